@@ -1,0 +1,18 @@
+# GoogleTest through CTest. kv5r_add_gtest (NAME SOURCES ... LIBS ... [JUCE])
+# JUCE tests get a main that creates the framework's GUI initialiser.
+enable_testing()
+find_package (GTest REQUIRED)
+include (GoogleTest)
+
+function (kv5r_add_gtest name)
+    cmake_parse_arguments (ARG "JUCE" "" "SOURCES;LIBS" ${ARGN})
+    add_executable (${name} ${ARG_SOURCES})
+    target_link_libraries (${name} PRIVATE ${ARG_LIBS} kv5r_warnings GTest::gtest)
+    if (ARG_JUCE)
+        target_link_libraries (${name} PRIVATE kv5r_test_main_juce)
+    else()
+        target_link_libraries (${name} PRIVATE GTest::gtest_main)
+    endif()
+    target_include_directories (${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
+    gtest_discover_tests (${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+endfunction()

@@ -1,0 +1,93 @@
+#pragma once
+
+// The interface between a compressor slot and a circuit model. A slot owns one instance of
+// every model and talks to the selected one only through these operations: it prepares and
+// resets the circuit, hands it stereo blocks to process in place, pushes every control value
+// in natural units (dB, ms, Hz, 0..1) and reads back meters, gain reduction, the static curve,
+// the front-panel traits and the latency.
+//
+// Contract for every model:
+//  - a setter may be called at any time (before or after prepare, in any order, every
+//    sub-block) and takes effect from the next processed sample; it clamps to the model's range;
+//  - setters called before the first prepare derive coefficients for 44100 Hz;
+//  - memory is allocated only in prepare; process, setters and getters allocate nothing;
+//  - a non-finite input or side-chain sample counts as 0, a non-finite output sample is
+//    written as 0, and no call ever fails;
+//  - arithmetic is in double precision per sample, buffers cross as 32-bit floats.
+//
+// The order of the virtual operations below is fixed.
+
+#include "CircuitTraits.h"
+
+#include <cmath>
+
+class ICompressorCircuit
+{
+public:
+    virtual ~ICompressorCircuit() = default;                                  // 1
+
+    // Stores the rate, sizes buffers, derives rate-dependent coefficients, then resets.
+    virtual void prepare (double newSampleRate, int maximumBlockSize) = 0;  // 2
+    // Clears all signal state (envelopes, filters, delay lines, meter dynamics); keeps settings.
+    virtual void reset() = 0;                                                 // 3
+    // Processes a stereo block in place; either side-chain pointer may be null.
+    // The return value is ignored by every caller.
+    virtual double process (float* left, float* right,
+                            const float* sideLeft, const float* sideRight,
+                            int numSamples) = 0;                             // 4
+
+    // Common behaviour; a non-finite argument leaves the setting as it was.
+    virtual void setInputGain (double dB) { if (std::isfinite (dB)) inputGain = dbToGain (dB); } // 5
+    virtual void setThreshold (double dB) { if (std::isfinite (dB)) threshold = dB; }            // 6
+    virtual void setMakeup (double dB) { if (std::isfinite (dB)) makeup = dbToGain (dB); }       // 7
+    virtual void setMix (double wetShare) = 0;                                // 8 (0..1)
+    virtual void setRatio (double ratioParameterValue) {}                     // 9
+    virtual void setKnee (double knee01) {}                                   // 10
+    virtual void setDcThreshold (double knobPosition) {}                      // 11
+    virtual void setDcThresholdB (double knobPosition) {}                     // 12
+    virtual void setAttack (double ms) {}                                     // 13
+    virtual void setRelease (double ms) {}                                    // 14
+    virtual void setAutoRelease (bool on) {}                                  // 15
+    virtual void setModeValue (double value) {}                               // 16
+    virtual void setScHighPass (double hz) = 0;                               // 17
+    virtual void setScLowPass (double hz) = 0;                                // 18
+    // Output the side-chain signal instead of the processed audio.
+    virtual void setScListen (bool on) = 0;                                   // 19
+    // Key the detector from the side-chain buffers.
+    virtual void setScExternal (bool on) = 0;                                 // 20
+    // Steady output level of the gain computer (dB, before makeup) for a steady input level (dB).
+    virtual double staticCurve (double inputDb) const = 0;                    // 21
+    virtual void setOptoMode (bool limit) {}                                  // 22
+    virtual void setAllButtonsIn (bool on) {}                                 // 23
+    virtual void setTimeConstant (int oneToSix) {}                            // 24
+    virtual void setStereoMode (int choiceIndex) {}                           // 25
+    virtual void setArSelect (int choiceIndex) {}                             // 26
+    virtual void setThresholdB (double dB) {}                                 // 27
+    virtual void setTimeConstantB (int oneToSix) {}                           // 28
+    virtual void setMakeupB (double dB) {}                                    // 29
+    virtual void setCtrlLink (bool on) {}                                     // 30
+    // True unless the state asks for the legacy FET output level.
+    virtual void setLevelCompensation (bool on) {}                            // 31
+    // Needle reading, dB, 0 or below.
+    virtual double getMeter() const = 0;                                      // 32
+    // Present gain reduction, dB, 0 or below.
+    virtual double getGainReduction() const = 0;                              // 33
+    // Gain reduction of the first and second rail, dB, 0 or below.
+    virtual double getGainReductionB() const { return getGainReduction(); }   // 34
+    virtual double getGainReductionC() const { return getGainReduction(); }   // 35
+    virtual CircuitTraits getTraits() const = 0;                              // 36
+    // Delay of the processed audio against the input, whole samples.
+    virtual int getLatency() const = 0;                                       // 37
+
+    double getSampleRate() const noexcept { return sampleRate; }
+    double getInputGain() const noexcept { return inputGain; }
+
+protected:
+    static double dbToGain (double dB) noexcept { return std::pow (10.0, dB / 20.0); }
+
+    // Written by prepare and by the common setter behaviour above.
+    double sampleRate = 44100.0;
+    double inputGain = 1.0;   // linear factor
+    double threshold = -30.0; // dB
+    double makeup = 1.0;      // linear factor
+};
