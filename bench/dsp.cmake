@@ -1,0 +1,1 @@
+# DSP helper benchmarks.

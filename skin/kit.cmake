@@ -1,0 +1,1 @@
+# Skin drawing kit library kv5r_skin.

@@ -1,0 +1,1 @@
+# Knob art, knob rendering, VU faces, resampling: library kv5r_knobs.
