@@ -1,0 +1,363 @@
+#include "HostCommands.h"
+
+#include "PluginSession.h"
+#include "SignalSource.h"
+
+#include <iostream>
+
+namespace
+{
+int fail (const juce::String& message)
+{
+    std::cerr << "kv5r-host: " << message << std::endl;
+    return 1;
+}
+
+struct Options
+{
+    juce::String bundle, in, out, sidechain, stateIn, stateOut;
+    juce::StringArray sets;
+    int block = 512;
+    double rate = 48000.0;
+    double seconds = 10.0;
+    juce::String error;
+};
+
+Options parseOptions (const juce::StringArray& args)
+{
+    Options o;
+    for (int i = 0; i < args.size(); ++i)
+    {
+        const auto& a = args[i];
+        const auto value = [&]() -> juce::String
+        {
+            if (i + 1 >= args.size())
+            {
+                o.error = "missing value after " + a;
+                return {};
+            }
+            return args[++i];
+        };
+
+        if (a == "--in") o.in = value();
+        else if (a == "--out") o.out = value();
+        else if (a == "--set") o.sets.add (value());
+        else if (a == "--sidechain") o.sidechain = value();
+        else if (a == "--state-in") o.stateIn = value();
+        else if (a == "--state-out") o.stateOut = value();
+        else if (a == "--block") o.block = value().getIntValue();
+        else if (a == "--rate") o.rate = value().getDoubleValue();
+        else if (a == "--seconds") o.seconds = value().getDoubleValue();
+        else if (a.startsWith ("--")) o.error = "unknown option " + a;
+        else if (o.bundle.isEmpty()) o.bundle = a;
+        else o.error = "unexpected argument " + a;
+
+        if (o.error.isNotEmpty())
+            break;
+    }
+
+    if (o.error.isEmpty() && o.bundle.isEmpty())
+        o.error = "no bundle given";
+    if (o.error.isEmpty() && (o.block < 1 || o.block > 65536))
+        o.error = "block size must be 1..65536";
+    if (o.error.isEmpty() && (! std::isfinite (o.rate) || o.rate < 8000.0 || o.rate > 384000.0))
+        o.error = "sample rate must be 8000..384000";
+    if (o.error.isEmpty() && (! std::isfinite (o.seconds) || o.seconds <= 0.0 || o.seconds > 3600.0))
+        o.error = "seconds must be above 0 and at most 3600";
+    return o;
+}
+
+juce::String layoutName (const juce::AudioChannelSet& set)
+{
+    return set.isDisabled() ? "disabled" : set.getDescription().toLowerCase();
+}
+
+// Main bus pair (and side chain) layouts the plug-in accepts, from a fixed list of candidates.
+juce::Array<juce::var> acceptedLayouts (juce::AudioPluginInstance& plugin)
+{
+    juce::Array<juce::var> accepted;
+    const juce::AudioChannelSet mono = juce::AudioChannelSet::mono(), stereo = juce::AudioChannelSet::stereo();
+    const juce::AudioChannelSet sets[] = { mono, stereo, juce::AudioChannelSet::quadraphonic() };
+
+    for (const auto& in : sets)
+        for (const auto& out : sets)
+            for (int side = 0; side < 3; ++side)
+            {
+                juce::AudioProcessor::BusesLayout layout;
+                layout.inputBuses.add (in);
+                if (plugin.getBusCount (true) > 1)
+                    layout.inputBuses.add (side == 0 ? juce::AudioChannelSet::disabled() : side == 1 ? mono : stereo);
+                else if (side > 0)
+                    continue;
+                layout.outputBuses.add (out);
+
+                if (plugin.checkBusesLayoutSupported (layout))
+                {
+                    auto* entry = new juce::DynamicObject();
+                    entry->setProperty ("input", layoutName (in));
+                    entry->setProperty ("output", layoutName (out));
+                    if (plugin.getBusCount (true) > 1)
+                        entry->setProperty ("sidechain", layoutName (layout.inputBuses[1]));
+                    accepted.add (juce::var (entry));
+                }
+            }
+    return accepted;
+}
+
+// Lets the plug-in's asynchronous notifications (latency changes among them) reach the host.
+void pumpMessages (int milliseconds)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+}
+
+double dbfs (double linear) { return linear > 0.0 ? 20.0 * std::log10 (linear) : -999.0; }
+
+struct Levels
+{
+    double peak = 0.0, rms = 0.0;
+};
+
+Levels measure (const juce::AudioBuffer<float>& audio, int start, int length)
+{
+    Levels l;
+    double sum = 0.0;
+    long count = 0;
+    for (int c = 0; c < audio.getNumChannels(); ++c)
+        for (int i = start; i < start + length && i < audio.getNumSamples(); ++i)
+        {
+            const double v = audio.getSample (c, i);
+            l.peak = std::max (l.peak, std::abs (v));
+            sum += v * v;
+            ++count;
+        }
+    l.rms = count > 0 ? std::sqrt (sum / (double) count) : 0.0;
+    return l;
+}
+
+juce::var levelsJson (const Levels& l)
+{
+    auto* o = new juce::DynamicObject();
+    o->setProperty ("peakDbfs", std::round (dbfs (l.peak) * 100.0) / 100.0);
+    o->setProperty ("rmsDbfs", std::round (dbfs (l.rms) * 100.0) / 100.0);
+    return juce::var (o);
+}
+
+// Lays the plug-in out for the given main channel count, with or without a stereo side chain.
+bool configureBuses (juce::AudioPluginInstance& plugin, int mainChannels, bool withSidechain)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    const auto main = mainChannels == 1 ? juce::AudioChannelSet::mono() : juce::AudioChannelSet::stereo();
+    layout.inputBuses.add (main);
+    for (int b = 1; b < plugin.getBusCount (true); ++b)
+        layout.inputBuses.add (b == 1 && withSidechain ? juce::AudioChannelSet::stereo() : juce::AudioChannelSet::disabled());
+    layout.outputBuses.add (main);
+    for (int b = 1; b < plugin.getBusCount (false); ++b)
+        layout.outputBuses.add (juce::AudioChannelSet::disabled());
+    return plugin.setBusesLayout (layout);
+}
+
+juce::String applySettings (PluginSession& session, const juce::StringArray& sets)
+{
+    for (const auto& s : sets)
+    {
+        const int eq = s.indexOfChar ('=');
+        if (eq <= 0)
+            return "bad --set '" + s + "' (want ID=VALUE)";
+        const auto error = session.setFromText (s.substring (0, eq), s.substring (eq + 1));
+        if (error.isNotEmpty())
+            return error;
+    }
+    return {};
+}
+
+// Runs the whole signal through the plug-in block by block; returns the wall-clock seconds.
+double renderThrough (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio,
+                      const juce::AudioBuffer<float>* side, int block)
+{
+    const int mainChannels = audio.getNumChannels();
+    const int total = plugin.getTotalNumInputChannels();
+    juce::AudioBuffer<float> work (std::max (total, plugin.getTotalNumOutputChannels()), block);
+    juce::MidiBuffer midi;
+
+    const auto started = juce::Time::getMillisecondCounterHiRes();
+    for (int pos = 0; pos < audio.getNumSamples(); pos += block)
+    {
+        const int n = std::min (block, audio.getNumSamples() - pos);
+        work.setSize (work.getNumChannels(), n, false, false, true);
+        work.clear();
+        for (int c = 0; c < mainChannels; ++c)
+            work.copyFrom (c, 0, audio, c, pos, n);
+        if (side != nullptr && total > mainChannels)
+            for (int c = 0; c < std::min (2, total - mainChannels); ++c)
+                work.copyFrom (mainChannels + c, 0, *side, std::min (c, side->getNumChannels() - 1), std::min (pos, side->getNumSamples()),
+                               std::max (0, std::min (n, side->getNumSamples() - pos)));
+
+        plugin.processBlock (work, midi);
+        for (int c = 0; c < mainChannels; ++c)
+            audio.copyFrom (c, pos, work, c, 0, n);
+    }
+    return (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
+}
+} // namespace
+
+int runInfo (const juce::StringArray& args)
+{
+    const auto o = parseOptions (args);
+    if (o.error.isNotEmpty())
+        return fail (o.error);
+
+    PluginSession session (o.bundle, o.rate, o.block);
+    if (! session.ok())
+        return fail (session.error());
+
+    auto& plugin = session.plugin();
+    plugin.prepareToPlay (o.rate, o.block);
+    pumpMessages (50);
+
+    auto* info = new juce::DynamicObject();
+    info->setProperty ("name", session.description().name);
+    info->setProperty ("maker", session.description().manufacturerName);
+    info->setProperty ("version", session.description().version);
+    info->setProperty ("category", session.description().category);
+    info->setProperty ("format", session.description().pluginFormatName);
+    info->setProperty ("layouts", acceptedLayouts (plugin));
+    juce::Array<juce::var> buses;
+    for (bool isInput : { true, false })
+        for (int b = 0; b < plugin.getBusCount (isInput); ++b)
+            if (auto* bus = plugin.getBus (isInput, b))
+            {
+                auto* entry = new juce::DynamicObject();
+                entry->setProperty ("name", bus->getName());
+                entry->setProperty ("direction", isInput ? "input" : "output");
+                entry->setProperty ("layout", layoutName (bus->getDefaultLayout()));
+                entry->setProperty ("enabledByDefault", bus->isEnabledByDefault());
+                buses.add (juce::var (entry));
+            }
+    info->setProperty ("buses", buses);
+    info->setProperty ("parameters", plugin.getParameters().size());
+    info->setProperty ("stringIds", session.isOurModule());
+    info->setProperty ("latency", plugin.getLatencySamples());
+    plugin.releaseResources();
+
+    std::cout << juce::JSON::toString (juce::var (info)) << std::endl;
+    return 0;
+}
+
+int runParams (const juce::StringArray& args)
+{
+    const auto o = parseOptions (args);
+    if (o.error.isNotEmpty())
+        return fail (o.error);
+
+    PluginSession session (o.bundle, o.rate, o.block);
+    if (! session.ok())
+        return fail (session.error());
+
+    for (auto* p : session.plugin().getParameters())
+        std::cout << p->getParameterIndex() << '\t' << session.idOf (*p) << '\t' << p->getName (256) << '\t'
+                  << p->getDefaultValue() << '\t' << p->getText (p->getValue(), 256) << '\n';
+    return 0;
+}
+
+int runRender (const juce::StringArray& args)
+{
+    const auto o = parseOptions (args);
+    if (o.error.isNotEmpty())
+        return fail (o.error);
+    if (o.in.isEmpty() || o.out.isEmpty())
+        return fail ("render needs --in and --out");
+
+    auto signal = loadSignal (o.in, o.rate);
+    if (signal.error.isNotEmpty())
+        return fail (signal.error);
+    const double rate = signal.sampleRate > 0.0 ? signal.sampleRate : o.rate;
+
+    SignalResult side;
+    if (o.sidechain.isNotEmpty())
+    {
+        side = loadSignal (o.sidechain, rate);
+        if (side.error.isNotEmpty())
+            return fail (side.error);
+    }
+
+    PluginSession session (o.bundle, rate, o.block);
+    if (! session.ok())
+        return fail (session.error());
+    auto& plugin = session.plugin();
+
+    if (! configureBuses (plugin, signal.audio.getNumChannels(), o.sidechain.isNotEmpty()))
+        return fail ("the plug-in refused the bus layout");
+
+    if (o.stateIn.isNotEmpty())
+    {
+        juce::MemoryBlock state;
+        if (! juce::File::getCurrentWorkingDirectory().getChildFile (o.stateIn).loadFileAsData (state))
+            return fail ("cannot read state file: " + o.stateIn);
+        plugin.setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    if (const auto error = applySettings (session, o.sets); error.isNotEmpty())
+        return fail (error);
+
+    plugin.prepareToPlay (rate, o.block);
+    pumpMessages (50);
+    const int latency = plugin.getLatencySamples();
+    juce::AudioBuffer<float> input (signal.audio);
+    const double elapsed = renderThrough (plugin, signal.audio, side.audio.getNumChannels() > 0 ? &side.audio : nullptr, o.block);
+    pumpMessages (50);
+    const int finalLatency = plugin.getLatencySamples();
+    plugin.releaseResources();
+
+    if (o.stateOut.isNotEmpty())
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        if (! juce::File::getCurrentWorkingDirectory().getChildFile (o.stateOut).replaceWithData (state.getData(), state.getSize()))
+            return fail ("cannot write state file: " + o.stateOut);
+    }
+
+    if (const auto error = writeWav (juce::File::getCurrentWorkingDirectory().getChildFile (o.out), signal.audio, rate); error.isNotEmpty())
+        return fail (error);
+
+    const int n = signal.audio.getNumSamples();
+    const int compared = std::max (0, n - finalLatency);
+    const double seconds = (double) n / rate;
+
+    auto* summary = new juce::DynamicObject();
+    summary->setProperty ("latency", finalLatency);
+    summary->setProperty ("latencyAtStart", latency);
+    summary->setProperty ("input", levelsJson (measure (input, 0, compared)));
+    summary->setProperty ("output", levelsJson (measure (signal.audio, finalLatency, compared)));
+    summary->setProperty ("seconds", seconds);
+    summary->setProperty ("realTimeFactor", elapsed > 0.0 ? std::round (seconds / elapsed * 10.0) / 10.0 : 0.0);
+    std::cout << juce::JSON::toString (juce::var (summary)) << std::endl;
+    return 0;
+}
+
+int runBench (const juce::StringArray& args)
+{
+    const auto o = parseOptions (args);
+    if (o.error.isNotEmpty())
+        return fail (o.error);
+
+    PluginSession session (o.bundle, o.rate, o.block);
+    if (! session.ok())
+        return fail (session.error());
+    auto& plugin = session.plugin();
+    if (! configureBuses (plugin, 2, false))
+        return fail ("the plug-in refused a stereo layout");
+    if (const auto error = applySettings (session, o.sets); error.isNotEmpty())
+        return fail (error);
+
+    auto signal = loadSignal ("noise:-12:" + juce::String (o.seconds), o.rate);
+    plugin.prepareToPlay (o.rate, o.block);
+    const double elapsed = renderThrough (plugin, signal.audio, nullptr, o.block);
+    plugin.releaseResources();
+
+    auto* summary = new juce::DynamicObject();
+    summary->setProperty ("seconds", o.seconds);
+    summary->setProperty ("block", o.block);
+    summary->setProperty ("realTimeFactor", elapsed > 0.0 ? std::round (o.seconds / elapsed * 10.0) / 10.0 : 0.0);
+    std::cout << juce::JSON::toString (juce::var (summary)) << std::endl;
+    return 0;
+}

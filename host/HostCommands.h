@@ -1,0 +1,10 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+// Each command prints its result on standard output and returns the process exit code; a
+// failure prints one line on standard error and returns non-zero.
+int runInfo (const juce::StringArray& args);
+int runParams (const juce::StringArray& args);
+int runRender (const juce::StringArray& args);
+int runBench (const juce::StringArray& args);

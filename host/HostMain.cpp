@@ -1,0 +1,29 @@
+// kv5r-host: loads a VST3 bundle the way a host does and runs it.
+//   kv5r-host info BUNDLE
+//   kv5r-host params BUNDLE
+//   kv5r-host render BUNDLE --in IN --out OUT.wav [--set ID=VALUE]... [--sidechain IN]
+//                    [--block N] [--rate HZ] [--state-in FILE] [--state-out FILE]
+//   kv5r-host bench BUNDLE [--seconds S] [--set ID=VALUE]...
+#include "HostCommands.h"
+
+#include <juce_events/juce_events.h>
+
+#include <iostream>
+
+int main (int argc, char** argv)
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    juce::StringArray args;
+    for (int i = 2; i < argc; ++i)
+        args.add (juce::String::fromUTF8 (argv[i]));
+    const juce::String command = argc > 1 ? juce::String (argv[1]) : juce::String();
+
+    if (command == "info")   return runInfo (args);
+    if (command == "params") return runParams (args);
+    if (command == "render") return runRender (args);
+    if (command == "bench")  return runBench (args);
+
+    std::cerr << "usage: kv5r-host info|params|render|bench BUNDLE [options]" << std::endl;
+    return 2;
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+// Normalised biquad coefficients (a0 = 1) and a transposed-direct-form-II state to run them:
+// y = b0·x + s1, s1 = b1·x - a1·y + s2, s2 = b2·x - a2·y.
+
+struct BiquadCoefficients
+{
+    double b0 = 1.0;
+    double b1 = 0.0;
+    double b2 = 0.0;
+    double a1 = 0.0;
+    double a2 = 0.0;
+};
+
+struct BiquadState
+{
+    double s1 = 0.0;
+    double s2 = 0.0;
+
+    void reset() noexcept { s1 = s2 = 0.0; }
+
+    // One sample through the filter c.
+    double process (const BiquadCoefficients& c, double x) noexcept
+    {
+        const double y = c.b0 * x + s1;
+        s1 = c.b1 * x - c.a1 * y + s2;
+        s2 = c.b2 * x - c.a2 * y;
+        return y;
+    }
+};

@@ -1,0 +1,106 @@
+#include "GrMeterBallistics.h"
+
+#include <algorithm>
+#include <cmath>
+
+void GrMeterBallistics::reset() noexcept
+{
+    position = 0.0;
+    velocity = 0.0;
+    history.fill (Entry {});
+    writeIndex = 0;
+    sampleCount = 0;
+}
+
+double GrMeterBallistics::process (double grDb, int numSamples) noexcept
+{
+    if (numSamples <= 0 || ! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
+        return position;
+    if (! std::isfinite (grDb))
+        grDb = 0.0;
+
+    const double dt = (double) numSamples / sampleRate;
+
+    if (time <= 0.03)
+    {
+        const double e = time > 0.0 ? std::exp (-dt / time) : 0.0;
+        position = (1.0 - e) * grDb + e * position;
+        if (! std::isfinite (position))
+            position = grDb;
+        return position;
+    }
+
+    sampleCount += numSamples;
+    history[(size_t) writeIndex] = { grDb, sampleCount };
+    writeIndex = (writeIndex + 1) % historySize;
+
+    // The newest input at least `delay` old, or the oldest one kept.
+    double target = grDb;
+    const int64_t threshold = sampleCount - (int64_t) (delay * sampleRate);
+    for (int back = 1; back <= historySize; ++back)
+    {
+        const auto& e = history[(size_t) ((writeIndex - back + historySize) % historySize)];
+        if (e.stamp == 0)
+            break;
+        target = e.value;
+        if (e.stamp <= threshold)
+            break;
+    }
+
+    const double w = target > position ? omega * riseFactor : omega;
+    const double zeta = damping;
+    const double s = zeta * w;
+    const double d = position - target;
+    const double v = velocity;
+    double newPosition;
+    double newVelocity;
+
+    if (zeta < 1.0)
+    {
+        const double wd = w * std::sqrt (1.0 - zeta * zeta);
+        const double E = std::exp (-s * dt);
+        const double C = std::cos (wd * dt);
+        const double S = std::sin (wd * dt);
+        newPosition = target + E * (C * d + S * (d * s + v) / wd);
+        newVelocity = E * (C * v - S * (w * w * d + v * s) / wd);
+    }
+    else
+    {
+        const double q = std::sqrt (std::max (0.0, s * s - w * w));
+        if (q <= 1e-9 * w)
+        {
+            // Critically damped: the two poles coincide and the two-pole form would divide by 0.
+            const double E = std::exp (-s * dt);
+            const double k = v + s * d;
+            newPosition = target + (d + k * dt) * E;
+            newVelocity = (v - s * k * dt) * E;
+        }
+        else
+        {
+            const double p1 = q - s;
+            const double p2 = -s - q;
+            const double r = (v - p2 * d) / (p1 - p2);
+            const double e1 = std::exp (p1 * dt);
+            const double e2 = std::exp (p2 * dt);
+            newPosition = target + r * e1 + (d - r) * e2;
+            newVelocity = (d - r) * p2 * e2 + r * p1 * e1;
+        }
+    }
+
+    // A configuration that cannot move the needle (no stiffness) leaves it on the target.
+    if (! std::isfinite (newPosition) || ! std::isfinite (newVelocity))
+    {
+        newPosition = target;
+        newVelocity = 0.0;
+    }
+
+    position = newPosition;
+    velocity = newVelocity;
+    if (position > 0.0)
+    {
+        position = 0.0;
+        if (velocity > 0.0)
+            velocity = 0.0;
+    }
+    return position;
+}

@@ -1,0 +1,45 @@
+#pragma once
+
+// Gain-reduction needle: a second-order (mass-spring) needle that chases a target which trails
+// its input by `delay` seconds, or a plain first-order follower when `time` is 0.03 s or less.
+// Called once per block with the block's gain reduction. Readings are in dB, 0 or below.
+
+#include <array>
+#include <cstdint>
+
+class GrMeterBallistics
+{
+public:
+    static constexpr int historySize = 256;
+
+    // Configuration: owners set these in their prepare.
+    double sampleRate = 44100.0; // Hz
+    double time = 0.065;         // s; 0.03 or less selects the first-order law
+    double omega = 23.0;         // natural angular frequency, rad/s
+    double damping = 0.65;       // damping ratio
+    double delay = 0.02;         // s by which the target trails the input
+    double riseFactor = 1.0;     // factor on omega while the target is above the needle
+
+    // Clears position, velocity and the input history; keeps the configuration.
+    void reset() noexcept;
+
+    // Advances the needle by numSamples samples toward the gain reduction grDb (dB, 0 or below;
+    // a non-finite value counts as 0) and returns the reading in dB.
+    double process (double grDb, int numSamples) noexcept;
+
+    double getPosition() const noexcept { return position; } // dB
+    double getVelocity() const noexcept { return velocity; } // dB/s
+
+private:
+    struct Entry
+    {
+        double value = 0.0;
+        int64_t stamp = 0; // 0: never written
+    };
+
+    double position = 0.0;
+    double velocity = 0.0;
+    std::array<Entry, historySize> history {};
+    int writeIndex = 0;
+    int64_t sampleCount = 0;
+};

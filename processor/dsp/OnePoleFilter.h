@@ -1,0 +1,32 @@
+#pragma once
+
+// First-order low-pass low = (1 - a)·x + a·low, optionally returned as the high-pass x - low.
+
+#include <cmath>
+
+struct OnePoleFilter
+{
+    double a = 0.0;        // pole, exp(-2π·f/sampleRate)
+    double state = 0.0;
+    bool highPass = false;
+
+    // Sets the pole for a corner frequency in Hz at a sample rate in Hz.
+    void setCutoff (double frequencyHz, double sampleRate) noexcept { a = coefficientFor (frequencyHz, sampleRate); }
+    // The pole exp(-2π·f/sampleRate) for a corner in Hz (0 when the rate is not positive).
+    static double coefficientFor (double frequencyHz, double sampleRate) noexcept
+    {
+        if (! (sampleRate > 0.0) || ! std::isfinite (frequencyHz))
+            return 0.0;
+        return std::exp (-2.0 * 3.14159265358979323846 * frequencyHz / sampleRate);
+    }
+
+    void reset() noexcept { state = 0.0; }
+
+    // One sample in, one out.
+    double process (double x) noexcept
+    {
+        const double low = (1.0 - a) * x + a * state;
+        state = low;
+        return highPass ? x - low : low;
+    }
+};

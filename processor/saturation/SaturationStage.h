@@ -1,0 +1,99 @@
+#pragma once
+
+// Program-dependent saturation after a slot's circuit: three-band tone shaping, a 4x
+// oversampled waveshaper adding second- and third-order products, a DC blocker and a level
+// compensation, blended with a dry path delayed by the oversampler latency. The drive eases
+// off on transients through a crest-factor detector. While the drive is zero the stage is idle
+// and costs only the dry delay, which it adds whether idle or running (23 samples below
+// 60000 Hz, 7 at and above), so the slot's latency never changes.
+//
+// Input samples that are not finite are taken as 0, so no state is ever poisoned.
+
+#include "SaturationVoicing.h"
+
+#include "processor/dsp/BiquadCoefficients.h"
+#include "processor/dsp/Oversampler4x.h"
+#include "processor/dsp/ShortDelayLine.h"
+
+#include <array>
+
+class SaturationStage
+{
+public:
+    SaturationStage();
+
+    // Sample rate in Hz: configures every filter and coefficient, designs the tone filters for
+    // drive 0 and resets. A rate that is not finite and positive is taken as 44100 Hz.
+    void prepare (double newSampleRate) noexcept;
+    // Clears the signal state; keeps the dry delays, drive, activation and the running state.
+    void reset() noexcept;
+    // Processes two buffers in place (any count; nothing happens for null buffers or n <= 0).
+    void process (float* left, float* right, int numSamples) noexcept;
+
+    // Written by the slot between blocks.
+    double driveTarget = 0.0; // 0..1 (the Character amount)
+    double mixAmount = 1.0;   // 0..1 wet share
+    int voicing = 0;          // row of the voicing table, 0..8
+    double activation = 0.0;  // 0..1 fade of the wet path
+
+    // Selects the voicing row (clamped to 0..8); a change while running restarts the fade-in.
+    // Writing `voicing` directly has the same effect at the start of the next block.
+    void setVoicing (int index) noexcept;
+
+    // Latency added by the stage in samples: 23 below 60000 Hz, 7 at and above.
+    int getLatency() const noexcept { return oversamplers[0].getLatency(); }
+    // Whether the oversampler runs its long filter set (rates below 60000 Hz).
+    bool usesLongFilters() const noexcept { return oversamplers[0].usesLongFilters(); }
+    bool isRunning() const noexcept { return running; }
+    double getSampleRate() const noexcept { return sampleRate; } // Hz, 0 until prepared
+    double getDrive() const noexcept { return drive; }           // smoothed drive 0..1
+    double getCrestGain() const noexcept { return crestGain; }   // 0.02..1
+    // Number of tone-filter redesigns since construction.
+    long long getToneUpdateCount() const noexcept { return toneUpdateCount; }
+
+    // The waveshaper's argument for one oversampled value u: 4u up to 1.8 in magnitude, soft
+    // limited above, never beyond 2.4.
+    static double waveshaperArgument (double u) noexcept;
+    // One oversampled value through the waveshaper with the harmonic weights k2, k3 (already
+    // scaled by the shaped drive) and the crest factor m (crest gain / 4).
+    static double waveshape (double u, double k2, double k3, double m) noexcept;
+
+    static constexpr int toneUpdateInterval = 64; // samples between tone-filter redesigns
+
+private:
+    struct Channel
+    {
+        ShortDelayLine dry;
+        double dcPrevIn = 0.0;
+        double dcPrevOut = 0.0;
+        std::array<BiquadCoefficients, 3> tone {}; // low shelf, peak, high shelf
+        std::array<BiquadState, 3> toneState {};
+    };
+
+    void updateTone (double d) noexcept;
+    void computeTimeCoefficients (double rate) noexcept;
+    void clearWetState() noexcept;
+
+    double sampleRate = 0.0;
+    double drive = 0.0;
+    bool running = false;
+    int activeVoicing = 0;
+    double fastEnvelope = 0.0;
+    double slowEnvelope = 0.0;
+    double crestGain = 1.0;
+    int toneCounter = 0; // samples since the last tone update, kept across blocks
+    long long toneUpdateCount = 0;
+
+    double driveCoef = 0.0;
+    double slowAttackCoef = 0.0;
+    double slowReleaseCoef = 0.0;
+    double fastAttackCoef = 0.0;
+    double fastReleaseCoef = 0.0;
+    double crestFallCoef = 0.0;
+    double crestRiseCoef = 0.0;
+    double activationStep = 0.0;
+    double dcCoef = 0.0;
+
+    std::array<Oversampler4x, 2> oversamplers;
+    std::array<Channel, 2> channels;
+};

@@ -1,0 +1,14 @@
+#pragma once
+
+// Low-shelf and peaking biquad designs after the Audio EQ Cookbook (shelf slope 1), used by
+// the saturation stage's tone shaping next to the shared high shelf.
+
+#include "processor/dsp/BiquadCoefficients.h"
+
+// Fills c with a low shelf at frequencyHz (Hz) of gainDb (dB) for sampleRate (Hz); arguments that
+// cannot give a filter give the identity.
+void designLowShelf (BiquadCoefficients& c, double frequencyHz, double gainDb, double sampleRate) noexcept;
+
+// Fills c with a peaking filter at frequencyHz (Hz), quality q and gainDb (dB) for sampleRate
+// (Hz); arguments that cannot give a filter give the identity.
+void designPeak (BiquadCoefficients& c, double frequencyHz, double q, double gainDb, double sampleRate) noexcept;
