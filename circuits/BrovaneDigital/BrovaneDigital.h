@@ -1,0 +1,127 @@
+#pragma once
+
+// KV-D1: a clean digital stereo compressor with a fixed 1.5 ms lookahead.
+//
+// A linked peak detector (optionally keyed from the side-chain, through a one-pole high-pass
+// and low-pass) feeds a gain computer that reads one of four measured knee curves through a
+// Catmull-Rom spline, scales it by a ratio-dependent slope and adds a little extra depth at
+// high reduction. A program-dependent envelope (a slow floor plus a fast attack/release
+// envelope whose attack slows down for small steps) smooths the reduction. The linear gain is
+// the minimum over the lookahead window, smoothed by two moving averages, and is applied to
+// the audio delayed by the same window, so peaks are caught before they pass.
+
+#include "processor/dsp/GrMeterBallistics.h"
+#include "processor/dsp/ICompressorCircuit.h"
+#include "processor/dsp/OnePoleFilter.h"
+
+#include <cstdint>
+#include <vector>
+
+class BrovaneDigital : public ICompressorCircuit
+{
+public:
+    BrovaneDigital();
+
+    // Sample rate in Hz (a rate that is not finite and positive counts as 44100); sizes the
+    // lookahead buffers, then resets.
+    void prepare (double newSampleRate, int maximumBlockSize) override;
+    void reset() override;
+    // Returns the needle reading (dB).
+    double process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) override;
+
+    void setMix (double wetShare) override;                  // 0..1
+    void setRatio (double ratioParameterValue) override;     // ratio, 1 and above
+    void setKnee (double knee01) override;                   // 0..1
+    void setAttack (double ms) override;                     // ms; above 100 ms stretched by 1.5
+    void setRelease (double ms) override;                    // ms, 20..2000
+    void setAutoRelease (bool on) override;
+    void setScHighPass (double hz) override;                 // Hz; acts above 25 Hz
+    void setScLowPass (double hz) override;                  // Hz; acts below 19000 Hz
+    void setScListen (bool on) override;
+    void setScExternal (bool on) override;
+    double staticCurve (double inputDb) const override;      // dB in, dB out (before makeup)
+    double getMeter() const override;                        // dB, needle
+    double getGainReduction() const override;                // dB, -grEnvelope
+    CircuitTraits getTraits() const override;
+    int getLatency() const override;                         // samples: lookahead - 1
+
+    // The knee-curve reduction (dB, before the slope) of row 0..3 at an overshoot x (dB).
+    static double kneeCurveLookup (int row, double overshootDb) noexcept;
+
+    // Derived values, for inspection.
+    double getAttackTime() const noexcept { return attackTime; }   // s
+    double getReleaseTime() const noexcept { return releaseTime; } // s
+    double getSlope() const noexcept { return slope; }
+    int getKneeRow() const noexcept { return kneeRow; }
+    double getKneeWeight() const noexcept { return kneeWeight; }
+    double getExtraDepth() const noexcept { return extraDepth; }   // dB
+    double getReleasePosition() const noexcept { return releasePosition; } // 0..1
+    int getLookahead() const noexcept { return lookahead; }        // samples
+    int getAverageLength() const noexcept { return averageLength; } // samples
+
+private:
+    void recompute() noexcept;
+    void updateSideChainFilters() noexcept;
+    void sizeBuffers();
+    // Reduction (dB, before the extra depth) for an overshoot (dB) with the present knee.
+    double kneeReduction (double overshootDb) const noexcept;
+    // Largest reduction over the lookahead window after pushing e (dB).
+    double pushWindowMaximum (double e) noexcept;
+
+    // Settings.
+    double ratio = 4.0;
+    double knee = 0.0;
+    double attackTime = 0.01;  // s
+    double releaseTime = 0.15; // s
+    double mix = 1.0;
+    bool autoRelease = false;
+    double scHighPassHz = 20.0;
+    double scLowPassHz = 20000.0;
+    bool scListen = false;
+    bool scExternal = false;
+
+    // Derived by recompute.
+    double attackSamples = 0.0;
+    double releaseSamples = 0.0;
+    double releaseCoef = 1.0;
+    double slowRiseCoef = 1.0;  // slow envelope moving up
+    double slowFallCoef = 1.0;  // slow envelope moving down, fixed release
+    double slope = 0.0;
+    int kneeRow = 0;
+    double kneeWeight = 0.0;
+    double extraDepth = 0.0;   // dB
+    double releasePosition = 0.0;
+
+    // Signal state.
+    double grEnvelope = 0.0;   // dB, positive while reducing
+    double slowEnvelope = 0.0; // dB
+    double autoReleaseSamples = 0.0;
+    OnePoleFilter highPassL, highPassR, lowPassL, lowPassR;
+
+    int lookahead = 1;
+    int averageLength = 2;
+    std::vector<double> delayL, delayR;
+    int delayPosition = 0;
+
+    // The reduction window is kept as a monotonic queue of (value, sample stamp) so its
+    // maximum costs O(1) per sample; it holds exactly the maximum of the last `lookahead`
+    // envelope values (zeros after reset).
+    struct WindowEntry
+    {
+        double value = 0.0;
+        int64_t stamp = 0;
+    };
+    std::vector<WindowEntry> windowQueue;
+    int queueHead = 0;
+    int queueCount = 0;
+    int64_t windowStamp = 0;
+    double heldReduction = 0.0; // dB, last window maximum
+    double heldGain = 1.0;      // its linear gain
+
+    std::vector<double> averager1, averager2;
+    double sum1 = 0.0, sum2 = 0.0;
+    int averagePosition = 0;
+
+    GrMeterBallistics needle;
+    double meterValue = 0.0;
+};

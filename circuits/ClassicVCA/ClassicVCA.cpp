@@ -1,0 +1,240 @@
+#include "ClassicVCA.h"
+
+#include "ClassicVcaRatio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr double rmsTime = 0.035;        // s, RMS averaging
+constexpr double grTime = 0.00002;       // s, reduction smoothing
+constexpr double minimumGain = 0.001;    // -60 dB floor of the VCA
+constexpr double detectorHighPassHz = 20.0;
+constexpr double lowPassLimitHz = 19000.0; // the detector low-pass acts below this
+constexpr double maxScHighPassHz = 2000.0;
+constexpr double oversamplerCutoff = 0.145;
+constexpr double dcCornerFactor = 31.4;  // DC blocker coefficient is 1 - 31.4/rate
+
+double usableRate (double rate) noexcept
+{
+    if (! std::isfinite (rate) || ! (rate > 0.0))
+        return 44100.0;
+    return std::clamp (rate, 8000.0, 768000.0);
+}
+
+double finiteOrZero (double x) noexcept { return std::isfinite (x) ? x : 0.0; }
+
+// A non-finite result is written as 0; a finite one beyond the float range as the float limit.
+float toOutput (double y) noexcept
+{
+    constexpr double limit = (double) std::numeric_limits<float>::max();
+    return std::isfinite (y) ? (float) std::clamp (y, -limit, limit) : 0.0f;
+}
+} // namespace
+
+ClassicVCA::ClassicVCA()
+{
+    needle.time = 0.06;
+    needle.omega = 24.91666666666667;
+    needle.damping = 0.65;
+    needle.delay = 0.02;
+    needle.riseFactor = 2.0;
+    prepare (sampleRate, 0);
+}
+
+void ClassicVCA::prepare (double newSampleRate, int)
+{
+    sampleRate = usableRate (newSampleRate);
+
+    rmsCoef = std::exp (-1.0 / (sampleRate * rmsTime));
+    grCoef = std::exp (-1.0 / (sampleRate * grTime));
+
+    for (auto* os : { &oversamplerL, &oversamplerR })
+    {
+        os->setCutoff (oversamplerCutoff);
+        os->prepare (sampleRate);
+    }
+
+    dcCoef = std::max (0.0, 1.0 - dcCornerFactor / sampleRate);
+    emphasisL.reset();
+    emphasisR.reset();
+    updateSideChain();
+    needle.sampleRate = sampleRate;
+    reset();
+}
+
+void ClassicVCA::reset()
+{
+    const int latency = getLatency();
+    for (auto* d : { &dryL, &dryR })
+    {
+        d->clear();
+        d->setDelay (latency);
+    }
+
+    meanSquare = 0.0;
+    gainReduction = 0.0;
+    needle.reset();
+    meterValue = 0.0;
+    oversamplerL.reset();
+    oversamplerR.reset();
+    dcInL = dcOutL = dcInR = dcOutR = 0.0;
+    highPassL.reset();
+    highPassR.reset();
+    lowPassL.reset();
+    lowPassR.reset();
+    emphasisL.reset();
+    emphasisR.reset();
+}
+
+void ClassicVCA::updateSideChain() noexcept
+{
+    emphasisAmount = scHighPassHz > 25.0 ? 0.5 * std::log10 (scHighPassHz / 20.0) : 0.0;
+
+    for (auto* chain : { &emphasisL, &emphasisR })
+        designEmphasisChain (*chain, classicvca::emphasisBandsHz, classicvca::emphasisStageDb,
+                             classicvca::emphasisLastStageExtraDb, classicvca::emphasisOutputDb,
+                             emphasisAmount, sampleRate);
+
+    for (auto* hp : { &highPassL, &highPassR })
+    {
+        hp->setCutoff (detectorHighPassHz, sampleRate);
+        hp->highPass = true;
+    }
+
+    const double lowPassHz = std::clamp (scLowPassHz, 1.0, lowPassLimitHz);
+    for (auto* lp : { &lowPassL, &lowPassR })
+    {
+        lp->setCutoff (lowPassHz, sampleRate);
+        lp->highPass = false;
+    }
+}
+
+double ClassicVCA::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
+{
+    if (left == nullptr || right == nullptr || numSamples <= 0)
+        return meterValue;
+
+    const int latency = getLatency();
+    dryL.setDelay (latency);
+    dryR.setDelay (latency);
+
+    const bool useSideChain = scExternal && sideLeft != nullptr && sideRight != nullptr;
+    const bool useLowPass = scLowPassHz < lowPassLimitHz;
+    const bool useEmphasis = emphasisL.active;
+    const double s = slope();
+    double upL[Oversampler4x::factor], upR[Oversampler4x::factor];
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const double inL = finiteOrZero (left[n]);
+        const double inR = finiteOrZero (right[n]);
+        const double dryOutL = dryL.process (inL);
+        const double dryOutR = dryR.process (inR);
+
+        const double xL = inL * inputGain;
+        const double xR = inR * inputGain;
+        const double dL = useSideChain ? finiteOrZero (sideLeft[n]) : xL;
+        const double dR = useSideChain ? finiteOrZero (sideRight[n]) : xR;
+
+        double gL = highPassL.process (dL);
+        double gR = highPassR.process (dR);
+        if (useLowPass)
+        {
+            gL = lowPassL.process (gL);
+            gR = lowPassR.process (gR);
+        }
+
+        const double eL = useEmphasis ? emphasisL.process (gL) : gL;
+        const double eR = useEmphasis ? emphasisR.process (gR) : gR;
+
+        meanSquare = (1.0 - rmsCoef) * std::max (eL * eL, eR * eR) + rmsCoef * meanSquare;
+        const double over = 10.0 * std::log10 (std::max (1e-30, meanSquare)) - threshold;
+        const double target = over > 0.0 ? s * over : 0.0;
+        gainReduction = std::max (0.0, (1.0 - grCoef) * target + grCoef * gainReduction);
+        const double gain = gainReduction > 0.0
+                                ? std::clamp (std::pow (10.0, -gainReduction / 20.0), minimumGain, 1.0)
+                                : 1.0;
+
+        oversamplerL.upsample (gain * xL, upL);
+        oversamplerR.upsample (gain * xR, upR);
+        const double yL = oversamplerL.downsample (upL);
+        const double yR = oversamplerR.downsample (upR);
+
+        const double zL = yL - dcInL + dcCoef * dcOutL;
+        const double zR = yR - dcInR + dcCoef * dcOutR;
+        dcInL = yL;
+        dcOutL = zL;
+        dcInR = yR;
+        dcOutR = zR;
+
+        if (scListen)
+        {
+            left[n] = toOutput (gL);
+            right[n] = toOutput (gR);
+        }
+        else
+        {
+            left[n] = toOutput (dryOutL + (makeup * zL - dryOutL) * mix);
+            right[n] = toOutput (dryOutR + (makeup * zR - dryOutR) * mix);
+        }
+    }
+
+    meterValue = needle.process (-gainReduction, numSamples);
+    return meterValue;
+}
+
+double ClassicVCA::slope() const noexcept
+{
+    return ratio >= 1000.0 ? 1.0 : 1.0 - 1.0 / ratio;
+}
+
+void ClassicVCA::setMix (double wetShare)
+{
+    if (std::isfinite (wetShare))
+        mix = std::clamp (wetShare, 0.0, 1.0);
+}
+
+void ClassicVCA::setRatio (double knobValue)
+{
+    if (! std::isfinite (knobValue) || knobValue == ratioKnob)
+        return;
+    ratioKnob = knobValue;
+    ratio = std::max (ratioFromKnob (knobValue), 1.0);
+}
+
+void ClassicVCA::setScHighPass (double hz)
+{
+    if (! std::isfinite (hz))
+        return;
+    hz = std::clamp (hz, 0.0, maxScHighPassHz);
+    if (hz == scHighPassHz)
+        return;
+    scHighPassHz = hz;
+    updateSideChain();
+}
+
+void ClassicVCA::setScLowPass (double hz)
+{
+    if (! std::isfinite (hz) || hz == scLowPassHz)
+        return;
+    scLowPassHz = hz;
+    updateSideChain();
+}
+
+void ClassicVCA::setScListen (bool on) { scListen = on; }
+void ClassicVCA::setScExternal (bool on) { scExternal = on; }
+
+double ClassicVCA::staticCurve (double inputDb) const
+{
+    if (inputDb <= threshold)
+        return inputDb;
+    return inputDb - slope() * (inputDb - threshold);
+}
+
+double ClassicVCA::getMeter() const { return meterValue; }
+double ClassicVCA::getGainReduction() const { return -gainReduction; }
+CircuitTraits ClassicVCA::getTraits() const { return circuitTraitsFor (circuitClassicVCA); }
+int ClassicVCA::getLatency() const { return oversamplerL.getLatency(); }

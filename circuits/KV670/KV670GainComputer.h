@@ -1,0 +1,37 @@
+#pragma once
+
+// Gain computer and detector law of the variable-mu model. The static curve is an exponential
+// soft knee: the reduction grows as scale·u²/(2·knee) just above the threshold and the output
+// level approaches threshold + knee far above it. The detector follows the level in dB with a
+// programme-dependent attack and releases the reduction itself (not the level) exponentially.
+
+// Threshold offset, knee and slope scale of one side, taken from its DC-threshold trim.
+struct KV670Trim
+{
+    double offsetDb = 0.0;
+    double kneeDb = 10.0;
+    double scale = 1.0;
+};
+
+// The trim values at a trim position (clamped to 0..1), interpolated between the measured rows.
+KV670Trim kv670TrimAt (double position) noexcept;
+
+// Gain in dB (-60..0) for a linear level, a threshold and knee in dB and a slope scale.
+double kv670StaticCurve (double level, double thresholdDb, double kneeDb, double scale) noexcept;
+
+// The rate-dependent part of the detector law for one block.
+struct KV670DetectorTiming
+{
+    double attackStep = 0.0;         // 4420 / (attack constant · rate), per unit attack weight
+    double releaseCoefficient = 1.0; // exp(-1000 / (release ms · rate))
+};
+
+// Timing for time constant 1..6 at a rate in Hz; overrides above 0 replace the row's attack
+// constant and release time (ms), as the stereo-link blend asks.
+KV670DetectorTiming kv670DetectorTiming (int timeConstant, double sampleRate,
+                                         double attackOverride, double releaseOverrideMs) noexcept;
+
+// One detector step: moves the linear envelope toward the linear level and returns it.
+// thresholdDb is the side's effective threshold, attackWeight the stereo-link weight (0..1).
+double kv670Detector (double& envelope, double level, const KV670DetectorTiming& timing,
+                      double thresholdDb, double attackWeight, double kneeDb, double scale) noexcept;

@@ -1,0 +1,146 @@
+#pragma once
+
+// Circuit 7, "KV-DST": a stereo compressor whose ratio snaps to eight steps (1 to 50, the last
+// shown as "Nuke"), each with a measured gain curve. A programme-dependent detector with fast
+// and slow followers, punch, averaging and hold stages drives the gain, which is applied in
+// front of an oversampled character stage whose harmonics grow with the reduction. The audio
+// modes "Dist 2" and "Dist 3" add second- or third-order distortion driven by `driveAmount`,
+// which the slot feeds with its Character amount while an audio mode is on. Above 95 Hz the
+// side-chain high-pass control turns into a presence boost of the detector signal.
+
+#include "processor/dsp/BiquadCoefficients.h"
+#include "processor/dsp/GrMeterBallistics.h"
+#include "processor/dsp/ICompressorCircuit.h"
+#include "processor/dsp/OnePoleFilter.h"
+#include "processor/dsp/Oversampler4x.h"
+#include "processor/dsp/ShortDelayLine.h"
+
+class KVEL8 : public ICompressorCircuit
+{
+public:
+    KVEL8();
+
+    void prepare (double newSampleRate, int maximumBlockSize) override;
+    void reset() override;
+    double process (float* left, float* right, const float* sideLeft, const float* sideRight,
+                    int numSamples) override;
+
+    void setThreshold (double dB) override;
+    void setMix (double wetShare) override; // 0..1
+    void setRatio (double ratio) override;  // snaps to the nearest step
+    void setAttack (double ms) override;
+    void setRelease (double ms) override;
+    void setModeValue (double value) override; // audio mode: 0 "Off", 1 "Dist 2", 2 "Dist 3"
+    void setScHighPass (double hz) override;   // above 95 Hz also a presence boost
+    void setScLowPass (double hz) override;
+    void setScListen (bool on) override;
+    void setScExternal (bool on) override;
+    double staticCurve (double inputDb) const override; // dB in, dB out
+    void setStereoMode (int choiceIndex) override;      // 0 "Dual Mono" detects each channel alone
+    double getMeter() const override { return meterValue; }
+    double getGainReduction() const override { return -grMax; } // larger of both channels, dB
+    double getGainReductionB() const override { return -grA; }  // left channel, dB
+    double getGainReductionC() const override { return -grB; }  // right channel, dB
+    CircuitTraits getTraits() const override;
+    int getLatency() const override;
+
+    // Drive of the audio modes, 0..1; the slot writes it directly while an audio mode is on.
+    double driveAmount = 0.0;
+    // Same as writing driveAmount, clamped to 0..1.
+    void setDriveAmount (double amount) noexcept;
+
+    // Derived values, for meters and tests.
+    int getRatioStep() const noexcept { return ratioStep; }
+    double getAttackMs() const noexcept { return attackMs; }               // ms
+    double getReleaseMs() const noexcept { return releaseMs; }             // ms
+    double getStageGain() const noexcept { return stageGain; }             // linear
+    double getLevelOffset() const noexcept { return levelOffset; }         // dB
+    double getPunch() const noexcept { return punch; }                     // dB
+    double getScHighPassCorner() const noexcept { return highPassCorner; } // Hz
+    bool isScHighPassActive() const noexcept { return highPassActive; }
+    double getPresenceAmount() const noexcept { return presenceAmount; } // ε, 0..1
+    double getDrive() const noexcept { return drive; }                   // smoothed drive, 0..1
+
+private:
+    struct Detector
+    {
+        double level = -140.0;              // dB, in the curve's domain
+        double fast = 0.0, slow = 0.0;      // linear followers
+        double average = 0.0;               // dB of reduction
+        double hold = 0.0, shortHold = 0.0; // dB of reduction
+        double gain = 1.0;                  // applied linear gain
+    };
+
+    struct Channel
+    {
+        Oversampler4x oversampler;
+        double dcState = 0.0, dcPrevious = 0.0;
+        OnePoleFilter scHighPass, scLowPass;
+        BiquadState presence;
+        double characterState = 0.0;
+    };
+
+    // Per-sample character settings of one channel.
+    struct Character
+    {
+        double level = 1e-5;
+        double m1 = 0.0, m2 = 0.0, k2 = 0.0, k3 = 0.0, c3 = 0.003;
+        double poleStep = 1.0;
+    };
+
+    struct DetectorResult
+    {
+        double reductionDb;
+        double envelope; // linear
+    };
+
+    void recompute() noexcept;
+    void updateSideChainFilters() noexcept;
+    int dryDelay() const noexcept;
+    double peakTerm (const Detector& d) const noexcept;
+    DetectorResult detect (Detector& d, double x) noexcept;
+    Character characterFor (double grDb, double gain, double envelope, double driveGain) const noexcept;
+    double characterStage (Channel& ch, const Character& c, double x) const noexcept;
+
+    // Settings.
+    int ratioStep = 3;
+    double attackSetting = 8.0, releaseSetting = 200.0; // ms
+    double mix = 1.0;
+    int modeValue = 0;
+    bool dualMono = false;
+    double scHighPassHz = 20.0, scLowPassHz = 20000.0;
+    bool scListen = false, scExternal = false;
+
+    // Derived by recompute.
+    double attackMs = 8.0, releaseMs = 200.0;
+    double punch = 0.0;
+    double levelOffset = 6.34;
+    double stageGain = 2.07;
+    double holdFraction = 0.0;
+    double releaseSeconds = 0.144;
+    double attackCoefficient = 0.0;
+    double fastUp = 0.0, fastDown = 0.0, slowUp = 0.0, slowDown = 0.0;
+    double releaseCoefficient = 0.0, longReleaseCoefficient = 0.0, averageCoefficient = 0.0;
+    double shortHoldUp = 0.0, shortHoldDown = 0.0, holdUp = 0.0, oneSecond = 0.0;
+    double rateLimit = 0.0;     // dB per sample
+    double gainSmoothing = 0.0; // pole of the applied gain
+    double driveCoefficient = 0.0;
+    double dcCoefficient = 1.0 - 31.4 / 44100.0;
+
+    // Derived by updateSideChainFilters.
+    double highPassCorner = 20.0;
+    bool highPassActive = false;
+    bool lowPassActive = false;
+    double presenceAmount = 0.0;
+    BiquadCoefficients presenceFilter;
+    double presenceGain = 1.0;
+
+    double drive = 0.0;
+    Detector detectors[2];
+    Channel channels[2];
+    ShortDelayLine dryLeft, dryRight;
+    GrMeterBallistics needle;
+
+    double grMax = 0.0, grA = 0.0, grB = 0.0; // dB of reduction, 0 or more
+    double meterValue = 0.0;
+};

@@ -1,0 +1,86 @@
+#pragma once
+
+// KV-2A: an optical-cell leveling amplifier with a peak-reduction control, a gain control and a
+// compress/limit switch.
+//
+// A filtered RMS-like side chain, 1.6 ms ahead of the audio, drives a model of the optical cell
+// (fast and slow parts, program-dependent attack and release, a memory of recent compression).
+// The gain is applied at 4x oversampling through a gentle level-dependent waveshaper, then a DC
+// blocker, a fixed 9 kHz lift, an asymmetric output limiter and the dry/wet blend. The dry path
+// is delayed by the lookahead and the oversampler, so the blend is time-aligned.
+
+#include "TT2AOpticalCell.h"
+#include "TT2ASideChain.h"
+#include "TT2AWaveshaper.h"
+
+#include "processor/dsp/BiquadCoefficients.h"
+#include "processor/dsp/GrMeterBallistics.h"
+#include "processor/dsp/ICompressorCircuit.h"
+#include "processor/dsp/Oversampler4x.h"
+#include "processor/dsp/ShortDelayLine.h"
+
+#include <vector>
+
+class TT2A : public ICompressorCircuit
+{
+public:
+    TT2A();
+
+    // Sample rate in Hz (not finite or not positive counts as 44100; clamped to 8000..768000);
+    // sizes the lookahead rings, then resets.
+    void prepare (double newSampleRate, int maximumBlockSize) override;
+    void reset() override;
+    // Returns the needle reading (dB).
+    double process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) override;
+
+    void setThreshold (double dB) override;             // peak reduction, dB, -60..0
+    void setMix (double wetShare) override;             // 0..1
+    void setOptoMode (bool limit) override;             // true: limit curve
+    void setScHighPass (double hz) override;            // Hz up to 2000: depth of the low-mid cut
+    void setScLowPass (double hz) override;             // stored only: the side chain has no low-pass
+    void setScListen (bool on) override;
+    void setScExternal (bool on) override;
+    double staticCurve (double inputDb) const override; // dB in, dB out (before makeup)
+    double getMeter() const override;                   // dB, needle
+    double getGainReduction() const override;           // dB, 0 or below
+    CircuitTraits getTraits() const override;
+    int getLatency() const override;                    // samples: lookahead + 22 below 60000 Hz, else + 6
+
+    int getLookahead() const noexcept { return lookahead; }               // samples
+    double getCellOutput() const noexcept { return cell.getOutput(); }    // dB of reduction
+    bool isSideChainCutActive() const noexcept { return sideChainL.isCutActive(); }
+
+private:
+    void updateSideChainCut() noexcept;
+
+    // Settings.
+    double mix = 1.0;
+    bool limitMode = false;
+    double scHighPassHz = 20.0;
+    double scLowPassHz = 20000.0;
+    bool scListen = false;
+    bool scExternal = false;
+
+    // Lookahead rings: scaled and raw input share one position, the listen pair has its own.
+    int lookahead = 1;
+    std::vector<double> scaledRingL, scaledRingR, rawRingL, rawRingR, listenRingL, listenRingR;
+    int ringPosition = 0;
+    int listenPosition = 0;
+
+    TT2ASideChain sideChainL, sideChainR;
+    TT2AOpticalCell cell;
+    double gainSmoothA = 0.0, gainSmoothB = 0.0; // dB
+    double gainCoef = 0.0;
+
+    TT2AWaveshaper shaper;
+    Oversampler4x oversamplerL, oversamplerR;
+    double dcCoef = 0.0;
+    double dcInL = 0.0, dcOutL = 0.0, dcInR = 0.0, dcOutR = 0.0;
+    BiquadCoefficients outputShelf;
+    BiquadState outputShelfL, outputShelfR;
+    ShortDelayLine dryL, dryR;
+
+    double gainReduction = 0.0; // dB, 0 or below
+    GrMeterBallistics needle;
+    double meterValue = 0.0;
+};

@@ -1,0 +1,59 @@
+#pragma once
+
+// The KV-2A's gain-stage colour: a gentle level-dependent waveshaper at the oversampled rate,
+// whose even and odd terms are scaled by a slow envelope of the applied signal and grow with
+// the reduction, and the asymmetric soft limiter of its output stage.
+
+#include "processor/dsp/SoftClip.h"
+
+#include <cmath>
+
+// Bounds a shaped value: unchanged up to ±2, then a smooth saturating continuation matched in
+// value and slope at 2, 2 + softClip(|S| - 2), which rises monotonically to 3 at |S| = 5 and
+// stays there.
+inline double boundShapedValue (double s) noexcept
+{
+    if (std::abs (s) <= 2.0)
+        return s;
+    const double magnitude = 2.0 + softClip (std::abs (s) - 2.0);
+    return s < 0.0 ? -magnitude : magnitude;
+}
+
+// Output-stage limiter: unity up to 0.95·U (U = 1.1 for positive, 0.9 for negative values),
+// then a monotonic knee toward 1.85·U (2.035 and -1.665).
+inline double outputLimiter (double y) noexcept
+{
+    const double u = y > 0.0 ? 1.1 : 0.9;
+    const double w = 0.95 * u;
+    const double magnitude = std::abs (y);
+    if (! (magnitude > w))
+        return y;
+    const double x = 1.85 * u - w;
+    const double b = (magnitude - w) / x;
+    const double limited = w + x * b / std::pow (std::pow (b, 2.5) + 1.0, 0.4);
+    return y < 0.0 ? -limited : limited;
+}
+
+// Shared by both channels: the four oversampled values of a sample are shaped left, right,
+// left, right ... through the same state.
+class TT2AWaveshaper
+{
+public:
+    // Base sample rate in Hz; the shaper runs at four times that.
+    void prepare (double sampleRate) noexcept;
+    void reset() noexcept;
+
+    // Once per base sample: the present linear gain and the linked side-chain level (linear).
+    void beginSample (double gain, double sideChainLevel) noexcept;
+    // One oversampled value in, the shaped value out.
+    double shape (double u) noexcept;
+
+private:
+    double attackCoef = 0.0, releaseCoef = 0.0, lowCoef = 0.0, absCoef = 0.0;
+    double k2 = 0.0, k3 = 0.0, envTarget = 1e-4;
+
+    double env = 0.0;
+    double low = 0.0;
+    double lowAbs = 0.0;
+    double absLevel = 0.0;
+};

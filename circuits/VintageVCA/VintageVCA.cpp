@@ -1,0 +1,345 @@
+#include "VintageVCA.h"
+
+#include "VintageVcaTables.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace
+{
+constexpr double maxScHighPassHz = 500.0;
+constexpr double holdFloorDb = -140.0;
+
+double usableRate (double rate) noexcept
+{
+    if (! std::isfinite (rate) || ! (rate > 0.0))
+        return 44100.0;
+    return std::clamp (rate, 8000.0, 768000.0);
+}
+
+double finiteOrZero (double x) noexcept { return std::isfinite (x) ? x : 0.0; }
+
+// A non-finite result is written as 0; a finite one beyond the float range as the float limit.
+float toOutput (double y) noexcept
+{
+    constexpr double limit = (double) std::numeric_limits<float>::max();
+    return std::isfinite (y) ? (float) std::clamp (y, -limit, limit) : 0.0f;
+}
+
+double toDb (double linear) noexcept { return 20.0 * std::log10 (std::max (1e-7, linear)); }
+double fromDb (double dB) noexcept { return std::pow (10.0, dB / 20.0); }
+
+// Index of the nearest entry of an ascending list; a value exactly between two takes the smaller.
+template <size_t N>
+int nearestStep (const std::array<double, N>& steps, double value) noexcept
+{
+    for (size_t i = 0; i + 1 < N; ++i)
+        if (value <= 0.5 * (steps[i] + steps[i + 1]))
+            return (int) i;
+    return (int) N - 1;
+}
+
+// 1 - exp(-1/(seconds·rate)): the share of the distance a smoother covers per sample.
+double smoothingCoef (double seconds, double rate) noexcept { return 1.0 - std::exp (-1.0 / (seconds * rate)); }
+} // namespace
+
+VintageVCA::VintageVCA()
+{
+    needle.time = 0.065;
+    needle.omega = 23.0;
+    needle.damping = 0.65;
+    needle.delay = 0.02;
+    needle.riseFactor = 1.0;
+    prepare (sampleRate, 0);
+}
+
+void VintageVCA::prepare (double newSampleRate, int)
+{
+    sampleRate = usableRate (newSampleRate);
+
+    const double a = OnePoleFilter::coefficientFor (scHighPassHz, sampleRate);
+    for (auto* hp : { &highPassL1, &highPassL2, &highPassR1, &highPassR2 })
+    {
+        hp->a = a;
+        hp->highPass = true;
+        hp->reset();
+    }
+
+    needle.sampleRate = sampleRate;
+    recompute();
+    reset();
+}
+
+void VintageVCA::reset()
+{
+    holdDb = holdFloorDb;
+    fastEnvelope = 0.0;
+    autoState = 0.0;
+    gainState = 1.0;
+    gainReduction = 0.0;
+    meterValue = 0.0;
+    for (auto* hp : { &highPassL1, &highPassL2, &highPassR1, &highPassR2 })
+        hp->reset();
+    needle.reset();
+}
+
+void VintageVCA::recompute() noexcept
+{
+    if (! (sampleRate > 0.0))
+        return;
+
+    const double samplesPerMs = sampleRate * 0.001;
+    curveRow = ratio <= 3.0 ? 0 : (ratio <= 7.0 ? 1 : 2);
+    thresholdOffset = std::clamp (threshold, -50.0, -10.0) + 30.0;
+
+    const double a = vintagevca::attackEffectiveMs[(size_t) attackIndex];
+    attackCoef = 1.0 - std::exp (-1.0 / (a * samplesPerMs));
+    slowAttackCoef = 1.0 - std::exp (-1.0 / (std::max (0.05, 0.15 * a) * samplesPerMs));
+    slowAttackOn = a >= 10.0;
+    attackBoost = 1.0 + 0.0095 * a;
+
+    fastAttackCoef = smoothingCoef (0.00015, sampleRate);
+    fastReleaseCoef = smoothingCoef (releaseIndex == 0 ? 0.035 : 0.05, sampleRate);
+
+    const double r = vintagevca::releaseEffectiveMs[(size_t) releaseIndex];
+    releaseCoef = 1.0 - std::exp (-1.0 / (r * samplesPerMs));
+    releaseScale = releaseIndex == 0 ? 0.26 : 0.5;
+    releaseFloor = 70.0 / sampleRate;
+
+    autoAttackCoef = smoothingCoef (0.04, sampleRate);
+    autoSlowCoef = smoothingCoef (4.35, sampleRate);
+    autoRiseCoef = smoothingCoef (0.56, sampleRate);
+    trackCoef = smoothingCoef (0.05, sampleRate);
+    gainSmooth = std::exp (-1.0 / (sampleRate * 0.00008));
+}
+
+double VintageVCA::curveAt (int row, double x) noexcept
+{
+    using namespace vintagevca;
+    const auto& values = gainCurves[(size_t) std::clamp (row, 0, 2)];
+
+    if (! (x > curveFirstInputDb)) // also catches NaN
+        return 0.0;
+
+    const double a = (x - curveFirstInputDb) / curveStepDb;
+    constexpr int last = curvePoints - 1;
+    if (a >= (double) last)
+        return values[last] + (values[last] - values[last - 1]) * 0.5 * (x - 20.0);
+
+    const int i = (int) a;
+    const double t = a - (double) i;
+    return values[(size_t) i] + (values[(size_t) i + 1] - values[(size_t) i]) * t;
+}
+
+double VintageVCA::levelFor (double holdValueDb) const noexcept
+{
+    const double u = ratio > 6.0 ? 0.4 : 0.04;
+    const double v = fromDb (holdValueDb);
+    return toDb (v + u * std::max (0.0, fastEnvelope - v)) + 0.35 - thresholdOffset;
+}
+
+double VintageVCA::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
+{
+    if (left == nullptr || right == nullptr || numSamples <= 0)
+        return meterValue;
+
+    const bool useSideChain = scExternal && sideLeft != nullptr && sideRight != nullptr;
+    const bool useHighPass = scHighPassHz > 25.0;
+    const bool slowAttackStage = ratio > 6.0 && slowAttackOn;
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const double inL = finiteOrZero (left[n]);
+        const double inR = finiteOrZero (right[n]);
+        const double xL = inL * inputGain;
+        const double xR = inR * inputGain;
+
+        double dL = useSideChain ? finiteOrZero (sideLeft[n]) : xL;
+        double dR = useSideChain ? finiteOrZero (sideRight[n]) : xR;
+        if (useHighPass)
+        {
+            dL = highPassL2.process (highPassL1.process (dL));
+            dR = highPassR2.process (highPassR1.process (dR));
+        }
+
+        // Peak hold: rises toward the louder channel at the attack rate.
+        const double m = std::max (std::abs (dL), std::abs (dR));
+        const double held = fromDb (holdDb);
+        const bool attacking = m > held;
+        if (attacking)
+            holdDb = toDb (held + (m - held) * attackCoef);
+
+        fastEnvelope += (m - fastEnvelope) * (m > fastEnvelope ? fastAttackCoef : fastReleaseCoef);
+
+        double level = levelFor (holdDb);
+        const double w = curve (level);
+
+        double b = 1.0;
+        if (attacking)
+        {
+            b = releaseScale;
+            if (ratio < 3.0)
+                b *= std::max (1.0, 0.41 * w * attackBoost);
+        }
+
+        if (w > 1e-6)
+        {
+            // Release in the curve's input domain: divide by the local slope so the reduction
+            // itself falls at the programmed rate.
+            const double slope = std::max (0.05, curve (level + 0.5) - curve (level - 0.5));
+            double r;
+            if (autoRelease)
+            {
+                r = std::max (0.0, w - autoState) * autoAttackCoef + autoSlowCoef * std::min (autoState, w);
+            }
+            else
+            {
+                r = w * releaseCoef;
+                if (releaseIndex == 0 && ! attacking && ratio > 6.0)
+                    r = std::max (r, slope * releaseFloor);
+            }
+            holdDb -= r * b / slope;
+            level = levelFor (holdDb);
+        }
+        else if (! attacking)
+        {
+            holdDb += (toDb (m) - holdDb) * trackCoef;
+        }
+
+        holdDb = std::max (holdDb, holdFloorDb);
+
+        double c = curve (level);
+
+        if (slowAttackStage)
+        {
+            if (c > slowAttackState)
+            {
+                slowAttackState += (c - slowAttackState) * slowAttackCoef;
+                c = slowAttackState + 0.05 * (c - slowAttackState);
+            }
+            else
+            {
+                slowAttackState = c;
+            }
+        }
+
+        if (autoRelease)
+        {
+            if (0.84 * c > autoState)
+                autoState += (0.84 * c - autoState) * autoRiseCoef;
+            else if (c < autoState)
+                autoState -= autoSlowCoef * autoState;
+            else
+                autoState -= 0.25 * autoSlowCoef * autoState;
+        }
+        else
+        {
+            autoState = 0.0;
+        }
+
+        gainState = fromDb (-std::max (c, 0.0)) * (1.0 - gainSmooth) + gainSmooth * gainState;
+        gainReduction = c;
+
+        if (scListen)
+        {
+            left[n] = toOutput (dL);
+            right[n] = toOutput (dR);
+        }
+        else
+        {
+            left[n] = toOutput (inL + (makeup * gainState * xL - inL) * mix);
+            right[n] = toOutput (inR + (makeup * gainState * xR - inR) * mix);
+        }
+    }
+
+    meterValue = needle.process (-gainReduction, numSamples);
+    return meterValue;
+}
+
+void VintageVCA::setThreshold (double dB)
+{
+    if (! std::isfinite (dB) || dB == threshold)
+        return;
+    threshold = dB;
+    recompute();
+}
+
+void VintageVCA::setMix (double wetShare)
+{
+    if (std::isfinite (wetShare))
+        mix = std::clamp (wetShare, 0.0, 1.0);
+}
+
+void VintageVCA::setRatio (double ratioValue)
+{
+    if (std::isnan (ratioValue))
+        return;
+    const double snapped = vintagevca::ratioSteps[(size_t) nearestStep (vintagevca::ratioSteps, ratioValue)];
+    if (snapped == ratio)
+        return;
+    ratio = snapped;
+    recompute();
+}
+
+void VintageVCA::setAttack (double ms)
+{
+    if (std::isnan (ms))
+        return;
+    const int index = nearestStep (vintagevca::attackNominalMs, ms);
+    if (index == attackIndex)
+        return;
+    attackIndex = index;
+    recompute();
+}
+
+void VintageVCA::setRelease (double ms)
+{
+    if (std::isnan (ms))
+        return;
+    const int index = nearestStep (vintagevca::releaseNominalMs, ms);
+    if (index == releaseIndex)
+        return;
+    releaseIndex = index;
+    recompute();
+}
+
+void VintageVCA::setAutoRelease (bool on)
+{
+    if (on == autoRelease)
+        return;
+    autoRelease = on;
+    recompute();
+}
+
+void VintageVCA::setScHighPass (double hz)
+{
+    if (std::isnan (hz))
+        return;
+    hz = std::clamp (hz, 0.0, maxScHighPassHz);
+    if (hz == scHighPassHz)
+        return;
+    scHighPassHz = hz;
+    const double a = OnePoleFilter::coefficientFor (scHighPassHz, sampleRate);
+    for (auto* hp : { &highPassL1, &highPassL2, &highPassR1, &highPassR2 })
+        hp->a = a;
+}
+
+void VintageVCA::setScLowPass (double hz)
+{
+    if (std::isfinite (hz))
+        scLowPassHz = hz;
+}
+
+void VintageVCA::setScListen (bool on) { scListen = on; }
+void VintageVCA::setScExternal (bool on) { scExternal = on; }
+
+double VintageVCA::staticCurve (double inputDb) const
+{
+    return inputDb - curve (inputDb + 0.35 - thresholdOffset);
+}
+
+double VintageVCA::getMeter() const { return meterValue; }
+double VintageVCA::getGainReduction() const { return -gainReduction; }
+CircuitTraits VintageVCA::getTraits() const { return circuitTraitsFor (circuitVintageVCA); }
+int VintageVCA::getLatency() const { return 0; }

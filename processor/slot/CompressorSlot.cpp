@@ -1,0 +1,486 @@
+#include "CompressorSlot.h"
+
+#include "SwitchLevelOffsets.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double pi = 3.14159265358979323846;
+constexpr int ringMask = CompressorSlot::ringSize - 1;
+constexpr int outputGainMask = CompressorSlot::outputGainRingSize - 1;
+
+// Mode values given once at construction, per circuit index: 1 selects the models' own
+// default operating mode for the two FET circuits and KV670.
+constexpr double initialModeValues[numCircuits] = { 0, 0, 0, 1, 1, 0, 1, 0, 0 };
+
+double dbToGain (double dB) noexcept { return std::pow (10.0, dB / 20.0); }
+
+bool isFiniteSample (float x) noexcept { return std::isfinite (x); }
+} // namespace
+
+void CompressorSlot::createCircuits (CircuitSet& set, KV670** kv670Out, KVEL8** kvel8Out)
+{
+    set[circuitBrovaneDigital] = std::make_unique<BrovaneDigital>();
+    set[circuitClassicVCA] = std::make_unique<ClassicVCA>();
+    set[circuitVintageVCA] = std::make_unique<VintageVCA>();
+    set[circuitStudioFET] = std::make_unique<StudioFET>();
+    set[circuitVintageFET] = std::make_unique<VintageFET>();
+    set[circuitTT2A] = std::make_unique<TT2A>();
+    auto kv = std::make_unique<KV670>();
+    *kv670Out = kv.get();
+    set[circuitKV670] = std::move (kv);
+    auto el8 = std::make_unique<KVEL8>();
+    *kvel8Out = el8.get();
+    set[circuitKVEL8] = std::move (el8);
+    set[circuitTT1B] = std::make_unique<TT1B>();
+
+    for (int i = 0; i < numCircuits; ++i)
+        set[(size_t) i]->setModeValue (initialModeValues[i]);
+}
+
+CompressorSlot::CompressorSlot()
+{
+    createCircuits (circuits, &kv670, &kvel8);
+    spare = std::make_unique<KV670>();
+    saturation.setVoicing (0);
+
+    KV670* unusedKv670 = nullptr;
+    createCircuits (estimators, &unusedKv670, &estimatorKvel8);
+
+    current = circuits[0].get();
+    outputGainRing.fill (1.0f);
+}
+
+CompressorSlot::~CompressorSlot() = default;
+
+ICompressorCircuit& CompressorSlot::getCircuit (int index) noexcept
+{
+    return *circuits[(size_t) std::clamp (index, 0, numCircuits - 1)];
+}
+
+const ICompressorCircuit& CompressorSlot::getCircuit (int index) const noexcept
+{
+    return *circuits[(size_t) std::clamp (index, 0, numCircuits - 1)];
+}
+
+void CompressorSlot::prepare (double newSampleRate, int newMaxBlockSize)
+{
+    const double rate = (std::isfinite (newSampleRate) && newSampleRate > 0.0) ? newSampleRate : 44100.0;
+    const int blockSize = std::max (newMaxBlockSize, 0);
+
+    saturation.prepare (rate);
+
+    outputGainRing.fill ((float) outputGainFactor);
+    outputGainRingIndex = 0;
+    autoMakeupDb = 0.0;
+    autoGainFactor = 1.0;
+
+    const size_t workSize = (size_t) std::max (blockSize, 32);
+    workLeft.assign (workSize, 0.0f);
+    workRight.assign (workSize, 0.0f);
+
+    old = nullptr;
+    switchFadeStep = 1.0 / (0.02 * rate);
+    sampleRate = rate;
+    maxBlockSize = blockSize;
+
+    for (auto& c : circuits)
+        c->prepare (rate, blockSize);
+    spare->prepare (rate, blockSize);
+
+    snapshotFade = false;
+    snapshotFadeStep = 1.0 / (0.15 * rate);
+
+    maxCircuitLatency = 0;
+    for (auto& c : circuits)
+        maxCircuitLatency = std::max (maxCircuitLatency, c->getLatency());
+
+    currentRingLeft.assign ((size_t) ringSize, 0.0f);
+    currentRingRight.assign ((size_t) ringSize, 0.0f);
+    oldRingLeft.assign ((size_t) ringSize, 0.0f);
+    oldRingRight.assign ((size_t) ringSize, 0.0f);
+    ringWriteIndex = 0;
+}
+
+void CompressorSlot::zeroRings() noexcept
+{
+    std::fill (currentRingLeft.begin(), currentRingLeft.end(), 0.0f);
+    std::fill (currentRingRight.begin(), currentRingRight.end(), 0.0f);
+    std::fill (oldRingLeft.begin(), oldRingLeft.end(), 0.0f);
+    std::fill (oldRingRight.begin(), oldRingRight.end(), 0.0f);
+}
+
+void CompressorSlot::reset() noexcept
+{
+    saturation.reset();
+    outputGainRing.fill ((float) outputGainFactor);
+    outputGainRingIndex = 0;
+    for (auto& c : circuits)
+        c->reset();
+    old = nullptr;
+    snapshotFade = false;
+    zeroRings();
+}
+
+int CompressorSlot::getLatency() const noexcept
+{
+    const int circuitLatency = maxCircuitLatency > 0 ? maxCircuitLatency : current.get()->getLatency();
+    return circuitLatency + saturation.getLatency();
+}
+
+void CompressorSlot::pushSettings (ICompressorCircuit& c, bool allButtons) noexcept
+{
+    c.setInputGain (inputGain);
+    c.setThreshold (threshold);
+    c.setLevelCompensation (levelCompensation);
+    c.setRatio (ratio);
+    c.setMakeup (makeupGain);
+    c.setKnee (knee);
+    c.setAttack (attack);
+    c.setRelease (release);
+    c.setAutoRelease (autoRelease);
+    c.setMix (mix);
+    c.setScHighPass (scOff ? 20.0 : scHPF.get());
+    c.setScLowPass ((scOff || ! c.getTraits().hasScLowPass) ? 20000.0 : scLPF.get());
+    c.setScListen (scListen);
+    c.setScExternal (scExternal);
+    c.setOptoMode (optoMode);
+    c.setAllButtonsIn (allButtons);
+    c.setTimeConstant (timeConstant);
+    c.setStereoMode (stereoMode);
+    c.setArSelect (arSelect);
+    c.setThresholdB (thresholdB);
+    c.setTimeConstantB (timeConstantB);
+    c.setMakeupB (makeupGainB);
+    c.setCtrlLink (ctrlLink);
+    c.setDcThreshold (dcThreshold);
+    c.setDcThresholdB (dcThresholdB);
+}
+
+void CompressorSlot::selectCircuit (int index) noexcept
+{
+    index = std::clamp (index, 0, numCircuits - 1);
+    ICompressorCircuit* previous = current;
+    ICompressorCircuit* next = circuits[(size_t) index].get();
+
+    if (previous != nullptr && next != previous && switchFadeStep > 0.0)
+    {
+        old = previous;
+        snapshotFade = false;
+        fadePosition = -((double) maxCircuitLatency * switchFadeStep);
+        if (ringsAllocated())
+        {
+            // The outgoing circuit keeps its alignment delay; the incoming one starts empty.
+            std::copy (currentRingLeft.begin(), currentRingLeft.end(), oldRingLeft.begin());
+            std::copy (currentRingRight.begin(), currentRingRight.end(), oldRingRight.begin());
+            std::fill (currentRingLeft.begin(), currentRingLeft.end(), 0.0f);
+            std::fill (currentRingRight.begin(), currentRingRight.end(), 0.0f);
+        }
+    }
+
+    currentIndex = index;
+    current = next;
+
+    saturation.setVoicing (index);
+    routeDrive();
+
+    if (next != previous)
+        next->reset();
+
+    pushSettings (*next, allButtonsIn);
+}
+
+void CompressorSlot::startSnapshotCrossfade() noexcept
+{
+    if (spare == nullptr || current != kv670 || old != nullptr || ! ringsAllocated() || ! (snapshotFadeStep > 0.0))
+        return;
+
+    *spare = *kv670;
+    std::copy (currentRingLeft.begin(), currentRingLeft.end(), oldRingLeft.begin());
+    std::copy (currentRingRight.begin(), currentRingRight.end(), oldRingRight.begin());
+    old = spare.get();
+    oldPathGain = 1.0;
+    fadePosition = 0.0;
+    snapshotFade = true;
+}
+
+double CompressorSlot::updateOutputGain() noexcept
+{
+    const double c = outComp ? makeupGain - outCompRef : 0.0;
+    const double factor = dbToGain (outputGain - c);
+    if (std::isfinite (factor))
+        outputGainFactor = factor;
+    return outputGainFactor;
+}
+
+double CompressorSlot::estimateAutoMakeup (const ICompressorCircuit& circuit) const noexcept
+{
+    const double y = circuit.staticCurve (0.0);
+    const double reduction = std::isfinite (y) ? std::max (0.0, -y) : 0.0;
+    const double t = circuit.getTraits().hasAttack ? attack.get() : 10.0;
+    const double x = std::clamp ((t * std::log (10.0) - 0.1) / 249.9, 0.0, 1.0);
+    const double c = std::cbrt (x);
+    double result = reduction * std::exp (-1.0 - 5.0 * c * c);
+    if (autoGain == 2)
+        result -= 12.0;
+    return result;
+}
+
+void CompressorSlot::routeDrive() noexcept
+{
+    const double amount = std::isfinite (distortion.get()) ? std::clamp (distortion.get(), 0.0, 1.0) : 0.0;
+    if (currentIndex == circuitKVEL8 && el8Audio > 0)
+    {
+        saturation.driveTarget = 0.0;
+        kvel8->driveAmount = amount;
+    }
+    else
+    {
+        saturation.driveTarget = amount;
+        kvel8->driveAmount = 0.0;
+    }
+}
+
+void CompressorSlot::takeSwitchCompensation() noexcept
+{
+    releaseMask |= holdMask.exchange (0);
+    const double gain = dbToGain ((double) pendingOldPathDb.exchange (0.0f));
+    oldPathGain = std::isfinite (gain) ? gain : 1.0;
+}
+
+uint32_t CompressorSlot::advanceHold (int numSamples, uint32_t& releaseBits) noexcept
+{
+    releaseBits = releaseMask;
+    releaseMask = 0;
+    uint32_t hold = holdMask.load();
+    if (hold != 0)
+    {
+        holdSamples += std::max (numSamples, 0);
+        if (holdSamples > holdLapseSamples)
+        {
+            holdMask.store (0);
+            hold = 0;
+        }
+    }
+    else
+    {
+        holdSamples = 0;
+    }
+    return hold;
+}
+
+double CompressorSlot::estimateSwitchDelta (int index) noexcept
+{
+    const int n = std::clamp (index, 0, numCircuits - 1);
+    const int c = std::clamp (currentIndex.get(), 0, numCircuits - 1);
+    if (n == c || estimators[(size_t) n] == nullptr || estimators[(size_t) c] == nullptr)
+        return 0.0;
+
+    // The running circuits belong to the audio thread; the estimate configures its own copies
+    // of both models with the settings the running one has, or the incoming one will get.
+    const double ratioNow = ratio;
+    auto allButtonsFor = [&] (int i) { return allButtonsIn || ((i == circuitStudioFET || i == circuitVintageFET) && ratioNow >= 38.5); };
+    estimatorKvel8->setModeValue (std::clamp (el8Audio.get(), 0, 2));
+    ICompressorCircuit& now = *estimators[(size_t) c];
+    ICompressorCircuit& next = *estimators[(size_t) n];
+    pushSettings (now, allButtonsFor (c));
+    pushSettings (next, allButtonsFor (n));
+
+    const double p = 20.0 * std::log10 (std::max (1.0e-6, peak1s.get()));
+    if (10.0 * std::log10 (std::max (1.0e-12, meanSquare1s.get())) + 3.0 < -70.0)
+        return 0.0;
+
+    const double yC = now.staticCurve (p);
+    const double yN = next.staticCurve (p);
+    const double wN = std::clamp ((p - yN) / 6.0, 0.0, 1.0);
+    const double wC = std::clamp ((p - yC) / 6.0, 0.0, 1.0);
+    double delta = (yC - yN) - (wN * switchLevelOffsets[(size_t) n] - wC * switchLevelOffsets[(size_t) c]);
+    if (autoGain > 0)
+        delta += estimateAutoMakeup (now) - estimateAutoMakeup (next);
+    if (! std::isfinite (delta))
+        return 0.0;
+    return std::clamp (delta, -24.0, 24.0);
+}
+
+void CompressorSlot::clearNonFiniteState() noexcept
+{
+    if (! std::isfinite (meanSquare1s.get()))
+        meanSquare1s = 0.0;
+    if (! std::isfinite (peak1s.get()))
+        peak1s = 0.0;
+    if (! std::isfinite (autoMakeupTarget))
+        autoMakeupTarget = 0.0;
+    if (! std::isfinite (autoMakeupDb))
+        autoMakeupDb = 0.0;
+    if (! std::isfinite (autoGainFactor))
+        autoGainFactor = 1.0;
+    if (! std::isfinite (oldPathGain))
+        oldPathGain = 1.0;
+    if (! std::isfinite (outputGainFactor))
+        outputGainFactor = 1.0;
+}
+
+void CompressorSlot::process (float* left, float* right, const float* sideLeft, const float* sideRight, int n) noexcept
+{
+    ICompressorCircuit* const running = current.get();
+    if (left == nullptr || right == nullptr || n <= 0 || running == nullptr)
+        return;
+
+    const int workSize = (int) workLeft.size();
+
+    // 1. Input statistics over the first m samples; a non-finite sample counts as silence.
+    {
+        const int m = std::min (n, std::max (maxBlockSize, 32));
+        double sumSquares = 0.0;
+        double peak = 0.0;
+        for (int i = 0; i < m; ++i)
+        {
+            const double l = isFiniteSample (left[i]) ? (double) left[i] : 0.0;
+            const double r = isFiniteSample (right[i]) ? (double) right[i] : 0.0;
+            sumSquares += (l * l + r * r) * 0.5;
+            peak = std::max (peak, std::max (std::abs (l), std::abs (r)));
+        }
+        const double ms = sumSquares / (double) m;
+        const double a = 1.0 - std::exp (-(double) m / sampleRate);
+        meanSquare1s = meanSquare1s + a * (ms - meanSquare1s);
+        peak1s = peak1s + a * (peak - peak1s);
+    }
+
+    // 2. Circuits and alignment to the largest circuit latency.
+    if (old != nullptr && n <= workSize && ringsAllocated())
+    {
+        std::copy (left, left + n, workLeft.begin());
+        std::copy (right, right + n, workRight.begin());
+        old->process (workLeft.data(), workRight.data(), sideLeft, sideRight, n);
+        running->process (left, right, sideLeft, sideRight, n);
+
+        const int dOld = std::min (maxCircuitLatency - old->getLatency(), ringSize - 1);
+        const int dNew = std::min (maxCircuitLatency - running->getLatency(), ringSize - 1);
+        const float oldGain = (float) oldPathGain;
+        const double step = snapshotFade ? snapshotFadeStep : switchFadeStep;
+
+        for (int i = 0; i < n; ++i)
+        {
+            const int w = ringWriteIndex;
+            float oL = workLeft[(size_t) i], oR = workRight[(size_t) i];
+            if (dOld > 0)
+            {
+                oldRingLeft[(size_t) w] = oL;
+                oldRingRight[(size_t) w] = oR;
+                oL = oldRingLeft[(size_t) ((w - dOld) & ringMask)];
+                oR = oldRingRight[(size_t) ((w - dOld) & ringMask)];
+            }
+            float iL = left[i], iR = right[i];
+            if (dNew > 0)
+            {
+                currentRingLeft[(size_t) w] = iL;
+                currentRingRight[(size_t) w] = iR;
+                iL = currentRingLeft[(size_t) ((w - dNew) & ringMask)];
+                iR = currentRingRight[(size_t) ((w - dNew) & ringMask)];
+            }
+            ringWriteIndex = (w + 1) & ringMask;
+
+            oL *= oldGain;
+            oR *= oldGain;
+
+            double x = std::clamp (fadePosition, 0.0, 1.0);
+            if (snapshotFade)
+                x = 0.5 - 0.5 * std::cos (pi * x);
+            const float share = (float) x;
+            left[i] = oL + (iL - oL) * share;
+            right[i] = oR + (iR - oR) * share;
+
+            fadePosition += step;
+        }
+
+        if (fadePosition >= 1.0)
+        {
+            old = nullptr;
+            oldPathGain = 1.0;
+            snapshotFade = false;
+        }
+    }
+    else
+    {
+        running->process (left, right, sideLeft, sideRight, n);
+        const int d = std::min (maxCircuitLatency - running->getLatency(), ringSize - 1);
+        if (d > 0 && ringsAllocated())
+        {
+            for (int i = 0; i < n; ++i)
+            {
+                const int w = ringWriteIndex;
+                currentRingLeft[(size_t) w] = left[i];
+                currentRingRight[(size_t) w] = right[i];
+                left[i] = currentRingLeft[(size_t) ((w - d) & ringMask)];
+                right[i] = currentRingRight[(size_t) ((w - d) & ringMask)];
+                ringWriteIndex = (w + 1) & ringMask;
+            }
+        }
+    }
+
+    // 3. Saturation.
+    saturation.process (left, right, n);
+
+    // 4. Output gain, delayed by the saturation latency so it stays aligned with the audio.
+    {
+        const int delay = std::min (outputGainRingSize - 1, saturation.getLatency());
+        const float factor = (float) outputGainFactor;
+        for (int i = 0; i < n; ++i)
+        {
+            outputGainRing[(size_t) outputGainRingIndex] = factor;
+            const float g = outputGainRing[(size_t) ((outputGainRingIndex - delay) & outputGainMask)];
+            if (g != 1.0f)
+            {
+                left[i] *= g;
+                right[i] *= g;
+            }
+            outputGainRingIndex = (outputGainRingIndex + 1) & outputGainMask;
+        }
+    }
+
+    // 5. Automatic gain, smoothed per block and ramped across it.
+    {
+        double target = autoGain >= 1 ? estimateAutoMakeup (*running) : 0.0;
+        if (! std::isfinite (target))
+            target = 0.0;
+        autoMakeupTarget = target;
+
+        double h;
+        if (target == 0.0 && std::abs (autoMakeupDb) < 1.0e-4)
+        {
+            autoMakeupDb = 0.0;
+            h = 1.0;
+        }
+        else
+        {
+            autoMakeupDb += (1.0 - std::exp (-(double) n / (0.05 * sampleRate))) * (target - autoMakeupDb);
+            h = autoMakeupDb == 0.0 ? 1.0 : dbToGain (autoMakeupDb);
+        }
+
+        if (! (autoGainFactor == 1.0 && h == 1.0))
+        {
+            const double step = (h - autoGainFactor) / (double) std::max (n, 1);
+            for (int k = 1; k <= n; ++k)
+            {
+                const float g = (float) (autoGainFactor + k * step);
+                left[k - 1] *= g;
+                right[k - 1] *= g;
+            }
+        }
+        autoGainFactor = h;
+    }
+
+    // 6. Non-finite guard: the block is muted and the slot starts again from cleared state.
+    bool nonFinite = false;
+    for (int i = 0; i < n && ! nonFinite; ++i)
+        nonFinite = ! isFiniteSample (left[i]) || ! isFiniteSample (right[i]);
+    if (nonFinite)
+    {
+        std::fill (left, left + n, 0.0f);
+        std::fill (right, right + n, 0.0f);
+        reset();
+        clearNonFiniteState();
+    }
+}

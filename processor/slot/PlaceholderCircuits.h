@@ -1,0 +1,71 @@
+#pragma once
+
+// Stand-ins for the circuit models that have not landed in the slot yet. Each one keeps the
+// final class name, reports its model's traits row and a latency of 0, and passes audio
+// through unchanged (non-finite samples become 0, as every model does). When a model lands,
+// its class is removed from this file and the slot includes the real header instead.
+
+#include "processor/dsp/ICompressorCircuit.h"
+
+#include <algorithm>
+#include <cmath>
+
+template <int circuitIndex>
+class PassThroughCircuit : public ICompressorCircuit
+{
+public:
+    void prepare (double newSampleRate, int) override
+    {
+        sampleRate = (std::isfinite (newSampleRate) && newSampleRate > 0.0) ? newSampleRate : 44100.0;
+        reset();
+    }
+    void reset() override {}
+    double process (float* left, float* right, const float*, const float*, int numSamples) override
+    {
+        if (left == nullptr || right == nullptr)
+            return 0.0;
+        for (int i = 0; i < numSamples; ++i)
+        {
+            if (! std::isfinite (left[i]))
+                left[i] = 0.0f;
+            if (! std::isfinite (right[i]))
+                right[i] = 0.0f;
+        }
+        return 0.0;
+    }
+    void setMix (double wetShare) override
+    {
+        if (std::isfinite (wetShare))
+            mix = std::clamp (wetShare, 0.0, 1.0);
+    }
+    void setScHighPass (double hz) override { scHighPassHz = hz; }
+    void setScLowPass (double hz) override { scLowPassHz = hz; }
+    void setScListen (bool on) override { scListen = on; }
+    void setScExternal (bool on) override { scExternal = on; }
+    double staticCurve (double inputDb) const override { return inputDb; } // no reduction
+    double getMeter() const override { return 0.0; }
+    double getGainReduction() const override { return 0.0; }
+    CircuitTraits getTraits() const override { return circuitTraitsFor (circuitIndex); }
+    int getLatency() const override { return 0; }
+
+protected:
+    double mix = 1.0;
+    double scHighPassHz = 20.0;
+    double scLowPassHz = 20000.0;
+    bool scListen = false;
+    bool scExternal = false;
+};
+
+
+
+class StudioFET : public PassThroughCircuit<circuitStudioFET>
+{
+};
+
+class VintageFET : public PassThroughCircuit<circuitVintageFET>
+{
+};
+
+
+
+

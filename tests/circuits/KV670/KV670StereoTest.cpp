@@ -1,0 +1,254 @@
+// Stereo modes, the link switch, external keys, non-finite input and whole-value copies.
+
+#include "KV670TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <type_traits>
+
+using namespace kv670test;
+
+namespace
+{
+constexpr double rate = 48000.0;
+
+struct Stereo
+{
+    std::vector<float> left, right;
+};
+
+Stereo programme (double ampL, double ampR, double seconds = 0.4)
+{
+    return {sine (ampL, 997.0, seconds, rate), sine (ampR, 331.0, seconds, rate)};
+}
+
+Stereo render (KV670& kv, Stereo s, int blockSize = 200)
+{
+    kv.prepare (rate, 512);
+    run (kv, s.left, s.right, blockSize);
+    return s;
+}
+} // namespace
+
+TEST (KV670Stereo, DualMonoLeavesTheOtherChannelUntouched)
+{
+    KV670 loud, quiet;
+    for (auto* kv : {&loud, &quiet})
+        kv->setStereoMode (KV670::dualMono);
+    const auto a = render (loud, programme (0.9, 0.02));
+    const auto b = render (quiet, programme (0.0, 0.02));
+    EXPECT_LT (loud.getGainReductionB(), -6.0);
+    EXPECT_EQ (loud.getGainReductionC(), 0.0);
+    EXPECT_EQ (a.right, b.right);
+}
+
+TEST (KV670Stereo, LinkedLRReducesBothSidesAlike)
+{
+    KV670 kv; // Linked L/R is the default
+    std::vector<double> diff;
+    auto s = programme (0.9, 0.0);
+    kv.prepare (rate, 512);
+    run (kv, s.left, s.right, 128, [&] (size_t, int)
+         { diff.push_back (kv.getGainReductionB() - kv.getGainReductionC()); });
+    EXPECT_LT (kv.getGainReductionC(), -6.0);
+    for (double d : diff)
+        ASSERT_EQ (d, 0.0);
+    EXPECT_EQ (kv.getGainReduction(), 0.5 * (kv.getGainReductionB() + kv.getGainReductionC()));
+}
+
+TEST (KV670Stereo, WithTheLinkOnTheBSideControlsChangeNothing)
+{
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        KV670 plain, tweaked;
+        for (auto* kv : {&plain, &tweaked})
+        {
+            kv->setStereoMode (mode);
+            kv->setThreshold (-36.0);
+            kv->setTimeConstant (5);
+        }
+        tweaked.setThresholdB (-55.0);
+        tweaked.setTimeConstantB (4);
+        tweaked.setMakeupB (7.5);
+        tweaked.setDcThresholdB (0.15);
+        const auto a = render (plain, programme (0.6, 0.3));
+        const auto b = render (tweaked, programme (0.6, 0.3));
+        EXPECT_EQ (a.left, b.left) << "mode " << mode;
+        EXPECT_EQ (a.right, b.right) << "mode " << mode;
+
+        // With the link off, side B takes them.
+        KV670 unlinked = tweaked;
+        unlinked.setCtrlLink (false);
+        const auto c = render (unlinked, programme (0.6, 0.3));
+        EXPECT_NE (a.right, c.right) << "mode " << mode;
+    }
+}
+
+TEST (KV670Stereo, UnlinkedSideBUsesItsOwnThresholdAndMakeup)
+{
+    KV670 kv;
+    kv.setStereoMode (KV670::dualMono);
+    kv.setCtrlLink (false);
+    kv.setThresholdB (0.0);
+    kv.setMakeupB (6.0);
+    auto s = render (kv, programme (0.5, 0.5));
+    EXPECT_LT (kv.getGainReductionB(), -6.0);
+    EXPECT_EQ (kv.getGainReductionC(), 0.0); // 0 dBFS threshold: side B never reduces
+    double peakL = 0.0, peakR = 0.0;
+    for (size_t i = s.left.size() / 2; i < s.left.size(); ++i)
+    {
+        peakL = std::max (peakL, (double)std::abs (s.left[i]));
+        peakR = std::max (peakR, (double)std::abs (s.right[i]));
+    }
+    EXPECT_NEAR (peakR, 0.5 * std::pow (10.0, 6.0 / 20.0), 0.08);
+    EXPECT_LT (peakL, 0.3);
+}
+
+TEST (KV670Stereo, MidSideModesDetectTheMidOnSideA)
+{
+    for (int mode : {(int)KV670::dualMS, (int)KV670::linkedMS})
+    {
+        // A pure mid signal reaches side A at twice its amplitude and side B not at all.
+        KV670 ms, reference;
+        ms.setStereoMode (mode);
+        reference.setStereoMode (KV670::dualMono);
+        auto mid = programme (0.25, 0.0);
+        mid.right = mid.left;
+        auto doubled = programme (0.5, 0.0);
+
+        std::vector<double> grMs, grRef;
+        ms.prepare (rate, 512);
+        reference.prepare (rate, 512);
+        auto decoded = mid;
+        run (ms, decoded.left, decoded.right, 160, [&] (size_t, int)
+             {
+            grMs.push_back (ms.getGainReductionB());
+            // Side B's key is silent; only the link hands it side A's level.
+            ASSERT_EQ (ms.getGainReductionC(), mode == KV670::dualMS ? 0.0 : ms.getGainReductionB()); });
+        if (mode == KV670::dualMS)
+        {
+            run (reference, doubled.left, doubled.right, 160, [&] (size_t, int)
+                 { grRef.push_back (reference.getGainReductionB()); });
+            EXPECT_EQ (grMs, grRef);
+        }
+        EXPECT_LT (grMs.back(), -6.0);
+        // The decoded output stays equal on both outputs.
+        EXPECT_EQ (decoded.left, decoded.right) << "mode " << mode;
+    }
+}
+
+TEST (KV670Stereo, MidSideListenShowsTheEncodedKeys)
+{
+    KV670 kv;
+    kv.setStereoMode (KV670::dualMS);
+    kv.setScListen (true);
+    auto s = programme (0.0, 0.0, 0.1);
+    s.left = sine (0.25, 997.0, 0.1, rate);
+    s.right = s.left;
+    for (auto& v : s.right)
+        v = -v; // pure side
+    const auto out = render (kv, s);
+    double peakL = 0.0, peakR = 0.0;
+    for (size_t i = out.left.size() / 2; i < out.left.size(); ++i)
+    {
+        peakL = std::max (peakL, (double)std::abs (out.left[i]));
+        peakR = std::max (peakR, (double)std::abs (out.right[i]));
+    }
+    EXPECT_EQ (peakL, 0.0);
+    EXPECT_NEAR (peakR, 0.5, 0.01); // L - R after the 23 Hz high-pass
+}
+
+TEST (KV670Stereo, ExternalKeyDrivesTheDetectorAndFallsBackWhenMissing)
+{
+    const auto key = sine (0.9, 200.0, 0.4, rate);
+    KV670 kv;
+    kv.setScExternal (true);
+    kv.prepare (rate, 512);
+    auto s = programme (0.01, 0.01);
+    run (kv, s.left, s.right, 256, {}, key.data(), key.data());
+    EXPECT_LT (kv.getGainReduction(), -6.0);
+
+    // With one key buffer missing the internal side chain (here a quiet input) is used.
+    kv.reset();
+    auto t = programme (0.01, 0.01);
+    run (kv, t.left, t.right, 256, {}, key.data(), nullptr);
+    EXPECT_EQ (kv.getGainReduction(), 0.0);
+}
+
+TEST (KV670Stereo, NonFiniteKeySamplesCountAsZero)
+{
+    auto key = sine (0.9, 200.0, 0.3, rate);
+    auto badKey = key;
+    auto zeroKey = key;
+    badKey[1000] = std::numeric_limits<float>::quiet_NaN();
+    badKey[2000] = std::numeric_limits<float>::infinity();
+    zeroKey[1000] = zeroKey[2000] = 0.0f;
+
+    KV670 bad, zero;
+    for (auto* kv : {&bad, &zero})
+    {
+        kv->setScExternal (true);
+        kv->prepare (rate, 512);
+    }
+    auto a = programme (0.3, 0.3, 0.3);
+    auto b = a;
+    run (bad, a.left, a.right, 256, {}, badKey.data(), badKey.data());
+    run (zero, b.left, b.right, 256, {}, zeroKey.data(), zeroKey.data());
+    EXPECT_EQ (a.left, b.left);
+    EXPECT_EQ (a.right, b.right);
+    EXPECT_LT (bad.getGainReduction(), -3.0);
+}
+
+TEST (KV670Stereo, NonFiniteInputGivesFiniteOutput)
+{
+    for (int mode = 0; mode < 4; ++mode)
+    {
+        KV670 kv;
+        kv.setStereoMode (mode);
+        kv.setScListen (mode == 3);
+        auto s = programme (0.7, 0.7, 0.1);
+        s.left[100] = std::numeric_limits<float>::quiet_NaN();
+        s.right[200] = std::numeric_limits<float>::infinity();
+        s.left[300] = -std::numeric_limits<float>::infinity();
+        const auto out = render (kv, s);
+        for (size_t i = 0; i < out.left.size(); ++i)
+        {
+            ASSERT_TRUE (std::isfinite (out.left[i]) && std::isfinite (out.right[i])) << "mode " << mode << " at " << i;
+            ASSERT_LE (std::abs (out.left[i]), 10.0f);
+        }
+        EXPECT_TRUE (std::isfinite (kv.getGainReduction()));
+        EXPECT_TRUE (std::isfinite (kv.getMeter()));
+    }
+}
+
+TEST (KV670Stereo, ACopyOfARunningInstanceIsAnExactTwin)
+{
+    static_assert (std::is_copy_constructible_v<KV670> && std::is_copy_assignable_v<KV670>);
+    KV670 original;
+    original.setTimeConstant (6);
+    auto first = programme (0.7, 0.4, 0.3);
+    render (original, first);
+
+    KV670 twin;
+    twin = original;
+    auto a = programme (0.5, 0.8, 0.2);
+    auto b = a;
+    run (original, a.left, a.right);
+    run (twin, b.left, b.right);
+    EXPECT_EQ (a.left, b.left);
+    EXPECT_EQ (a.right, b.right);
+    EXPECT_EQ (original.getMeter(), twin.getMeter());
+}
+
+TEST (KV670Stereo, ResetClearsSignalStateAndKeepsSettings)
+{
+    KV670 kv;
+    kv.setStereoMode (KV670::dualMono);
+    const auto a = render (kv, programme (0.7, 0.4));
+    kv.reset();
+    EXPECT_EQ (kv.getGainReduction(), 0.0);
+    EXPECT_EQ (kv.getMeter(), 0.0);
+    auto again = programme (0.7, 0.4);
+    run (kv, again.left, again.right, 200);
+    EXPECT_EQ (a.left, again.left);
+}

@@ -1,0 +1,104 @@
+// Static maps of the fitted-curve model: gain computer, knob positions, lookups, stage limit.
+
+#include "circuits/TT1B/TT1B.h"
+#include "circuits/TT1B/TT1BTables.h"
+
+#include <gtest/gtest.h>
+
+TEST (TT1BCurve, DefaultStaticCurveValues)
+{
+    TT1B tt;
+    EXPECT_NEAR (tt.staticCurve (-90.0), -90.5404, 1e-4);
+    EXPECT_NEAR (tt.staticCurve (-30.0), -32.6115, 1e-4);
+    EXPECT_NEAR (tt.staticCurve (-10.0), -24.4655, 1e-4);
+    EXPECT_NEAR (tt.staticCurve (0.0), -21.5279, 1e-4);
+}
+
+TEST (TT1BCurve, OffsetTermOfTheFit)
+{
+    TT1B tt;
+    tt.setThreshold (-20.81);
+    tt.setRatio (1.5);
+    EXPECT_NEAR (tt.staticCurve (-90.0), -90.0 - 0.08966, 1e-9);
+    tt.setThreshold (0.0);
+    EXPECT_NEAR (tt.staticCurve (-90.0), -90.0 + 0.2938, 1e-4);
+    // Settings are clamped: a threshold of +6 dB and ratio 20 act as 0 dB and 10.
+    TT1B a, b;
+    a.setThreshold (6.0);
+    a.setRatio (20.0);
+    b.setThreshold (0.0);
+    b.setRatio (10.0);
+    EXPECT_EQ (a.staticCurve (-5.0), b.staticCurve (-5.0));
+}
+
+TEST (TT1BCurve, KnobPositions)
+{
+    TT1B tt;
+    for (const auto& [ms, p] : {std::pair{1.5, 0.0}, std::pair{0.5, 0.0}, std::pair{50.0, 0.5505}, std::pair{200.0, 1.0}, std::pair{300.0, 1.0}})
+    {
+        tt.setAttack (ms);
+        EXPECT_NEAR (tt.getAttackPosition(), p, 1e-4) << ms;
+    }
+    for (const auto& [ms, p] : {std::pair{50.0, 0.0}, std::pair{2000.0, 0.6962}, std::pair{5000.0, 1.0}, std::pair{10000.0, 1.0}})
+    {
+        tt.setRelease (ms);
+        EXPECT_NEAR (tt.getReleasePosition(), p, 1e-4) << ms;
+    }
+}
+
+TEST (TT1BCurve, LookupsStayInsideTheirTables)
+{
+    const auto& grid = tt1btables::releaseLawGrid;
+    const auto top = tt1bSegment (grid, 1.0);
+    EXPECT_EQ (top.index, (int)grid.size() - 2);
+    EXPECT_EQ (top.t, 1.0);
+    EXPECT_EQ (tt1bLinear (tt1btables::rateExponent, top), 1.05);
+    EXPECT_DOUBLE_EQ (tt1bLogarithmic (tt1btables::rateBase, top), 1.7);
+
+    const auto bottom = tt1bSegment (grid, -0.5);
+    EXPECT_EQ (bottom.index, 0);
+    EXPECT_EQ (bottom.t, 0.0);
+
+    const auto inner = tt1bSegment (tt1btables::attackGrid, 0.2);
+    EXPECT_EQ (inner.index, 1);
+    EXPECT_EQ (inner.t, 0.0);
+    const auto mid = tt1bSegment (tt1btables::attackGrid, 0.35);
+    EXPECT_EQ (mid.index, 2);
+    EXPECT_NEAR (mid.t, 0.5, 1e-12);
+    EXPECT_NEAR (tt1bLogarithmic (tt1btables::attackBaseMs, mid), std::sqrt (4.2 * 7.2), 1e-12);
+
+    const auto above = tt1bSegment (tt1btables::attackGrid, 3.0);
+    EXPECT_EQ (above.index, 8);
+    EXPECT_EQ (above.t, 1.0);
+}
+
+TEST (TT1BCurve, StageLimitIsContinuousMonotonicAndBounded)
+{
+    for (double y : {-1.999, -0.5, 0.0, 0.3, 1.2, 2.0})
+        EXPECT_EQ (tt1bStageLimit (y), y);
+
+    EXPECT_NEAR (tt1bStageLimit (2.0 + 1e-9), 2.0, 1e-8);
+    EXPECT_NEAR ((tt1bStageLimit (2.0 + 1e-6) - 2.0) / 1e-6, 1.0, 1e-5); // slope 1 at the joint
+    double previous = tt1bStageLimit (0.0);
+    for (double y = 0.001; y < 20.0; y += 0.001)
+    {
+        const double v = tt1bStageLimit (y);
+        ASSERT_GE (v, previous) << y;
+        ASSERT_LE (v, 3.0) << y;
+        ASSERT_EQ (tt1bStageLimit (-y), -v) << y;
+        previous = v;
+    }
+    EXPECT_EQ (tt1bStageLimit (1e30), 3.0);
+}
+
+TEST (TT1BCurve, TraitsAreTheCircuitRowWhateverTheSettings)
+{
+    TT1B tt;
+    EXPECT_TRUE (tt.getTraits() == circuitTraitsFor (circuitTT1B));
+    tt.setArSelect (0);
+    tt.setRatio (10.0);
+    tt.prepare (96000.0, 16);
+    EXPECT_TRUE (tt.getTraits() == circuitTraitsFor (circuitTT1B));
+    EXPECT_EQ (tt.getGainReductionB(), tt.getGainReduction());
+    EXPECT_EQ (tt.getGainReductionC(), tt.getGainReduction());
+}

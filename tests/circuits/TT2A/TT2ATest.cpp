@@ -1,0 +1,255 @@
+#include "circuits/TT2A/TT2A.h"
+#include "circuits/ClassicVCA/CircuitTestKit.h"
+
+#include <gtest/gtest.h>
+
+#include <complex>
+#include <random>
+
+using namespace circuittest;
+
+namespace
+{
+std::unique_ptr<ICompressorCircuit> makeOpto() { return std::make_unique<TT2A>(); }
+
+// Magnitude (dB) of a biquad at hz for the rate.
+double responseDb (const BiquadCoefficients& c, double hz, double rate)
+{
+    const std::complex<double> z1 = std::polar (1.0, -2.0 * pi * hz / rate);
+    const auto num = c.b0 + c.b1 * z1 + c.b2 * z1 * z1;
+    const auto den = 1.0 + c.a1 * z1 + c.a2 * z1 * z1;
+    return toDb (std::abs (num / den));
+}
+} // namespace
+
+TEST (TT2A, LatencyIsLookaheadPlusOversampler)
+{
+    struct Case
+    {
+        double rate;
+        int lookahead, latency;
+    };
+    const Case cases[] = { { 44100.0, 71, 93 }, { 48000.0, 77, 99 }, { 96000.0, 154, 160 } };
+    const auto configure = [] (ICompressorCircuit& c) { c.setThreshold (0.0); };
+    for (const auto& k : cases)
+    {
+        TT2A c;
+        c.prepare (k.rate, 512);
+        EXPECT_EQ (c.getLookahead(), k.lookahead);
+        EXPECT_EQ (c.getLatency(), k.latency);
+        expectAlignedAtLatency (configure, makeOpto, k.rate, k.latency);
+    }
+}
+
+TEST (TT2A, OpticalCurveInCompressAndLimitMode)
+{
+    struct Case
+    {
+        double level, threshold;
+        bool limit;
+        double reduction;
+    };
+    const Case cases[] = {
+        { -30.0, -30.0, false, 0.0 },              // at the threshold
+        { -40.0, -30.0, true, 0.0 },               // below it
+        { -20.0, -30.0, false, 5.690494112124553 }, // 0.32·10^1.25
+        { -20.0, -30.0, true, 6.145733641094518 },  // times 1.08
+        { -20.0, -60.0, false, 31.577012975915864 }, // low threshold: pulled toward 30 dB
+        { -30.0, -60.0, false, 24.576480671144786 },
+        { 0.0, -60.0, false, 46.87437181965875 },
+        { 0.0, -60.0, true, 49.95232156523145 },
+        { 0.0, -40.0, false, 30.84190403734731 },
+        { -10.0, -40.0, true, 24.53643698200478 },
+        { 20.0, -10.0, false, 21.5738674123831 },   // high threshold: flatter above 18 dB
+        { 40.0, 0.0, false, 29.352236639906515 },
+    };
+    for (const auto& k : cases)
+        EXPECT_NEAR (opticalCurve (k.level, k.threshold, k.limit), k.reduction, 1e-9)
+            << k.level << " dB against " << k.threshold << (k.limit ? " limit" : " compress");
+
+    // With e = 26.6 the slope above 18 dB is unchanged and g = 0.72: at a raw 20 dB the
+    // reduction is 20 + 1·(0.72 - 1)·(20 - 30) = 22.8 dB.
+    const double over = std::pow (20.0 / 0.32, 1.0 / 1.25);
+    EXPECT_NEAR (opticalCurve (-60.0 + over, -60.0, false), 22.8, 1e-9);
+
+    TT2A c;
+    c.setThreshold (-30.0);
+    EXPECT_NEAR (c.staticCurve (-20.0), -20.0 - 5.690494112124553, 1e-9);
+    c.setOptoMode (true);
+    EXPECT_NEAR (c.staticCurve (-20.0), -20.0 - 6.145733641094518, 1e-9);
+    EXPECT_EQ (c.staticCurve (-45.0), -45.0);
+
+    // The peak-reduction control spans -60..0 dB.
+    c.setThreshold (-90.0);
+    EXPECT_NEAR (c.staticCurve (-20.0), -20.0 - opticalCurve (-20.0, -60.0, true), 1e-12);
+    c.setThreshold (12.0);
+    EXPECT_EQ (c.staticCurve (-1.0), -1.0);
+}
+
+TEST (TT2A, CellRisesAtMost14DbPerMillisecond)
+{
+    const double rate = 48000.0;
+    const double step = 14.0 * 1000.0 / rate;
+
+    TT2AOpticalCell cell;
+    cell.prepare (rate);
+    double previous = cell.getOutput();
+    double largestRise = 0.0;
+    for (int i = 0; i < 4800; ++i)
+    {
+        const double out = cell.process (100.0, -60.0, true);
+        largestRise = std::max (largestRise, out - previous);
+        previous = out;
+    }
+    EXPECT_LE (largestRise, step + 1e-12);
+    EXPECT_NEAR (largestRise, step, 1e-9); // the limit is what held it back
+    EXPECT_GT (previous, 40.0);
+
+    // And inside the circuit: a sudden loud burst, watched sample by sample.
+    TT2A c;
+    c.prepare (rate, 1);
+    c.setThreshold (-60.0);
+    Stereo s = sine (500.0, 1.0, rate, 4800);
+    previous = c.getCellOutput();
+    largestRise = 0.0;
+    for (size_t i = 0; i < s.size(); ++i)
+    {
+        c.process (&s.left[i], &s.right[i], nullptr, nullptr, 1);
+        largestRise = std::max (largestRise, c.getCellOutput() - previous);
+        previous = c.getCellOutput();
+    }
+    EXPECT_LE (largestRise, step + 1e-12);
+    EXPECT_GT (-c.getGainReduction(), 10.0);
+    EXPECT_LT (c.getMeter(), 0.0);
+}
+
+TEST (TT2A, OutputStaysWithinItsBounds)
+{
+    std::mt19937 rng (7);
+    std::uniform_real_distribution<float> wild (-3000.0f, 3000.0f);
+    Stereo loud (24000);
+    for (size_t i = 0; i < loud.size(); ++i)
+    {
+        loud.left[i] = wild (rng);
+        loud.right[i] = (i / 50) % 2 == 0 ? 2000.0f : -2000.0f;
+    }
+
+    for (double mix : { 1.0, 0.5, 0.0 })
+    {
+        SCOPED_TRACE (testing::Message() << "mix " << mix);
+        TT2A c;
+        c.prepare (44100.0, 512);
+        c.setThreshold (0.0);
+        c.setInputGain (24.0);
+        c.setMakeup (40.0);
+        c.setMix (mix);
+        Stereo s = loud;
+        run (c, s, nullptr, 512);
+        for (size_t i = 0; i < s.size(); ++i)
+        {
+            ASSERT_LE (std::abs (s.left[i]), 4.0f) << i;
+            ASSERT_LE (std::abs (s.right[i]), 4.0f) << i;
+            if (mix == 1.0)
+            {
+                // The output limiter approaches +2.035 and -1.665.
+                ASSERT_LT (s.left[i], 2.035f) << i;
+                ASSERT_GT (s.left[i], -1.665f) << i;
+            }
+        }
+        if (mix == 1.0)
+        {
+            EXPECT_GT (peak (s.left, 0, s.size()), 1.9);
+        }
+    }
+}
+
+TEST (TT2A, OutputLimiterAndShaperBoundAreMonotonic)
+{
+    EXPECT_EQ (outputLimiter (0.5), 0.5);
+    EXPECT_EQ (outputLimiter (1.045), 1.045);  // 0.95·1.1
+    EXPECT_EQ (outputLimiter (-0.855), -0.855); // 0.95·0.9
+    EXPECT_NEAR (outputLimiter (1e6), 2.035, 1e-3);
+    EXPECT_NEAR (outputLimiter (-1e6), -1.665, 1e-3);
+
+    // The shaped-value bound: identical up to 2, continuous and smooth there, rising to 3.
+    EXPECT_EQ (boundShapedValue (1.999), 1.999);
+    EXPECT_EQ (boundShapedValue (-2.0), -2.0);
+    EXPECT_NEAR (boundShapedValue (2.0 + 1e-6), 2.0 + 1e-6, 1e-12);
+    EXPECT_EQ (boundShapedValue (5.0), 3.0);
+    EXPECT_EQ (boundShapedValue (-50.0), -3.0);
+
+    double previousLimited = outputLimiter (-20.0), previousBound = boundShapedValue (-20.0);
+    for (double x = -20.0; x <= 20.0; x += 0.001)
+    {
+        const double limited = outputLimiter (x);
+        const double bound = boundShapedValue (x);
+        ASSERT_GE (limited, previousLimited) << x;
+        ASSERT_GE (bound, previousBound) << x;
+        ASSERT_LT (limited - previousLimited, 0.0011) << x; // no jumps
+        ASSERT_LT (bound - previousBound, 0.0011) << x;
+        ASSERT_LE (std::abs (bound), 3.0);
+        previousLimited = limited;
+        previousBound = bound;
+    }
+}
+
+TEST (TT2A, SideChainCutFollowsTheHighPassControl)
+{
+    TT2A c;
+    c.setScHighPass (25.0);
+    EXPECT_FALSE (c.isSideChainCutActive());
+    c.setScHighPass (26.0);
+    EXPECT_TRUE (c.isSideChainCutActive());
+
+    // At full amount (2000 Hz) the cut is 12.15 dB deep around 165 Hz, 6 dB at half amount.
+    BiquadCoefficients cut;
+    designPeakingFilter (cut, 165.0, std::pow (10.0, -12.15 / 40.0), 0.17, 48000.0);
+    EXPECT_NEAR (responseDb (cut, 165.0, 48000.0), -12.15, 1e-9);
+    EXPECT_NEAR (responseDb (cut, 20000.0, 48000.0), 0.0, 0.5);
+
+    // The cut lowers what the detector sees of a 165 Hz tone.
+    auto reductionFor = [] (double scHz) {
+        TT2A v;
+        v.prepare (48000.0, 512);
+        v.setThreshold (-40.0);
+        v.setScHighPass (scHz);
+        Stereo s = sine (165.0, 0.5, 48000.0, 48000);
+        run (v, s);
+        return -v.getGainReduction();
+    };
+    EXPECT_LT (reductionFor (2000.0), reductionFor (20.0) - 3.0);
+}
+
+TEST (TT2A, ListenPlaysTheSideChainAheadOfTheAudio)
+{
+    TT2A c;
+    c.prepare (44100.0, 512);
+    c.setScListen (true);
+    Stereo s (512);
+    s.left[10] = s.right[10] = 0.5f;
+    run (c, s);
+    EXPECT_EQ (argMaxAbs (s.left), 10u + (size_t) (c.getLookahead() - 1));
+    EXPECT_EQ (argMaxAbs (s.right), 10u + (size_t) (c.getLookahead() - 1));
+}
+
+TEST (TT2A, NonFiniteInputCountsAsZero)
+{
+    const auto configure = [] (ICompressorCircuit& c) {
+        c.setThreshold (-40.0);
+        c.setScHighPass (300.0);
+        c.setMix (0.7);
+    };
+    expectNonFiniteCountsAsZero (makeOpto, configure, false);
+    expectNonFiniteCountsAsZero (makeOpto, configure, true);
+}
+
+TEST (TT2A, TraitsAreTheCircuitRow)
+{
+    TT2A c;
+    EXPECT_EQ (c.getTraits(), circuitTraitsFor (circuitTT2A));
+    c.setOptoMode (true);
+    c.setThreshold (-50.0);
+    c.prepare (96000.0, 64);
+    EXPECT_EQ (c.getTraits(), circuitTraitsFor (circuitTT2A));
+    EXPECT_EQ (c.getGainReductionB(), c.getGainReduction());
+}
