@@ -26,9 +26,10 @@
 #include "circuits/TT1B/TT1B.h"
 #include "circuits/TT2A/TT2A.h"
 #include "circuits/VintageVCA/VintageVCA.h"
+#include "circuits/fet/StudioFET.h"
+#include "circuits/fet/VintageFET.h"
 #include "processor/dsp/ICompressorCircuit.h"
 #include "processor/saturation/SaturationStage.h"
-#include "processor/slot/PlaceholderCircuits.h"
 
 #include <array>
 #include <atomic>

@@ -1,3 +1,4 @@
+#include "PassThroughCircuit.h"
 #include "SlotTestSupport.h"
 
 #include "processor/slot/SwitchLevelOffsets.h"

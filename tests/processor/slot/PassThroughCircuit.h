@@ -1,9 +1,8 @@
 #pragma once
 
-// Stand-ins for the circuit models that have not landed in the slot yet. Each one keeps the
-// final class name, reports its model's traits row and a latency of 0, and passes audio
-// through unchanged (non-finite samples become 0, as every model does). When a model lands,
-// its class is removed from this file and the slot includes the real header instead.
+// A test circuit that passes audio through unchanged (non-finite samples become 0, as every
+// model does), reports the traits row of its index and a latency of 0. Tests derive from it
+// to give a circuit one property of their choosing.
 
 #include "processor/dsp/ICompressorCircuit.h"
 
@@ -55,17 +54,3 @@ protected:
     bool scListen = false;
     bool scExternal = false;
 };
-
-
-
-class StudioFET : public PassThroughCircuit<circuitStudioFET>
-{
-};
-
-class VintageFET : public PassThroughCircuit<circuitVintageFET>
-{
-};
-
-
-
-

@@ -1,0 +1,312 @@
+#include "FetCircuit.h"
+
+#include <algorithm>
+
+namespace
+{
+// Rates outside this range cannot be a host's; they are pulled into it instead of sizing
+// absurd rings or dividing by zero.
+double saneSampleRate (double rate) noexcept
+{
+    if (! std::isfinite (rate) || rate <= 0.0)
+        return 44100.0;
+    return std::clamp (rate, 1000.0, 768000.0);
+}
+} // namespace
+
+FetCircuit::FetCircuit (const FetModelTables& modelTables)
+    : tables (modelTables), detector (modelTables), cell (modelTables.variant)
+{
+    for (auto& d : dryDelays)
+        d.setDelay (Oversampler4x::shortLatency);
+    meanSquare.setCutoff (100.0, sampleRate);
+    configureMeter();
+    updateRatio();
+    updateSidechainFilters();
+    pushCellConfig();
+}
+
+void FetCircuit::configureMeter() noexcept
+{
+    meter.sampleRate = sampleRate;
+    meter.time = 0.12;
+    meter.omega = 12.458333333333336;
+    meter.damping = 0.65;
+    meter.delay = 0.02;
+    meter.riseFactor = 1.0;
+}
+
+void FetCircuit::prepareCommon (double newSampleRate)
+{
+    sampleRate = saneSampleRate (newSampleRate);
+
+    for (auto& os : oversamplers)
+    {
+        os.setCutoff (0.145);
+        os.prepare (sampleRate);
+    }
+
+    lookahead = fetLookaheadLength (sampleRate);
+    dcPole = 1.0 - 31.4 / sampleRate;
+    meanSquare.highPass = false;
+    meanSquare.setCutoff (100.0, sampleRate);
+
+    detector.prepare (sampleRate);
+    cell.prepare (sampleRate);
+    updateRatio();  // rate-dependent set values and the cell's set low-pass
+    updateSidechainFilters();
+    configureMeter();
+
+    c180 = 1.0 - std::exp (-2.0 * 3.14159265358979323846 * 180.0 / sampleRate);
+    lfRatioStep = fetSmoothingStep (0.05, sampleRate);
+    lfModStep = fetSmoothingStep (0.00015, sampleRate);
+    prepared = true;
+}
+
+void FetCircuit::resetCommon() noexcept
+{
+    for (auto& os : oversamplers)
+        os.reset();
+    for (auto& d : dryDelays)
+    {
+        d.clear();
+        d.setDelay (oversamplers[0].getLatency());
+    }
+    sidechain.reset();
+    meanSquare.reset();
+    dcState = {};
+    cell.reset();
+    detector.reset();
+    meter.reset();
+    ringIndex = 0;
+    lastGrDb = 0.0;
+    meterValue = 0.0;
+    midLow1 = midLow2 = 0.0;
+    midEnv = 0.0001;
+    lfRatioAvg = 0.35;
+    lfModDb = 0.0;
+    conditionedGain = 1.0;
+}
+
+double FetCircuit::conditionModes (double e, double uL, double uR) noexcept
+{
+    if (ratioSet.comboMode || allButtonsIn)
+    {
+        conditionedGain = e;
+        if (usesFastStages())
+        {
+            if (fastPending)
+            {
+                fast1Db = fast2Db = -fetGainToDb (std::max (fastPendingGain, 0.001));
+                fastPending = false;
+            }
+            // Without all buttons e is the detector's own gain, whose reduction it reports.
+            const double r = detector.getReductionDb();
+            const double d1 = r - fast1Db;
+            fast1Db += std::min (1.0, ratioSet.fastCoef * (1.0 + (d1 / 3.0) * (d1 / 3.0))) * d1;
+            const double d2 = fast1Db - fast2Db;
+            fast2Db += std::min (1.0, ratioSet.fastCoef * (1.0 + (d2 / 3.0) * (d2 / 3.0))) * d2;
+            return fetDbToGain (-fast2Db);
+        }
+    }
+    else
+    {
+        const double mid = (uL + uR) * 0.5;
+        midLow1 += (mid - midLow1) * c180;
+        midLow2 += (midLow1 - midLow2) * c180;
+        const double f = lfModAmount;
+        if (f > 0.0)
+        {
+            const double m = std::abs (mid);
+            const double h = midEnv;
+            midEnv += (m - h) * (m > 2.0 * h ? 0.05 : (m > h ? 0.002 : 0.0001));
+            const double beta = std::min (std::max (midLow2, 0.0) / std::max (midEnv, 1e-6), 1.5);
+            lfRatioAvg += (beta - lfRatioAvg) * lfRatioStep;
+            const double level = -detector.getReductionDb(); // 20·log10 of e, all buttons being off
+            const double target = std::min (std::max (-level / 10.0, 0.0), 1.5) * (0.5 * f)
+                                * (1.0 - 0.4 * lfAttackWeight) * (beta - lfRatioAvg);
+            lfModDb += (target - lfModDb) * lfModStep;
+            e = fetDbToGain (level - lfModDb);
+        }
+        else
+        {
+            lfModDb = 0.0;
+        }
+        conditionedGain = e;
+    }
+
+    // Taken lazily: the stages only need the reduction of the last sample before they run.
+    fastPending = true;
+    fastPendingGain = e;
+    return e;
+}
+
+void FetCircuit::finishBlock (int count) noexcept
+{
+    lastGrDb = fetGainToDb (std::max (detector.getDetectorGain(), 0.001));
+    meterValue = meter.process (lastGrDb, std::max (count, 0));
+}
+
+void FetCircuit::updateRatio() noexcept
+{
+    ratioSet = fetRatioSetFor (tables, ratio, allButtonsIn, sampleRate);
+    cell.setSetLowPass (fetCellLowPassHz (ratioSet));
+    pushCellConfig();
+}
+
+void FetCircuit::pushCellConfig() noexcept
+{
+    FetCellConfig c;
+    c.cellDrive = cellDrive;
+    c.cellGain = ratioSet.cellGain;
+    c.cellK = ratioSet.cellK;
+    c.cellP = ratioSet.cellP;
+    c.cellFreqHz = ratioSet.cellFreqHz;
+    c.cellFreqGain = ratioSet.cellFreqGain;
+    c.comboMode = ratioSet.comboMode;
+    c.allButtonsIn = allButtonsIn;
+    c.ratio = ratio;
+    c.attackShape = attackShape;
+    cell.configure (c);
+}
+
+void FetCircuit::updateSidechainFilters() noexcept
+{
+    sidechain.configure (tables, scHighPassHz, scLowPassHz, sampleRate);
+}
+
+void FetCircuit::updateLevelCompFactor() noexcept
+{
+    levelCompFactor = levelCompensation ? std::pow (10.0, -(threshold + 30.0) / 20.0) : 1.0;
+}
+
+void FetCircuit::setThreshold (double dB)
+{
+    if (! std::isfinite (dB) || dB == threshold)
+        return;
+    threshold = dB;
+    updateLevelCompFactor();
+}
+
+void FetCircuit::setMakeup (double dB)
+{
+    if (std::isfinite (dB))
+        makeup = std::pow (10.0, dB / 20.0);
+}
+
+void FetCircuit::setMix (double wetShare)
+{
+    if (std::isfinite (wetShare))
+        mix = std::clamp (wetShare, 0.0, 1.0);
+}
+
+void FetCircuit::setRatio (double ratioValue)
+{
+    if (! std::isfinite (ratioValue))
+        return;
+    const double r = std::max (ratioValue, 1.0);
+    if (r == ratio)
+        return;
+    ratio = r;
+    updateRatio();
+}
+
+void FetCircuit::setAttack (double ms)
+{
+    if (! std::isfinite (ms))
+        return;
+    const double a = std::clamp (ms, 0.02, 0.8);
+
+    // The detector's own copy is compared separately: prepare sets it back to 0.2 ms.
+    if (detector.getAttackMs() != a)
+        detector.setAttack (a);
+
+    if (a != lfAttackMs)
+    {
+        lfAttackMs = a;
+        const double s = 1.0 - std::exp (-(a - 0.02) / 0.016);
+        attackShape = 1.0 - 0.6 * std::clamp ((s - 0.5) * 2.0, 0.0, 1.0);
+        lfAttackWeight = std::clamp (std::log (std::max (a, 0.03) / 0.03) / std::log (80.0 / 3.0), 0.0, 1.0);
+        pushCellConfig();
+    }
+}
+
+void FetCircuit::setRelease (double ms)
+{
+    if (! std::isfinite (ms))
+        return;
+    const double detectorMs = std::clamp (ms, 90.0, 1100.0);
+    if (detector.getReleaseMs() != detectorMs)
+        detector.setRelease (detectorMs);
+
+    const double r = std::clamp (ms, 40.0, 5000.0);
+    if (r != lfReleaseMs)
+    {
+        lfReleaseMs = r;
+        lfModAmount = std::min (std::max (345.0 / r, 1.0), 4.0) - 1.0;
+    }
+}
+
+void FetCircuit::setModeValue (double value)
+{
+    if (! std::isfinite (value) || value == cellDrive)
+        return;
+    cellDrive = value;
+    pushCellConfig();
+}
+
+void FetCircuit::setScHighPass (double hz)
+{
+    if (! std::isfinite (hz))
+        return;
+    hz = std::clamp (hz, 20.0, 2000.0);
+    if (hz == scHighPassHz)
+        return;
+    scHighPassHz = hz;
+    updateSidechainFilters();
+}
+
+void FetCircuit::setScLowPass (double hz)
+{
+    if (! std::isfinite (hz))
+        return;
+    hz = std::clamp (hz, 20.0, 20000.0);
+    if (hz == scLowPassHz)
+        return;
+    scLowPassHz = hz;
+    updateSidechainFilters();
+}
+
+void FetCircuit::setScListen (bool on)
+{
+    scListen = on;
+}
+
+void FetCircuit::setScExternal (bool on)
+{
+    scExternal = on;
+}
+
+double FetCircuit::staticCurve (double inputDb) const
+{
+    return inputDb + fetStaticCurve (tables, inputDb, ratio, threshold, allButtonsIn, 1.0);
+}
+
+void FetCircuit::setAllButtonsIn (bool on)
+{
+    if (on == allButtonsIn)
+        return;
+    allButtonsIn = on;
+    updateRatio();
+}
+
+void FetCircuit::setLevelCompensation (bool on)
+{
+    levelCompensation = on;
+    updateLevelCompFactor();
+}
+
+int FetCircuit::getLatency() const
+{
+    return fetLatency (sampleRate, oversamplers[0].getLatency());
+}

@@ -1,0 +1,101 @@
+#pragma once
+
+// The nonlinear FET stage of both FET models, run at four times the base rate on the gained
+// signal. It returns its input plus distortion terms whose size follows the gain reduction,
+// the detector's level and the program: an even term, a reduction-dependent second-order term
+// on the low band, odd and rectified terms at higher reduction, a low-frequency term and a
+// transient term, mixed back through a level-dependent low-frequency tilt and a mild
+// asymmetric output saturation. With no reduction and no drive it is transparent.
+//
+// Everything that depends only on the reduction of one base-rate sample (its dB value, the
+// powers of it, the working level) is computed once per base sample in beginSample and shared
+// by the four oversampled calls of both channels.
+
+#include "FetModelTables.h"
+
+#include <array>
+
+// Model values the cell reads; the model passes them whenever one of them changes.
+struct FetCellConfig
+{
+    double cellDrive = 1.0;     // 0..3 as used
+    double cellGain = 1.0;      // linear
+    double cellK = 0.0;
+    double cellP = 2.0;
+    double cellFreqHz = 0.0;    // 0 = continuous ratio
+    double cellFreqGain = 1.0;
+    bool comboMode = false;
+    bool allButtonsIn = false;
+    double ratio = 4.0;         // ratio value
+    double attackShape = 1.0;   // 0.4..1
+};
+
+class FetGainCell
+{
+public:
+    explicit FetGainCell (FetVariant modelVariant) noexcept;
+
+    // Fixed coefficients for a base sample rate in Hz (the cell runs at four times it).
+    void prepare (double baseSampleRate) noexcept;
+    // Corner of the set low-pass in Hz for both channels; the filter states are kept.
+    void setSetLowPass (double hz) noexcept;
+    // Takes the model values the cell reads.
+    void configure (const FetCellConfig& config) noexcept;
+    // Clears the states the model's reset clears; the slower program states stay.
+    void reset() noexcept;
+
+    // Once per base-rate sample: reduction fraction rho of the applied gain (0 = none), the
+    // detector's linear level and gap weight belonging to this sample.
+    void beginSample (double rho, double detectorLevel, double gapWeight) noexcept;
+
+    // One oversampled value of channel 0 (left) or 1 (right).
+    double process (double x, int channel) noexcept;
+    // The four oversampled values of one base sample of both channels, in place. The channels
+    // are interleaved so their independent filter chains overlap; the result equals running
+    // each channel on its own.
+    void processFrame (double* left, double* right) noexcept;
+
+    double getReductionDb() const noexcept { return frameG; } // the cell's G of the current sample, dB
+    bool isButtonMode() const noexcept { return buttonMode; }
+
+private:
+    struct Channel;
+    double processChannel (Channel& s, double x) noexcept;
+
+    struct Channel
+    {
+        // Cleared by reset.
+        double lp90 = 0.0, lpSet = 0.0, lpC150 = 0.0, lp150 = 0.0;
+        double lp750a = 0.0, lp750b = 0.0, lp750c = 0.0;
+        double lf1500 = 0.0, lfHp1 = 0.0, lfHp2 = 0.0;
+        // Kept across reset.
+        double lp1200 = 0.0, weight = 0.0, lpZ = 0.0, zPrev = 0.0, dSmooth = 0.0;
+        double zz1 = 0.0, zz2 = 0.0, zzPrev = 0.0, hpK = 0.0, ramp = 0.0;
+        double tilt1 = 0.0, tilt2 = 0.0, envX = 0.0, envL = 0.0;
+    };
+
+    const bool vintage;
+    double baseRate = 44100.0;
+
+    // Coefficients at the oversampled rate: one-pole poles a = exp(-2π·f/Fo) and smoothing steps.
+    double a90 = 0.0, aSet = 0.0, a150 = 0.0, a750 = 0.0, a1200 = 0.0, a1500 = 0.0, a220 = 0.0;
+    double aLpZ = 0.0, aHpK = 0.0;
+    double weightStep = 1.0, envStep = 1.0, derivativeStep = 1.0, rampStep = 1.0, tiltStep = 1.0;
+
+    // From the configuration.
+    FetCellConfig cfg;
+    bool bypass = false;
+    bool buttonMode = false;
+    double drive = 1.0, evenWeight = 0.0, satShare = 0.0, inputShape = 1.0, outputShape = 1.0;
+    double noButtons = 1.0, transientK2 = 0.0, ratioWeight = 0.0, lfInputScale = 0.3;
+    double invInputShape = 1.0, invOutputShapePositive = 1.0, invOutputShapeNegative = 1.0;
+
+    // From beginSample.
+    double frameG = 0.0, frameBoost = 1.0, frameGx = 0.0001, frameT = 0.0, frameWeightTarget = 0.0;
+    double frameQw = 0.0, frameLevel = 0.0001;
+    double frameInvGx = 10000.0, frameInvGx2 = 1.0e8, frameInvGx3 = 1.0e12, frameInvLevel = 10000.0;
+    double frameSc = 0.0001, frameInvSc = 10000.0;
+    bool frameActive = false;
+
+    std::array<Channel, 2> channels {};
+};

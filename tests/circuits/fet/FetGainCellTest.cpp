@@ -1,0 +1,154 @@
+// The FET gain cell on its own: transparency without drive, and harmonics that grow with the
+// reduction at a fixed working level.
+
+#include "FetTestSignals.h"
+
+#include "circuits/fet/FetCore.h"
+#include "circuits/fet/FetGainCell.h"
+#include "circuits/fet/StudioFETTables.h"
+#include "circuits/fet/VintageFETTables.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+constexpr double baseRate = 48000.0;
+constexpr double oversampledRate = 4.0 * baseRate;
+constexpr double toneHz = 750.0; // 256 oversampled samples per period
+
+FetCellConfig configFor (const FetModelTables& tables, double ratio, bool allButtons, double drive)
+{
+    const auto set = fetRatioSetFor (tables, ratio, allButtons, baseRate);
+    FetCellConfig c;
+    c.cellDrive = drive;
+    c.cellGain = set.cellGain;
+    c.cellK = set.cellK;
+    c.cellP = set.cellP;
+    c.cellFreqHz = set.cellFreqHz;
+    c.cellFreqGain = set.cellFreqGain;
+    c.comboMode = set.comboMode;
+    c.allButtonsIn = allButtons;
+    c.ratio = ratio;
+    c.attackShape = 1.0;
+    return c;
+}
+
+struct Harmonics
+{
+    double second = 0.0; // dB below the fundamental (negative)
+    double third = 0.0;
+};
+
+// A 0.1 sine at the cell's working level (the detector level is the level before the gain,
+// so the cell always works against 0.1) for a reduction of grDb.
+Harmonics measure (const FetModelTables& tables, double ratio, bool allButtons, double drive, double grDb)
+{
+    FetGainCell cell (tables.variant);
+    cell.prepare (baseRate);
+    const auto config = configFor (tables, ratio, allButtons, drive);
+    cell.configure (config);
+    cell.setSetLowPass (config.cellFreqHz > 0.0 ? config.cellFreqHz : 90.0);
+
+    const double amplitude = 0.1;
+    const double gA = std::pow (10.0, -grDb / 20.0);
+    const size_t length = 4 * 24000;
+    std::vector<double> y (length);
+    for (size_t i = 0; i < length; ++i)
+    {
+        if (i % 4 == 0)
+            cell.beginSample (1.0 - gA, amplitude / gA, 0.5);
+        y[i] = cell.process (amplitude * std::sin (2.0 * fettest::pi * toneHz * (double) i / oversampledRate), 0);
+    }
+
+    const size_t window = 4 * 4096;
+    const size_t start = length - window;
+    const double h1 = fettest::toneAmplitude (y, start, window, toneHz, oversampledRate);
+    return { fettest::dB (fettest::toneAmplitude (y, start, window, 2.0 * toneHz, oversampledRate) / h1),
+             fettest::dB (fettest::toneAmplitude (y, start, window, 3.0 * toneHz, oversampledRate) / h1) };
+}
+} // namespace
+
+TEST (FetGainCell, WithoutDriveTheCellIsExactlyTransparent)
+{
+    FetGainCell cell (FetVariant::studio);
+    cell.prepare (baseRate);
+    cell.configure (configFor (studioFetTables, 4.0, false, 0.005));
+    const auto x = fettest::noise (4000, 0.8);
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        if (i % 4 == 0)
+            cell.beginSample (0.9, 0.5, 1.0);
+        ASSERT_EQ (cell.process (x[i], (int) (i & 1)), (double) x[i]);
+    }
+}
+
+TEST (FetGainCell, HarmonicsGrowWithReduction)
+{
+    for (const auto* tables : { &studioFetTables, &vintageFetTables })
+    {
+        SCOPED_TRACE (tables->variant == FetVariant::studio ? "studio" : "vintage");
+        const Harmonics none = measure (*tables, 4.0, false, 1.0, 0.0);
+        const Harmonics mild = measure (*tables, 4.0, false, 1.0, 3.0);
+        const Harmonics heavy = measure (*tables, 4.0, false, 1.0, 15.0);
+        const Harmonics deepest = measure (*tables, 4.0, false, 1.0, 22.0);
+
+        EXPECT_GT (mild.second, none.second + 2.0);
+        EXPECT_GT (heavy.second, mild.second + 3.0);
+        EXPECT_GT (deepest.second, heavy.second);
+        EXPECT_GT (heavy.third, none.third + 6.0);
+        EXPECT_GT (deepest.third, none.third + 6.0);
+
+        // The button modes distort far more at the same reduction.
+        const Harmonics buttons = measure (*tables, 4.0, true, 1.0, 8.0);
+        EXPECT_GT (buttons.second, heavy.second + 10.0);
+        EXPECT_GT (buttons.third, heavy.third + 6.0);
+    }
+}
+
+TEST (FetGainCell, ALinearReferenceShowsNoHarmonics)
+{
+    // The same measurement with the cell switched off finds nothing: the harmonics above are
+    // the cell's, not the measurement's.
+    const Harmonics off = measure (studioFetTables, 4.0, false, 0.0, 15.0);
+    EXPECT_LT (off.second, -140.0);
+    EXPECT_LT (off.third, -140.0);
+}
+
+TEST (FetGainCell, ReductionIsCappedAt24Db)
+{
+    FetGainCell cell (FetVariant::vintage);
+    cell.prepare (baseRate);
+    cell.configure (configFor (vintageFetTables, 4.0, false, 1.0));
+    cell.beginSample (1.0 - 1e-6, 0.5, 0.0);
+    EXPECT_EQ (cell.getReductionDb(), 24.0);
+    cell.beginSample (0.0, 0.5, 0.0);
+    EXPECT_EQ (cell.getReductionDb(), 0.0);
+    // A negative rho (gain above 1) counts as no reduction.
+    cell.beginSample (-0.2, 0.5, 0.0);
+    EXPECT_LT (cell.getReductionDb(), 0.0);
+    EXPECT_TRUE (std::isfinite (cell.process (0.3, 0)));
+}
+
+TEST (FetGainCell, StaysBoundedOnExtremeInput)
+{
+    for (const auto* tables : { &studioFetTables, &vintageFetTables })
+    {
+        for (bool allButtons : { false, true })
+        {
+            FetGainCell cell (tables->variant);
+            cell.prepare (baseRate);
+            cell.configure (configFor (*tables, 12.0, allButtons, 3.0));
+            const auto x = fettest::noise (40000, 10.0, 7);
+            for (size_t i = 0; i < x.size(); ++i)
+            {
+                if (i % 4 == 0)
+                    cell.beginSample ((i / 4000) % 2 ? 0.99 : 0.0, i % 3 ? 1e-9 : 10.0, 1.0);
+                const double y = cell.process (x[i], 0);
+                ASSERT_TRUE (std::isfinite (y));
+                ASSERT_LT (std::abs (y), 100.0);
+            }
+        }
+    }
+}
