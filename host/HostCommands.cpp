@@ -104,10 +104,18 @@ juce::Array<juce::var> acceptedLayouts (juce::AudioPluginInstance& plugin)
     return accepted;
 }
 
-// Lets the plug-in's asynchronous notifications (latency changes among them) reach the host.
-void pumpMessages (int milliseconds)
+// Lets the plug-in's asynchronous notifications (latency changes among them) reach the host:
+// dispatches messages until the reported latency has stayed the same for a while.
+void pumpMessages (juce::AudioPluginInstance& plugin)
 {
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (milliseconds);
+    int last = plugin.getLatencySamples();
+    for (int quietRounds = 0, total = 0; quietRounds < 5 && total < 100; ++total)
+    {
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        const int now = plugin.getLatencySamples();
+        quietRounds = now == last ? quietRounds + 1 : 0;
+        last = now;
+    }
 }
 
 double dbfs (double linear) { return linear > 0.0 ? 20.0 * std::log10 (linear) : -999.0; }
@@ -211,8 +219,11 @@ int runInfo (const juce::StringArray& args)
         return fail (session.error());
 
     auto& plugin = session.plugin();
+    // Layouts can only be asked of an inactive plug-in; the latency is known once it is prepared.
+    const auto layouts = acceptedLayouts (plugin);
+    configureBuses (plugin, 2, false);
     plugin.prepareToPlay (o.rate, o.block);
-    pumpMessages (50);
+    pumpMessages (plugin);
 
     auto* info = new juce::DynamicObject();
     info->setProperty ("name", session.description().name);
@@ -220,7 +231,7 @@ int runInfo (const juce::StringArray& args)
     info->setProperty ("version", session.description().version);
     info->setProperty ("category", session.description().category);
     info->setProperty ("format", session.description().pluginFormatName);
-    info->setProperty ("layouts", acceptedLayouts (plugin));
+    info->setProperty ("layouts", layouts);
     juce::Array<juce::var> buses;
     for (bool isInput : { true, false })
         for (int b = 0; b < plugin.getBusCount (isInput); ++b)
@@ -300,11 +311,11 @@ int runRender (const juce::StringArray& args)
         return fail (error);
 
     plugin.prepareToPlay (rate, o.block);
-    pumpMessages (50);
+    pumpMessages (plugin);
     const int latency = plugin.getLatencySamples();
     juce::AudioBuffer<float> input (signal.audio);
     const double elapsed = renderThrough (plugin, signal.audio, side.audio.getNumChannels() > 0 ? &side.audio : nullptr, o.block);
-    pumpMessages (50);
+    pumpMessages (plugin);
     const int finalLatency = plugin.getLatencySamples();
     plugin.releaseResources();
 

@@ -1,40 +1,263 @@
 #include "TarnelCompressorProcessor.h"
 
+#include "bridge/ControllerBridge.h"
+#include "editor/TarnelCompressorEditor.h"
+#include "processor/ParameterIds.h"
+#include "processor/slot/CompressorSlot.h"
+#include "update/UpdateChecker.h"
+
+namespace
+{
+// The per-slot ids the processor listens to (the smoothed and switch ids among them act).
+constexpr std::array<const char*, 32> listenedSlotIds {
+    "circuitType", "inputGain", "threshold", "ratio", "makeupGain", "knee", "attack", "release",
+    "autoGain", "autoRelease", "distortion", "mix", "outputGain", "scHPF", "scLPF", "scListen",
+    "scExternal", "optoMode", "allButtonsIn", "timeConstant", "stereoMode", "el8Audio", "arSelect",
+    "thresholdB", "timeConstantB", "makeupGainB", "ctrlLink", "outComp", "outCompRef", "scOff",
+    "dcThreshold", "dcThresholdB"
+};
+} // namespace
+
 TarnelCompressorProcessor::TarnelCompressorProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
                                 .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , parameters (*this, nullptr, "Parameters", createParameterLayout())
+    , updateChecker (tnl::upd::getSharedUpdateChecker())
 {
+    levelHistory.assign ((size_t) historySize, LevelHistoryRecord {});
+    allButtonsInState.fill (-1);
+
+    slots.reserve ((size_t) numSlots);
+    for (int i = 0; i < numSlots; ++i)
+        slots.push_back (std::make_unique<CompressorSlot>());
+
+    pushLevelCompensation();
+    registerSlotListeners (true);
+    cacheParameterPointers();
+
+    bridge = std::make_unique<ControllerBridge> (*this);
+    if (bridge->isEnabled())
+        bridge->start();
+
+    for (auto* p : getParameters())
+        p->addListener (&undoListener);
 }
 
-TarnelCompressorProcessor::~TarnelCompressorProcessor() = default;
+TarnelCompressorProcessor::~TarnelCompressorProcessor()
+{
+    cancelPendingUpdate();
 
-void TarnelCompressorProcessor::prepareToPlay (double, int) {}
+    for (auto* p : getParameters())
+        p->removeListener (&undoListener);
 
-void TarnelCompressorProcessor::releaseResources() {}
+    if (bridge != nullptr)
+        bridge->stop();
+
+    registerSlotListeners (false);
+
+    bridge.reset();
+    slots.clear();
+    updateChecker.reset();
+}
+
+void TarnelCompressorProcessor::registerSlotListeners (bool add)
+{
+    for (int s = 0; s < numSlots; ++s)
+        for (auto* base : listenedSlotIds)
+        {
+            const auto id = slotParameterId (base, s);
+            if (add)
+                parameters.addParameterListener (id, this);
+            else
+                parameters.removeParameterListener (id, this);
+        }
+
+    if (add)
+        parameters.addParameterListener ("chainSize", this);
+    else
+        parameters.removeParameterListener ("chainSize", this);
+}
+
+//==============================================================================================
+void TarnelCompressorProcessor::prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock)
+{
+    const int m = juce::jmax (1, maximumExpectedSamplesPerBlock);
+    const int b = juce::jmax (m, 16);
+    currentSampleRate = sampleRate;
+    preparedBlockSize = b;
+
+    for (auto& slot : slots)
+        slot->prepare (sampleRate, m);
+
+    for (auto& lane : laneBuffers)
+        lane.assign ((size_t) juce::jmax (m, 32), 0.0f);
+    monoRightScratch.assign ((size_t) b, 0.0f);
+    for (auto& copy : sidechainCopy)
+        copy.assign ((size_t) b, 0.0f);
+    inputMagnitude.assign ((size_t) b, 0.0f);
+    for (auto& scratch : slotScratch)
+        scratch.assign ((size_t) b, 0.0f);
+
+    historyDecimation = juce::jmax (1, (int) std::lround (sampleRate / 1000.0));
+    railA = railB = railMarkerA = railMarkerB = 0.0f;
+    railValueA = railValueB = markerValueA = markerValueB = 0.0f;
+    railHold = {};
+    markerHold = {};
+    historyInput = historyOutput = historyReduction = 0.0f;
+    historyCount = 0;
+
+    for (auto& ring : dryHistory)
+        ring.assign (8192, 0.0f);
+    dryWritePosition = 0;
+    fadesNeedArming = true;
+
+    for (auto& ring : slotDryRings)
+    {
+        ring.left.assign (2048, 0.0f);
+        ring.right.assign (2048, 0.0f);
+        ring.writePosition = 0;
+    }
+
+    const int channels = juce::jmax (1, getTotalNumInputChannels() + getTotalNumOutputChannels());
+    if (bypassScratch.getNumChannels() != channels || bypassScratch.getNumSamples() != b)
+        bypassScratch.setSize (channels, b);
+
+    for (auto& section : alignRings)
+        for (auto& ring : section)
+        {
+            ring.left.assign (8192, 0.0f);
+            ring.right.assign (8192, 0.0f);
+            ring.writePosition = 0;
+        }
+    sectionGainsPrimed = false;
+
+    fullRefreshFlag = false;
+    for (auto& mask : changeMask)
+        mask = 0;
+    pushAllParameters();
+
+    // Every slot starts from clean state; those outside the chain are reset again on entry.
+    for (int s = 0; s < numSlots; ++s)
+        slotWasActive[(size_t) s] = false;
+
+    const int latency = computeChainLatency();
+    lastComputedLatency = latency;
+    pendingLatency = latency;
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+}
+
+void TarnelCompressorProcessor::reset()
+{
+    for (auto& slot : slots)
+        slot->reset();
+
+    for (auto& section : alignRings)
+        for (auto& ring : section)
+        {
+            std::fill (ring.left.begin(), ring.left.end(), 0.0f);
+            std::fill (ring.right.begin(), ring.right.end(), 0.0f);
+            ring.writePosition = 0;
+        }
+    sectionGainsPrimed = false;
+
+    for (auto& ring : dryHistory)
+        std::fill (ring.begin(), ring.end(), 0.0f);
+    dryWritePosition = 0;
+    fadesNeedArming = true;
+
+    for (auto& ring : slotDryRings)
+    {
+        std::fill (ring.left.begin(), ring.left.end(), 0.0f);
+        std::fill (ring.right.begin(), ring.right.end(), 0.0f);
+        ring.writePosition = 0;
+    }
+
+    inputHold = {};
+    outputHold = {};
+}
 
 bool TarnelCompressorProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
+    const auto monoOrStereo = [] (const juce::AudioChannelSet& set)
+    {
+        return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
+    };
+
     const auto in = layouts.getMainInputChannelSet();
     const auto out = layouts.getMainOutputChannelSet();
 
-    if (in != juce::AudioChannelSet::mono() && in != juce::AudioChannelSet::stereo())
+    if (! monoOrStereo (in) || ! monoOrStereo (out))
         return false;
-    if (out != juce::AudioChannelSet::mono() && out != juce::AudioChannelSet::stereo())
+    if (out == juce::AudioChannelSet::mono() && in == juce::AudioChannelSet::stereo())
         return false;
-    return ! (out == juce::AudioChannelSet::mono() && in != juce::AudioChannelSet::mono());
+
+    if (layouts.inputBuses.size() > 1)
+    {
+        const auto side = layouts.getChannelSet (true, 1);
+        if (! side.isDisabled() && ! monoOrStereo (side))
+            return false;
+    }
+    return true;
 }
 
-void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) {}
-
-juce::AudioProcessorEditor* TarnelCompressorProcessor::createEditor() { return nullptr; }
-
-void TarnelCompressorProcessor::getStateInformation (juce::MemoryBlock& destData)
+juce::AudioProcessorParameter* TarnelCompressorProcessor::getBypassParameter() const
 {
-    if (auto xml = parameters.copyState().createXml())
-        copyXmlToBinary (*xml, destData);
+    return parameters.getParameter ("bypass");
 }
 
-void TarnelCompressorProcessor::setStateInformation (const void*, int) {}
+juce::AudioProcessorEditor* TarnelCompressorProcessor::createEditor()
+{
+    return new TarnelCompressorEditor (*this);
+}
+
+void TarnelCompressorProcessor::updateTrackProperties (const TrackProperties& properties)
+{
+    if (bridge != nullptr)
+        bridge->setTrackInfo (properties);
+}
+
+//==============================================================================================
+int TarnelCompressorProcessor::getChainSize() const
+{
+    if (chainSizeValue == nullptr)
+        return 1;
+    const float v = chainSizeValue->load();
+    if (! (v > 0.0f))
+        return 1;
+    return juce::jlimit (1, numSlots, (int) std::lround (v));
+}
+
+void TarnelCompressorProcessor::setFocusedSlot (int index)
+{
+    focusedSlot.exchange (juce::jlimit (0, numSlots - 1, index));
+}
+
+CircuitTraits TarnelCompressorProcessor::getFocusedCircuitTraits() const
+{
+    const int s = juce::jlimit (0, numSlots - 1, focusedSlot.load());
+    auto& slot = *slots[(size_t) s];
+    int c = slot.getCurrentIndex();
+    if (auto* p = circuitTypeValue[(size_t) s])
+        c = juce::jlimit (0, numCircuits - 1, (int) std::lround (p->load()));
+    return slot.getCircuit (c).getTraits();
+}
+
+void TarnelCompressorProcessor::pushLevelCompensation()
+{
+    for (auto& slot : slots)
+    {
+        slot->levelCompensation = ! fetLegacyLevel;
+        for (int c = 0; c < numCircuits; ++c)
+            slot->getCircuit (c).setLevelCompensation (! fetLegacyLevel);
+    }
+}
+
+void TarnelCompressorProcessor::handleAsyncUpdate()
+{
+    const int latency = pendingLatency.load();
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+}

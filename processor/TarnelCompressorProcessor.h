@@ -1,43 +1,273 @@
 #pragma once
 
-// The plug-in processor: buses, the parameter tree and the chain of compressor slots.
+// The plug-in processor: buses, the parameter tree with every host parameter, the ten chain
+// slots, the update-checker handle and the controller bridge. The audio path, chain routing
+// and parameter dispatch live in their own source files (BlockProcessing.cpp,
+// ChainRouting.cpp, ParameterDispatch.cpp); all of them are members of this class.
+
+#include "processor/LevelHistory.h"
+#include "processor/dsp/CircuitTraits.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-class TarnelCompressorProcessor : public juce::AudioProcessor
+#include <array>
+#include <atomic>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class CompressorSlot;
+class ControllerBridge;
+class ICompressorCircuit;
+
+namespace tnl::upd
+{
+class UpdateChecker;
+}
+
+class TarnelCompressorProcessor : public juce::AudioProcessor,
+                                  public juce::AudioProcessorValueTreeState::Listener,
+                                  public juce::AsyncUpdater
 {
 public:
+    static constexpr int numSlots = 10;
+    static constexpr int numSections = 5;
+    static constexpr int numLanes = 6;
+    static constexpr int numSmoothed = 13;
+    static constexpr int numSwitches = 19;
+    static constexpr int historySize = 32768;
+
     TarnelCompressorProcessor();
     ~TarnelCompressorProcessor() override;
 
     // Every host parameter, in host order.
     static juce::AudioProcessorValueTreeState::ParameterLayout createParameterLayout();
 
-    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
-    void releaseResources() override;
-    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
-
-    juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return false; }
-
+    //==========================================================================================
     const juce::String getName() const override { return "KV-5R"; }
+    void prepareToPlay (double sampleRate, int maximumExpectedSamplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+    double getTailLengthSeconds() const override { return 0.0; }
     bool acceptsMidi() const override { return false; }
     bool producesMidi() const override { return false; }
+    bool supportsMPE() const override { return false; }
     bool isMidiEffect() const override { return false; }
-    double getTailLengthSeconds() const override { return 0.0; }
-
+    void reset() override;
+    juce::AudioProcessorParameter* getBypassParameter() const override;
+    juce::AudioProcessorEditor* createEditor() override;
+    bool hasEditor() const override { return true; }
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
     const juce::String getProgramName (int) override { return {}; }
     void changeProgramName (int, const juce::String&) override {}
-
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+    void updateTrackProperties (const TrackProperties& properties) override;
+    bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    //==========================================================================================
+    // Number of active slots, 1..10.
+    int getChainSize() const;
+    // Selects the slot the editor and the meters follow (limited to 0..9).
+    void setFocusedSlot (int index);
+    // Traits of the circuit the focused slot's circuitType parameter names.
+    CircuitTraits getFocusedCircuitTraits() const;
+    // Hands the FET level behaviour to every circuit of every slot.
+    void pushLevelCompensation();
+
+    CompressorSlot& getSlot (int index) { return *slots[(size_t) juce::jlimit (0, numSlots - 1, index)]; }
+    ControllerBridge* getBridge() noexcept { return bridge.get(); }
+
+    // Routing readings of one slot (index limited to 0..9).
+    int slotLaneOf (int slotIndex) const noexcept;
+    bool isSlotBypassed (int slotIndex) const noexcept;
+    // Latency of the whole chain, in samples.
+    int computeChainLatency() const noexcept;
+    // Latency one slot contributes, in samples.
+    int slotLatency (int slotIndex) const noexcept;
+
+    //==========================================================================================
     juce::AudioProcessorValueTreeState parameters;
 
+    // Fields read by the editor and the bridge.
+    std::atomic<int> focusedSlot { 0 };
+    std::atomic<float> inputPeakMax { 0.0f }, outputPeakMax { 0.0f }, gainReductionMax { 0.0f }, meterReadingMax { 0.0f };
+    std::array<std::atomic<float>, 2> inputPeak {}, outputPeak {};
+    std::atomic<float> railA { 0.0f }, railB { 0.0f }, railMarkerA { 0.0f }, railMarkerB { 0.0f };
+    std::atomic<float> activity { 1.0f };
+    std::vector<LevelHistoryRecord> levelHistory;
+    std::atomic<int> historyWriteIndex { 0 };
+    std::atomic<float> editorScale { 0.0f }, mixerScale { 0.0f };
+
+    bool fetLegacyLevel = false;
+    std::atomic<int> applyCounter { 0 };
+
+    // Parameter dispatch (audio thread unless noted).
+    std::array<std::atomic<uint32_t>, numSlots> changeMask {};
+    std::atomic<bool> fullRefreshFlag { false };
+
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void cacheParameterPointers();
+    void applyPendingChanges();
+    void applySwitchParameter (int slot, int bit, float value);
+    void updateAllButtonsIn (int slot);
+    void pushAllParameters();
+    void smoothAndPushParameters (int numSamples);
+
+    // Ids of the smoothed and switch parameters, in bit order.
+    static const std::array<const char*, numSmoothed>& smoothedBaseIds();
+    static const std::array<const char*, numSwitches>& switchBaseIds();
+
+    double getSmoothedValue (int slot, int index) const noexcept { return smoothedValues[(size_t) slot][(size_t) index]; }
+    double getMaxPendingDistance() const noexcept { return maxPendingDistance; }
+    int getReportedLatency() const noexcept { return getLatencySamples(); }
+
+    // The sub-block length generator, advanced once per sub-block.
+    static int nextSubBlockLength (uint32_t& seed, double maxDistance, double sampleRate) noexcept;
+
+    // State, undo, compare and level compensation
+    // A snapshot: every parameter's normalised value (0..1), in host order.
+    using ParameterSnapshot = std::vector<float>;
+    struct UndoStep
+    {
+        ParameterSnapshot before, after;
+    };
+    static constexpr int maxUndoSteps = 100;
+
+    // The current snapshot. Message thread.
+    ParameterSnapshot takeParameterSnapshot() const;
+    // Makes the parameters equal to a snapshot as one bulk change that records no undo step;
+    // a snapshot of another length is ignored. Message thread.
+    void applyParameterSnapshot (const ParameterSnapshot& snapshot);
+    // Opens and closes an undo transaction (nesting allowed; the outermost pair records one step).
+    void beginUndoTransaction();
+    void endUndoTransaction();
+    // Step back or forward through the history; nothing happens on an empty stack.
+    void undo();
+    void redo();
+    int getNumUndoSteps() const noexcept { return (int) undoStack.size(); }
+    int getNumRedoSteps() const noexcept { return (int) redoStack.size(); }
+    // The bracket around any change of many parameters: one undo step, and the audio thread
+    // holds back per-parameter handling until one full refresh after the bracket.
+    void beginBulkApply();
+    void endBulkApply();
+    // Stores the current settings as the side being left and shows the other side (bypass stays).
+    void switchABSide (bool toB);
+    bool isShowingSideB() const noexcept { return abSideB; }
+    // Sets every per-slot parameter of one slot (0..9) to its default, as one undo step.
+    void resetSlotToDefaults (int slotIndex);
+
+    // Moves the level change expected from switching slot (0..9) to circuit (0..8) into the
+    // slot's makeup or output gain and holds both until the switch lands; the caller then sets
+    // circuitType. Message thread.
+    void setCircuitWithCompensation (int slotIndex, int circuitIndex);
+    // Adds delta (dB) to the slot's makeupGain (unless outComp is on) and then outputGain, as
+    // far as their ranges allow; returns the dB taken in total and, through outputPartDb, the
+    // part taken by outputGain.
+    double applyLevelDelta (int slotIndex, double deltaDb, double* outputPartDb = nullptr);
+    // Level change (dB) of the FET circuits' level compensation at a threshold (dB); 0 for
+    // every other circuit.
+    static double fetThresholdTerm (double thresholdDb, int circuitIndex) noexcept;
+
 private:
+    class UndoListener : public juce::AudioProcessorParameter::Listener
+    {
+    public:
+        explicit UndoListener (TarnelCompressorProcessor& p) : processor (p) {}
+        void parameterValueChanged (int, float) override {}
+        void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
+
+    private:
+        TarnelCompressorProcessor& processor;
+    };
+
+    void handleAsyncUpdate() override;
+
+    // Audio path.
+    void armBypassFades();
+    void writeDryHistory (const float* left, const float* right, int numSamples) noexcept;
+    void updateMeters (const float* left, const float* right, bool magnitudesValid, bool muted, int start, int length) noexcept;
+    void processChain (float* left, float* right, const float* scLeft, const float* scRight, int numSamples) noexcept;
+    void processSerialSlot (int slotIndex, float* left, float* right, const float* scLeft, const float* scRight, int numSamples) noexcept;
+    int processSection (int firstSlot, int chainSize, int sectionIndex, const std::array<int, numSlots>& lanes,
+                        float* left, float* right, const float* scLeft, const float* scRight, int numSamples, double glide) noexcept;
+    ICompressorCircuit* focusedCircuit() const noexcept;
+    float rawValue (const std::atomic<float>* p, float fallback) const noexcept { return p != nullptr ? p->load() : fallback; }
+    void registerSlotListeners (bool add);
+
+    std::vector<std::unique_ptr<CompressorSlot>> slots;
+    std::shared_ptr<tnl::upd::UpdateChecker> updateChecker;
+    std::unique_ptr<ControllerBridge> bridge;
+    UndoListener undoListener { *this };
+
+    // Cached raw value pointers (null for an id the tree lacks).
+    std::atomic<float>* chainSizeValue = nullptr;
+    std::atomic<float>* bypassValue = nullptr;
+    std::array<std::atomic<float>*, numSlots> slotBypassValue {}, slotLaneValue {};
+    std::array<std::array<std::atomic<float>*, numSmoothed>, numSlots> smoothedValuePtr {};
+    std::array<std::array<std::atomic<float>*, numSwitches>, numSlots> switchValuePtr {};
+    std::array<std::atomic<float>*, numSlots> circuitTypeValue {}, allButtonsInValue {};
+    // Per section: Drive, Out, Dry, Return 1..6, Send 1..6.
+    std::array<std::array<std::atomic<float>*, 15>, numSections> sectionValue {};
+    bool pointersCached = false;
+    std::unordered_map<juce::String, std::pair<int, int>> switchIdMap;
+
+    std::array<std::array<double, numSmoothed>, numSlots> smoothedValues {};
+    bool smoothersPrimed = false;
+    double maxPendingDistance = 0.0;
+    std::array<int, numSlots> allButtonsInState {};
+
+    // Block processing.
+    double currentSampleRate = 0.0;
+    int preparedBlockSize = 0;
+    std::array<std::vector<float>, 2> dryHistory;
+    int dryWritePosition = 0;
+    double bypassFade = 0.0;
+    bool fadesNeedArming = true;
+    bool renderingForBypass = false;
+    juce::AudioBuffer<float> bypassScratch;
+    std::vector<float> monoRightScratch;
+    std::array<std::vector<float>, 2> sidechainCopy;
+    std::vector<float> inputMagnitude;
+    std::array<float, 2> inputHold {}, outputHold {};
+    std::array<double, 2> railHold {}, markerHold {};
+    float railValueA = 0.0f, railValueB = 0.0f, markerValueA = 0.0f, markerValueB = 0.0f;
+    int historyDecimation = 110;
+    float historyInput = 0.0f, historyOutput = 0.0f, historyReduction = 0.0f;
+    int historyCount = 0;
+    uint32_t subBlockSeed = 0x12345678u;
+    int lastComputedLatency = -1;
+    std::atomic<int> pendingLatency { 0 };
+
+    // Chain routing.
+    std::array<std::vector<float>, 14> laneBuffers; // lanes 1..6 then dry, left and right
+    struct StereoRing
+    {
+        std::vector<float> left, right;
+        int writePosition = 0;
+    };
+    std::array<std::array<StereoRing, 7>, numSections> alignRings;
+    std::array<std::array<double, 15>, numSections> sectionGains {};
+    bool sectionGainsPrimed = false;
+    std::array<double, numSlots> slotBypassFade {};
+    std::array<StereoRing, numSlots> slotDryRings;
+    std::array<std::vector<float>, 2> slotScratch;
+    std::array<bool, numSlots> slotWasActive {};
+    std::array<int, numSlots> slotLastLane {};
+
+    // State, undo, compare and level compensation
+    double absorbIntoParameter (int slotIndex, const char* baseId, double& remainingDb, double& totalDb);
+    std::vector<UndoStep> undoStack, redoStack;
+    ParameterSnapshot transactionBefore;
+    int transactionDepth = 0;
+    bool applyingSnapshot = false;
+    juce::ValueTree abStoreA, abStoreB;
+    bool abSideB = false;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnelCompressorProcessor)
 };

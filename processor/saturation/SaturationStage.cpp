@@ -95,6 +95,16 @@ void SaturationStage::reset() noexcept
     toneCounter = 0;
 }
 
+void SaturationStage::clearDelays() noexcept
+{
+    reset();
+    for (auto& c : channels)
+    {
+        c.dcPrevIn = c.dcPrevOut = 0.0;
+        c.dry.clear();
+    }
+}
+
 void SaturationStage::setVoicing (int index) noexcept
 {
     index = clampVoicing (index);

@@ -27,6 +27,9 @@ public:
     void prepare (double newSampleRate) noexcept;
     // Clears the signal state; keeps the dry delays, drive, activation and the running state.
     void reset() noexcept;
+    // Also empties the dry-path delays and the DC blocker, which reset keeps: for a stage that
+    // starts over on new audio (its slot re-enters the chain).
+    void clearDelays() noexcept;
     // Processes two buffers in place (any count; nothing happens for null buffers or n <= 0).
     void process (float* left, float* right, int numSamples) noexcept;
 

@@ -124,6 +124,12 @@ void CompressorSlot::reset() noexcept
     zeroRings();
 }
 
+void CompressorSlot::resetForReentry() noexcept
+{
+    reset();
+    saturation.clearDelays();
+}
+
 int CompressorSlot::getLatency() const noexcept
 {
     const int circuitLatency = maxCircuitLatency > 0 ? maxCircuitLatency : current.get()->getLatency();
@@ -260,8 +266,10 @@ uint32_t CompressorSlot::advanceHold (int numSamples, uint32_t& releaseBits) noe
         holdSamples += std::max (numSamples, 0);
         if (holdSamples > holdLapseSamples)
         {
-            holdMask.store (0);
-            hold = 0;
+            // Clear only the bits seen here: a hold the message thread has just set must stay.
+            if (holdMask.compare_exchange_strong (hold, 0u))
+                hold = 0;
+            holdSamples = 0;
         }
     }
     else

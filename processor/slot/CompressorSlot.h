@@ -57,6 +57,9 @@ public:
     // Clears the circuits, the saturation stage and the alignment rings and ends any fade;
     // keeps the settings, the statistics and the automatic gain.
     void reset() noexcept;
+    // reset, and the saturation stage's dry delays as well: nothing of earlier audio remains.
+    // For a slot that (re-)enters the chain.
+    void resetForReentry() noexcept;
     // Makes circuit index (0..8, clamped) current and pushes every mirrored setting into it;
     // another circuit than the current one is reset and, once prepared, crossfaded in.
     void selectCircuit (int index) noexcept;

@@ -1,0 +1,76 @@
+#pragma once
+
+// The controller link of one processor instance: a TCP client of a controller application on
+// the same computer. This is the bridge's lifecycle and identity side; the transport and the
+// message protocol grow on it. The link stays off unless the settings enable it.
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+class TarnelCompressorProcessor;
+
+class ControllerBridge : public juce::Thread,
+                         public juce::Timer,
+                         public juce::AudioProcessorParameter::Listener
+{
+public:
+    explicit ControllerBridge (TarnelCompressorProcessor& owner);
+    ~ControllerBridge() override;
+
+    // Listens to every parameter, starts the 33 ms timer and the connection thread.
+    void start();
+    // Leaves the parameters, stops the timer and the thread, ends open gestures. Idempotent.
+    void stop();
+
+    // Track name and colour from the host; an empty name or a transparent colour means absent.
+    void setTrackInfo (const juce::AudioProcessor::TrackProperties& properties);
+    // Replaces the user label and queues a "label" message for the controller.
+    void setLabel (const juce::String& label);
+    // Marks state and structure as changed; the timer sends the messages.
+    void markStateDirty();
+    // The editor tells the bridge when its window opens and closes.
+    void editorOpened() noexcept { editorOpen.store (true); }
+    void editorClosed() noexcept { editorOpen.store (false); }
+
+    // Identity, guarded by identityLock.
+    juce::String getInstanceId() const;
+    void setInstanceId (const juce::String& id);
+    juce::String getLabel() const;
+
+    bool isEnabled() const noexcept { return enabled; }
+    bool isAlive() const noexcept { return alive->load(); }
+
+    void run() override;
+    void timerCallback() override;
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
+
+    // Read by the bridge's timer; set by markStateDirty.
+    std::atomic<bool> stateDirty { false };
+    std::atomic<bool> structureChanged { false };
+    std::atomic<bool> editorOpen { false };
+
+private:
+    TarnelCompressorProcessor& processor;
+
+    bool enabled = false;
+    int port = 9006;
+
+    // Shared with asynchronous calls so that they can tell the bridge is gone.
+    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (false);
+
+    mutable juce::CriticalSection identityLock;
+    juce::String instanceId;
+    juce::String runtimeId;
+    juce::String userLabel;
+    bool hasTrackName = false;
+    bool hasTrackColour = false;
+    juce::String trackName;
+    juce::Colour trackColour;
+
+    juce::CriticalSection queueLock;
+    juce::StringArray outgoing;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ControllerBridge)
+};

@@ -1,0 +1,92 @@
+// Circuit-switch level compensation: estimate, absorption into the gain parameters, handover.
+#include "LevelCompensation.h"
+
+#include "processor/ParameterIds.h"
+#include "processor/dsp/CircuitTraits.h"
+#include "processor/slot/CompressorSlot.h"
+
+#include <cmath>
+
+double TarnelCompressorProcessor::fetThresholdTerm (double thresholdDb, int circuitIndex) noexcept
+{
+    if (circuitIndex == circuitStudioFET || circuitIndex == circuitVintageFET)
+        return -(thresholdDb + LevelCompensation::fetThresholdReferenceDb);
+    return 0.0;
+}
+
+void TarnelCompressorProcessor::setCircuitWithCompensation (int slotIndex, int circuitIndex)
+{
+    const int s = juce::jlimit (0, numSlots - 1, slotIndex);
+    const int c = juce::jlimit (0, numCircuits - 1, circuitIndex);
+
+    auto* circuitType = parameters.getParameter (slotParameterId ("circuitType", s));
+    if (circuitType == nullptr)
+        return;
+
+    const int o = juce::jlimit (0, numCircuits - 1, (int) std::lround (8.0f * circuitType->getValue()));
+    if (o == c)
+        return;
+
+    auto& slot = getSlot (s);
+    double delta = slot.estimateSwitchDelta (c);
+    if (! std::isfinite (delta))
+        delta = 0.0;
+
+    if (! fetLegacyLevel)
+        if (auto* threshold = parameters.getParameter (slotParameterId ("threshold", s)))
+        {
+            const double t = threshold->convertFrom0to1 (threshold->getValue());
+            delta += fetThresholdTerm (t, o) - fetThresholdTerm (t, c);
+        }
+
+    if (! std::isfinite (delta) || std::abs (delta) < LevelCompensation::negligibleDb)
+        return;
+
+    // Hold first, so the audio thread never glides toward a gain meant for the next circuit.
+    slot.holdGainsForSwitch();
+    double outputPart = 0.0;
+    applyLevelDelta (s, delta, &outputPart);
+    slot.pendingOldPathDb.store ((float) -outputPart);
+}
+
+double TarnelCompressorProcessor::applyLevelDelta (int slotIndex, double deltaDb, double* outputPartDb)
+{
+    const int s = juce::jlimit (0, numSlots - 1, slotIndex);
+    double remaining = std::isfinite (deltaDb) ? deltaDb : 0.0;
+    double total = 0.0;
+
+    auto* outComp = parameters.getParameter (slotParameterId ("outComp", s));
+    const bool outputCompensates = outComp != nullptr && outComp->convertFrom0to1 (outComp->getValue()) > 0.5f;
+    if (! outputCompensates)
+        absorbIntoParameter (s, "makeupGain", remaining, total);
+
+    const double outputPart = absorbIntoParameter (s, "outputGain", remaining, total);
+    if (outputPartDb != nullptr)
+        *outputPartDb = outputPart;
+    return total;
+}
+
+double TarnelCompressorProcessor::absorbIntoParameter (int slotIndex, const char* baseId, double& remainingDb, double& totalDb)
+{
+    if (std::abs (remainingDb) < LevelCompensation::negligibleDb)
+        return 0.0;
+
+    auto* p = parameters.getParameter (slotParameterId (baseId, slotIndex));
+    if (p == nullptr)
+        return 0.0;
+
+    const auto& range = p->getNormalisableRange();
+    const double current = p->convertFrom0to1 (p->getValue());
+    const double target = juce::jlimit ((double) range.start, (double) range.end, current + remainingDb);
+    const double part = target - current;
+    remainingDb -= part;
+    totalDb += part;
+
+    if (std::abs (part) > LevelCompensation::negligibleDb)
+    {
+        p->beginChangeGesture();
+        p->setValueNotifyingHost (p->convertTo0to1 (range.snapToLegalValue ((float) target)));
+        p->endChangeGesture();
+    }
+    return part;
+}

@@ -1,0 +1,414 @@
+// Host state save and load. The block is the framework's XML-in-binary layout: the magic
+// "VC2!", a little-endian 32-bit text length, the XML text on one line and a zero byte. The
+// document is the parameter tree ("Parameters" with one PARAM child per parameter, values in
+// natural units) plus a few processor settings as root attributes.
+//
+// Loading treats the block as untrusted: the text must be well-formed UTF-8, documents
+// with a DTD or nested deeper than any state could be are refused before the parser sees
+// them, and every value is checked before it reaches a parameter. A block that fails any
+// check changes nothing; one that passes replaces the settings as a whole.
+#include "processor/TarnelCompressorProcessor.h"
+
+#include "bridge/ControllerBridge.h"
+#include "processor/LegacyMigration.h"
+
+#include <cmath>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace
+{
+constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!" read as a little-endian word
+constexpr int stateVersion = 2;
+constexpr float smallestStoredScale = 0.05f;
+// No state comes near these; they only bound what a damaged or hostile block can cost.
+constexpr size_t maxStateTextBytes = (size_t) 8 * 1024 * 1024;
+constexpr int maxAttributesPerElement = 256;
+constexpr int maxElementDepth = 32;
+
+bool startsWith (juce::String::CharPointerType p, const char* prefix)
+{
+    return juce::CharacterFunctions::compareUpTo (p, juce::CharPointer_ASCII (prefix), (int) std::strlen (prefix)) == 0;
+}
+
+// Skips p past the next occurrence of terminator; false when there is none (the parser then
+// stops at that point as well, so nothing after it can nest deeper).
+bool skipPast (juce::String::CharPointerType& p, const char* terminator)
+{
+    const int at = p.indexOf (juce::CharPointer_ASCII (terminator));
+    if (at < 0)
+        return false;
+    p += at + (int) std::strlen (terminator);
+    return true;
+}
+
+// True when the text is safe to hand to the XML parser: no document type declaration (whose
+// entities the parser expands recursively) and no element nesting beyond maxElementDepth (the
+// parser and the tree conversion recurse once per level). The scan follows the parser's reading
+// of markup closely enough that it never under-counts a level the parser would descend into.
+bool isSafeXmlText (const juce::String& text)
+{
+    int depth = 0;
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        if (*p != '<')
+        {
+            ++p;
+            continue;
+        }
+
+        if (startsWith (p, "<!--"))
+        {
+            p += 4;
+            if (! skipPast (p, "-->"))
+                return true;
+        }
+        else if (startsWith (p, "<![CDATA["))
+        {
+            p += 9;
+            if (! skipPast (p, "]]>"))
+                return true;
+        }
+        else if (startsWith (p, "<!"))
+        {
+            return false;
+        }
+        else if (startsWith (p, "<?"))
+        {
+            p += 2;
+            if (! skipPast (p, "?>"))
+                return true;
+        }
+        else if (startsWith (p, "</"))
+        {
+            depth = juce::jmax (0, depth - 1);
+            if (! skipPast (p, ">"))
+                return true;
+        }
+        else
+        {
+            // A start tag: find its '>' outside quoted attribute values.
+            ++p;
+            juce::juce_wchar quote = 0, previous = 0;
+            for (;; ++p)
+            {
+                const auto c = *p;
+                if (c == 0)
+                    return true;
+                if (quote != 0)
+                {
+                    if (c == quote)
+                        quote = 0;
+                }
+                else if (c == '"' || c == '\'')
+                {
+                    quote = c;
+                }
+                else if (c == '>')
+                {
+                    break;
+                }
+                previous = c;
+            }
+            ++p;
+            if (previous != '/' && ++depth > maxElementDepth)
+                return false;
+        }
+    }
+    return true;
+}
+
+// The number of leading bytes of text that form well-formed UTF-8, up to the first zero byte;
+// a sequence cut off by the end of the text is left out. Nothing when a byte sequence is
+// malformed (overlong forms, surrogates, values past U+10FFFF, stray continuation bytes): the
+// framework's decoder would read such text differently from its own strings, and could step
+// past their end.
+std::optional<size_t> wellFormedUtf8Length (const unsigned char* text, size_t size)
+{
+    size_t i = 0;
+    while (i < size && text[i] != 0)
+    {
+        const unsigned lead = text[i];
+        if (lead < 0x80)
+        {
+            ++i;
+            continue;
+        }
+
+        size_t extra = 0;
+        juce::uint32 value = 0, smallest = 0;
+        if ((lead & 0xe0) == 0xc0)
+            extra = 1, value = lead & 0x1f, smallest = 0x80;
+        else if ((lead & 0xf0) == 0xe0)
+            extra = 2, value = lead & 0x0f, smallest = 0x800;
+        else if ((lead & 0xf8) == 0xf0)
+            extra = 3, value = lead & 0x07, smallest = 0x10000;
+        else
+            return std::nullopt;
+
+        for (size_t k = 1; k <= extra; ++k)
+        {
+            if (i + k >= size || text[i + k] == 0)
+                return i; // cut off by the end
+            if ((text[i + k] & 0xc0) != 0x80)
+                return std::nullopt;
+            value = (value << 6) | (text[i + k] & 0x3f);
+        }
+        if (value < smallest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
+            return std::nullopt;
+        i += extra + 1;
+    }
+    return i;
+}
+
+// The XML document of a state block, or nothing when the block is not one of ours.
+std::unique_ptr<juce::XmlElement> decodeStateBlock (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes <= 8)
+        return {};
+
+    const auto* bytes = static_cast<const unsigned char*> (data);
+    if (juce::ByteOrder::littleEndianInt (bytes) != stateMagic)
+        return {};
+
+    const auto length = (juce::int32) juce::ByteOrder::littleEndianInt (bytes + 4);
+    if (length <= 0)
+        return {};
+
+    const size_t textBytes = juce::jmin ((size_t) length, (size_t) sizeInBytes - 8);
+    if (textBytes > maxStateTextBytes)
+        return {};
+
+    const auto usable = wellFormedUtf8Length (bytes + 8, textBytes);
+    if (! usable.has_value() || *usable == 0)
+        return {};
+
+    const auto text = juce::String::fromUTF8 (reinterpret_cast<const char*> (bytes + 8), (int) *usable);
+    if (text.isEmpty() || ! isSafeXmlText (text))
+        return {};
+
+    juce::XmlDocument document (text);
+    return document.getDocumentElement();
+}
+
+// Removes what a parameter tree cannot hold consistently: text children, and repeated
+// attributes (the tree would keep both under one property name, and which one a later save and
+// load picks would differ). The first of several attributes stays, as the XML reader reports it.
+// False for an element with more attributes than any state has (their lookup is linear).
+bool tidyElements (juce::XmlElement& element)
+{
+    element.deleteAllTextElements();
+    if (element.getNumAttributes() > maxAttributesPerElement)
+        return false;
+
+    // The tree strips "base64:" from a name, so both spellings land on one property.
+    const auto propertyName = [] (const juce::String& attribute)
+    {
+        return attribute.startsWith ("base64:") ? attribute.substring (7) : attribute;
+    };
+
+    std::unordered_set<juce::String> seen;
+    juce::StringArray names, values;
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        const auto name = element.getAttributeName (i);
+        if (! seen.insert (propertyName (name)).second)
+            continue;
+        names.add (name);
+        values.add (element.getAttributeValue (i));
+    }
+    if (names.size() != element.getNumAttributes())
+    {
+        element.removeAllAttributes();
+        for (int i = 0; i < names.size(); ++i)
+            element.setAttribute (names[i], values[i]);
+    }
+
+    for (auto* child : element.getChildIterator())
+        if (! tidyElements (*child))
+            return false;
+    return true;
+}
+
+// A stored value as a finite number; nothing for text that is not plainly a decimal number.
+std::optional<double> readNumber (const juce::var& value)
+{
+    if (value.isInt() || value.isInt64() || value.isDouble() || value.isBool())
+    {
+        const double d = (double) value;
+        return std::isfinite (d) ? std::optional<double> (d) : std::nullopt;
+    }
+    if (! value.isString())
+        return std::nullopt;
+
+    const auto text = value.toString().trim();
+    auto p = text.getCharPointer();
+    if (*p == '+' || *p == '-')
+        ++p;
+    int digits = 0;
+    while (p.isDigit())
+        ++p, ++digits;
+    if (*p == '.')
+        for (++p; p.isDigit(); ++p)
+            ++digits;
+    if (digits == 0)
+        return std::nullopt;
+    if (*p == 'e' || *p == 'E')
+    {
+        ++p;
+        if (*p == '+' || *p == '-')
+            ++p;
+        if (! p.isDigit())
+            return std::nullopt;
+        while (p.isDigit())
+            ++p;
+    }
+    if (! p.isEmpty())
+        return std::nullopt;
+
+    const double d = text.getDoubleValue();
+    return std::isfinite (d) ? std::optional<double> (d) : std::nullopt;
+}
+
+// The value a stored text gives a parameter, in natural units: the default when it is missing
+// or not a finite number, else limited to the range and its step.
+float checkedValue (const juce::RangedAudioParameter& p, const juce::var& stored)
+{
+    const auto& range = p.getNormalisableRange();
+    const auto number = readNumber (stored);
+    if (! number.has_value())
+        return p.convertFrom0to1 (p.getDefaultValue());
+    const float limited = (float) juce::jlimit ((double) range.start, (double) range.end, *number);
+    return p.convertFrom0to1 (p.convertTo0to1 (limited));
+}
+
+// The loaded tree made to fit the parameters: exactly one PARAM child per parameter (the last of
+// several wins, as the framework would connect it), every value checked, missing parameters at
+// their defaults, and side-chain listening off. Other children and the root's properties stay.
+juce::ValueTree fitTreeToParameters (const juce::ValueTree& loaded, juce::AudioProcessorValueTreeState& parameters)
+{
+    const juce::Identifier valueType ("PARAM");
+    std::unordered_map<juce::String, int> lastChildOf;
+    for (int i = 0; i < loaded.getNumChildren(); ++i)
+    {
+        const auto child = loaded.getChild (i);
+        if (child.hasType (valueType))
+        {
+            const auto id = child.getProperty ("id").toString();
+            if (parameters.getParameter (id) != nullptr)
+                lastChildOf[id] = i;
+        }
+    }
+
+    juce::ValueTree fitted (loaded.getType());
+    fitted.copyPropertiesFrom (loaded, nullptr);
+    for (int i = 0; i < loaded.getNumChildren(); ++i)
+    {
+        auto child = loaded.getChild (i).createCopy();
+        if (child.hasType (valueType))
+            if (auto* p = parameters.getParameter (child.getProperty ("id").toString()))
+            {
+                if (lastChildOf[p->paramID] != i)
+                    continue;
+                child.setProperty ("value", checkedValue (*p, child.getProperty ("value")), nullptr);
+            }
+        fitted.appendChild (child, nullptr);
+    }
+
+    for (auto* base : parameters.processor.getParameters())
+        if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (base))
+            if (lastChildOf.find (p->paramID) == lastChildOf.end())
+            {
+                juce::ValueTree child (valueType);
+                child.setProperty ("id", p->paramID, nullptr);
+                child.setProperty ("value", p->convertFrom0to1 (p->getDefaultValue()), nullptr);
+                fitted.appendChild (child, nullptr);
+            }
+
+    for (auto child : fitted)
+        if (child.getProperty ("id").toString().startsWith ("scListen"))
+            child.setProperty ("value", 0.0f, nullptr);
+
+    return fitted;
+}
+
+// A stored window scale; 0 (none stored) when absent or not a finite number.
+float readScale (const juce::ValueTree& tree, const char* name)
+{
+    if (! tree.hasProperty (name))
+        return 0.0f;
+    const auto number = readNumber (tree.getProperty (name));
+    return number.has_value() ? (float) *number : 0.0f;
+}
+
+void writeScale (juce::ValueTree& tree, const char* name, float scale)
+{
+    if (scale > smallestStoredScale)
+        tree.setProperty (name, (double) scale, nullptr);
+    else
+        tree.removeProperty (name, nullptr);
+}
+} // namespace
+
+void TarnelCompressorProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto tree = parameters.copyState();
+    tree.setProperty ("fetLegacyLevel", fetLegacyLevel, nullptr);
+    tree.setProperty ("stateVersion", stateVersion, nullptr);
+    writeScale (tree, "editorScale", editorScale.load());
+    writeScale (tree, "mixerScale", mixerScale.load());
+    if (bridge != nullptr)
+    {
+        tree.setProperty ("bridgeInstance", bridge->getInstanceId(), nullptr);
+        tree.setProperty ("bridgeLabel", bridge->getLabel(), nullptr);
+    }
+
+    if (auto xml = tree.createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void TarnelCompressorProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = decodeStateBlock (data, sizeInBytes);
+    if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
+        return;
+
+    if (! tidyElements (*xml))
+        return;
+
+    bool hasLanes = false;
+    for (auto* child : xml->getChildIterator())
+        hasLanes = hasLanes || child->getStringAttribute ("id").startsWith ("slotLane");
+
+    const auto loaded = juce::ValueTree::fromXml (*xml);
+    if (! loaded.isValid())
+        return;
+    const auto tree = fitTreeToParameters (loaded, parameters);
+
+    const float storedEditorScale = readScale (tree, "editorScale");
+    const float storedMixerScale = readScale (tree, "mixerScale");
+    const bool legacyLevel = tree.hasProperty ("fetLegacyLevel") ? (bool) tree.getProperty ("fetLegacyLevel") : true;
+    const auto storedInstance = tree.getProperty ("bridgeInstance").toString();
+    const auto storedLabel = tree.getProperty ("bridgeLabel").toString();
+
+    // The audio thread holds back per-parameter handling until the whole set is in place.
+    applyCounter.fetch_add (1);
+    parameters.replaceState (tree);
+    if (! hasLanes)
+        migrateLegacyRouting (parameters, true);
+    editorScale.store (storedEditorScale);
+    mixerScale.store (storedMixerScale);
+    fetLegacyLevel = legacyLevel;
+    fullRefreshFlag.store (true);
+    applyCounter.fetch_sub (1);
+
+    if (bridge != nullptr)
+    {
+        if (storedInstance.isNotEmpty())
+            bridge->setInstanceId (storedInstance);
+        if (storedLabel != bridge->getLabel())
+            bridge->setLabel (storedLabel);
+        bridge->markStateDirty();
+    }
+}

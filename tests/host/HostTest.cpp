@@ -1,0 +1,224 @@
+// The module as a host loads it: kv5r-host reports its identity and parameters and renders
+// audio through it, time-aligned with the latency it reports.
+#include <juce_audio_formats/juce_audio_formats.h>
+
+#include <gtest/gtest.h>
+
+namespace
+{
+struct RunResult
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+RunResult runHost (juce::StringArray args)
+{
+    args.insert (0, KV5R_HOST_PATH);
+    juce::ChildProcess process;
+    RunResult result;
+    if (! process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return result;
+    result.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (120000);
+    result.exitCode = (int) process.getExitCode();
+    return result;
+}
+
+juce::var parseJson (const juce::String& text)
+{
+    // The JSON summary is the last thing printed; anything before it is the plug-in's own.
+    return juce::JSON::parse (text.fromFirstOccurrenceOf ("{", true, false).upToLastOccurrenceOf ("}", true, false));
+}
+
+juce::File tempFile (const juce::String& name)
+{
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kv5r-host-test").getChildFile (name);
+}
+
+std::vector<float> noiseSignal (int n, float amplitude)
+{
+    juce::Random random (42);
+    std::vector<float> v ((size_t) n);
+    for (auto& x : v)
+        x = amplitude * (2.0f * random.nextFloat() - 1.0f);
+    return v;
+}
+
+void writeStereoWav (const juce::File& file, const std::vector<float>& left, const std::vector<float>& right, double rate)
+{
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    juce::AudioBuffer<float> buffer (2, (int) left.size());
+    buffer.copyFrom (0, 0, left.data(), (int) left.size());
+    buffer.copyFrom (1, 0, right.data(), (int) right.size());
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatWriter> writer (wav.createWriterFor (new juce::FileOutputStream (file), rate, 2, 32, {}, 0));
+    ASSERT_NE (writer, nullptr);
+    writer->writeFromAudioSampleBuffer (buffer, 0, buffer.getNumSamples());
+}
+
+juce::AudioBuffer<float> readWav (const juce::File& file)
+{
+    juce::WavAudioFormat wav;
+    std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (new juce::FileInputStream (file), true));
+    juce::AudioBuffer<float> buffer;
+    if (reader != nullptr)
+    {
+        buffer.setSize ((int) reader->numChannels, (int) reader->lengthInSamples);
+        reader->read (&buffer, 0, (int) reader->lengthInSamples, 0, true, true);
+    }
+    return buffer;
+}
+} // namespace
+
+TEST (Host, InfoListsTheIdentityBusesAndParameters)
+{
+    const auto run = runHost ({ "info", KV5R_BUNDLE_PATH });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto info = parseJson (run.output);
+    EXPECT_EQ (info["name"].toString(), "KV-5R");
+    EXPECT_EQ (info["maker"].toString(), "Brovane");
+    EXPECT_EQ (info["version"].toString(), "1.0.114");
+    EXPECT_TRUE (info["category"].toString().contains ("Fx"));
+    EXPECT_TRUE ((bool) info["stringIds"]);
+    // The host bypass is the plug-in's own "bypass", so the wrapper adds no parameter of its own.
+    EXPECT_EQ ((int) info["parameters"], 432);
+
+    // The main pairs a host may choose: mono to mono, mono to stereo, stereo to stereo.
+    juce::StringArray pairs;
+    if (const auto* layouts = info["layouts"].getArray())
+        for (const auto& l : *layouts)
+            pairs.addIfNotAlreadyThere (l["input"].toString() + ">" + l["output"].toString());
+    pairs.sort (false);
+    EXPECT_EQ (pairs.joinIntoString (" "), "mono>mono mono>stereo stereo>stereo");
+
+    const auto* buses = info["buses"].getArray();
+    ASSERT_NE (buses, nullptr);
+    ASSERT_EQ (buses->size(), 3);
+    EXPECT_EQ ((*buses)[1]["name"].toString(), "Sidechain");
+    EXPECT_FALSE ((bool) (*buses)[1]["enabledByDefault"]);
+}
+
+TEST (Host, ParamsShowStringIdsAndValueTexts)
+{
+    const auto run = runHost ({ "params", KV5R_BUNDLE_PATH });
+    ASSERT_EQ (run.exitCode, 0);
+    auto lines = juce::StringArray::fromLines (run.output.trim());
+    lines.removeEmptyStrings();
+    ASSERT_EQ (lines.size(), 432);
+    EXPECT_TRUE (lines[0].startsWith ("0\tchainSize\t"));
+    EXPECT_TRUE (lines[4].startsWith ("4\tthreshold\tThreshold\t")) << lines[4];
+    EXPECT_TRUE (lines[4].endsWith ("-30.0 dB")) << lines[4];
+    EXPECT_TRUE (lines[431].startsWith ("431\tsectionSend5_6\tSend 5F\t")) << lines[431];
+}
+
+TEST (Host, BadInputGivesAOneLineErrorAndNonZeroExit)
+{
+    const auto missing = tempFile ("does-not-exist.wav").getFullPathName();
+    const auto out = tempFile ("bad-input-out.wav").getFullPathName();
+    const juce::StringArray cases[] = {
+        { "info", "/no/such/bundle.vst3" },
+        { "render", KV5R_BUNDLE_PATH, "--in", missing, "--out", out },
+        { "render", KV5R_BUNDLE_PATH, "--in", "sine:1000:-20:0.1", "--out", out, "--set", "noSuchId=3" },
+        { "render", KV5R_BUNDLE_PATH, "--in", "sine:abc:-20:0.1", "--out", out },
+        { "bench", KV5R_BUNDLE_PATH, "--seconds", "-1" },
+        { "frobnicate" },
+    };
+    for (const auto& args : cases)
+    {
+        const auto run = runHost (args);
+        EXPECT_NE (run.exitCode, 0) << args.joinIntoString (" ");
+        EXPECT_EQ (juce::StringArray::fromLines (run.output.trim()).size(), 1) << run.output;
+    }
+}
+
+namespace
+{
+// Renders a noise file through the bundle and checks the output is the input delayed by exactly
+// the latency the host reports.
+void expectTransparentRender (const juce::String& tag, double rate, const juce::StringArray& sets)
+{
+    const auto in = noiseSignal ((int) (rate * 0.5), 0.1f);
+    // ctest runs tests in parallel processes: every test keeps to files of its own.
+    const auto inFile = tempFile (tag + "-in-" + juce::String ((int) rate) + ".wav");
+    const auto outFile = tempFile (tag + "-out-" + juce::String ((int) rate) + ".wav");
+    writeStereoWav (inFile, in, in, rate);
+
+    juce::StringArray args { "render", KV5R_BUNDLE_PATH, "--in", inFile.getFullPathName(), "--out", outFile.getFullPathName(), "--block", "256" };
+    for (const auto& s : sets)
+        args.addArray ({ "--set", s });
+    const auto run = runHost (args);
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const int latency = (int) parseJson (run.output)["latency"];
+    EXPECT_GT (latency, 0);
+
+    const auto out = readWav (outFile);
+    ASSERT_EQ (out.getNumSamples(), (int) in.size());
+    for (int c = 0; c < 2; ++c)
+        for (int i = latency; i < out.getNumSamples(); ++i)
+            ASSERT_NEAR (out.getSample (c, i), in[(size_t) (i - latency)], 1e-6f) << "rate " << rate << " sample " << i;
+}
+
+juce::StringArray transparentChain (int slots)
+{
+    juce::StringArray sets { "chainSize=" + juce::String (slots) };
+    for (int s = 0; s < slots; ++s)
+        sets.add ((s == 0 ? juce::String ("threshold") : "threshold_s" + juce::String (s + 1)) + "=0");
+    return sets;
+}
+} // namespace
+
+TEST (Host, TenSlotSeriesChainIsTimeAligned)
+{
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        expectTransparentRender ("series", rate, transparentChain (10));
+}
+
+TEST (Host, ParallelSectionIsTimeAligned)
+{
+    // One lane with the default gains: half the lane plus half the aligned dry lane.
+    auto sets = transparentChain (3);
+    sets.addArray ({ "slotLane=1", "slotLane_s2=1", "slotLane_s3=0" });
+    for (double rate : { 44100.0, 48000.0, 96000.0 })
+        expectTransparentRender ("parallel", rate, sets);
+}
+
+TEST (Host, StateRoundTripsThroughTheHost)
+{
+    // Settings that touch every kind of parameter, the routing and the section gains.
+    const juce::StringArray sets { "chainSize=4", "circuitType=KV-76", "threshold=-33.3", "ratio=7.5",
+                                   "attack=2.5", "circuitType_s2=KV-670", "timeConstant_s2=3", "stereoMode_s2=M/S",
+                                   "slotLane_s3=2", "slotLane_s4=2", "sectionRet1_2=0.8", "sectionDrive1=3",
+                                   "distortion_s3=0.4", "autoGain_s4=1", "makeupGainB_s2=2.5" };
+    const auto stateFile = tempFile ("round-trip.state");
+    const auto firstOut = tempFile ("round-trip-1.wav");
+    const auto secondOut = tempFile ("round-trip-2.wav");
+    stateFile.deleteFile();
+
+    juce::StringArray first { "render", KV5R_BUNDLE_PATH, "--in", "noise:-12:0.5", "--out", firstOut.getFullPathName(),
+                              "--state-out", stateFile.getFullPathName() };
+    for (const auto& s : sets)
+        first.addArray ({ "--set", s });
+    const auto a = runHost (first);
+    ASSERT_EQ (a.exitCode, 0) << a.output;
+    ASSERT_TRUE (stateFile.existsAsFile());
+
+    const auto secondState = tempFile ("round-trip-2.state");
+    const auto b = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", "noise:-12:0.5", "--out", secondOut.getFullPathName(),
+                              "--state-in", stateFile.getFullPathName(), "--state-out", secondState.getFullPathName() });
+    ASSERT_EQ (b.exitCode, 0) << b.output;
+
+    // Every value, flag, scale and the bridge identity come back: the second save is the first.
+    juce::MemoryBlock saved, resaved;
+    ASSERT_TRUE (stateFile.loadFileAsData (saved));
+    ASSERT_TRUE (secondState.loadFileAsData (resaved));
+    EXPECT_EQ (saved, resaved);
+    EXPECT_EQ ((int) parseJson (a.output)["latency"], (int) parseJson (b.output)["latency"]);
+
+    const auto one = readWav (firstOut), two = readWav (secondOut);
+    ASSERT_EQ (one.getNumSamples(), two.getNumSamples());
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < one.getNumSamples(); ++i)
+            ASSERT_EQ (one.getSample (c, i), two.getSample (c, i)) << "channel " << c << " sample " << i;
+}
