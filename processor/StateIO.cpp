@@ -44,11 +44,21 @@ bool skipPast (juce::String::CharPointerType& p, const char* terminator)
 }
 
 // True when the text is safe to hand to the XML parser: no document type declaration (whose
-// entities the parser expands recursively) and no element nesting beyond maxElementDepth (the
-// parser and the tree conversion recurse once per level). The scan follows the parser's reading
+// entities the parser expands recursively), no processing instruction after the XML declaration
+// (the parser loops forever on one inside the content) and no element nesting beyond
+// maxElementDepth (the parser and the tree conversion recurse once per level). The scan follows the parser's reading
 // of markup closely enough that it never under-counts a level the parser would descend into.
 bool isSafeXmlText (const juce::String& text)
 {
+    // "<?" may only open the declaration. Checked on the raw text, quotes or not: the writer
+    // escapes every '<' inside values, and the parser's reading of malformed quoting differs
+    // from any scan's.
+    const auto start = text.getCharPointer().findEndOfWhitespace();
+    const int firstInstruction = text.indexOf ("<?");
+    const int searchFrom = firstInstruction >= 0 && text.getCharPointer() + firstInstruction == start ? firstInstruction + 2 : 0;
+    if (text.indexOf (searchFrom, "<?") >= 0)
+        return false;
+
     int depth = 0;
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {

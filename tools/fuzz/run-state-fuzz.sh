@@ -2,7 +2,8 @@
 # Builds the state-block fuzzer (clang, libFuzzer, AddressSanitizer) in its own build folder,
 # seeds it with real saved states and runs it for a bounded time. Exits non-zero on a finding.
 #   tools/fuzz/run-state-fuzz.sh [seconds]     default 60
-# KV5R_FUZZ_BUILD_DIR chooses the build folder (default: build-fuzz), KV5R_JOBS the build jobs.
+# KV5R_FUZZ_BUILD_DIR chooses the build folder (default: build-fuzz), KV5R_JOBS the build jobs,
+# KV5R_FUZZ_SEED the mutation seed (default 1, so a run repeats).
 set -euo pipefail
 
 here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
@@ -43,6 +44,6 @@ mkdir -p "$seeds" "$work" "$artifacts"
 HOME="$fuzz_home" KV5R_FUZZ_WRITE_SEEDS="$seeds" "$build/kv5r_state_fuzzer" -runs=0 "$seeds" >/dev/null 2>&1
 
 HOME="$fuzz_home" "$build/kv5r_state_fuzzer" \
-    -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=4096 \
+    -seed="${KV5R_FUZZ_SEED:-1}" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=4096 \
     -dict="$here/state.dict" -artifact_prefix="$artifacts/" -print_final_stats=1 \
     "$work" "$seeds"

@@ -127,6 +127,13 @@ TEST_F (RejectedBlock, HostileDocumentsAreRefusedBeforeParsing)
                                        "<Parameters><PARAM id=\"threshold\" value=\"&a;\"/></Parameters>";
     expectUnchanged (blockFromText (bomb), "recursive entity");
 
+    // A processing instruction after the declaration, even where a quote seems to hide it:
+    // the parser loops forever on one followed by text.
+    expectUnchanged (blockFromText (header + "<Parameters><PARAM id=\"threshold\" value=\"-3\"/>"
+                                    + header + "x</Parameters>"), "declaration inside the content");
+    expectUnchanged (blockFromText (header + "<Parameters><PARAM id=\"threshold\" value=\"1.<?xml a=\"1\"?>0\"/>x</Parameters>"),
+                     "declaration inside a value");
+
 }
 
 TEST (StateBadInput, LengthLargerThanTheBlockReadsOnlyWhatIsThere)
