@@ -72,6 +72,12 @@ void ControllerBridge::markStateDirty()
     structureChanged.store (true);
 }
 
+ControllerBridge::TrackInfo ControllerBridge::getTrackInfo() const
+{
+    const juce::ScopedLock sl (identityLock);
+    return { hasTrackName, hasTrackColour, trackName, trackColour };
+}
+
 juce::String ControllerBridge::getInstanceId() const
 {
     const juce::ScopedLock sl (identityLock);

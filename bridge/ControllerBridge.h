@@ -33,6 +33,15 @@ public:
     void editorOpened() noexcept { editorOpen.store (true); }
     void editorClosed() noexcept { editorOpen.store (false); }
 
+    // The track information last received: a name and a colour, each only when present.
+    struct TrackInfo
+    {
+        bool hasName = false, hasColour = false;
+        juce::String name;
+        juce::Colour colour;
+    };
+    TrackInfo getTrackInfo() const;
+
     // Identity, guarded by identityLock.
     juce::String getInstanceId() const;
     void setInstanceId (const juce::String& id);

@@ -3,6 +3,7 @@
 #include "PluginSession.h"
 #include "SignalSource.h"
 
+#include <functional>
 #include <iostream>
 
 namespace
@@ -206,68 +207,70 @@ double renderThrough (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float
     }
     return (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
 }
+// Parses the options and loads the bundle at the requested rate, then runs the command on it.
+int withSession (const juce::StringArray& args, const std::function<int (const Options&, PluginSession&)>& command)
+{
+    const auto o = parseOptions (args);
+    if (o.error.isNotEmpty())
+        return fail (o.error);
+
+    PluginSession session (o.bundle, o.rate, o.block);
+    if (! session.ok())
+        return fail (session.error());
+    return command (o, session);
+}
 } // namespace
 
 int runInfo (const juce::StringArray& args)
 {
-    const auto o = parseOptions (args);
-    if (o.error.isNotEmpty())
-        return fail (o.error);
+    return withSession (args, [] (const Options& o, PluginSession& session)
+    {
+        auto& plugin = session.plugin();
+        // Layouts can only be asked of an inactive plug-in; the latency is known once it is prepared.
+        const auto layouts = acceptedLayouts (plugin);
+        configureBuses (plugin, 2, false);
+        plugin.prepareToPlay (o.rate, o.block);
+        pumpMessages (plugin);
 
-    PluginSession session (o.bundle, o.rate, o.block);
-    if (! session.ok())
-        return fail (session.error());
+        auto* info = new juce::DynamicObject();
+        info->setProperty ("name", session.description().name);
+        info->setProperty ("maker", session.description().manufacturerName);
+        info->setProperty ("version", session.description().version);
+        info->setProperty ("category", session.description().category);
+        info->setProperty ("format", session.description().pluginFormatName);
+        info->setProperty ("layouts", layouts);
+        juce::Array<juce::var> buses;
+        for (bool isInput : { true, false })
+            for (int b = 0; b < plugin.getBusCount (isInput); ++b)
+                if (auto* bus = plugin.getBus (isInput, b))
+                {
+                    auto* entry = new juce::DynamicObject();
+                    entry->setProperty ("name", bus->getName());
+                    entry->setProperty ("direction", isInput ? "input" : "output");
+                    entry->setProperty ("layout", layoutName (bus->getDefaultLayout()));
+                    entry->setProperty ("enabledByDefault", bus->isEnabledByDefault());
+                    buses.add (juce::var (entry));
+                }
+        info->setProperty ("buses", buses);
+        info->setProperty ("parameters", plugin.getParameters().size());
+        info->setProperty ("stringIds", session.isOurModule());
+        info->setProperty ("latency", plugin.getLatencySamples());
+        plugin.releaseResources();
 
-    auto& plugin = session.plugin();
-    // Layouts can only be asked of an inactive plug-in; the latency is known once it is prepared.
-    const auto layouts = acceptedLayouts (plugin);
-    configureBuses (plugin, 2, false);
-    plugin.prepareToPlay (o.rate, o.block);
-    pumpMessages (plugin);
-
-    auto* info = new juce::DynamicObject();
-    info->setProperty ("name", session.description().name);
-    info->setProperty ("maker", session.description().manufacturerName);
-    info->setProperty ("version", session.description().version);
-    info->setProperty ("category", session.description().category);
-    info->setProperty ("format", session.description().pluginFormatName);
-    info->setProperty ("layouts", layouts);
-    juce::Array<juce::var> buses;
-    for (bool isInput : { true, false })
-        for (int b = 0; b < plugin.getBusCount (isInput); ++b)
-            if (auto* bus = plugin.getBus (isInput, b))
-            {
-                auto* entry = new juce::DynamicObject();
-                entry->setProperty ("name", bus->getName());
-                entry->setProperty ("direction", isInput ? "input" : "output");
-                entry->setProperty ("layout", layoutName (bus->getDefaultLayout()));
-                entry->setProperty ("enabledByDefault", bus->isEnabledByDefault());
-                buses.add (juce::var (entry));
-            }
-    info->setProperty ("buses", buses);
-    info->setProperty ("parameters", plugin.getParameters().size());
-    info->setProperty ("stringIds", session.isOurModule());
-    info->setProperty ("latency", plugin.getLatencySamples());
-    plugin.releaseResources();
-
-    std::cout << juce::JSON::toString (juce::var (info)) << std::endl;
-    return 0;
+        std::cout << juce::JSON::toString (juce::var (info)) << std::endl;
+        return 0;
+    });
 }
 
 int runParams (const juce::StringArray& args)
 {
-    const auto o = parseOptions (args);
-    if (o.error.isNotEmpty())
-        return fail (o.error);
-
-    PluginSession session (o.bundle, o.rate, o.block);
-    if (! session.ok())
-        return fail (session.error());
-
-    for (auto* p : session.plugin().getParameters())
-        std::cout << p->getParameterIndex() << '\t' << session.idOf (*p) << '\t' << p->getName (256) << '\t'
-                  << p->getDefaultValue() << '\t' << p->getText (p->getValue(), 256) << '\n';
-    return 0;
+    return withSession (args, [] (const Options& o, PluginSession& session)
+    {
+        for (auto* p : session.plugin().getParameters())
+            std::cout << p->getParameterIndex() << '\t' << session.idOf (*p) << '\t' << p->getName (256) << '\t'
+                      << p->getDefaultValue() << '\t' << p->getText (p->getValue(), 256) << '\n';
+        return 0;
+    });
 }
 
 int runRender (const juce::StringArray& args)
@@ -347,28 +350,24 @@ int runRender (const juce::StringArray& args)
 
 int runBench (const juce::StringArray& args)
 {
-    const auto o = parseOptions (args);
-    if (o.error.isNotEmpty())
-        return fail (o.error);
+    return withSession (args, [] (const Options& o, PluginSession& session)
+    {
+        auto& plugin = session.plugin();
+        if (! configureBuses (plugin, 2, false))
+            return fail ("the plug-in refused a stereo layout");
+        if (const auto error = applySettings (session, o.sets); error.isNotEmpty())
+            return fail (error);
 
-    PluginSession session (o.bundle, o.rate, o.block);
-    if (! session.ok())
-        return fail (session.error());
-    auto& plugin = session.plugin();
-    if (! configureBuses (plugin, 2, false))
-        return fail ("the plug-in refused a stereo layout");
-    if (const auto error = applySettings (session, o.sets); error.isNotEmpty())
-        return fail (error);
+        auto signal = loadSignal ("noise:-12:" + juce::String (o.seconds), o.rate);
+        plugin.prepareToPlay (o.rate, o.block);
+        const double elapsed = renderThrough (plugin, signal.audio, nullptr, o.block);
+        plugin.releaseResources();
 
-    auto signal = loadSignal ("noise:-12:" + juce::String (o.seconds), o.rate);
-    plugin.prepareToPlay (o.rate, o.block);
-    const double elapsed = renderThrough (plugin, signal.audio, nullptr, o.block);
-    plugin.releaseResources();
-
-    auto* summary = new juce::DynamicObject();
-    summary->setProperty ("seconds", o.seconds);
-    summary->setProperty ("block", o.block);
-    summary->setProperty ("realTimeFactor", elapsed > 0.0 ? std::round (o.seconds / elapsed * 10.0) / 10.0 : 0.0);
-    std::cout << juce::JSON::toString (juce::var (summary)) << std::endl;
-    return 0;
+        auto* summary = new juce::DynamicObject();
+        summary->setProperty ("seconds", o.seconds);
+        summary->setProperty ("block", o.block);
+        summary->setProperty ("realTimeFactor", elapsed > 0.0 ? std::round (o.seconds / elapsed * 10.0) / 10.0 : 0.0);
+        std::cout << juce::JSON::toString (juce::var (summary)) << std::endl;
+        return 0;
+    });
 }

@@ -60,13 +60,3 @@ double tt1bLogarithmic (const std::array<double, N>& table, TT1BSegment s) noexc
 {
     return std::exp ((1.0 - s.t) * std::log (table[(size_t)s.index]) + s.t * std::log (table[(size_t)s.index + 1]));
 }
-
-// Limiter of the oversampled stage: unchanged up to ±2, then 2 + softClip(|y| - 2), matched in
-// value and slope at 2, rising monotonically to 3 at |y| = 5 and staying there.
-inline double tt1bStageLimit (double y) noexcept
-{
-    if (!(std::abs (y) > 2.0))
-        return y;
-    const double magnitude = 2.0 + softClip (std::abs (y) - 2.0);
-    return y < 0.0 ? -magnitude : magnitude;
-}

@@ -160,7 +160,7 @@ double TT1B::outputStage (int index, double x, double gain) noexcept
     ch.oversampler.upsample (gain * x, up);
     for (double& y : up)
     {
-        ch.post += (tt1bStageLimit (y) - ch.post) * postCoefficient;
+        ch.post += (softClipBeyondTwo (y) - ch.post) * postCoefficient;
         y = ch.post;
     }
     const double y = std::clamp (ch.oversampler.downsample (up), -10.0, 10.0);

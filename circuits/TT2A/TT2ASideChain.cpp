@@ -1,6 +1,7 @@
 #include "TT2ASideChain.h"
 
 #include "processor/dsp/HighShelf.h"
+#include "processor/dsp/ToneFilters.h"
 
 #include <algorithm>
 #include <cmath>
@@ -23,22 +24,10 @@ constexpr double highPassHz = 85.0;
 constexpr double powerSmoothHz = 250.0;
 } // namespace
 
-void designPeakingFilter (BiquadCoefficients& c, double frequencyHz, double amplitudeA, double q, double sampleRate) noexcept
-{
-    const double w0 = 2.0 * pi * frequencyHz / sampleRate;
-    const double alpha = std::sin (w0) / (2.0 * q);
-    const double a0 = 1.0 + alpha / amplitudeA;
-    c.b0 = (1.0 + alpha * amplitudeA) / a0;
-    c.b1 = -2.0 * std::cos (w0) / a0;
-    c.a1 = c.b1;
-    c.b2 = (1.0 - alpha * amplitudeA) / a0;
-    c.a2 = (1.0 - alpha / amplitudeA) / a0;
-}
-
 void TT2ASideChain::prepare (double sampleRate) noexcept
 {
     designHighShelf (shelf, shelfFrequencyHz, shelfGainDb, sampleRate);
-    designPeakingFilter (peak, peakFrequencyHz, std::pow (10.0, peakGainDb / 40.0), peakQ, sampleRate);
+    designPeak (peak, peakFrequencyHz, peakQ, peakGainDb, sampleRate);
 
     lowSplit.setCutoff (lowSplitHz, sampleRate);
     lowSplit.highPass = false;
@@ -55,7 +44,7 @@ void TT2ASideChain::setCut (double scHighPassHz, double sampleRate) noexcept
 {
     cutActive = scHighPassHz > 25.0;
     const double amount = cutActive ? 0.5 * std::log10 (scHighPassHz / 20.0) : 0.0;
-    designPeakingFilter (cut, cutFrequencyHz, std::pow (10.0, -cutDepthDb * amount / 40.0), cutQ, sampleRate);
+    designPeak (cut, cutFrequencyHz, cutQ, -cutDepthDb * amount, sampleRate);
 }
 
 void TT2ASideChain::reset() noexcept

@@ -8,10 +8,6 @@
 #include "processor/dsp/BiquadCoefficients.h"
 #include "processor/dsp/OnePoleFilter.h"
 
-// Fills c with an Audio EQ Cookbook peaking filter at frequencyHz (Hz) with amplitude A
-// (10^(gain dB / 40)) and quality q for sampleRate (Hz).
-void designPeakingFilter (BiquadCoefficients& c, double frequencyHz, double amplitudeA, double q, double sampleRate) noexcept;
-
 class TT2ASideChain
 {
 public:

@@ -43,5 +43,5 @@ double TT2AWaveshaper::shape (double u) noexcept
     const double q2 = q * q;
     const double q3OverE2 = q2 * q / (e * e);
     const double s = k + (1.0 - 0.52 * p) * 0.0027 * q2 / e + k2 * q3OverE2 - p * p * p * k3 * q3OverE2;
-    return boundShapedValue (s);
+    return softClipBeyondTwo (s);
 }

@@ -8,17 +8,6 @@
 
 #include <cmath>
 
-// Bounds a shaped value: unchanged up to ±2, then a smooth saturating continuation matched in
-// value and slope at 2, 2 + softClip(|S| - 2), which rises monotonically to 3 at |S| = 5 and
-// stays there.
-inline double boundShapedValue (double s) noexcept
-{
-    if (std::abs (s) <= 2.0)
-        return s;
-    const double magnitude = 2.0 + softClip (std::abs (s) - 2.0);
-    return s < 0.0 ? -magnitude : magnitude;
-}
-
 // Output-stage limiter: unity up to 0.95·U (U = 1.1 for positive, 0.9 for negative values),
 // then a monotonic knee toward 1.85·U (2.035 and -1.665).
 inline double outputLimiter (double y) noexcept

@@ -1,6 +1,6 @@
 #include "SaturationStage.h"
 
-#include "ToneFilters.h"
+#include "processor/dsp/ToneFilters.h"
 
 #include "processor/dsp/HighShelf.h"
 #include "processor/dsp/SoftClip.h"

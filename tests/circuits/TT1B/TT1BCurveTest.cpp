@@ -75,20 +75,20 @@ TEST (TT1BCurve, LookupsStayInsideTheirTables)
 TEST (TT1BCurve, StageLimitIsContinuousMonotonicAndBounded)
 {
     for (double y : {-1.999, -0.5, 0.0, 0.3, 1.2, 2.0})
-        EXPECT_EQ (tt1bStageLimit (y), y);
+        EXPECT_EQ (softClipBeyondTwo (y), y);
 
-    EXPECT_NEAR (tt1bStageLimit (2.0 + 1e-9), 2.0, 1e-8);
-    EXPECT_NEAR ((tt1bStageLimit (2.0 + 1e-6) - 2.0) / 1e-6, 1.0, 1e-5); // slope 1 at the joint
-    double previous = tt1bStageLimit (0.0);
+    EXPECT_NEAR (softClipBeyondTwo (2.0 + 1e-9), 2.0, 1e-8);
+    EXPECT_NEAR ((softClipBeyondTwo (2.0 + 1e-6) - 2.0) / 1e-6, 1.0, 1e-5); // slope 1 at the joint
+    double previous = softClipBeyondTwo (0.0);
     for (double y = 0.001; y < 20.0; y += 0.001)
     {
-        const double v = tt1bStageLimit (y);
+        const double v = softClipBeyondTwo (y);
         ASSERT_GE (v, previous) << y;
         ASSERT_LE (v, 3.0) << y;
-        ASSERT_EQ (tt1bStageLimit (-y), -v) << y;
+        ASSERT_EQ (softClipBeyondTwo (-y), -v) << y;
         previous = v;
     }
-    EXPECT_EQ (tt1bStageLimit (1e30), 3.0);
+    EXPECT_EQ (softClipBeyondTwo (1e30), 3.0);
 }
 
 TEST (TT1BCurve, TraitsAreTheCircuitRowWhateverTheSettings)

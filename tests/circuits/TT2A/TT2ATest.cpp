@@ -1,5 +1,6 @@
 #include "circuits/TT2A/TT2A.h"
 #include "circuits/ClassicVCA/CircuitTestKit.h"
+#include "processor/dsp/ToneFilters.h"
 
 #include <gtest/gtest.h>
 
@@ -172,17 +173,17 @@ TEST (TT2A, OutputLimiterAndShaperBoundAreMonotonic)
     EXPECT_NEAR (outputLimiter (-1e6), -1.665, 1e-3);
 
     // The shaped-value bound: identical up to 2, continuous and smooth there, rising to 3.
-    EXPECT_EQ (boundShapedValue (1.999), 1.999);
-    EXPECT_EQ (boundShapedValue (-2.0), -2.0);
-    EXPECT_NEAR (boundShapedValue (2.0 + 1e-6), 2.0 + 1e-6, 1e-12);
-    EXPECT_EQ (boundShapedValue (5.0), 3.0);
-    EXPECT_EQ (boundShapedValue (-50.0), -3.0);
+    EXPECT_EQ (softClipBeyondTwo (1.999), 1.999);
+    EXPECT_EQ (softClipBeyondTwo (-2.0), -2.0);
+    EXPECT_NEAR (softClipBeyondTwo (2.0 + 1e-6), 2.0 + 1e-6, 1e-12);
+    EXPECT_EQ (softClipBeyondTwo (5.0), 3.0);
+    EXPECT_EQ (softClipBeyondTwo (-50.0), -3.0);
 
-    double previousLimited = outputLimiter (-20.0), previousBound = boundShapedValue (-20.0);
+    double previousLimited = outputLimiter (-20.0), previousBound = softClipBeyondTwo (-20.0);
     for (double x = -20.0; x <= 20.0; x += 0.001)
     {
         const double limited = outputLimiter (x);
-        const double bound = boundShapedValue (x);
+        const double bound = softClipBeyondTwo (x);
         ASSERT_GE (limited, previousLimited) << x;
         ASSERT_GE (bound, previousBound) << x;
         ASSERT_LT (limited - previousLimited, 0.0011) << x; // no jumps
@@ -203,7 +204,7 @@ TEST (TT2A, SideChainCutFollowsTheHighPassControl)
 
     // At full amount (2000 Hz) the cut is 12.15 dB deep around 165 Hz, 6 dB at half amount.
     BiquadCoefficients cut;
-    designPeakingFilter (cut, 165.0, std::pow (10.0, -12.15 / 40.0), 0.17, 48000.0);
+    designPeak (cut, 165.0, 0.17, -12.15, 48000.0);
     EXPECT_NEAR (responseDb (cut, 165.0, 48000.0), -12.15, 1e-9);
     EXPECT_NEAR (responseDb (cut, 20000.0, 48000.0), 0.0, 0.5);
 

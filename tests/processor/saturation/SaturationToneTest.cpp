@@ -1,7 +1,7 @@
 #include "SaturationTestSignals.h"
 
 #include "processor/saturation/SaturationVoicing.h"
-#include "processor/saturation/ToneFilters.h"
+#include "processor/dsp/ToneFilters.h"
 
 #include <gtest/gtest.h>
 

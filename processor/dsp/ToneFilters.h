@@ -1,7 +1,7 @@
 #pragma once
 
-// Low-shelf and peaking biquad designs after the Audio EQ Cookbook (shelf slope 1), used by
-// the saturation stage's tone shaping next to the shared high shelf.
+// Low-shelf and peaking biquad designs after the Audio EQ Cookbook (shelf slope 1), next to the
+// shared high shelf: the saturation stage's tone shaping and the circuits' side-chain filters.
 
 #include "processor/dsp/BiquadCoefficients.h"
 
