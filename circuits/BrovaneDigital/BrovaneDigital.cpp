@@ -45,7 +45,7 @@ BrovaneDigital::BrovaneDigital()
 
 void BrovaneDigital::prepare (double newSampleRate, int)
 {
-    sampleRate = (std::isfinite (newSampleRate) && newSampleRate > 0.0) ? newSampleRate : 44100.0;
+    sampleRate = usableSampleRate (newSampleRate);
 
     highPassL.reset();
     highPassR.reset();

@@ -17,21 +17,8 @@ constexpr double maxScHighPassHz = 2000.0;
 constexpr double oversamplerCutoff = 0.145;
 constexpr double dcCornerFactor = 31.4;  // DC blocker coefficient is 1 - 31.4/rate
 
-double usableRate (double rate) noexcept
-{
-    if (! std::isfinite (rate) || ! (rate > 0.0))
-        return 44100.0;
-    return std::clamp (rate, 8000.0, 768000.0);
-}
-
 double finiteOrZero (double x) noexcept { return std::isfinite (x) ? x : 0.0; }
 
-// A non-finite result is written as 0; a finite one beyond the float range as the float limit.
-float toOutput (double y) noexcept
-{
-    constexpr double limit = (double) std::numeric_limits<float>::max();
-    return std::isfinite (y) ? (float) std::clamp (y, -limit, limit) : 0.0f;
-}
 } // namespace
 
 ClassicVCA::ClassicVCA()
@@ -46,7 +33,7 @@ ClassicVCA::ClassicVCA()
 
 void ClassicVCA::prepare (double newSampleRate, int)
 {
-    sampleRate = usableRate (newSampleRate);
+    sampleRate = usableSampleRate (newSampleRate, 8000.0);
 
     rmsCoef = std::exp (-1.0 / (sampleRate * rmsTime));
     grCoef = std::exp (-1.0 / (sampleRate * grTime));
@@ -172,13 +159,13 @@ double ClassicVCA::process (float* left, float* right, const float* sideLeft, co
 
         if (scListen)
         {
-            left[n] = toOutput (gL);
-            right[n] = toOutput (gR);
+            left[n] = toOutputSample (gL);
+            right[n] = toOutputSample (gR);
         }
         else
         {
-            left[n] = toOutput (dryOutL + (makeup * zL - dryOutL) * mix);
-            right[n] = toOutput (dryOutR + (makeup * zR - dryOutR) * mix);
+            left[n] = toOutputSample (dryOutL + (makeup * zL - dryOutL) * mix);
+            right[n] = toOutputSample (dryOutR + (makeup * zR - dryOutR) * mix);
         }
     }
 

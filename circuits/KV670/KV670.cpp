@@ -76,7 +76,7 @@ KV670::KV670()
 
 void KV670::prepare (double newSampleRate, int)
 {
-    sampleRate = (std::isfinite (newSampleRate) && newSampleRate > 0.0) ? newSampleRate : 44100.0;
+    sampleRate = usableSampleRate (newSampleRate);
     for (auto* ch : {&channelA, &channelB})
     {
         ch->oversampler.setCutoff (0.145);

@@ -37,7 +37,7 @@ KVEL8::KVEL8()
 
 void KVEL8::prepare (double newSampleRate, int)
 {
-    sampleRate = (std::isfinite (newSampleRate) && newSampleRate > 0.0) ? newSampleRate : 44100.0;
+    sampleRate = usableSampleRate (newSampleRate);
     dcCoefficient = 1.0 - 31.4 / sampleRate;
     for (auto& ch : channels)
     {

@@ -30,7 +30,7 @@ TT1B::TT1B()
 
 void TT1B::prepare (double newSampleRate, int)
 {
-    sampleRate = (std::isfinite (newSampleRate) && newSampleRate > 0.0) ? newSampleRate : 44100.0;
+    sampleRate = usableSampleRate (newSampleRate);
     for (auto& ch : channels)
     {
         ch.oversampler.setCutoff (0.145);

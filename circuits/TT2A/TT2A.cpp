@@ -17,13 +17,6 @@ constexpr double outputShelfDb = 0.94;
 constexpr double inputLimit = 10.0;     // scaled input and wet path are held to ±10
 constexpr double outputLimit = 4.0;     // every written sample is held to ±4
 
-double usableRate (double rate) noexcept
-{
-    if (! std::isfinite (rate) || ! (rate > 0.0))
-        return 44100.0;
-    return std::clamp (rate, 8000.0, 768000.0);
-}
-
 double finiteOrZero (double x) noexcept { return std::isfinite (x) ? x : 0.0; }
 
 float toOutput (double y) noexcept
@@ -52,7 +45,7 @@ TT2A::TT2A()
 
 void TT2A::prepare (double newSampleRate, int)
 {
-    sampleRate = usableRate (newSampleRate);
+    sampleRate = usableSampleRate (newSampleRate, 8000.0);
 
     cell.prepare (sampleRate);
     shaper.prepare (sampleRate);

@@ -11,21 +11,8 @@ namespace
 constexpr double maxScHighPassHz = 500.0;
 constexpr double holdFloorDb = -140.0;
 
-double usableRate (double rate) noexcept
-{
-    if (! std::isfinite (rate) || ! (rate > 0.0))
-        return 44100.0;
-    return std::clamp (rate, 8000.0, 768000.0);
-}
-
 double finiteOrZero (double x) noexcept { return std::isfinite (x) ? x : 0.0; }
 
-// A non-finite result is written as 0; a finite one beyond the float range as the float limit.
-float toOutput (double y) noexcept
-{
-    constexpr double limit = (double) std::numeric_limits<float>::max();
-    return std::isfinite (y) ? (float) std::clamp (y, -limit, limit) : 0.0f;
-}
 
 double toDb (double linear) noexcept { return 20.0 * std::log10 (std::max (1e-7, linear)); }
 double fromDb (double dB) noexcept { return std::pow (10.0, dB / 20.0); }
@@ -56,7 +43,7 @@ VintageVCA::VintageVCA()
 
 void VintageVCA::prepare (double newSampleRate, int)
 {
-    sampleRate = usableRate (newSampleRate);
+    sampleRate = usableSampleRate (newSampleRate, 8000.0);
 
     const double a = OnePoleFilter::coefficientFor (scHighPassHz, sampleRate);
     for (auto* hp : { &highPassL1, &highPassL2, &highPassR1, &highPassR2 })
@@ -243,13 +230,13 @@ double VintageVCA::process (float* left, float* right, const float* sideLeft, co
 
         if (scListen)
         {
-            left[n] = toOutput (dL);
-            right[n] = toOutput (dR);
+            left[n] = toOutputSample (dL);
+            right[n] = toOutputSample (dR);
         }
         else
         {
-            left[n] = toOutput (inL + (makeup * gainState * xL - inL) * mix);
-            right[n] = toOutput (inR + (makeup * gainState * xR - inR) * mix);
+            left[n] = toOutputSample (inL + (makeup * gainState * xL - inL) * mix);
+            right[n] = toOutputSample (inR + (makeup * gainState * xR - inR) * mix);
         }
     }
 

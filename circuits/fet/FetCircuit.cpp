@@ -2,18 +2,6 @@
 
 #include <algorithm>
 
-namespace
-{
-// Rates outside this range cannot be a host's; they are pulled into it instead of sizing
-// absurd rings or dividing by zero.
-double saneSampleRate (double rate) noexcept
-{
-    if (! std::isfinite (rate) || rate <= 0.0)
-        return 44100.0;
-    return std::clamp (rate, 1000.0, 768000.0);
-}
-} // namespace
-
 FetCircuit::FetCircuit (const FetModelTables& modelTables)
     : tables (modelTables), detector (modelTables), cell (modelTables.variant)
 {
@@ -38,7 +26,7 @@ void FetCircuit::configureMeter() noexcept
 
 void FetCircuit::prepareCommon (double newSampleRate)
 {
-    sampleRate = saneSampleRate (newSampleRate);
+    sampleRate = usableSampleRate (newSampleRate, 1000.0);
 
     for (auto& os : oversamplers)
     {

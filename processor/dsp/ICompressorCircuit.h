@@ -85,6 +85,25 @@ public:
 protected:
     static double dbToGain (double dB) noexcept { return std::pow (10.0, dB / 20.0); }
 
+    // The rate a model prepares for: 44100 Hz for a non-finite or non-positive rate, at most
+    // 768 kHz, and at least minimumRate (a model whose rings need a few samples sets it).
+    static double usableSampleRate (double rate, double minimumRate = 0.0) noexcept
+    {
+        if (! std::isfinite (rate) || ! (rate > 0.0))
+            return 44100.0;
+        return rate < minimumRate ? minimumRate : (rate > 768000.0 ? 768000.0 : rate);
+    }
+
+    // An output sample: 0 for a non-finite value, a finite one beyond the float range as the
+    // float limit.
+    static float toOutputSample (double y) noexcept
+    {
+        constexpr double limit = 3.4028234663852886e38; // the largest float
+        if (! std::isfinite (y))
+            return 0.0f;
+        return (float) (y < -limit ? -limit : (y > limit ? limit : y));
+    }
+
     // Written by prepare and by the common setter behaviour above.
     double sampleRate = 44100.0;
     double inputGain = 1.0;   // linear factor
