@@ -117,6 +117,14 @@ TEST (ParameterDispatch, ThresholdGlidesWith35msSmoothingThenSnaps)
     EXPECT_EQ (p.getSmoothedValue (2, 1), -40.0);
     EXPECT_EQ ((double) p.getSlot (2).threshold, -40.0);
     EXPECT_EQ (p.getMaxPendingDistance(), 0.0);
+
+    // Once snapped the value is not pushed again: a threshold set behind the processor's back
+    // stays in the circuit (a -20 dB input then meets no reduction).
+    auto& circuit = p.getSlot (2).getCurrent();
+    ASSERT_LT (circuit.staticCurve (-20.0), -20.5);
+    circuit.setThreshold (0.0);
+    runBlocks (p, l, r, 480);
+    EXPECT_DOUBLE_EQ (circuit.staticCurve (-20.0), -20.0);
 }
 
 TEST (ParameterDispatch, SwitchesReachTheSlotThroughTheChangeMask)
@@ -158,15 +166,16 @@ TEST (ParameterDispatch, NothingIsAppliedInsideABulkBracketThenOneFullRefresh)
     p.prepareToPlay (48000.0, 256);
     std::vector<float> l (256, 0.0f), r (256, 0.0f);
 
-    p.applyCounter.fetch_add (1);
+    p.beginBulkApply();
     setParam (p, "stereoMode", 3.0f);
     setParam (p, "threshold", -50.0f);
     runBlocks (p, l, r, 256);
     EXPECT_NE ((int) p.getSlot (0).stereoMode, 3);
     EXPECT_NE ((double) p.getSlot (0).threshold, -50.0);
 
-    p.fullRefreshFlag = true;
-    p.applyCounter.fetch_sub (1);
+    p.endBulkApply();
+    EXPECT_TRUE (p.fullRefreshFlag.load());
+    EXPECT_EQ (p.applyCounter.load(), 0);
     runBlocks (p, l, r, 256);
     EXPECT_EQ ((int) p.getSlot (0).stereoMode, 3);
     EXPECT_EQ ((double) p.getSlot (0).threshold, -50.0);
