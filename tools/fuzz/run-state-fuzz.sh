@@ -12,11 +12,16 @@ build="${KV5R_FUZZ_BUILD_DIR:-$root/build-fuzz}"
 seconds="${1:-60}"
 jobs="${KV5R_JOBS:-3}"
 
-if ! command -v clang++ >/dev/null 2>&1; then
+# clang and its sanitizer and libFuzzer runtimes (only a recommendation of clang's package).
+missing=()
+for p in clang libclang-rt-14-dev; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
     sudo=""
     [ "$(id -u)" -eq 0 ] || sudo="sudo"
     $sudo apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends clang >/dev/null
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/kv5r-ccache}"
