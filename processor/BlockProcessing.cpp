@@ -386,7 +386,8 @@ void TarnelCompressorProcessor::updateMeters (const float* left, const float* ri
     const float gB = c != nullptr ? reduction (c->getGainReductionB()) : 0.0f;
     const float gC = c != nullptr ? reduction (c->getGainReductionC()) : 0.0f;
 
-    const auto stepRail = [sr, length] (float& rail, double& railHoldLeft, float& marker, double& markerHoldLeft, float in)
+    const float fall = (float) railFallFactor (length);
+    const auto stepRail = [sr, length, fall] (float& rail, double& railHoldLeft, float& marker, double& markerHoldLeft, float in)
     {
         if (in >= rail)
         {
@@ -396,7 +397,7 @@ void TarnelCompressorProcessor::updateMeters (const float* left, const float* ri
         else if (railHoldLeft > 0.0)
             railHoldLeft -= length;
         else
-            rail += (float) (1.0 - std::exp (-(double) length / (0.03 * sr))) * (in - rail);
+            rail += fall * (in - rail);
 
         if (rail >= marker)
         {

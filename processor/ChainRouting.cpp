@@ -77,7 +77,7 @@ int TarnelCompressorProcessor::computeChainLatency() const noexcept
 void TarnelCompressorProcessor::processChain (float* left, float* right, const float* scLeft, const float* scRight, int n) noexcept
 {
     const int c = getChainSize();
-    const double glide = currentSampleRate > 0.0 ? 1.0 - std::exp (-(double) n / (currentSampleRate * 0.035)) : 1.0;
+    const double glide = glideFactor (n);
 
     std::array<int, numSlots> lanes {};
     for (int i = 0; i < numSlots; ++i)

@@ -269,9 +269,7 @@ void TarnelCompressorProcessor::smoothAndPushParameters (int n)
     if (! pointersCached)
         cacheParameterPointers();
 
-    const double f = (smoothersPrimed && currentSampleRate > 0.0)
-                       ? 1.0 - std::exp (-(double) n / (currentSampleRate * 0.035))
-                       : 1.0;
+    const double f = smoothersPrimed ? glideFactor (n) : 1.0;
     double dist = 0.0;
 
     for (int s = 0; s < numSlots; ++s)

@@ -100,6 +100,12 @@ void TarnelCompressorProcessor::prepareToPlay (double sampleRate, int maximumExp
     for (auto& scratch : slotScratch)
         scratch.assign ((size_t) b, 0.0f);
 
+    for (int k = 0; k <= maxSubBlock; ++k)
+    {
+        glideTable[(size_t) k] = sampleRate > 0.0 ? 1.0 - std::exp (-(double) k / (sampleRate * 0.035)) : 1.0;
+        railFallTable[(size_t) k] = 1.0 - std::exp (-(double) k / (0.03 * (sampleRate > 0.0 ? sampleRate : 44100.0)));
+    }
+
     historyDecimation = juce::jmax (1, (int) std::lround (sampleRate / 1000.0));
     railA = railB = railMarkerA = railMarkerB = 0.0f;
     railValueA = railValueB = markerValueA = markerValueB = 0.0f;
@@ -253,6 +259,20 @@ void TarnelCompressorProcessor::pushLevelCompensation()
         for (int c = 0; c < numCircuits; ++c)
             slot->getCircuit (c).setLevelCompensation (! fetLegacyLevel);
     }
+}
+
+double TarnelCompressorProcessor::glideFactor (int n) const noexcept
+{
+    if (n >= 0 && n <= maxSubBlock && currentSampleRate > 0.0)
+        return glideTable[(size_t) n];
+    return currentSampleRate > 0.0 ? 1.0 - std::exp (-(double) n / (currentSampleRate * 0.035)) : 1.0;
+}
+
+double TarnelCompressorProcessor::railFallFactor (int n) const noexcept
+{
+    if (n >= 0 && n <= maxSubBlock && currentSampleRate > 0.0)
+        return railFallTable[(size_t) n];
+    return 1.0 - std::exp (-(double) n / (0.03 * (currentSampleRate > 0.0 ? currentSampleRate : 44100.0)));
 }
 
 void TarnelCompressorProcessor::handleAsyncUpdate()

@@ -197,6 +197,11 @@ private:
     int processSection (int firstSlot, int chainSize, int sectionIndex, const std::array<int, numSlots>& lanes,
                         float* left, float* right, const float* scLeft, const float* scRight, int numSamples, double glide) noexcept;
     ICompressorCircuit* focusedCircuit() const noexcept;
+    // One-pole factors for a sub-block of n samples: the 35 ms parameter and section-gain glide
+    // and the 30 ms fall of the gain-reduction rails; tabled by prepareToPlay for every sub-block
+    // length, so the audio path computes no exponential for them.
+    double glideFactor (int n) const noexcept;
+    double railFallFactor (int n) const noexcept;
     float rawValue (const std::atomic<float>* p, float fallback) const noexcept { return p != nullptr ? p->load() : fallback; }
     void registerSlotListeners (bool add);
 
@@ -241,6 +246,8 @@ private:
     float historyInput = 0.0f, historyOutput = 0.0f, historyReduction = 0.0f;
     int historyCount = 0;
     uint32_t subBlockSeed = 0x12345678u;
+    static constexpr int maxSubBlock = 24;
+    std::array<double, maxSubBlock + 1> glideTable {}, railFallTable {};
     int lastComputedLatency = -1;
     std::atomic<int> pendingLatency { 0 };
 
