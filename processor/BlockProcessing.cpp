@@ -15,11 +15,6 @@ constexpr int dryRingSize = 8192;
 constexpr int chunkLength = 2048;
 constexpr int maxChunkChannels = 64;
 
-float raisedCosine (double x) noexcept
-{
-    return (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * x));
-}
-
 void raiseTo (std::atomic<float>& target, float value) noexcept
 {
     float present = target.load();

@@ -16,11 +16,6 @@ namespace
 constexpr int slotRingSize = 2048;
 constexpr int alignRingSize = 8192;
 
-float raisedCosine (double x) noexcept
-{
-    return (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * x));
-}
-
 double moveToward (double value, double target, double step) noexcept
 {
     return value < target ? std::min (value + step, target) : std::max (value - step, target);

@@ -202,6 +202,11 @@ private:
     // length, so the audio path computes no exponential for them.
     double glideFactor (int n) const noexcept;
     double railFallFactor (int n) const noexcept;
+    // The shape of every bypass fade: 0 at x = 0, 1 at x = 1.
+    static float raisedCosine (double x) noexcept
+    {
+        return (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * x));
+    }
     float rawValue (const std::atomic<float>* p, float fallback) const noexcept { return p != nullptr ? p->load() : fallback; }
     void registerSlotListeners (bool add);
 

@@ -11,12 +11,6 @@
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-
-// Smoothing coefficient of a time constant in seconds.
-double smoothing (double seconds, double sampleRate) noexcept
-{
-    return 1.0 - std::exp (-1.0 / (seconds * sampleRate));
-}
 } // namespace
 
 KVEL8::KVEL8()
@@ -109,28 +103,28 @@ void KVEL8::recompute() noexcept
     stageGain = std::pow (10.0, std::clamp ((-30.0 - theta) * 1.135 + 6.34, 0.0, 40.0) / 20.0);
 
     const double phi = s < 6 ? 1.0 : 3.0 - 2.1 * std::clamp ((attackMs - 1.0) / 19.0, 0.0, 1.0);
-    attackCoefficient = smoothing (0.00045 * attackMs / phi, sr);
+    attackCoefficient = smoothingStep (0.00045 * attackMs / phi, sr);
 
     double rho = releaseMs;
     if (s == 7)
         rho = (1.55 - 0.55 * std::clamp ((releaseMs - 300.0) / 255.0, 0.0, 1.0)) * releaseMs;
     releaseSeconds = 0.00072 * rho;
 
-    fastUp = smoothing (0.0003, sr);
-    fastDown = smoothing (std::max (0.03, releaseSeconds), sr);
-    slowUp = smoothing (0.003, sr);
-    slowDown = smoothing (0.08, sr);
-    releaseCoefficient = smoothing (releaseSeconds, sr);
-    longReleaseCoefficient = smoothing (0.55 * releaseSeconds, sr);
-    averageCoefficient = smoothing (0.65, sr);
-    shortHoldUp = smoothing (0.06, sr);
-    shortHoldDown = smoothing (0.34, sr);
-    holdUp = smoothing (0.8, sr);
-    oneSecond = smoothing (1.0, sr);
+    fastUp = smoothingStep (0.0003, sr);
+    fastDown = smoothingStep (std::max (0.03, releaseSeconds), sr);
+    slowUp = smoothingStep (0.003, sr);
+    slowDown = smoothingStep (0.08, sr);
+    releaseCoefficient = smoothingStep (releaseSeconds, sr);
+    longReleaseCoefficient = smoothingStep (0.55 * releaseSeconds, sr);
+    averageCoefficient = smoothingStep (0.65, sr);
+    shortHoldUp = smoothingStep (0.06, sr);
+    shortHoldDown = smoothingStep (0.34, sr);
+    holdUp = smoothingStep (0.8, sr);
+    oneSecond = smoothingStep (1.0, sr);
     rateLimit = 5.0 / (std::max (0.05, 0.00072 * releaseMs) * sr);
     holdFraction = step.holdFraction;
     gainSmoothing = std::exp (-1.0 / (0.00003 * sr));
-    driveCoefficient = smoothing (0.015, sr);
+    driveCoefficient = smoothingStep (0.015, sr);
 }
 
 void KVEL8::updateSideChainFilters() noexcept

@@ -10,11 +10,6 @@
 namespace
 {
 constexpr double pi = 3.14159265358979323846;
-
-double smoothing (double seconds, double sampleRate) noexcept
-{
-    return 1.0 - std::exp (-1.0 / (seconds * sampleRate));
-}
 } // namespace
 
 TT1B::TT1B()
@@ -138,16 +133,16 @@ void TT1B::updateTiming() noexcept
     double peakMs = 25.0;
     if (pR < 0.362)
         peakMs = 25.0 - 16.96 * std::clamp ((0.362 - pR) / 0.2715, 0.0, 1.0);
-    releasePeakCoefficient = smoothing (0.001 * peakMs, sampleRate);
+    releasePeakCoefficient = smoothingStep (0.001 * peakMs, sampleRate);
 }
 
 void TT1B::updateRateCoefficients() noexcept
 {
     const double sr = sampleRate;
-    fastUp = smoothing (0.0002, sr);
-    fastDown = smoothing (0.002, sr);
+    fastUp = smoothingStep (0.0002, sr);
+    fastDown = smoothingStep (0.002, sr);
     lowBand = 1.0 - std::exp (-2.0 * pi * 5.0 / sr);
-    meanSquareCoefficient = smoothing (0.02, sr);
+    meanSquareCoefficient = smoothingStep (0.02, sr);
     lowPeakDecay = std::exp (-1.0 / (0.05 * sr));
 
     // Brightness analysis: a second-order high-pass (Q 0.7071) at 540 Hz, run twice.

@@ -28,7 +28,6 @@ int nearestStep (const std::array<double, N>& steps, double value) noexcept
 }
 
 // 1 - exp(-1/(seconds·rate)): the share of the distance a smoother covers per sample.
-double smoothingCoef (double seconds, double rate) noexcept { return 1.0 - std::exp (-1.0 / (seconds * rate)); }
 } // namespace
 
 VintageVCA::VintageVCA()
@@ -86,18 +85,18 @@ void VintageVCA::recompute() noexcept
     slowAttackOn = a >= 10.0;
     attackBoost = 1.0 + 0.0095 * a;
 
-    fastAttackCoef = smoothingCoef (0.00015, sampleRate);
-    fastReleaseCoef = smoothingCoef (releaseIndex == 0 ? 0.035 : 0.05, sampleRate);
+    fastAttackCoef = smoothingStep (0.00015, sampleRate);
+    fastReleaseCoef = smoothingStep (releaseIndex == 0 ? 0.035 : 0.05, sampleRate);
 
     const double r = vintagevca::releaseEffectiveMs[(size_t) releaseIndex];
     releaseCoef = 1.0 - std::exp (-1.0 / (r * samplesPerMs));
     releaseScale = releaseIndex == 0 ? 0.26 : 0.5;
     releaseFloor = 70.0 / sampleRate;
 
-    autoAttackCoef = smoothingCoef (0.04, sampleRate);
-    autoSlowCoef = smoothingCoef (4.35, sampleRate);
-    autoRiseCoef = smoothingCoef (0.56, sampleRate);
-    trackCoef = smoothingCoef (0.05, sampleRate);
+    autoAttackCoef = smoothingStep (0.04, sampleRate);
+    autoSlowCoef = smoothingStep (4.35, sampleRate);
+    autoRiseCoef = smoothingStep (0.56, sampleRate);
+    trackCoef = smoothingStep (0.05, sampleRate);
     gainSmooth = std::exp (-1.0 / (sampleRate * 0.00008));
 }
 

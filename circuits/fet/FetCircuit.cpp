@@ -46,8 +46,8 @@ void FetCircuit::prepareCommon (double newSampleRate)
     configureMeter();
 
     c180 = 1.0 - std::exp (-2.0 * 3.14159265358979323846 * 180.0 / sampleRate);
-    lfRatioStep = fetSmoothingStep (0.05, sampleRate);
-    lfModStep = fetSmoothingStep (0.00015, sampleRate);
+    lfRatioStep = smoothingStep (0.05, sampleRate);
+    lfModStep = smoothingStep (0.00015, sampleRate);
     prepared = true;
 }
 

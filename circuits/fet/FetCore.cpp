@@ -12,14 +12,6 @@ int fetNearest (double x) noexcept
     return (int) std::round (x);
 }
 
-double fetSmoothingStep (double seconds, double sampleRate) noexcept
-{
-    const double product = seconds * sampleRate;
-    if (! (product > 0.0))
-        return 1.0;
-    return 1.0 - std::exp (-1.0 / product);
-}
-
 int fetButtonIndex (double ratio, bool allButtons) noexcept
 {
     if (allButtons)

@@ -6,6 +6,8 @@
 
 #include "FetModelTables.h"
 
+#include "processor/dsp/OnePoleFilter.h"
+
 #include <cmath>
 
 // Natural-log forms of the dB conversions: cheaper than pow/log10 and equal to rounding.
@@ -20,9 +22,6 @@ inline double fetGainToDb (double gain) noexcept { return fetTwentyOverLn10 * st
 // Nearest integer, halves away from zero.
 int fetNearest (double x) noexcept;
 
-// One-pole smoothing step 1 - exp(-1/(T·sampleRate)) for a time T in seconds; 1 (no
-// smoothing) when the product is not positive.
-double fetSmoothingStep (double seconds, double sampleRate) noexcept;
 
 // Ratio set 0..5 selected by a ratio value, or -1 for a continuous ratio; all buttons in is set 5.
 int fetButtonIndex (double ratio, bool allButtons) noexcept;

@@ -38,18 +38,18 @@ void FetDetector::prepare (double newSampleRate) noexcept
         sampleRate = newSampleRate;
 
     const double sr = sampleRate;
-    gapCoef = fetSmoothingStep (0.008, sr);
-    slowEnvCoef = fetSmoothingStep (0.012, sr);
-    riseCoef = fetSmoothingStep (0.00025, sr);
+    gapCoef = smoothingStep (0.008, sr);
+    slowEnvCoef = smoothingStep (0.012, sr);
+    riseCoef = smoothingStep (0.00025, sr);
     spikeDecay = std::exp (-1.0 / (0.01 * sr));
-    overshootCoef = fetSmoothingStep (0.00015, sr);
+    overshootCoef = smoothingStep (0.00015, sr);
     releaseSmoothCoef = 1.0 - std::exp (-2.0 * pi * 500.0 / sr);
     regularityDecay = std::exp (-1.0 / (0.02 * sr));
-    densityRise = fetSmoothingStep (vintage ? 0.4 : 0.9, sr);
+    densityRise = smoothingStep (vintage ? 0.4 : 0.9, sr);
     densityFall = std::exp (-1.0 / (2.0 * sr));
-    biasRise = fetSmoothingStep (1.3, sr);
-    biasFall = fetSmoothingStep (2.4, sr);
-    multRise = fetSmoothingStep (0.35, sr);
+    biasRise = smoothingStep (1.3, sr);
+    biasFall = smoothingStep (2.4, sr);
+    multRise = smoothingStep (0.35, sr);
     multFall = std::exp (-1.0 / (0.8 * sr));
     slowRiseStep = 1.0 - std::exp (-1000.0 / (20.0 * sr));
     fastDecay = std::exp (-1000.0 / (10.0 * sr));

@@ -24,8 +24,8 @@ void StudioFET::prepare (double newSampleRate, int)
     const double sr = sampleRate;
 
     c8k = 1.0 - std::exp (-2.0 * pi * 8000.0 / sr);
-    allInGrStep = fetSmoothingStep (0.15, sr);
-    gainSmoothStep = fetSmoothingStep (0.00002, sr);
+    allInGrStep = smoothingStep (0.15, sr);
+    gainSmoothStep = smoothingStep (0.00002, sr);
     for (auto& f : tiltLow120)
         f.setCutoff (120.0, sr);
     for (auto& f : tiltLow450)

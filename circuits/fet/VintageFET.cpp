@@ -26,8 +26,8 @@ void VintageFET::prepare (double newSampleRate, int)
 
     c8k = 1.0 - std::exp (-2.0 * pi * 8000.0 / sr);
     c700 = 1.0 - std::exp (-2.0 * pi * 700.0 / sr);
-    allInGrStep = fetSmoothingStep (0.15, sr);
-    allIn5msStep = fetSmoothingStep (0.005, sr);
+    allInGrStep = smoothingStep (0.15, sr);
+    allIn5msStep = smoothingStep (0.005, sr);
     for (auto& f : dipLow2500)
         f.setCutoff (2500.0, sr);
     for (auto& f : dipLow300)

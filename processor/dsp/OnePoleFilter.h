@@ -30,3 +30,13 @@ struct OnePoleFilter
         return highPass ? x - low : low;
     }
 };
+
+// One-pole smoothing step 1 - exp(-1/(T·sampleRate)) for a time constant T in seconds; 1 (no
+// smoothing) when the product is not positive.
+inline double smoothingStep (double seconds, double sampleRate) noexcept
+{
+    const double product = seconds * sampleRate;
+    if (! (product > 0.0))
+        return 1.0;
+    return 1.0 - std::exp (-1.0 / product);
+}

@@ -1,6 +1,6 @@
 #include "circuits/ClassicVCA/ClassicVCA.h"
 #include "circuits/ClassicVCA/ClassicVcaRatio.h"
-#include "circuits/ClassicVCA/CircuitTestKit.h"
+#include "circuits/CircuitTestKit.h"
 
 #include <gtest/gtest.h>
 

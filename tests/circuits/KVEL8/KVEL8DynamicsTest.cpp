@@ -1,5 +1,6 @@
 // Signal behaviour of the stepped-ratio model: stereo detection, drive, latency and safety.
 
+#include "circuits/CircuitTestKit.h"
 #include "circuits/KVEL8/KVEL8.h"
 
 #include <gtest/gtest.h>
@@ -146,19 +147,11 @@ TEST (KVEL8Dynamics, LatencyAndDryPath)
 {
     for (const auto& [r, expected] : {std::pair{44100.0, 23}, std::pair{48000.0, 23}, std::pair{96000.0, 7}})
     {
+        SCOPED_TRACE (r);
         KVEL8 el8;
         el8.prepare (r, 64);
         EXPECT_EQ (el8.getLatency(), expected);
-        el8.setMix (0.0);
-        std::vector<float> l (64, 0.0f), rr (64, 0.0f);
-        l[2] = 0.5f;
-        rr[4] = -0.25f;
-        el8.process (l.data(), rr.data(), nullptr, nullptr, 64);
-        for (int i = 0; i < 64; ++i)
-        {
-            EXPECT_EQ (l[(size_t)i], i == 2 + expected ? 0.5f : 0.0f) << r << " at " << i;
-            EXPECT_EQ (rr[(size_t)i], i == 4 + expected ? -0.25f : 0.0f) << r << " at " << i;
-        }
+        circuittest::expectDryPathIsExactDelay (el8, expected, 2, 4);
     }
 }
 

@@ -1,5 +1,6 @@
 // Signal behaviour of the fitted-curve model: selection, crossfade, latency and safety.
 
+#include "circuits/CircuitTestKit.h"
 #include "circuits/TT1B/TT1B.h"
 
 #include <gtest/gtest.h>
@@ -177,19 +178,11 @@ TEST (TT1BDynamics, LatencyAndDryPath)
 {
     for (const auto& [r, expected] : {std::pair{44100.0, 23}, std::pair{48000.0, 23}, std::pair{96000.0, 7}})
     {
+        SCOPED_TRACE (r);
         TT1B tt;
         tt.prepare (r, 64);
         EXPECT_EQ (tt.getLatency(), expected);
-        tt.setMix (0.0);
-        std::vector<float> l (64, 0.0f), rr (64, 0.0f);
-        l[1] = 0.5f;
-        rr[6] = -0.25f;
-        tt.process (l.data(), rr.data(), nullptr, nullptr, 64);
-        for (int i = 0; i < 64; ++i)
-        {
-            EXPECT_EQ (l[(size_t)i], i == 1 + expected ? 0.5f : 0.0f) << r << " at " << i;
-            EXPECT_EQ (rr[(size_t)i], i == 6 + expected ? -0.25f : 0.0f) << r << " at " << i;
-        }
+        circuittest::expectDryPathIsExactDelay (tt, expected, 1, 6);
     }
 }
 

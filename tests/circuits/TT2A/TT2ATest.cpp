@@ -1,5 +1,5 @@
 #include "circuits/TT2A/TT2A.h"
-#include "circuits/ClassicVCA/CircuitTestKit.h"
+#include "circuits/CircuitTestKit.h"
 #include "processor/dsp/ToneFilters.h"
 
 #include <gtest/gtest.h>

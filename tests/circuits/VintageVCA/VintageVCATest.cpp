@@ -1,6 +1,6 @@
 #include "circuits/VintageVCA/VintageVCA.h"
 #include "circuits/VintageVCA/VintageVcaTables.h"
-#include "circuits/ClassicVCA/CircuitTestKit.h"
+#include "circuits/CircuitTestKit.h"
 
 #include <gtest/gtest.h>
 

@@ -127,6 +127,22 @@ inline void expectAlignedAtLatency (const std::function<void (ICompressorCircuit
     }
 }
 
+// With mix 0 the circuit is an exact delay of `latency` samples on each channel on its own: two
+// impulses at different places come out unchanged, each on its own channel, that much later.
+inline void expectDryPathIsExactDelay (ICompressorCircuit& c, int latency, size_t leftAt, size_t rightAt)
+{
+    c.setMix (0.0);
+    std::vector<float> l (64, 0.0f), r (64, 0.0f);
+    l[leftAt] = 0.5f;
+    r[rightAt] = -0.25f;
+    c.process (l.data(), r.data(), nullptr, nullptr, 64);
+    for (size_t i = 0; i < 64; ++i)
+    {
+        EXPECT_EQ (l[i], i == leftAt + (size_t) latency ? 0.5f : 0.0f) << "left at " << i;
+        EXPECT_EQ (r[i], i == rightAt + (size_t) latency ? -0.25f : 0.0f) << "right at " << i;
+    }
+}
+
 // Non-finite input and side-chain samples count as 0: a signal spiked with NaN and infinities
 // gives finite output, identical to the same signal with zeros in their place, in this block
 // and every later one.
