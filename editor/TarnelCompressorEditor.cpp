@@ -1,6 +1,8 @@
 #include "TarnelCompressorEditor.h"
 
 #include "bridge/ControllerBridge.h"
+#include "editor/EditorScale.h"
+#include "processor/ParameterIds.h"
 #include "processor/TarnelCompressorProcessor.h"
 
 TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner)
@@ -13,9 +15,13 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
     if (auto* bridge = processor.getBridge())
         bridge->editorOpened();
 
-    const float stored = processor.editorScale.load();
-    const float scale = stored > 0.05f ? juce::jlimit (0.5f, 2.0f, stored) : 0.75f;
-    setSize (juce::roundToInt (designWidth * scale), juce::roundToInt (designHeight * scale));
+    setResizable (true, true);
+    if (auto* limits = getConstrainer())
+        brovane::editorlayout::configureConstrainer (*limits);
+
+    const float scale = brovane::editorlayout::initialEditorScale (processor.editorScale.load());
+    const auto size = brovane::editorlayout::editorSizeForScale (scale);
+    setSize (size.x, size.y);
 }
 
 TarnelCompressorEditor::~TarnelCompressorEditor()
@@ -26,7 +32,15 @@ TarnelCompressorEditor::~TarnelCompressorEditor()
 
 void TarnelCompressorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff1b1c1e));
-    g.setColour (juce::Colours::white);
-    g.drawText ("KV-5R", getLocalBounds(), juce::Justification::centred);
+    g.fillAll (juce::Colour (0xff0a0a0a));
+
+    // The focused slot's plate on the design grid, scaled to the window.
+    int circuit = 0;
+    if (auto* type = processor.parameters.getParameter (slotParameterId ("circuitType", processor.focusedSlot.load())))
+        circuit = juce::jlimit (0, 8, juce::roundToInt (type->getValue() * 8.0f));
+    brovane::plates::PlateFrame frame;
+    frame.skin = brovane::circuitSkin (circuit);
+    frame.now = juce::Time::getMillisecondCounter();
+    g.addTransform (juce::AffineTransform::scale ((float) getWidth() / (float) designWidth));
+    brovane::plates::drawPlate (g, frame, plateCache, plateLogo);
 }

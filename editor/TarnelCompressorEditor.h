@@ -3,6 +3,8 @@
 // The plug-in's editor window. It opens on the processor's focused slot at the stored scale;
 // the faceplates, controls and meters are built on this window.
 
+#include "editor/PlatePainting.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class TarnelCompressorProcessor;
@@ -21,6 +23,8 @@ public:
 
 private:
     TarnelCompressorProcessor& processor;
+    brovane::plates::PlateCache plateCache;
+    brovane::plates::LogoArt plateLogo;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnelCompressorEditor)
 };

@@ -165,6 +165,8 @@ bool configureBuses (juce::AudioPluginInstance& plugin, int mainChannels, bool w
     return plugin.setBusesLayout (layout);
 }
 
+} // namespace
+
 juce::String applySettings (PluginSession& session, const juce::StringArray& sets)
 {
     for (const auto& s : sets)
@@ -178,6 +180,9 @@ juce::String applySettings (PluginSession& session, const juce::StringArray& set
     }
     return {};
 }
+
+namespace
+{
 
 // Runs the whole signal through the plug-in block by block; returns the wall-clock seconds.
 double renderThrough (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio,

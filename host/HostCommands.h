@@ -8,3 +8,8 @@ int runInfo (const juce::StringArray& args);
 int runParams (const juce::StringArray& args);
 int runRender (const juce::StringArray& args);
 int runBench (const juce::StringArray& args);
+int runSnapshot (const juce::StringArray& args);
+
+class PluginSession;
+// Applies "ID=VALUE" settings in natural units; an error text, or empty when all were applied.
+juce::String applySettings (PluginSession& session, const juce::StringArray& sets);
