@@ -13,30 +13,6 @@ namespace brovane::plates
 {
 namespace
 {
-    struct PlateBytes
-    {
-        const void* data = nullptr;
-        size_t size = 0;
-    };
-
-    PlateBytes plateBytes (int style) noexcept
-    {
-        using namespace PlateArtData;
-        switch (style)
-        {
-            case 0: return {plate_style0_png, (size_t)plate_style0_pngSize};
-            case 1: return {plate_style1_png, (size_t)plate_style1_pngSize};
-            case 2: return {plate_style2_png, (size_t)plate_style2_pngSize};
-            case 3: return {plate_style3_jpg, (size_t)plate_style3_jpgSize};
-            case 4: return {plate_style4_jpg, (size_t)plate_style4_jpgSize};
-            case 5: return {plate_style5_png, (size_t)plate_style5_pngSize};
-            case 6: return {plate_style6_png, (size_t)plate_style6_pngSize};
-            case 7: return {plate_style7_png, (size_t)plate_style7_pngSize};
-            case 8: return {plate_style8_jpg, (size_t)plate_style8_jpgSize};
-            default: return {};
-        }
-    }
-
     const juce::Image& invalidImage()
     {
         static const juce::Image none;
@@ -100,6 +76,24 @@ namespace
     }
 } // namespace
 
+PlateBytes embeddedPlateBytes (int style) noexcept
+{
+    using namespace PlateArtData;
+    switch (style)
+    {
+        case 0: return {plate_style0_png, (size_t)plate_style0_pngSize};
+        case 1: return {plate_style1_png, (size_t)plate_style1_pngSize};
+        case 2: return {plate_style2_png, (size_t)plate_style2_pngSize};
+        case 3: return {plate_style3_jpg, (size_t)plate_style3_jpgSize};
+        case 4: return {plate_style4_jpg, (size_t)plate_style4_jpgSize};
+        case 5: return {plate_style5_png, (size_t)plate_style5_pngSize};
+        case 6: return {plate_style6_png, (size_t)plate_style6_pngSize};
+        case 7: return {plate_style7_png, (size_t)plate_style7_pngSize};
+        case 8: return {plate_style8_jpg, (size_t)plate_style8_jpgSize};
+        default: return {};
+    }
+}
+
 juce::Image decodePlateImage (const void* data, size_t numBytes)
 {
     // The knob art's decoder already refuses damaged PNG streams before the framework sees them.
@@ -115,7 +109,7 @@ const juce::Image& plateImageForStyle (int style)
     auto& slot = table[(size_t)style];
     if (!slot.isValid())
     {
-        const auto bytes = plateBytes (style);
+        const auto bytes = embeddedPlateBytes (style);
         slot = decodePlateImage (bytes.data, bytes.size);
     }
     return slot;

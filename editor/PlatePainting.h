@@ -22,6 +22,14 @@ const juce::Image& plateImageForStyle (int style);
 // The plate image of the editor's current skin (circuit 0's skin when it is still null).
 const juce::Image& circuitPlateImage (const CircuitSkin* currentSkin);
 
+// The embedded (encoded) bytes of a style's plate; null and 0 for a style outside 0..8.
+struct PlateBytes
+{
+    const void* data = nullptr;
+    size_t size = 0;
+};
+PlateBytes embeddedPlateBytes (int style) noexcept;
+
 // Decodes plate bytes (PNG checked chunk by chunk first, or JPEG); invalid when they do not decode.
 juce::Image decodePlateImage (const void* data, size_t numBytes);
 
