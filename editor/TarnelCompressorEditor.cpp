@@ -1,6 +1,7 @@
 #include "TarnelCompressorEditor.h"
 
 #include "bridge/ControllerBridge.h"
+#include "editor/EditorKeys.h"
 #include "editor/EditorScale.h"
 #include "processor/ParameterIds.h"
 #include "processor/TarnelCompressorProcessor.h"
@@ -15,11 +16,13 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
     if (auto* bridge = processor.getBridge())
         bridge->editorOpened();
 
+    setWantsKeyboardFocus (true);
     setResizable (true, true);
     if (auto* limits = getConstrainer())
         brovane::editorlayout::configureConstrainer (*limits);
 
     const float scale = brovane::editorlayout::initialEditorScale (processor.editorScale.load());
+    uiScale = scale;
     const auto size = brovane::editorlayout::editorSizeForScale (scale);
     setSize (size.x, size.y);
 }
@@ -43,4 +46,30 @@ void TarnelCompressorEditor::paint (juce::Graphics& g)
     frame.now = juce::Time::getMillisecondCounter();
     g.addTransform (juce::AffineTransform::scale ((float) getWidth() / (float) designWidth));
     brovane::plates::drawPlate (g, frame, plateCache, plateLogo);
+}
+
+bool TarnelCompressorEditor::keyPressed (const juce::KeyPress& key)
+{
+    switch (brovane::editorlayout::editorKeyAction (key))
+    {
+        case brovane::editorlayout::EditorKeyAction::undo:
+            processor.undo();
+            return true;
+        case brovane::editorlayout::EditorKeyAction::redo:
+            processor.redo();
+            return true;
+        case brovane::editorlayout::EditorKeyAction::none:
+            break;
+    }
+    return false;
+}
+
+void TarnelCompressorEditor::resized()
+{
+    // Every layout publishes the scale, so the editor reopens at the size it was left at.
+    const auto outcome = brovane::editorlayout::resizeOutcome (getWidth(), lastWidth, uiScale, 0, juce::Time::getMillisecondCounter());
+    uiScale = outcome.scale;
+    lastWidth = outcome.lastWidth;
+    if (outcome.publishScale)
+        processor.editorScale.exchange (uiScale);
 }

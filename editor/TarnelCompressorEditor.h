@@ -16,6 +16,8 @@ public:
     ~TarnelCompressorEditor() override;
 
     void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
 
     // Width and height of the design grid, in design pixels.
     static constexpr int designWidth = 1120;
@@ -25,6 +27,8 @@ private:
     TarnelCompressorProcessor& processor;
     brovane::plates::PlateCache plateCache;
     brovane::plates::LogoArt plateLogo;
+    float uiScale = 1.0f; // width / 1120
+    int lastWidth = 0;    // the width of the previous layout
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnelCompressorEditor)
 };
