@@ -40,8 +40,10 @@ namespace
     void drawLogo (juce::Graphics& g, LogoArt& logo)
     {
         if (!logo.loaded)
-            loadLogo (logo, juce::String::fromUTF8 (PlateArtData::kv5r_logo_svg, PlateArtData::kv5r_logo_svgSize),
-                      PlateArtData::kv5r_logo_png, (size_t)PlateArtData::kv5r_logo_pngSize);
+        {
+            const auto svg = embeddedLogoSvg(), png = embeddedLogoPng();
+            loadLogo (logo, juce::String::fromUTF8 (static_cast<const char*> (svg.data), (int)svg.size), png.data, png.size);
+        }
 
         if (logo.drawable != nullptr)
         {
@@ -92,6 +94,16 @@ PlateBytes embeddedPlateBytes (int style) noexcept
         case 8: return {plate_style8_jpg, (size_t)plate_style8_jpgSize};
         default: return {};
     }
+}
+
+PlateBytes embeddedLogoSvg() noexcept
+{
+    return {PlateArtData::kv5r_logo_svg, (size_t)PlateArtData::kv5r_logo_svgSize};
+}
+
+PlateBytes embeddedLogoPng() noexcept
+{
+    return {PlateArtData::kv5r_logo_png, (size_t)PlateArtData::kv5r_logo_pngSize};
 }
 
 juce::Image decodePlateImage (const void* data, size_t numBytes)

@@ -30,6 +30,10 @@ struct PlateBytes
 };
 PlateBytes embeddedPlateBytes (int style) noexcept;
 
+// The embedded logo: its SVG text (paths only) and the 371 x 334 PNG rendered from it.
+PlateBytes embeddedLogoSvg() noexcept;
+PlateBytes embeddedLogoPng() noexcept;
+
 // Decodes plate bytes (PNG checked chunk by chunk first, or JPEG); invalid when they do not decode.
 juce::Image decodePlateImage (const void* data, size_t numBytes);
 

@@ -208,3 +208,71 @@ TEST (PlatePainting, LogoFallsBackToItsBitmap)
     EXPECT_EQ (nothing.drawable, nullptr);
     EXPECT_FALSE (nothing.image.isValid());
 }
+
+TEST (PlatePainting, DamagedPlateBytesNeverCrash)
+{
+    for (const int style : {3, 0})
+    {
+        const auto bytes = embeddedPlateBytes (style);
+        ASSERT_NE (bytes.data, nullptr);
+        for (const size_t n : {(size_t)2, (size_t)100, bytes.size / 2, bytes.size - 10})
+        {
+            const auto image = decodePlateImage (bytes.data, n);
+            if (image.isValid())
+            {
+                EXPECT_EQ (image.getWidth(), 2240) << style << " " << n;
+            }
+        }
+        juce::MemoryBlock damaged (bytes.data, bytes.size);
+        for (size_t i = 400; i < 2000; i += 7)
+            static_cast<char*> (damaged.getData())[i] ^= 0x5a;
+        const auto image = decodePlateImage (damaged.getData(), damaged.getSize());
+        if (image.isValid())
+        {
+            EXPECT_EQ (image.getWidth(), 2240) << style;
+        }
+    }
+    EXPECT_EQ (embeddedPlateBytes (9).data, nullptr);
+}
+
+TEST (PlatePainting, TheLogoIsAnSvgOfPathsWithItsBitmap)
+{
+    const auto svg = embeddedLogoSvg();
+    const auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (static_cast<const char*> (svg.data), (int)svg.size));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getStringAttribute ("viewBox"), "0 0 290.03 261.33");
+    int paths = 0;
+    for (auto* child : xml->getChildIterator())
+    {
+        EXPECT_EQ (child->getTagName(), "path");
+        ++paths;
+    }
+    EXPECT_GT (paths, 0);
+
+    const auto png = embeddedLogoPng();
+    const auto bitmap = decodePlateImage (png.data, png.size);
+    ASSERT_TRUE (bitmap.isValid());
+    EXPECT_EQ (bitmap.getWidth(), 371);
+    EXPECT_EQ (bitmap.getHeight(), 334);
+    EXPECT_EQ (bitmap.getPixelAt (0, 0).getAlpha(), 0);          // outside the mark
+    EXPECT_GT (bitmap.getPixelAt (185, 12).getAlpha(), 200);      // the frame's top edge
+}
+
+TEST (PlatePainting, PlateFeaturesLandOnTheGrid)
+{
+    // Through each style's band maps the meter well sits under the meter, the top seam under
+    // the bar and the circuit row's printed frame round the circuit buttons.
+    for (int style = 0; style < 9; ++style)
+    {
+        PlateCache cache;
+        rebuildPlateCache (cache, plateImageForStyle (style), style, 1.0f);
+        const auto& grid = cache.image;
+        const auto panel = grid.getPixelAt (560, 450).getBrightness();
+        EXPECT_LT (grid.getPixelAt (560, 230).getBrightness(), panel - 0.05f) << "meter well, style " << style;
+        EXPECT_LT (grid.getPixelAt (560, 42).getBrightness(), panel) << "top seam, style " << style;
+        const auto frameEdge = grid.getPixelAt (560, 722), outside = grid.getPixelAt (560, 718);
+        EXPECT_GT (channelDistance (frameEdge, outside), 8) << "circuit row frame, style " << style;
+        // The fold between the centre field and the columns.
+        EXPECT_GT (channelDistance (grid.getPixelAt (208, 600), grid.getPixelAt (205, 600)), 2) << "column fold, style " << style;
+    }
+}
