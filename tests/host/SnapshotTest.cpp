@@ -86,6 +86,29 @@ TEST (HostSnapshot, WidthAndSettingsReachTheEditor)
     EXPECT_GT (image.getPixelAt (75, 150).getBrightness(), 0.6f);
 }
 
+TEST (HostSnapshot, OpensOnASavedState)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no X display";
+    const auto state = snapshotFile ("opto.state"), wav = snapshotFile ("opto.wav");
+    const auto saved = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", "silence:0.1", "--out", wav.getFullPathName(),
+                                  "--set", "circuitType=KV-2A", "--state-out", state.getFullPathName() });
+    ASSERT_EQ (saved.exitCode, 0) << saved.output;
+
+    const auto file = snapshotFile ("opto.png");
+    const auto run = runHost ({ "snapshot", KV5R_BUNDLE_PATH, "--out", file.getFullPathName(), "--state-in",
+                                state.getFullPathName(), "--settle", "300" });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto image = juce::ImageFileFormat::loadFrom (file);
+    ASSERT_TRUE (image.isValid());
+    EXPECT_GT (image.getPixelAt (75, 150).getBrightness(), 0.6f); // the KV-2A face is a light plate
+
+    const auto missing = runHost ({ "snapshot", KV5R_BUNDLE_PATH, "--out", file.getFullPathName(), "--state-in",
+                                    snapshotFile ("absent.state").getFullPathName() });
+    EXPECT_NE (missing.exitCode, 0);
+    EXPECT_TRUE (missing.output.contains ("cannot read state file")) << missing.output;
+}
+
 TEST (HostSnapshot, RefusesWithoutADisplay)
 {
     const auto file = snapshotFile ("none.png");
@@ -94,6 +117,11 @@ TEST (HostSnapshot, RefusesWithoutADisplay)
     EXPECT_TRUE (run.output.contains ("snapshot needs an X display")) << run.output;
     EXPECT_FALSE (file.exists());
 
-    const auto noOut = runHost ({ "snapshot", KV5R_BUNDLE_PATH });
-    EXPECT_NE (noOut.exitCode, 0);
+    for (const auto& bad : { juce::StringArray { "snapshot", KV5R_BUNDLE_PATH },
+                             juce::StringArray { "snapshot", KV5R_BUNDLE_PATH, "--out", "x.png", "--width", "-5" },
+                             juce::StringArray { "snapshot", KV5R_BUNDLE_PATH, "--out", "x.png", "--settle" } })
+    {
+        const auto refused = runHost (bad);
+        EXPECT_NE (refused.exitCode, 0) << bad.joinIntoString (" ");
+    }
 }
