@@ -1,6 +1,7 @@
 #include "TarnelCompressorEditor.h"
 
 #include "bridge/ControllerBridge.h"
+#include "editor/CircuitFaces.h"
 #include "editor/EditorKeys.h"
 #include "editor/EditorScale.h"
 #include "processor/ParameterIds.h"
@@ -40,7 +41,7 @@ void TarnelCompressorEditor::paint (juce::Graphics& g)
     // The focused slot's plate on the design grid, scaled to the window.
     int circuit = 0;
     if (auto* type = processor.parameters.getParameter (slotParameterId ("circuitType", processor.focusedSlot.load())))
-        circuit = juce::jlimit (0, 8, juce::roundToInt (type->getValue() * 8.0f));
+        circuit = brovane::editorlayout::circuitIndexFromNormalised (type->getValue());
     brovane::plates::PlateFrame frame;
     frame.skin = brovane::circuitSkin (circuit);
     frame.now = juce::Time::getMillisecondCounter();
