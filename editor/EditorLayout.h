@@ -41,7 +41,8 @@ struct EditorLayout
     std::map<juce::String, juce::Rectangle<int>> bounds; // every control other than the big knobs
     std::map<juce::String, KnobPlacement> knobs;        // the fifteen page knobs
     std::array<juce::Rectangle<int>, 4> ratioButtons;   // inside the ratio block
-    bool historyExpanded = false;     // also shows its "+", "-" and "||" buttons
+    bool historyExpanded = false;     // also shows its "+", "-" and "||" buttons (every pass
+                                      // also releases the history's pause)
     bool ratioCompact = false;
     bool ratioBlockToFront = false;
     bool selectorsPlainCaption = false;

@@ -159,15 +159,22 @@ int runSnapshot (const juce::StringArray& args)
     }
     settle (o.settle);
 
+    // The server only hands out pixels that are on its screen.
     const auto width = editor->getWidth(), height = editor->getHeight();
+    const int screenWidth = DisplayWidth (display, DefaultScreen (display));
+    const int screenHeight = DisplayHeight (display, DefaultScreen (display));
+    const bool fits = width <= screenWidth && height <= screenHeight;
     const auto window = (::Window) (juce::pointer_sized_uint) editor->getWindowHandle();
-    const auto image = window != 0 ? grabWindow (display, window, width, height) : juce::Image();
+    const auto image = window != 0 && fits ? grabWindow (display, window, width, height) : juce::Image();
 
     editor->removeFromDesktop();
     plugin.editorBeingDeleted (editor.get());
     editor.reset();
     plugin.releaseResources();
 
+    if (! fits)
+        return fail ("the editor (" + juce::String (width) + " x " + juce::String (height) + ") does not fit on the X screen ("
+                     + juce::String (screenWidth) + " x " + juce::String (screenHeight) + ")");
     if (! image.isValid())
         return fail ("cannot read the window's pixels");
 

@@ -84,6 +84,12 @@ TEST (HostSnapshot, WidthAndSettingsReachTheEditor)
     EXPECT_EQ (image.getHeight(), 391);
     // The KV-76B face is a light plate.
     EXPECT_GT (image.getPixelAt (75, 150).getBrightness(), 0.6f);
+
+    // A window larger than the screen cannot be read back whole: a clear error.
+    const auto big = runHost ({ "snapshot", KV5R_BUNDLE_PATH, "--out", snapshotFile ("big.png").getFullPathName(), "--width", "2240",
+                                "--settle", "100" });
+    EXPECT_NE (big.exitCode, 0);
+    EXPECT_TRUE (big.output.contains ("does not fit on the X screen")) << big.output;
 }
 
 TEST (HostSnapshot, OpensOnASavedState)
