@@ -250,8 +250,6 @@ namespace
             g.fillEllipse (map.rect ({cx - 1.6f, 715.5f, 3.2f, 3.2f}));
         }
 
-        if (look.rackEars) // the ears would cut through the frames
-            return;
         for (const float x : {21.0f, 940.0f})
         {
             g.setColour (ink.withAlpha (0.16f));
@@ -260,7 +258,7 @@ namespace
     }
 
     // A screw in its countersunk hole, drawn round on the grid whatever the band's stretch.
-    void screw (juce::Graphics& g, const GridMap& map, juce::Point<float> centre, float angle)
+    void screw (juce::Graphics& g, const GridMap& map, juce::Point<float> centre, float angle, float r = 6.5f)
     {
         constexpr int side = 64;
         juce::Image head (juce::Image::ARGB, side, side, true, juce::SoftwareImageType());
@@ -272,7 +270,6 @@ namespace
             hg.drawEllipse (1.0f, 1.0f, (float)side - 2.0f, (float)side - 2.0f, 1.5f);
             brovane::drawScrewHead (hg, {side * 0.5f, side * 0.5f}, (float)side / 14.0f, angle);
         }
-        const float r = 6.5f;
         g.drawImage (head, map.rect ({centre.x - r, centre.y - r, 2.0f * r, 2.0f * r}), juce::RectanglePlacement::stretchToFit);
     }
 
@@ -280,17 +277,19 @@ namespace
     {
         if (look.rackEars)
         {
-            // The ears are the outer 80 units; each has two oval slots with a screw in each.
-            for (const float x0 : {0.0f, 1040.0f})
+            // Narrow ears at both ends (clear of the side knobs and keys), each with two
+            // upright slots and a screw in each.
+            constexpr float ear = 26.0f;
+            for (const float x0 : {0.0f, 1120.0f - ear})
             {
-                fillGrid (g, map, {x0, 44.0f, 80.0f, 738.0f}, juce::Colour (look.column).brighter (0.25f).withAlpha (0.9f));
-                fillGrid (g, map, {x0 == 0.0f ? 79.0f : 1040.0f, 44.0f, 1.0f, 738.0f}, juce::Colours::black.withAlpha (0.6f));
+                fillGrid (g, map, {x0, 44.0f, ear, 738.0f}, juce::Colour (look.column).brighter (0.25f).withAlpha (0.9f));
+                fillGrid (g, map, {x0 == 0.0f ? ear - 1.0f : x0, 44.0f, 1.0f, 738.0f}, juce::Colours::black.withAlpha (0.6f));
                 for (const float y : {92.0f, 700.0f})
                 {
-                    const auto slot = map.rect ({x0 + 22.0f, y - 9.0f, 36.0f, 18.0f});
+                    const auto slot = map.rect ({x0 + 6.0f, y - 15.0f, 14.0f, 30.0f});
                     g.setColour (juce::Colours::black.withAlpha (0.8f));
-                    g.fillRoundedRectangle (slot, slot.getHeight() * 0.5f);
-                    screw (g, map, {x0 + 34.0f, y}, 20.0f + y * 0.1f);
+                    g.fillRoundedRectangle (slot, slot.getWidth() * 0.5f);
+                    screw (g, map, {x0 + ear * 0.5f, y}, 20.0f + y * 0.1f, 5.5f);
                 }
             }
             return;
