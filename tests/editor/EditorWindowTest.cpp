@@ -89,3 +89,15 @@ TEST (EditorWindow, CtrlZUndoesAndCtrlShiftZOrCtrlYRedo)
     EXPECT_EQ (p.getNumUndoSteps(), 1);
     EXPECT_EQ (p.getNumRedoSteps(), 0);
 }
+
+TEST (EditorWindow, OpensOnAFocusedSlotInsideTheChain)
+{
+    TarnelCompressorProcessor p;
+    auto* chainSize = p.parameters.getParameter ("chainSize");
+    ASSERT_NE (chainSize, nullptr);
+    chainSize->setValueNotifyingHost (chainSize->convertTo0to1 (3.0f));
+    ASSERT_EQ (p.getChainSize(), 3);
+    p.setFocusedSlot (7);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
+    EXPECT_EQ (p.focusedSlot.load(), 2);
+}
