@@ -131,13 +131,8 @@ int runSnapshot (const juce::StringArray& args)
         return fail (session.error());
     auto& plugin = session.plugin();
 
-    if (o.stateIn.isNotEmpty())
-    {
-        juce::MemoryBlock state;
-        if (! juce::File::getCurrentWorkingDirectory().getChildFile (o.stateIn).loadFileAsData (state))
-            return fail ("cannot read state file: " + o.stateIn);
-        plugin.setStateInformation (state.getData(), (int) state.getSize());
-    }
+    if (const auto error = loadStateFile (plugin, o.stateIn); error.isNotEmpty())
+        return fail (error);
     if (const auto error = applySettings (session, o.sets); error.isNotEmpty())
         return fail (error);
 
