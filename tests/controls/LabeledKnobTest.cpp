@@ -505,3 +505,48 @@ TEST (LabeledKnob, LosingTheFocusCommitsTypedEntry)
     EXPECT_EQ (k.knob.slider.getValue(), 4.0);
     window.removeFromDesktop();
 }
+
+// Every scale style with label sets that do not fit its rules (none, one, more labels than
+// steps, positions shorter than labels): it paints, and the knob is there.
+TEST (LabeledKnob, EveryScaleStyleCopesWithOddLabelSets)
+{
+    BrovaneLookAndFeel lookAndFeel;
+    struct Setup
+    {
+        juce::StringArray labels;
+        std::vector<float> positions;
+        std::vector<double> steps;
+    };
+    const Setup setups[] = {
+        {{}, {}, {}},
+        {{"5"}, {}, {}},
+        {{"SLOW", "", "MID", "FAST"}, {0.0f}, {}},
+        {{"0", "25", "50", "75", "100"}, {}, {}},
+        {{"1", "2", "4", "8", "16", "32", "64"}, {}, {1.0, 2.0, 4.0}},
+        {{"A"}, {}, {0.0, 10.0}},
+        {{"-12", "0", "+1.5k"}, {0.0f, 0.5f, 1.0f, 0.7f}, {}},
+    };
+    for (int circuit = 0; circuit <= 9; ++circuit)
+        for (const auto& setup : setups)
+            for (const bool variant : {false, true})
+            {
+                LabeledKnob knob ("X", " Hz");
+                knob.setLookAndFeel (&lookAndFeel);
+                knob.setSkin (brovane::circuitSkin (circuit));
+                knob.setBounds (0, 0, 150, 170);
+                knob.setKnobSize (variant ? 40.0f : 86.0f);
+                knob.slider.setRange (0.0, 10.0);
+                knob.setTickLabels (setup.labels, setup.positions);
+                if (!setup.steps.empty())
+                    knob.setSteppedValues (setup.steps, {});
+                knob.altArt11 = knob.altArt1 = knob.altArt16 = variant;
+                knob.scaleLabelsAtTicks = variant;
+                knob.bareKnob = variant;
+                knob.setCaptionBelow (variant);
+
+                const auto image = render (knob);
+                const auto centre = knob.knobArea().getCentre().toInt();
+                EXPECT_GT (image.getPixelAt (centre.x, centre.y).getAlpha(), 0) << circuit;
+                knob.setLookAndFeel (nullptr);
+            }
+}
