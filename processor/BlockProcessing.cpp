@@ -139,8 +139,7 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     if (latency != lastComputedLatency)
     {
         lastComputedLatency = latency;
-        pendingLatency = latency;
-        triggerAsyncUpdate();
+        pendingLatency = latency; // the message thread's latency poll reports it
     }
 
     auto input = getBusBuffer (buffer, true, 0);
@@ -244,7 +243,7 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     // Return from bypass: fade from the delayed dry input to the processed signal.
     if (! renderingForBypass && bypassFade > 0.0 && (int) dryHistory[0].size() == dryRingSize && n < 4096)
     {
-        const int delay = juce::jlimit (0, 4096, getLatencySamples());
+        const int delay = juce::jlimit (0, 4096, reportedLatency.load());
         const double step = currentSampleRate > 0.0 ? 1000.0 / (currentSampleRate * 150.0) : 1.0;
         float* channels[2] = { L, R };
 
@@ -333,7 +332,7 @@ void TarnelCompressorProcessor::processBlockBypassed (juce::AudioBuffer<float>& 
         writeDryHistory (l, r, n);
     }
 
-    const int delay = juce::jlimit (0, 4096, getLatencySamples());
+    const int delay = juce::jlimit (0, 4096, reportedLatency.load());
     const double step = currentSampleRate > 0.0 ? 1000.0 / (currentSampleRate * 150.0) : 1.0;
     const double start = haveCopy ? bypassFade : 1.0;
     double h = start;
