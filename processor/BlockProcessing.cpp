@@ -421,7 +421,7 @@ void TarnelCompressorProcessor::updateMeters (const float* left, const float* ri
         if (++historyCount >= historyDecimation)
         {
             const int index = historyWriteIndex.load();
-            levelHistory[(size_t) index] = { historyInput, historyOutput, historyReduction };
+            levelHistory[(size_t) index].store ({ historyInput, historyOutput, historyReduction });
             historyWriteIndex = (index + 1) % historySize;
             historyInput = historyOutput = historyReduction = 0.0f;
             historyCount = 0;

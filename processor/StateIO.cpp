@@ -364,7 +364,7 @@ void writeScale (juce::ValueTree& tree, const char* name, float scale)
 void TarnelCompressorProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto tree = parameters.copyState();
-    tree.setProperty ("fetLegacyLevel", fetLegacyLevel, nullptr);
+    tree.setProperty ("fetLegacyLevel", fetLegacyLevel.load(), nullptr);
     tree.setProperty ("stateVersion", stateVersion, nullptr);
     writeScale (tree, "editorScale", editorScale.load());
     writeScale (tree, "mixerScale", mixerScale.load());

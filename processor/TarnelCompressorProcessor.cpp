@@ -26,7 +26,7 @@ TarnelCompressorProcessor::TarnelCompressorProcessor()
     , parameters (*this, nullptr, "Parameters", createParameterLayout())
     , updateChecker (tnl::upd::getSharedUpdateChecker())
 {
-    levelHistory.assign ((size_t) historySize, LevelHistoryRecord {});
+    levelHistory = std::vector<PublishedLevelRecord> ((size_t) historySize);
     allButtonsInState.fill (-1);
 
     slots.reserve ((size_t) numSlots);
@@ -255,11 +255,12 @@ CircuitTraits TarnelCompressorProcessor::getFocusedCircuitTraits() const
 
 void TarnelCompressorProcessor::pushLevelCompensation()
 {
+    const bool compensate = ! fetLegacyLevel.load();
     for (auto& slot : slots)
     {
-        slot->levelCompensation = ! fetLegacyLevel;
+        slot->levelCompensation = compensate;
         for (int c = 0; c < numCircuits; ++c)
-            slot->getCircuit (c).setLevelCompensation (! fetLegacyLevel);
+            slot->getCircuit (c).setLevelCompensation (compensate);
     }
 }
 

@@ -99,11 +99,12 @@ public:
     std::array<std::atomic<float>, 2> inputPeak {}, outputPeak {};
     std::atomic<float> railA { 0.0f }, railB { 0.0f }, railMarkerA { 0.0f }, railMarkerB { 0.0f };
     std::atomic<float> activity { 1.0f };
-    std::vector<LevelHistoryRecord> levelHistory;
+    std::vector<PublishedLevelRecord> levelHistory;
     std::atomic<int> historyWriteIndex { 0 };
     std::atomic<float> editorScale { 0.0f }, mixerScale { 0.0f };
 
-    bool fetLegacyLevel = false;
+    // Set by a state load on the message thread, read by the audio thread's full refresh.
+    std::atomic<bool> fetLegacyLevel { false };
     std::atomic<int> applyCounter { 0 };
 
     // Parameter dispatch (audio thread unless noted).

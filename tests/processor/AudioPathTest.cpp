@@ -198,7 +198,7 @@ TEST (AudioPath, MetersAndHistoryReadWhatTheAudioProduced)
 
     // 1000 records of 48 samples each; the newest carries the input peak and the reduction.
     EXPECT_EQ (p.historyWriteIndex.load(), 1000);
-    const auto& last = p.levelHistory[999];
+    const auto last = p.levelHistory[999].load();
     EXPECT_NEAR (last.inputPeak, 0.5f, 0.01f);
     EXPECT_GT (last.gainReduction, 3.0f);
     EXPECT_LT (last.outputPeak, last.inputPeak);
