@@ -295,10 +295,11 @@ float checkedValue (const juce::RangedAudioParameter& p, const juce::var& stored
     return p.convertFrom0to1 (p.convertTo0to1 (limited));
 }
 
-// The loaded tree made to fit the parameters: exactly one PARAM child per parameter, in the
-// parameters' order (of several children for one id the last wins, as the framework would
-// connect it), every value checked, missing parameters at their defaults, and side-chain
-// listening off. Children of unknown ids or other types are dropped; the root's properties stay.
+// The loaded tree made to fit the parameters: exactly one PARAM child per parameter (of several
+// children for one id the last wins, as the framework would connect it), in the loaded order so
+// that a saved block loads and saves again unchanged, every value checked, missing parameters
+// appended at their defaults, and side-chain listening off. Children of unknown ids or other
+// types are dropped; the root's properties stay.
 juce::ValueTree fitTreeToParameters (const juce::ValueTree& loaded, juce::AudioProcessorValueTreeState& parameters)
 {
     const juce::Identifier valueType ("PARAM");
@@ -316,17 +317,28 @@ juce::ValueTree fitTreeToParameters (const juce::ValueTree& loaded, juce::AudioP
 
     juce::ValueTree fitted (loaded.getType());
     fitted.copyPropertiesFrom (loaded, nullptr);
+    const auto append = [&fitted, &valueType] (const juce::String& id, float value)
+    {
+        juce::ValueTree child (valueType);
+        child.setProperty ("id", id, nullptr);
+        child.setProperty ("value", id.startsWith ("scListen") ? 0.0f : value, nullptr);
+        fitted.appendChild (child, nullptr);
+    };
+
+    for (int i = 0; i < loaded.getNumChildren(); ++i)
+    {
+        const auto child = loaded.getChild (i);
+        if (! child.hasType (valueType))
+            continue;
+        if (auto* p = parameters.getParameter (child.getProperty ("id").toString()))
+            if (lastChildOf[p->paramID] == i)
+                append (p->paramID, checkedValue (*p, child.getProperty ("value")));
+    }
+
     for (auto* base : parameters.processor.getParameters())
         if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (base))
-        {
-            const auto found = lastChildOf.find (p->paramID);
-            const float value = found != lastChildOf.end() ? checkedValue (*p, loaded.getChild (found->second).getProperty ("value"))
-                                                           : p->convertFrom0to1 (p->getDefaultValue());
-            juce::ValueTree child (valueType);
-            child.setProperty ("id", p->paramID, nullptr);
-            child.setProperty ("value", p->paramID.startsWith ("scListen") ? 0.0f : value, nullptr);
-            fitted.appendChild (child, nullptr);
-        }
+            if (lastChildOf.find (p->paramID) == lastChildOf.end())
+                append (p->paramID, p->convertFrom0to1 (p->getDefaultValue()));
 
     return fitted;
 }

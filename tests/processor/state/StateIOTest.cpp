@@ -259,12 +259,11 @@ TEST (StateIO, UnknownAndCorruptedChildrenAreDroppedOnLoad)
 
     const auto saved = xmlOf (saveState (target));
     ASSERT_EQ (saved->getNumChildElements(), 432);
-    int i = 0;
     for (auto* q : target.getParameters())
     {
-        auto* child = saved->getChildElement (i++);
+        auto* child = paramChild (*saved, dynamic_cast<juce::RangedAudioParameter*> (q)->paramID);
+        ASSERT_NE (child, nullptr);
         EXPECT_TRUE (child->hasTagName ("PARAM"));
-        EXPECT_EQ (child->getStringAttribute ("id"), dynamic_cast<juce::RangedAudioParameter*> (q)->paramID);
     }
 
     // The root's own properties still travel with the tree.
