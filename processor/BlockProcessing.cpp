@@ -38,10 +38,16 @@ void zeroNonFinite (float* data, int n) noexcept
             data[i] = 0.0f;
 }
 
-bool hasNonFinite (const float* data, int n) noexcept
+// A side-chain sample the circuits must not hear: not finite, or beyond the slots' input bound.
+bool isUnusableKey (float x) noexcept
+{
+    return ! (std::abs (x) <= CompressorSlot::maxInputMagnitude);
+}
+
+bool hasUnusableKey (const float* data, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
-        if (! std::isfinite (data[i]))
+        if (isUnusableKey (data[i]))
             return true;
     return false;
 }
@@ -197,14 +203,14 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     zeroNonFinite (L, n);
     zeroNonFinite (R, n);
 
-    if (scL != nullptr && sideCopyReady && (hasNonFinite (scL, n) || hasNonFinite (scR, n)))
+    if (scL != nullptr && sideCopyReady && (hasUnusableKey (scL, n) || hasUnusableKey (scR, n)))
     {
         // Clean into the copies; the host's side-chain channels are never written.
         for (int i = 0; i < n; ++i)
         {
             const float l = scL[i], r = scR[i];
-            sidechainCopy[0][(size_t) i] = std::isfinite (l) ? l : 0.0f;
-            sidechainCopy[1][(size_t) i] = std::isfinite (r) ? r : 0.0f;
+            sidechainCopy[0][(size_t) i] = isUnusableKey (l) ? 0.0f : l;
+            sidechainCopy[1][(size_t) i] = isUnusableKey (r) ? 0.0f : r;
         }
         scL = sidechainCopy[0].data();
         scR = sidechainCopy[1].data();

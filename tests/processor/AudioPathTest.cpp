@@ -179,6 +179,47 @@ TEST (AudioPath, NonFiniteSideChainLeavesTheHostBufferUntouched)
             ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
 }
 
+// A key beyond +60 dBFS is heard as silence, like a non-finite one: the output is that of a
+// twin whose side chain was 0 there.
+TEST (AudioPath, HugeSideChainSamplesAreHeardAsSilence)
+{
+    TarnelCompressorProcessor p, twin;
+    for (auto* q : { &p, &twin })
+    {
+        auto layout = q->getBusesLayout();
+        layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
+        ASSERT_TRUE (q->setBusesLayout (layout));
+        setParam (*q, "scExternal", 1.0f);
+        setParam (*q, "threshold", -30.0f);
+        q->prepareToPlay (48000.0, 128);
+    }
+
+    juce::AudioBuffer<float> a (4, 128), b (4, 128);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 200; ++block)
+    {
+        for (int i = 0; i < 128; ++i)
+            for (int c = 0; c < 4; ++c)
+            {
+                const float v = (c < 2 ? 0.1f : 0.5f) * (float) std::sin (0.05 * (block * 128 + i));
+                a.setSample (c, i, v);
+                b.setSample (c, i, v);
+            }
+        if (block == 20)
+        {
+            a.setSample (2, 7, 1.0e20f);
+            a.setSample (3, 8, -3.0e38f);
+            b.setSample (2, 7, 0.0f);
+            b.setSample (3, 8, 0.0f);
+        }
+        p.processBlock (a, midi);
+        twin.processBlock (b, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 128; ++i)
+                ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "block " << block << ", sample " << i;
+    }
+}
+
 TEST (AudioPath, MetersAndHistoryReadWhatTheAudioProduced)
 {
     const double rate = 48000.0;
