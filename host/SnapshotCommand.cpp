@@ -1,7 +1,9 @@
 // kv5r-host snapshot: opens the plug-in's editor the way a host does (the framework's VST3
 // hosting editor, which embeds the plug-in's own X11 view), shows it in a window, lets it
-// settle and writes the window's pixels as the X server shows them. A component snapshot
-// cannot see the embedded view, so the pixels are read back from the server.
+// settle and writes the window's pixels as the X server holds them. A component snapshot
+// cannot see the embedded view, so the pixels are read back from the server: from the window's
+// own off-screen copy when the server offers the Composite extension (so other windows on the
+// same display cannot overlap it), else from the screen.
 
 #include "HostCommands.h"
 
@@ -11,6 +13,7 @@
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 
 #include <cstdlib>
 #include <iostream>
@@ -65,10 +68,18 @@ SnapshotOptions parseSnapshotOptions (const juce::StringArray& args)
     return o;
 }
 
-// The pixels of a window as the X server shows them (children included), or an invalid image.
-juce::Image grabWindow (::Display* display, ::Window window, int width, int height)
+// The pixels of a window or of its off-screen pixmap (the window's children included) in the
+// window's visual, or an invalid image.
+juce::Image grabPixels (::Display* display, ::Window window, ::Drawable source, int width, int height)
 {
-    XImage* xi = XGetImage (display, window, 0, 0, (unsigned int) width, (unsigned int) height, AllPlanes, ZPixmap);
+    XWindowAttributes attributes {};
+    if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.visual == nullptr)
+        return {};
+    // A pixmap carries no visual: the colour masks are the window's.
+    const auto* visual = attributes.visual;
+    const unsigned long masks[3] = { visual->red_mask, visual->green_mask, visual->blue_mask };
+
+    XImage* xi = XGetImage (display, source, 0, 0, (unsigned int) width, (unsigned int) height, AllPlanes, ZPixmap);
     if (xi == nullptr)
         return {};
 
@@ -78,7 +89,7 @@ juce::Image grabWindow (::Display* display, ::Window window, int width, int heig
         while (mask != 0 && (mask & 1) == 0) { mask >>= 1; ++shift; }
         return shift;
     };
-    const int rs = shiftOf (xi->red_mask), gs = shiftOf (xi->green_mask), bs = shiftOf (xi->blue_mask);
+    const int shifts[3] = { shiftOf (masks[0]), shiftOf (masks[1]), shiftOf (masks[2]) };
 
     juce::Image image (juce::Image::RGB, width, height, false);
     {
@@ -87,9 +98,9 @@ juce::Image grabWindow (::Display* display, ::Window window, int width, int heig
             for (int x = 0; x < width; ++x)
             {
                 const auto p = XGetPixel (xi, x, y);
-                data.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p & xi->red_mask) >> rs),
-                                                         (juce::uint8) ((p & xi->green_mask) >> gs),
-                                                         (juce::uint8) ((p & xi->blue_mask) >> bs)));
+                data.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p & masks[0]) >> shifts[0]),
+                                                         (juce::uint8) ((p & masks[1]) >> shifts[1]),
+                                                         (juce::uint8) ((p & masks[2]) >> shifts[2])));
             }
     }
     XDestroyImage (xi);
@@ -144,6 +155,17 @@ int runSnapshot (const juce::StringArray& args)
     editor->setTopLeftPosition (0, 0);
     editor->addToDesktop (0);
     editor->setVisible (true);
+    const auto window = (::Window) (juce::pointer_sized_uint) editor->getWindowHandle();
+
+    // With Composite the window (and the plug-in's view inside it) renders into a pixmap of its
+    // own from here on.
+    int compositeEvent = 0, compositeError = 0;
+    const bool offScreen = window != 0 && XCompositeQueryExtension (display, &compositeEvent, &compositeError);
+    if (offScreen)
+    {
+        XCompositeRedirectWindow (display, window, CompositeRedirectAutomatic);
+        XSync (display, False);
+    }
     // The hosting editor takes the plug-in view's size when the view is attached; a new width
     // is asked of the view afterwards, as a user's drag would (the plug-in may constrain it).
     if (o.width > 0)
@@ -154,13 +176,24 @@ int runSnapshot (const juce::StringArray& args)
     }
     settle (o.settle);
 
-    // The server only hands out pixels that are on its screen.
+    // Read from the screen, the server only hands out pixels that are on it.
     const auto width = editor->getWidth(), height = editor->getHeight();
     const int screenWidth = DisplayWidth (display, DefaultScreen (display));
     const int screenHeight = DisplayHeight (display, DefaultScreen (display));
-    const bool fits = width <= screenWidth && height <= screenHeight;
-    const auto window = (::Window) (juce::pointer_sized_uint) editor->getWindowHandle();
-    const auto image = window != 0 && fits ? grabWindow (display, window, width, height) : juce::Image();
+    const bool fits = offScreen || (width <= screenWidth && height <= screenHeight);
+    juce::Image image;
+    if (offScreen)
+    {
+        const auto pixmap = XCompositeNameWindowPixmap (display, window);
+        image = grabPixels (display, window, pixmap, width, height);
+        XFreePixmap (display, pixmap);
+        XCompositeUnredirectWindow (display, window, CompositeRedirectAutomatic);
+        XSync (display, False);
+    }
+    else if (window != 0 && fits)
+    {
+        image = grabPixels (display, window, window, width, height);
+    }
 
     editor->removeFromDesktop();
     plugin.editorBeingDeleted (editor.get());

@@ -1,5 +1,7 @@
 // kv5r-host snapshot opens the built module's editor as a host does, in a window on the test
-// display (1280 x 720), and writes what the X server shows; without a display it refuses.
+// display (1280 x 720), and writes the window's pixels as the X server holds them; without a
+// display it refuses. Tests run in parallel: each window is read from its own off-screen copy,
+// so windows of other tests cannot overlap it.
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
@@ -85,11 +87,16 @@ TEST (HostSnapshot, WidthAndSettingsReachTheEditor)
     // The KV-76B face is a light plate.
     EXPECT_GT (image.getPixelAt (75, 150).getBrightness(), 0.6f);
 
-    // A window larger than the screen cannot be read back whole: a clear error.
-    const auto big = runHost ({ "snapshot", KV5R_BUNDLE_PATH, "--out", snapshotFile ("big.png").getFullPathName(), "--width", "2240",
-                                "--settle", "100" });
-    EXPECT_NE (big.exitCode, 0);
-    EXPECT_TRUE (big.output.contains ("does not fit on the X screen")) << big.output;
+    // The window is read from its own off-screen copy, so even one larger than the screen
+    // (1280 x 720) comes out whole.
+    const auto bigFile = snapshotFile ("big.png");
+    const auto big = runHost ({ "snapshot", KV5R_BUNDLE_PATH, "--out", bigFile.getFullPathName(), "--width", "2240",
+                                "--settle", "200" });
+    ASSERT_EQ (big.exitCode, 0) << big.output;
+    const auto bigImage = juce::ImageFileFormat::loadFrom (bigFile);
+    EXPECT_EQ (bigImage.getWidth(), 2240);
+    EXPECT_EQ (bigImage.getHeight(), 1564);
+    EXPECT_LE (distance (bigImage.getPixelAt (1600, 3), juce::Colour (0xff2b2b30)), 2);
 }
 
 TEST (HostSnapshot, OpensOnASavedState)
