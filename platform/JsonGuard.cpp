@@ -45,6 +45,11 @@ juce::var parseGuardedJson (const juce::String& text, int maxDepth)
     return result;
 }
 
+bool isJsonObject (const juce::var& value)
+{
+    return value.getDynamicObject() != nullptr;
+}
+
 juce::String readTextHead (const juce::File& file, int maxBytes)
 {
     juce::FileInputStream in (file);

@@ -15,6 +15,9 @@ int jsonNestingDepth (const juce::String& text);
 // Parses text as JSON; a void var when it is nested deeper than maxDepth or is not valid JSON.
 juce::var parseGuardedJson (const juce::String& text, int maxDepth = 32);
 
+// True for a JSON object (the framework also calls arrays objects).
+bool isJsonObject (const juce::var& value);
+
 // Reads at most maxBytes of a file as UTF-8 text; empty when the file cannot be read.
 juce::String readTextHead (const juce::File& file, int maxBytes);
 

@@ -50,7 +50,7 @@ namespace
 
         const auto text = juce::String::fromUTF8 (static_cast<const char*> (block.manifestBytes.getData()), (int) manifestSize);
         block.manifest = parseGuardedJson (text);
-        return block.manifest.isObject();
+        return isJsonObject (block.manifest);
     }
 
     bool keyVerifies (const PackageKey& key, const SignatureBlock& block)

@@ -169,7 +169,8 @@ void UpdateChecker::checkForUpdate()
 
     const auto parsed = tnl::platform::parseGuardedJson (
         juce::String::fromUTF8 (static_cast<const char*> (reply.getData()), (int) reply.getSize()));
-    const auto version = parsed.isObject() ? parsed["version"].toString() : juce::String();
+    const bool isObject = tnl::platform::isJsonObject (parsed);
+    const auto version = isObject ? parsed["version"].toString() : juce::String();
     const bool wasStarted = previousState.load() == (int) UpdateState::InstallerStarted;
 
     if (isValidVersion (version))
@@ -190,7 +191,7 @@ void UpdateChecker::checkForUpdate()
         return;
     }
 
-    if (parsed.isObject() && parsed["error"].toString() == "NO_RELEASE")
+    if (isObject && parsed["error"].toString() == "NO_RELEASE")
     {
         lastCheck = now();
         saveState();

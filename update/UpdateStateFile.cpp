@@ -35,7 +35,7 @@ bool readUpdateStateFile (const juce::File& file, UpdateStateRecord& record)
         return false;
 
     const auto parsed = tnl::platform::parseGuardedJson (tnl::platform::readTextHead (file, maxFileBytes));
-    if (! parsed.isObject())
+    if (! tnl::platform::isJsonObject (parsed))
         return false;
 
     record.lastCheck = readTimeStamp (parsed["lastCheck"]);
