@@ -305,15 +305,10 @@ void UpdateChecker::downloadInstaller()
         releaseStream (stream);
     }
 
-    if (threadShouldExit())
+    // Told to exit: no state change, nothing left behind.
+    if (threadShouldExit() || ! complete)
     {
-        failDownload (partial, target, {});
-        return;
-    }
-
-    if (! complete)
-    {
-        failDownload (partial, target, downloadFailedMessage);
+        failDownload (partial, target, threadShouldExit() ? juce::String() : downloadFailedMessage);
         return;
     }
 
@@ -323,15 +318,9 @@ void UpdateChecker::downloadInstaller()
     const bool verified = verifyInstallerPackage (partial, thisBuildVersion, options.trustedKeys,
                                                   [this] { return threadShouldExit(); });
 
-    if (threadShouldExit())
+    if (threadShouldExit() || ! verified)
     {
-        failDownload (partial, target, {});
-        return;
-    }
-
-    if (! verified)
-    {
-        failDownload (partial, target, invalidPackageMessage);
+        failDownload (partial, target, threadShouldExit() ? juce::String() : invalidPackageMessage);
         return;
     }
 
