@@ -162,10 +162,14 @@ void UpdateChecker::handleAsyncUpdate()
         openInstaller();
 
     // GCC 12 takes the framework's iterator bookkeeping for a dangling pointer; it is not.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wdangling-pointer"
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC diagnostic push
+ #pragma GCC diagnostic ignored "-Wdangling-pointer"
+#endif
     listeners.call ([] (Listener& l) { l.updateCheckerChanged(); });
-#pragma GCC diagnostic pop
+#if defined(__GNUC__) && ! defined(__clang__)
+ #pragma GCC diagnostic pop
+#endif
 }
 
 namespace

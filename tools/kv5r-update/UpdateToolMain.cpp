@@ -70,9 +70,14 @@ namespace
                 juce::File file;
                 if (path == "/releases/kv5r/win")
                     file = dir.getChildFile ("release.json");
-                else if (path.startsWith ("/dl/kv5r/win/") && ! path.fromLastOccurrenceOf ("/", false, false).containsAnyOf ("/\\")
-                         && ! path.endsWith ("/..") && ! path.endsWith ("/."))
-                    file = dir.getChildFile ("dl").getChildFile (path.fromLastOccurrenceOf ("/", false, false));
+                else if (path.startsWith ("/dl/kv5r/win/"))
+                {
+                    // Only a plain file name inside DIR/dl is ever served.
+                    const auto name = path.fromFirstOccurrenceOf ("/dl/kv5r/win/", false, false);
+                    if (name.isNotEmpty() && name.containsOnly ("0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ._-")
+                        && ! name.startsWithChar ('.'))
+                        file = dir.getChildFile ("dl").getChildFile (name);
+                }
 
                 if (file == juce::File() || ! file.existsAsFile() || ! file.loadFileAsData (reply.body))
                     reply.status = 404;
