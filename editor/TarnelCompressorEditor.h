@@ -3,6 +3,7 @@
 // The plug-in's editor window. It opens on the processor's focused slot at the stored scale;
 // the faceplates, controls and meters are built on this window.
 
+#include "controls/PainterComponent.h"
 #include "update/UpdateChecker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -20,6 +21,14 @@ public:
     // Width and height of the design grid, in design pixels.
     static constexpr int designWidth = 1120;
     static constexpr int designHeight = 782;
+
+    // The chain bar's content and the FET ratio block: painted by functions the editor sets.
+    class ChainContent : public PainterComponent
+    {
+    };
+    class RatioBlock : public PainterComponent
+    {
+    };
 
     // The update status chip: shows the shared update checker's state and acts on a click.
     class UpdateRelay : public tnl::upd::UpdateChecker::Listener
