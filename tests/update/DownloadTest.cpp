@@ -3,6 +3,8 @@
 // fallback, and destruction while the server stalls.
 #include "UpdateTestKit.h"
 
+#include "platform/InstallerLaunch.h"
+
 #include <sys/stat.h>
 
 using namespace updtest;
@@ -89,7 +91,16 @@ TEST (InstallerDownload, WithoutALengthProgressStaysAtZeroUntilTheEnd)
         r.sendLength = false;
         return r;
     });
-    auto c = rig.makeChecker();
+    // What the checker shows when the verified installer is about to start.
+    std::pair<int, int> atStart { -1, -1 };
+    UpdateChecker* checker = nullptr;
+    auto c = rig.makeChecker ([&] (UpdateChecker::Options& o) {
+        o.startInstaller = [&] (const juce::File& f) {
+            atStart = { (int) checker->getState(), checker->getPercent() };
+            return tnl::platform::startInstaller (f);
+        };
+    });
+    checker = c.get();
     Recorder recorder (*c);
     c->startDownload();
     settle (*c);
@@ -97,6 +108,8 @@ TEST (InstallerDownload, WithoutALengthProgressStaysAtZeroUntilTheEnd)
     EXPECT_EQ (c->getState(), UpdateState::InstallerStarted);
     for (const auto& [s, p] : recorder.seen)
         EXPECT_EQ (p, 0) << "state " << s;
+    EXPECT_EQ (atStart, std::make_pair ((int) UpdateState::Verifying, 0));
+    EXPECT_TRUE (rig.waitForMarker());
 }
 
 TEST (InstallerDownload, ShortOrCutDownloadsFailAndLeaveNothing)
