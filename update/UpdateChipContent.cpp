@@ -41,6 +41,16 @@ UpdateChipAction updateChipAction (int state)
     }
 }
 
+juce::String updateMenuItemText (int state, const juce::String& latest)
+{
+    return state == 3 ? "Update to " + latest + "..." : juce::String ("Check for Updates");
+}
+
+UpdateChipAction updateMenuItemAction (int state)
+{
+    return state == 3 ? UpdateChipAction::startDownload : UpdateChipAction::forcedCheck;
+}
+
 bool updateChipHidesByItself (int state)
 {
     return state == 2 || state == 9;

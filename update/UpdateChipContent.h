@@ -32,6 +32,11 @@ UpdateChipContent updateChipContent (int state, bool manual, const juce::String&
 // What a click on the chip does in a state.
 UpdateChipAction updateChipAction (int state);
 
+// The settings menu's update item: its text, and what choosing it does (a download in state
+// 3, else a forced check).
+juce::String updateMenuItemText (int state, const juce::String& latest);
+UpdateChipAction updateMenuItemAction (int state);
+
 // States whose chip hides again 5000 ms after it was shown by a manual check.
 bool updateChipHidesByItself (int state);
 

@@ -42,3 +42,14 @@ TEST (UpdateChip, ContentTable)
     EXPECT_EQ (tnl::upd::updateChipContent (4, false, {}, {}, 0).text, "DOWNLOADING 0%");
     EXPECT_EQ (tnl::upd::updateChipContent (4, false, {}, {}, 100).text, "DOWNLOADING 100%");
 }
+
+TEST (UpdateChip, SettingsMenuItem)
+{
+    EXPECT_EQ (tnl::upd::updateMenuItemText (3, "1.0.120"), "Update to 1.0.120...");
+    EXPECT_EQ (tnl::upd::updateMenuItemAction (3), UpdateChipAction::startDownload);
+    for (int s : { 0, 1, 2, 4, 5, 7, 8, 9 })
+    {
+        EXPECT_EQ (tnl::upd::updateMenuItemText (s, "1.0.120"), "Check for Updates") << s;
+        EXPECT_EQ (tnl::upd::updateMenuItemAction (s), UpdateChipAction::forcedCheck) << s;
+    }
+}
