@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace
 {
 struct RunResult
@@ -33,7 +35,8 @@ juce::var parseJson (const juce::String& text)
 
 juce::File tempFile (const juce::String& name)
 {
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kv5r-host-test").getChildFile (name);
+    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kv5r-host-test-" + juce::String ((int) ::getpid()))
+               .getChildFile (name);
 }
 
 std::vector<float> noiseSignal (int n, float amplitude)
