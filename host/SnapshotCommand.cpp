@@ -171,8 +171,15 @@ int runSnapshot (const juce::StringArray& args)
     if (o.width > 0)
     {
         settle (100);
-        if (editor->getWidth() > 0)
-            editor->setSize (o.width, juce::roundToInt ((double) o.width * editor->getHeight() / editor->getWidth()));
+        const int openWidth = editor->getWidth(), openHeight = editor->getHeight();
+        // A view attached late (on a busy machine) sets the opening size again: ask once more.
+        for (int attempt = 0; attempt < 10 && openWidth > 0 && o.width != openWidth; ++attempt)
+        {
+            editor->setSize (o.width, juce::roundToInt ((double) o.width * openHeight / openWidth));
+            settle (100);
+            if (editor->getWidth() != openWidth)
+                break;
+        }
     }
     settle (o.settle);
 
