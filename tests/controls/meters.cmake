@@ -5,5 +5,6 @@ kv5r_add_gtest (kv5r_meters_tests
         ${CMAKE_CURRENT_LIST_DIR}/VUMeterTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/HistoryPanelTest.cpp
         ${CMAKE_CURRENT_LIST_DIR}/RatioKeysTest.cpp
+        ${CMAKE_CURRENT_LIST_DIR}/MixerPanelTest.cpp
     LIBS kv5r_controls kv5r_processor
     JUCE)
