@@ -1,5 +1,7 @@
 #include "controls/RatioKeys.h"
 
+#include "controls/PainterComponent.h"
+#include "skin/CircuitSkin.h"
 #include "skin/EngravedText.h"
 #include "skin/Typefaces.h"
 
@@ -173,6 +175,17 @@ void RatioKeys::click (juce::RangedAudioParameter* ratio, int keyIndex, bool shi
     ratio->endChangeGesture();
     writing = false;
     refresh (ratio);
+}
+
+void RatioKeys::attachTo (PainterComponent& block, std::function<const CircuitSkin*()> skinGetter)
+{
+    for (auto* k : keys)
+        block.addAndMakeVisible (*k);
+    block.paintFunction = [this, getter = std::move (skinGetter)] (juce::Graphics& g)
+    {
+        const auto* s = getter ? getter() : nullptr;
+        paint (g, s != nullptr ? *s : *circuitSkin (0));
+    };
 }
 
 void RatioKeys::paint (juce::Graphics& g, const CircuitSkin& skin) const

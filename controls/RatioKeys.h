@@ -12,6 +12,9 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
+#include <functional>
+
+class PainterComponent;
 
 namespace brovane
 {
@@ -46,6 +49,11 @@ public:
 
     // The block's well, shadows, heading and labels, in the coordinates of the keys' parent.
     void paint (juce::Graphics& g, const CircuitSkin& skin) const;
+
+    // Makes the keys children of the block (the editor's ratio block) and installs the
+    // block's paint function, which paints with the skin the getter returns (circuit 0's
+    // while it returns null). This object must outlive the block's painting.
+    void attachTo (PainterComponent& block, std::function<const CircuitSkin*()> skinGetter);
 
     // Plain value of the ratio parameter, snapped to a legal value.
     static double plainRatio (const juce::RangedAudioParameter& ratio);

@@ -2,6 +2,7 @@
 // one undo step per click and the keys' looks following the parameter.
 #include "controls/RatioKeys.h"
 
+#include "editor/TarnelCompressorEditor.h"
 #include "processor/TarnelCompressorProcessor.h"
 #include "skin/CircuitSkin.h"
 #include "skin/ImageProbes.h"
@@ -178,4 +179,25 @@ TEST_F (RatioFixture, PaintsWellLabelsAndHeadingInBothLayouts)
             EXPECT_GT (kittest::countDiffering (image, none, { 0, 0, 120, 28 }), 10) << compact << circuit;
         }
     }
+}
+
+TEST_F (RatioFixture, PaintsThroughTheEditorsRatioBlock)
+{
+    TarnelCompressorEditor::RatioBlock ratioBlock;
+    ratioBlock.setSize (block.getWidth(), block.getHeight());
+    const CircuitSkin* current = nullptr;
+    keys->attachTo (ratioBlock, [&] { return current; });
+    for (auto& b : buttons)
+        EXPECT_EQ (b.getParentComponent(), &ratioBlock);
+
+    setRatio (12.0f);
+    keys->refresh (ratio);
+    const auto paintBlock = [&]
+    { return kittest::render (ratioBlock.getWidth(), ratioBlock.getHeight(), [&] (juce::Graphics& g) { ratioBlock.paint (g); }); };
+    const auto plain = paintBlock();
+    const auto direct = kittest::render (block.getWidth(), block.getHeight(), [&] (juce::Graphics& g) { keys->paint (g, *circuitSkin (0)); });
+    EXPECT_TRUE (kittest::sameImage (plain, direct));
+
+    current = circuitSkin (4); // a light plate: labels drawn in another colour
+    EXPECT_FALSE (kittest::sameImage (paintBlock(), plain));
 }
