@@ -31,13 +31,17 @@ namespace
         float input = 0.0f, output = 0.0f, reduction = 0.0f;
     };
 
+    LevelHistoryRecord recordOf (const LevelHistoryRecord& r) noexcept { return r; }
+    LevelHistoryRecord recordOf (const PublishedLevelRecord& r) noexcept { return r.load(); }
+
     // The largest of each field (and 0) over the m records ending at position e of the ring.
-    Peaks windowPeaks (const LevelHistoryRecord* ring, int size, long long e, int m) noexcept
+    template <typename Record>
+    Peaks windowPeaks (const Record* ring, int size, long long e, int m) noexcept
     {
         Peaks p;
         for (long long k = e - m + 1; k <= e; ++k)
         {
-            const auto& r = ring[(size_t) (((k % size) + size) % size)];
+            const auto r = recordOf (ring[(size_t) (((k % size) + size) % size)]);
             p.input = r.inputPeak > p.input ? r.inputPeak : p.input;
             p.output = r.outputPeak > p.output ? r.outputPeak : p.output;
             p.reduction = r.gainReduction > p.reduction ? r.gainReduction : p.reduction;
@@ -71,7 +75,10 @@ void HistoryPanel::setPaused (bool shouldPause)
     paused = shouldPause;
     if (paused && processor != nullptr)
     {
-        snapshot = processor->levelHistory;
+        snapshot.clear();
+        snapshot.reserve (processor->levelHistory.size());
+        for (const auto& r : processor->levelHistory)
+            snapshot.push_back (r.load());
         snapshotWrite = processor->historyWriteIndex.load (std::memory_order_acquire);
     }
     pauseButton.setButtonText (paused ? ">" : "||");
@@ -232,14 +239,20 @@ void HistoryPanel::rebuildLayers (const CircuitSkin& s, juce::Rectangle<float> f
 
 void HistoryPanel::readColumns (int n)
 {
-    const auto& live = processor->levelHistory;
-    const bool fromSnapshot = paused && ! snapshot.empty();
-    const auto& ring = fromSnapshot ? snapshot : live;
-    const int size = (int) ring.size();
-    if (size == 0)
+    if (paused && ! snapshot.empty())
+        readColumnsFrom (snapshot.data(), (int) snapshot.size(), snapshotWrite, n);
+    else
+        readColumnsFrom (processor->levelHistory.data(), (int) processor->levelHistory.size(),
+                         processor->historyWriteIndex.load (std::memory_order_acquire), n);
+}
+
+template <typename Record>
+void HistoryPanel::readColumnsFrom (const Record* ring, int size, int writeIndex, int n)
+{
+    if (size <= 0)
         return;
 
-    const int w = juce::jlimit (0, size - 1, fromSnapshot ? snapshotWrite : processor->historyWriteIndex.load (std::memory_order_acquire));
+    const int w = juce::jlimit (0, size - 1, writeIndex);
     const double q = (double) span * 1000.0 / (double) (n - 1);
     const int m = juce::jmax (1, (int) std::ceil (q - 0.000001));
 
@@ -249,8 +262,8 @@ void HistoryPanel::readColumns (int n)
         const double pf = std::floor (pos);
         const auto p = (long long) pf;
         const float t = (float) (pos - pf);
-        const auto p0 = windowPeaks (ring.data(), size, p, m);
-        const auto p1 = p + 1 <= w - 1 ? windowPeaks (ring.data(), size, p + 1, m) : p0;
+        const auto p0 = windowPeaks (ring, size, p, m);
+        const auto p1 = p + 1 <= w - 1 ? windowPeaks (ring, size, p + 1, m) : p0;
         inputColumn[(size_t) i] = historyDb (p0.input + (p1.input - p0.input) * t);
         outputColumn[(size_t) i] = historyDb (p0.output + (p1.output - p0.output) * t);
         reductionColumn[(size_t) i] = p0.reduction + (p1.reduction - p0.reduction) * t;

@@ -72,6 +72,8 @@ public:
 private:
     void rebuildLayers (const CircuitSkin& skin, juce::Rectangle<float> face, juce::Rectangle<float> graph, float scale);
     void readColumns (int n);
+    template <typename Record>
+    void readColumnsFrom (const Record* ring, int size, int writeIndex, int n);
     float windowBrightnessAt (float x, float y, float x0, float y0) const;
 
     std::vector<float> inputColumn, outputColumn, reductionColumn;

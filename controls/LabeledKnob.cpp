@@ -8,6 +8,8 @@
 #include "skin/KnobArt.h"
 #include "skin/Typefaces.h"
 
+#include <cmath>
+
 namespace
 {
 constexpr int highlightMs = 1000;
@@ -65,7 +67,8 @@ void LabeledKnob::setCaption (const juce::String& newCaption)
 
 void LabeledKnob::setKnobSize (float newSize)
 {
-    if (newSize == knobSize)
+    // A size that is no size (negative, not finite) leaves the knob as it is.
+    if (newSize == knobSize || !std::isfinite (newSize) || newSize < 0.0f)
         return;
     knobSize = newSize;
     layersStale = true;

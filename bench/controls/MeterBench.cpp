@@ -29,7 +29,7 @@ void fillRing (TarnelCompressorProcessor& p)
     for (size_t i = 0; i < p.levelHistory.size(); ++i)
     {
         const float env = 0.5f + 0.45f * std::sin ((float) i * 0.002f);
-        p.levelHistory[i] = { env * random.nextFloat(), 0.6f * env * random.nextFloat(), 6.0f * env };
+        p.levelHistory[i].store ({ env * random.nextFloat(), 0.6f * env * random.nextFloat(), 6.0f * env });
     }
     p.historyWriteIndex = 12345;
 }

@@ -33,7 +33,13 @@ struct HistoryFixture : ::testing::Test
 
     void fillRing (LevelHistoryRecord r)
     {
-        std::fill (processor.levelHistory.begin(), processor.levelHistory.end(), r);
+        for (auto& record : processor.levelHistory)
+            record.store (r);
+    }
+
+    void setRecord (int index, LevelHistoryRecord r)
+    {
+        processor.levelHistory[(size_t) index].store (r);
     }
 };
 } // namespace
@@ -127,14 +133,14 @@ TEST_F (HistoryFixture, ClicksPauseOnlyInsideTheGraphWhileExpanded)
 
 TEST_F (HistoryFixture, SecondPauseKeepsTheFirstSnapshot)
 {
-    processor.levelHistory[5].inputPeak = 0.5f;
+    setRecord (5, { 0.5f, 0.0f, 0.0f });
     processor.historyWriteIndex = 6;
     panel.setPaused (true);
     ASSERT_EQ (panel.snapshot.size(), (size_t) TarnelCompressorProcessor::historySize);
     EXPECT_EQ (panel.snapshot[5].inputPeak, 0.5f);
     EXPECT_EQ (panel.snapshotWrite, 6);
 
-    processor.levelHistory[5].inputPeak = 0.25f;
+    setRecord (5, { 0.25f, 0.0f, 0.0f });
     processor.historyWriteIndex = 7;
     panel.setPaused (true);
     EXPECT_EQ (panel.snapshot[5].inputPeak, 0.5f);
@@ -165,7 +171,7 @@ TEST_F (HistoryFixture, ColumnsFromTheRing)
 
     // Write index 0: the newest record is the ring's last one.
     processor.historyWriteIndex = 0;
-    processor.levelHistory.back() = { 32767.0f, 0.0f, 12.0f };
+    setRecord (TarnelCompressorProcessor::historySize - 1, { 32767.0f, 0.0f, 12.0f });
     paint();
     EXPECT_NEAR (panel.inputColumns().back(), 3.0f, 1.0e-4f);
     EXPECT_NEAR (panel.reductionColumns().back(), 12.0f, 1.0e-4f);
@@ -183,7 +189,7 @@ TEST_F (HistoryFixture, ColumnsReadTheSpanBack)
     // One loud millisecond 4 s ago: inside an 8 s span it shows half way, outside a 2 s span not.
     const int w = 10000;
     processor.historyWriteIndex = w;
-    processor.levelHistory[(size_t) (w - 1 - 4000)].inputPeak = 1.0f;
+    setRecord (w - 1 - 4000, { 1.0f, 0.0f, 0.0f });
     paint();
     const auto& column = panel.inputColumns();
     const auto loudest = std::max_element (column.begin(), column.end()) - column.begin();

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace
 {
 juce::MouseEvent mouseEventAt (juce::Component& target, juce::Point<float> position, int clicks)
@@ -460,4 +462,91 @@ TEST (LabeledKnob, KindFollowsStepsAndTheBackdropSitsOnTheKnob)
     EXPECT_NEAR (backdrop.getX(), area.getCentreX() - d * 0.4997f, 1.0e-4f);
     EXPECT_NEAR (backdrop.getY(), area.getCentreY() - d * 0.4893f, 1.0e-4f);
     EXPECT_EQ (knob.slider.getBounds(), area.toNearestInt());
+}
+
+TEST (LabeledKnob, IgnoresSizesThatAreNoSize)
+{
+    LabeledKnob knob ("X", "");
+    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -5.0f})
+    {
+        knob.setKnobSize (bad);
+        EXPECT_EQ (knob.getKnobSize(), 86.0f);
+    }
+}
+
+// On the test display: moving the keyboard focus away commits the typed text.
+TEST (LabeledKnob, LosingTheFocusCommitsTypedEntry)
+{
+    if (juce::Desktop::getInstance().getDisplays().displays.isEmpty())
+        GTEST_SKIP() << "no display";
+
+    juce::Component window, other;
+    window.setBounds (100, 100, 300, 220);
+    ClockedKnob k (" dB");
+    window.addAndMakeVisible (k.knob);
+    other.setWantsKeyboardFocus (true);
+    other.setBounds (200, 0, 80, 40);
+    window.addAndMakeVisible (other);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    window.toFront (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    k.knob.typedEntryEnabled = true;
+    k.knob.mouseDoubleClick (mouseEventAt (k.knob, k.knob.captionArea().getCentre(), 2));
+    ASSERT_NE (k.knob.getTypedEditor(), nullptr);
+    ASSERT_TRUE (k.knob.getTypedEditor()->hasKeyboardFocus (false));
+    k.knob.getTypedEditor()->setText ("4");
+    other.grabKeyboardFocus();
+    for (int i = 0; i < 10 && k.knob.getTypedEditor() != nullptr; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+
+    EXPECT_EQ (k.knob.getTypedEditor(), nullptr);
+    EXPECT_EQ (k.knob.slider.getValue(), 4.0);
+    window.removeFromDesktop();
+}
+
+// Every scale style with label sets that do not fit its rules (none, one, more labels than
+// steps, positions shorter than labels): it paints, and the knob is there.
+TEST (LabeledKnob, EveryScaleStyleCopesWithOddLabelSets)
+{
+    BrovaneLookAndFeel lookAndFeel;
+    struct Setup
+    {
+        juce::StringArray labels;
+        std::vector<float> positions;
+        std::vector<double> steps;
+    };
+    const Setup setups[] = {
+        {{}, {}, {}},
+        {{"5"}, {}, {}},
+        {{"SLOW", "", "MID", "FAST"}, {0.0f}, {}},
+        {{"0", "25", "50", "75", "100"}, {}, {}},
+        {{"1", "2", "4", "8", "16", "32", "64"}, {}, {1.0, 2.0, 4.0}},
+        {{"A"}, {}, {0.0, 10.0}},
+        {{"-12", "0", "+1.5k"}, {0.0f, 0.5f, 1.0f, 0.7f}, {}},
+    };
+    for (int circuit = 0; circuit <= 9; ++circuit)
+        for (const auto& setup : setups)
+            for (const bool variant : {false, true})
+            {
+                LabeledKnob knob ("X", " Hz");
+                knob.setLookAndFeel (&lookAndFeel);
+                knob.setSkin (brovane::circuitSkin (circuit));
+                knob.setBounds (0, 0, 150, 170);
+                knob.setKnobSize (variant ? 40.0f : 86.0f);
+                knob.slider.setRange (0.0, 10.0);
+                knob.setTickLabels (setup.labels, setup.positions);
+                if (!setup.steps.empty())
+                    knob.setSteppedValues (setup.steps, {});
+                knob.altArt11 = knob.altArt1 = knob.altArt16 = variant;
+                knob.scaleLabelsAtTicks = variant;
+                knob.bareKnob = variant;
+                knob.setCaptionBelow (variant);
+
+                const auto image = render (knob);
+                const auto centre = knob.knobArea().getCentre().toInt();
+                EXPECT_GT (image.getPixelAt (centre.x, centre.y).getAlpha(), 0) << circuit;
+                knob.setLookAndFeel (nullptr);
+            }
 }
