@@ -47,7 +47,7 @@ juce::Image paintMixerBackground()
     {
         // Neighbouring rows share most of their tone, as brushed metal does.
         rowTone = 0.85f * rowTone + 0.15f * (random.nextFloat() * 2.0f - 1.0f);
-        const auto fine = rowNoise (random, w, 7);
+        const auto fine = rowNoise (random, w, 23);
         const float fy = (float) y / (float) h;
         const int shift = random.nextInt (w);
 
@@ -56,8 +56,8 @@ juce::Image paintMixerBackground()
             const float fx = (float) x / (float) w;
             const float light = 1.18f - 0.42f * fy - 0.12f * std::abs (fx - 0.38f)
                                 - 0.22f * std::pow (std::abs (fx - 0.5f) * 2.0f, 3.0f) * fy;
-            const float grain = 5.0f * fine[(size_t) x] + 3.5f * streaks[(size_t) ((x + shift) % w)] + 4.0f * rowTone
-                                + 2.0f * (random.nextFloat() - 0.5f);
+            const float grain = 3.0f * fine[(size_t) x] + 3.5f * streaks[(size_t) ((x + shift) % w)] + 4.0f * rowTone
+                                + 0.6f * (random.nextFloat() - 0.5f);
             const float base = 50.0f * light + grain;
             data.setPixelColour (x, y, juce::Colour (toByte (base * 0.97f), toByte (base * 0.99f), toByte (base * 1.06f)));
         }
