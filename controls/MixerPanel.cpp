@@ -126,7 +126,7 @@ juce::String MixerPanel::stripParameterId (const MixerStrip& strip)
     switch (strip.kind)
     {
         case MixerStrip::Drive: return "sectionDrive1";
-        case MixerStrip::Slot: return sectionLaneParameterId ("sectionRet", 1, juce::jlimit (1, 6, (int) strip.lane));
+        case MixerStrip::Slot: return strip.lane >= 1 && strip.lane <= 6 ? sectionLaneParameterId ("sectionRet", 1, strip.lane) : juce::String();
         case MixerStrip::Dry: return "sectionDry1";
         case MixerStrip::Master: return "sectionOut1";
         default: return {};
@@ -135,9 +135,8 @@ juce::String MixerPanel::stripParameterId (const MixerStrip& strip)
 
 juce::RangedAudioParameter* MixerPanel::parameterOf (const MixerStrip& strip) const
 {
-    if (strip.kind == MixerStrip::Add || (strip.kind == MixerStrip::Slot && strip.lane == 0))
-        return nullptr;
-    return processor.parameters.getParameter (stripParameterId (strip));
+    const auto id = stripParameterId (strip);
+    return id.isEmpty() ? nullptr : processor.parameters.getParameter (id);
 }
 
 float MixerPanel::plainValue (const juce::String& id) const
@@ -149,14 +148,14 @@ float MixerPanel::plainValue (const juce::String& id) const
 
 float MixerPanel::stripFraction (const MixerStrip& strip) const
 {
-    const float v = parameterOf (strip) != nullptr ? plainValue (stripParameterId (strip)) : 0.0f;
+    const float v = plainValue (stripParameterId (strip)); // 0 when there is no parameter
     const float f = isGainStrip (strip) ? gainToFaderFraction (v) : (v + 24.0f) / 48.0f;
     return std::isnan (f) ? 0.0f : juce::jlimit (0.0f, 1.0f, f);
 }
 
 juce::String MixerPanel::valueText (const MixerStrip& strip) const
 {
-    const float v = parameterOf (strip) != nullptr ? plainValue (stripParameterId (strip)) : 0.0f;
+    const float v = plainValue (stripParameterId (strip)); // 0 when there is no parameter
     if (isGainStrip (strip))
         return ! (v > 0.0005f) ? juce::String ("-inf") : juce::String (20.0 * std::log10 ((double) v), 1) + " dB";
     return (v >= 0.0f ? "+" : "") + juce::String ((double) v, 1) + " dB";

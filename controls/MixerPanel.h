@@ -54,7 +54,7 @@ public:
     int stripAt (juce::Point<float> p) const noexcept;
     const std::vector<MixerStrip>& getStrips() const noexcept { return strips; }
     const MixerColumns& getColumns() const noexcept { return columns; }
-    // The id of a strip's parameter (empty for ADD).
+    // The id of a strip's parameter (empty for ADD and for a slot in series).
     static juce::String stripParameterId (const MixerStrip& strip);
     // The strip's fader position 0..1 and its value text.
     float stripFraction (const MixerStrip& strip) const;
