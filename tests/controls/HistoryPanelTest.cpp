@@ -171,9 +171,9 @@ TEST_F (HistoryFixture, ColumnsFromTheRing)
 
     // Write index 0: the newest record is the ring's last one.
     processor.historyWriteIndex = 0;
-    setRecord (TarnelCompressorProcessor::historySize - 1, { 32767.0f, 0.0f, 12.0f });
+    setRecord (TarnelCompressorProcessor::historySize - 1, { 1.0f, 0.0f, 12.0f });
     paint();
-    EXPECT_NEAR (panel.inputColumns().back(), 3.0f, 1.0e-4f);
+    EXPECT_NEAR (panel.inputColumns().back(), 0.0f, 1.0e-4f);
     EXPECT_NEAR (panel.reductionColumns().back(), 12.0f, 1.0e-4f);
     EXPECT_EQ (panel.inputColumns().front(), -60.0f);
     EXPECT_EQ (panel.outputColumns().back(), -60.0f);
@@ -267,4 +267,21 @@ TEST_F (HistoryFixture, LightInkFillsTheInputAreaWhite)
     ASSERT_EQ (circuitSkin (2)->style, 2);
     EXPECT_GT (probe (2), 10.0f);
     EXPECT_LT (probe (3), -3.0f);
+}
+
+TEST_F (HistoryFixture, OneColumnPerPhysicalPixel)
+{
+    juce::Image image (juce::Image::ARGB, 2 * panel.getWidth(), 2 * panel.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        panel.paint (g);
+    }
+    EXPECT_EQ (panel.inputColumns().size(), 1200u);
+
+    // A panel too small for a face still paints, with two columns.
+    panel.setSize (20, 10);
+    paint();
+    EXPECT_EQ (panel.inputColumns().size(), 2u);
+    EXPECT_TRUE (panel.pauseArea.isEmpty());
 }
