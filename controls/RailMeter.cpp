@@ -1,5 +1,6 @@
 #include "controls/RailMeter.h"
 
+#include "processor/TarnelCompressorProcessor.h"
 #include "skin/VuFaces.h"
 
 namespace brovane
@@ -144,5 +145,17 @@ void GrRailMeter::paint (juce::Graphics& g)
     };
     levelRail (x0 + 41.0f, levelLeft, levelPeakLeft);
     levelRail (x0 + 57.0f, levelRight, levelPeakRight);
+}
+
+GrRailMeter::Source railSourceOf (TarnelCompressorProcessor& processor)
+{
+    return [&processor] (float& a, float& b, float& peakA, float& peakB)
+    {
+        const float ramp = processor.activity.load (std::memory_order_relaxed);
+        a = processor.railA.load (std::memory_order_relaxed) * ramp;
+        b = processor.railB.load (std::memory_order_relaxed) * ramp;
+        peakA = processor.railMarkerA.load (std::memory_order_relaxed) * ramp;
+        peakB = processor.railMarkerB.load (std::memory_order_relaxed) * ramp;
+    };
 }
 } // namespace brovane

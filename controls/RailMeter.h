@@ -10,6 +10,8 @@
 
 #include <functional>
 
+class TarnelCompressorProcessor;
+
 namespace brovane
 {
 // Height fraction 0..1 of a gain-reduction fill or marker for gr dB of reduction, on the VU
@@ -53,4 +55,9 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrRailMeter)
 };
+
+// The source the editor installs: the processor's two gain-reduction rails and their peak
+// markers, each multiplied by the activity ramp (so they fade out while the slot is bypassed).
+// The processor must outlive the meter.
+GrRailMeter::Source railSourceOf (TarnelCompressorProcessor& processor);
 } // namespace brovane

@@ -1,6 +1,7 @@
 // The rail mapping, the rail painter and the rail meter's polling and layout.
 #include "controls/RailMeter.h"
 
+#include "processor/TarnelCompressorProcessor.h"
 #include "skin/ImageProbes.h"
 
 #include <gtest/gtest.h>
@@ -131,4 +132,40 @@ TEST (GrRailMeter, LevelsFillTheLevelRails)
     EXPECT_NE (image.getPixelAt (62, 115), silent.getPixelAt (62, 115));
     EXPECT_EQ (image.getPixelAt (78, 60), silent.getPixelAt (78, 60)); // rail 2 empty
     EXPECT_EQ (image.getPixelAt (78, 115), silent.getPixelAt (78, 115));
+}
+
+TEST (GrRailMeter, ReadsTheProcessorsRailsThroughTheActivityRamp)
+{
+    TarnelCompressorProcessor processor;
+    processor.railA = 12.0f;
+    processor.railB = 40.0f;
+    processor.railMarkerA = 14.0f;
+    processor.railMarkerB = 6.0f;
+    processor.activity = 0.5f;
+
+    GrRailMeter meter;
+    meter.setSource (railSourceOf (processor));
+    meter.timerCallback();
+    EXPECT_FLOAT_EQ (meter.railA, 6.0f);
+    EXPECT_FLOAT_EQ (meter.railB, 20.0f);
+    EXPECT_FLOAT_EQ (meter.peakA, 7.0f);
+    EXPECT_FLOAT_EQ (meter.peakB, 3.0f);
+
+    // A rendered block moves them for real: a loud tone through a low threshold.
+    processor.setPlayConfigDetails (2, 2, 48000.0, 512);
+    processor.prepareToPlay (48000.0, 512);
+    auto* threshold = processor.parameters.getParameter ("threshold");
+    threshold->setValueNotifyingHost (threshold->convertTo0to1 (-40.0f));
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    for (int b = 0; b < 40; ++b)
+    {
+        for (int i = 0; i < 512; ++i)
+            for (int c = 0; c < 2; ++c)
+                buffer.setSample (c, i, 0.7f * std::sin ((float) (b * 512 + i) * 0.05f));
+        processor.processBlock (buffer, midi);
+    }
+    meter.timerCallback();
+    EXPECT_GT (meter.railA, 3.0f);
+    EXPECT_GE (meter.peakA, meter.railA);
 }
