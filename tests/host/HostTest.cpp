@@ -35,8 +35,9 @@ juce::var parseJson (const juce::String& text)
 
 juce::File tempFile (const juce::String& name)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kv5r-host-test-" + juce::String ((int) ::getpid()));
-    folder.createDirectory(); // each test runs in a process of its own: the folder may be new
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("kv5r-host-test-" + juce::String ((int) ::getpid()));
+    folder.createDirectory();
     return folder.getChildFile (name);
 }
 
