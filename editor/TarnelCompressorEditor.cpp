@@ -11,7 +11,7 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
     processor.setFocusedSlot (juce::jlimit (0, processor.getChainSize() - 1, focused));
 
     if (auto* bridge = processor.getBridge())
-        bridge->editorOpened();
+        bridge->notifyEditorOpened();
 
     const float stored = processor.editorScale.load();
     const float scale = stored > 0.05f ? juce::jlimit (0.5f, 2.0f, stored) : 0.75f;
@@ -21,7 +21,7 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
 TarnelCompressorEditor::~TarnelCompressorEditor()
 {
     if (auto* bridge = processor.getBridge())
-        bridge->editorClosed();
+        bridge->notifyEditorClosed();
 }
 
 void TarnelCompressorEditor::paint (juce::Graphics& g)

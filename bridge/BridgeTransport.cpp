@@ -1,0 +1,240 @@
+// The bridge thread: connect with back-off, the controller's greeting, the connection loop that
+// moves lines both ways, and the line writer.
+#include "ControllerBridge.h"
+
+#include "bridge/BridgeProtocol.h"
+#include "bridge/GuardedJson.h"
+#include "bridge/SocketWrites.h"
+#include "processor/TarnelCompressorProcessor.h"
+
+#include <cerrno>
+#include <iostream>
+#include <string>
+
+using namespace brovane::link;
+
+void ControllerBridge::run()
+{
+    int backoff = timings.firstBackoff;
+
+    while (! threadShouldExit())
+    {
+        juce::StreamingSocket socket;
+        LineBuffer received;
+
+        if (connectAndHandshake (socket, received))
+        {
+            connected.store (true);
+            sessionLoop (socket, received);
+            connected.store (false);
+            metersOn.store (false);
+            clearQueue();
+            // The lines queued during the connection signalled the thread's event; consume that
+            // signal, or it would cut the back-off below short.
+            wait (0);
+            lastSentSlot.store (-1);
+            lastSentCircuit.store (-1);
+            lastSentChainSize.store (-1);
+            backoff = timings.firstBackoff;
+        }
+
+        socket.close();
+        if (threadShouldExit())
+            return;
+
+        wait (backoff);
+        backoff = juce::jmin (backoff + timings.backoffStep, timings.longestBackoff);
+    }
+}
+
+bool ControllerBridge::connectAndHandshake (juce::StreamingSocket& socket, LineBuffer& received)
+{
+    if (! socket.connect ("127.0.0.1", port, timings.connectTimeout))
+        return false;
+
+    // The framework leaves a connected socket blocking; every call here must not block.
+    if (! makeNonBlocking (socket.getRawSocketHandle()))
+        return false;
+
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timings.greetingTimeout;
+
+    while (! received.hasLineFeed())
+    {
+        if (juce::Time::getMillisecondCounter() >= deadline || threadShouldExit())
+            break;
+        if (! socket.isConnected())
+            return false;
+
+        const int ready = socket.waitUntilReady (true, timings.greetingPoll);
+        if (ready < 0)
+            return false;
+        if (ready == 0)
+            continue;
+
+        char buffer[512];
+        int error = 0;
+        const auto got = receiveAvailable (socket.getRawSocketHandle(), buffer, sizeof (buffer), error);
+        if (got < 0 && isWouldBlock (error))
+            continue;
+        if (got <= 0)
+            return false;
+
+        received.append (buffer, (std::size_t) got);
+        if (! received.hasLineFeed() && received.countCharacters() > (std::size_t) maxGreetingChars)
+            return false;
+    }
+
+    juce::String greeting;
+    if (! received.takeLine (greeting))
+        return false;
+
+    const auto welcome = parseGuardedJson (greeting);
+    if (welcome.getProperty ("t", {}).toString() != "welcome"
+        || welcome.getProperty ("app", {}).toString() != juce::String (controllerAppName))
+        return false;
+
+    const int focused = juce::jlimit (0, TarnelCompressorProcessor::numSlots - 1, processor.focusedSlot.load());
+    for (const auto& message : { buildHello(), buildCatalog(), buildUi(), buildPanel (focused), buildState() })
+        if (! writeLine (socket, juce::JSON::toString (message, true)))
+            return false;
+
+    // Whatever came after the greeting's line feed stays in the receive buffer and is framed
+    // like every later line by the connection loop.
+    return true;
+}
+
+void ControllerBridge::sessionLoop (juce::StreamingSocket& socket, LineBuffer& received)
+{
+    const auto handleBufferedLines = [&]
+    {
+        juce::String line;
+        while (received.takeLine (line))
+            handleReceivedLine (line, true);
+    };
+
+    handleBufferedLines();
+
+    while (! threadShouldExit())
+    {
+        if (! socket.isConnected())
+            return;
+
+        flushParamChanges();
+
+        std::deque<QueuedLine> pending;
+        {
+            const juce::ScopedLock sl (queueLock);
+            pending.swap (outgoingQueue);
+            queuedBytes = 0;
+        }
+        for (const auto& line : pending)
+            if (! writeLine (socket, line.text))
+                return;
+        pending.clear();
+
+        const int ready = socket.waitUntilReady (true, timings.readyWait);
+        if (ready < 0)
+        {
+            std::cerr << "[bridge] waitUntilReady failed, errno " << errno << std::endl;
+            return;
+        }
+        if (ready == 0)
+        {
+            if (queueIsEmpty() && ! anyParamDirty.load())
+                wait (timings.idleWait);
+            continue;
+        }
+
+        char buffer[4096];
+        int error = 0;
+        const auto got = receiveAvailable (socket.getRawSocketHandle(), buffer, sizeof (buffer), error);
+        if (got < 0 && isWouldBlock (error))
+            continue;
+        if (got <= 0)
+            return;
+
+        received.append (buffer, (std::size_t) got);
+        if (received.size() > maxReceiveBytes)
+        {
+            received.clear();
+            continue;
+        }
+        handleBufferedLines();
+    }
+}
+
+void ControllerBridge::handleReceivedLine (const juce::String& rawLine, bool answerPing)
+{
+    const auto line = rawLine.trim();
+    if (line.isEmpty())
+        return;
+
+    const auto message = parseGuardedJson (line);
+    if (! message.isObject())
+        return;
+
+    if (answerPing && message.getProperty ("t", {}).toString() == "ping")
+    {
+        auto* pong = new juce::DynamicObject();
+        pong->setProperty ("t", "pong");
+        sendMessage (juce::var (pong));
+        return;
+    }
+
+    postToMessageThread (message);
+}
+
+void ControllerBridge::postToMessageThread (const juce::var& message)
+{
+    juce::MessageManager::callAsync ([this, flag = alive, message]
+    {
+        if (flag->load())
+            dispatchMessage (message);
+    });
+}
+
+bool ControllerBridge::writeLine (juce::StreamingSocket& socket, const juce::String& line)
+{
+    std::string bytes = line.toStdString();
+    bytes.push_back ('\n');
+
+    const auto total = bytes.size();
+    std::size_t sent = 0;
+    int stalls = 0;
+
+    while (sent < total)
+    {
+        if (threadShouldExit())
+            return false;
+
+        int error = 0;
+        const auto n = sendWithoutSignal (socket.getRawSocketHandle(), bytes.data() + sent, total - sent, error);
+        if (n >= 0)
+        {
+            sent += (std::size_t) n;
+            stalls = 0;
+            continue;
+        }
+
+        if (isWouldBlock (error))
+        {
+            if (++stalls > timings.maxWriteStalls)
+            {
+                std::cerr << "[bridge] write stalled for " << (timings.maxWriteStalls * timings.writeWait) / 1000
+                          << " s, giving up" << std::endl;
+                return false;
+            }
+            if (! socket.isConnected() || socket.waitUntilReady (false, timings.writeWait) < 0)
+            {
+                std::cerr << "[bridge] socket error while waiting to write, errno " << errno << std::endl;
+                return false;
+            }
+            continue;
+        }
+
+        std::cerr << "[bridge] write failed after " << sent << " of " << total << " bytes, errno " << error << std::endl;
+        return false;
+    }
+
+    return true;
+}
