@@ -247,6 +247,15 @@ std::size_t ControllerBridge::getQueuedByteCount() const
     return queuedBytes;
 }
 
+juce::StringArray ControllerBridge::getQueuedLines() const
+{
+    const juce::ScopedLock sl (queueLock);
+    juce::StringArray lines;
+    for (const auto& q : outgoingQueue)
+        lines.add (q.text);
+    return lines;
+}
+
 bool ControllerBridge::queueIsEmpty() const
 {
     const juce::ScopedLock sl (queueLock);

@@ -108,6 +108,8 @@ public:
     /** Lines and bytes waiting in the queue. */
     std::size_t getQueuedLineCount() const;
     std::size_t getQueuedByteCount() const;
+    /** A copy of the queued lines, oldest first (for diagnostics and tests). */
+    juce::StringArray getQueuedLines() const;
 
     /** Acts on one message from the controller. Message thread. */
     void dispatchMessage (const juce::var& message);
