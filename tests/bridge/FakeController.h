@@ -73,6 +73,7 @@ public:
 
     int port() const { return controller.getPort(); }
     brovane::ctl::StandInController* operator->() { return &controller; }
+    const brovane::ctl::StandInController* operator->() const { return &controller; }
 
     // Sends one message as a JSON line.
     bool send (const juce::var& message) { return controller.sendLine (juce::JSON::toString (message, true)); }
