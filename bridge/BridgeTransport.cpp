@@ -13,6 +13,38 @@
 
 using namespace brovane::link;
 
+namespace
+{
+enum class Input
+{
+    received, // bytes were appended
+    nothing,  // the wait timed out, or nothing was waiting after all
+    closed,   // the peer closed, or the read failed
+    failed    // waiting for input failed
+};
+
+// Waits up to waitMs for input and appends what is available, at most maxBytes.
+Input receiveInto (juce::StreamingSocket& socket, LineBuffer& buffer, int waitMs, std::size_t maxBytes)
+{
+    const int ready = socket.waitUntilReady (true, waitMs);
+    if (ready < 0)
+        return Input::failed;
+    if (ready == 0)
+        return Input::nothing;
+
+    char bytes[4096];
+    int error = 0;
+    const auto got = receiveAvailable (socket.getRawSocketHandle(), bytes, juce::jmin (sizeof (bytes), maxBytes), error);
+    if (got < 0 && isWouldBlock (error))
+        return Input::nothing;
+    if (got <= 0)
+        return Input::closed;
+
+    buffer.append (bytes, (std::size_t) got);
+    return Input::received;
+}
+} // namespace
+
 void ControllerBridge::run()
 {
     int backoff = timings.firstBackoff;
@@ -65,21 +97,12 @@ bool ControllerBridge::connectAndHandshake (juce::StreamingSocket& socket, LineB
         if (! socket.isConnected())
             return false;
 
-        const int ready = socket.waitUntilReady (true, timings.greetingPoll);
-        if (ready < 0)
+        const auto input = receiveInto (socket, received, timings.greetingPoll, 512);
+        if (input == Input::failed || input == Input::closed)
             return false;
-        if (ready == 0)
+        if (input == Input::nothing)
             continue;
 
-        char buffer[512];
-        int error = 0;
-        const auto got = receiveAvailable (socket.getRawSocketHandle(), buffer, sizeof (buffer), error);
-        if (got < 0 && isWouldBlock (error))
-            continue;
-        if (got <= 0)
-            return false;
-
-        received.append (buffer, (std::size_t) got);
         if (! received.hasLineFeed() && received.countCharacters() > (std::size_t) maxGreetingChars)
             return false;
     }
@@ -132,28 +155,21 @@ void ControllerBridge::sessionLoop (juce::StreamingSocket& socket, LineBuffer& r
                 return;
         pending.clear();
 
-        const int ready = socket.waitUntilReady (true, timings.readyWait);
-        if (ready < 0)
+        const auto input = receiveInto (socket, received, timings.readyWait, 4096);
+        if (input == Input::failed)
         {
             std::cerr << "[bridge] waitUntilReady failed, errno " << errno << std::endl;
             return;
         }
-        if (ready == 0)
+        if (input == Input::closed)
+            return;
+        if (input == Input::nothing)
         {
             if (queueIsEmpty() && ! anyParamDirty.load())
                 wait (timings.idleWait);
             continue;
         }
 
-        char buffer[4096];
-        int error = 0;
-        const auto got = receiveAvailable (socket.getRawSocketHandle(), buffer, sizeof (buffer), error);
-        if (got < 0 && isWouldBlock (error))
-            continue;
-        if (got <= 0)
-            return;
-
-        received.append (buffer, (std::size_t) got);
         if (received.size() > maxReceiveBytes)
         {
             received.clear();

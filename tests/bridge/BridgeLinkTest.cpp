@@ -347,3 +347,16 @@ TEST (BridgeLink, ProcessorDestroyedDuringAFloodRunsNoLateCallback)
     flood.join();
     EXPECT_TRUE (alive);
 }
+
+TEST (BridgeLink, OverlongLineIsDiscardedAndTheLinkGoesOn)
+{
+    FakeController controller;
+    controller.writeSettings();
+    TarnelCompressorProcessor p;
+    ASSERT_TRUE (controller.waitForHandshake());
+
+    controller->sendRaw (std::string (1100 * 1024, 'x'));
+    controller->sendRaw ("\n{\"t\": \"label\", \"label\": \"after\"}\n");
+    EXPECT_TRUE (pumpUntil ([&] { return p.getBridge()->getLabel() == "after"; }));
+    EXPECT_TRUE (p.getBridge()->connected.load());
+}
