@@ -1,7 +1,8 @@
 #include "BridgeSettings.h"
 
 #include "BridgeProtocol.h"
-#include "GuardedJson.h"
+#include "LineBuffer.h"
+#include "platform/JsonGuard.h"
 
 #include <cmath>
 #include <iostream>
@@ -19,7 +20,7 @@ juce::File bridgeSettingsFile()
 BridgeSettings parseBridgeSettings (const juce::String& text, juce::String* refusal)
 {
     BridgeSettings settings;
-    const auto parsed = parseGuardedJson (text);
+    const auto parsed = tnl::platform::parseGuardedJson (text, maxJsonDepth);
     auto* object = parsed.getDynamicObject();
 
     if (object == nullptr)

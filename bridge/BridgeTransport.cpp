@@ -3,7 +3,8 @@
 #include "ControllerBridge.h"
 
 #include "bridge/BridgeProtocol.h"
-#include "bridge/GuardedJson.h"
+#include "bridge/LineBuffer.h"
+#include "platform/JsonGuard.h"
 #include "bridge/SocketWrites.h"
 #include "processor/TarnelCompressorProcessor.h"
 
@@ -111,7 +112,7 @@ bool ControllerBridge::connectAndHandshake (juce::StreamingSocket& socket, LineB
     if (! received.takeLine (greeting))
         return false;
 
-    const auto welcome = parseGuardedJson (greeting);
+    const auto welcome = tnl::platform::parseGuardedJson (greeting, maxJsonDepth);
     if (welcome.getProperty ("t", {}).toString() != "welcome"
         || welcome.getProperty ("app", {}).toString() != juce::String (controllerAppName))
         return false;
@@ -185,7 +186,7 @@ void ControllerBridge::handleReceivedLine (const juce::String& rawLine, bool ans
     if (line.isEmpty())
         return;
 
-    const auto message = parseGuardedJson (line);
+    const auto message = tnl::platform::parseGuardedJson (line, maxJsonDepth);
     if (! message.isObject())
         return;
 

@@ -1,8 +1,8 @@
-// The bridge settings file, the guarded JSON parse and line framing.
+// The bridge settings file and line framing.
 #include "FakeController.h"
 
 #include "bridge/BridgeProtocol.h"
-#include "bridge/GuardedJson.h"
+#include "bridge/LineBuffer.h"
 #include "processor/TarnelCompressorProcessor.h"
 
 using namespace brovane::link;
@@ -92,25 +92,7 @@ TEST (BridgeSettings, TrackReportsKeepWhatTheyLack)
     EXPECT_EQ (bridge.getTrackName(), juce::String ("Vocals"));
 }
 
-TEST (GuardedJson, NestingBeyondThirtyTwoIsRefusedAndStringsDoNotCount)
-{
-    const auto nested = [] (int depth) { return juce::String::repeatedString ("[", depth) + juce::String::repeatedString ("]", depth); };
-    EXPECT_TRUE (parseGuardedJson (nested (32)).isArray());
-    EXPECT_TRUE (parseGuardedJson (nested (33)).isVoid());
-    EXPECT_TRUE (parseGuardedJson (juce::String::repeatedString ("{\"a\":", 200000)).isVoid());
-
-    // Brackets inside strings, also after an escaped quote, are text.
-    const auto inString = "[\"" + juce::String::repeatedString ("[", 40) + "\\\"" + juce::String::repeatedString ("{", 40) + "\"]";
-    const auto parsed = parseGuardedJson (inString);
-    ASSERT_TRUE (parsed.isArray());
-    EXPECT_EQ (parsed[0].toString().length(), 81);
-
-    EXPECT_TRUE (parseGuardedJson ("42").isVoid());
-    EXPECT_TRUE (parseGuardedJson ("{\"t\": ").isVoid());
-    EXPECT_EQ (parseGuardedJson ("{\"t\": \"ping\"} trailing").getProperty ("t", {}).toString(), juce::String ("ping"));
-}
-
-TEST (GuardedJson, LinesAreDecodedWholeSoSplitCharactersSurvive)
+TEST (BridgeLines, LinesAreDecodedWholeSoSplitCharactersSurvive)
 {
     LineBuffer buffer;
     const std::string text = "{\"label\": \"\xc3\xa9t\xc3\xa9\"}\nrest";

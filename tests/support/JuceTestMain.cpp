@@ -8,17 +8,20 @@
 
 int main (int argc, char** argv)
 {
+    // No test sees the real user's files: HOME is a fresh temporary folder for the run.
+    char home[] = "/tmp/kv5r-test-home-XXXXXX";
+    if (::mkdtemp (home) != nullptr)
+        ::setenv ("HOME", home, 1);
+    // Its bridge.json keeps the controller bridge off (the bridge tests write their own).
+    juce::File (home).getChildFile (".config/Brovane").createDirectory();
+    juce::File (home).getChildFile (".config/Brovane/bridge.json").replaceWithText ("{\"enabled\": false}\n");
+
     testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-
-    // Every run gets a HOME of its own, so no test touches the user's files; its bridge.json
-    // keeps the controller bridge off (bridge tests write their own).
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kv5r-test-home", "");
-    home.getChildFile (".config/Brovane").createDirectory();
-    home.getChildFile (".config/Brovane/bridge.json").replaceWithText ("{\"enabled\": false}\n");
-    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
-
-    const int result = RUN_ALL_TESTS();
-    home.deleteRecursively();
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        result = RUN_ALL_TESTS();
+    }
+    juce::File (home).deleteRecursively();
     return result;
 }

@@ -1,6 +1,7 @@
 #include "StandInController.h"
 
-#include "bridge/GuardedJson.h"
+#include "bridge/LineBuffer.h"
+#include "platform/JsonGuard.h"
 
 #include <arpa/inet.h>
 #include <cerrno>
@@ -178,7 +179,7 @@ void StandInController::readAvailable()
             line.ms = elapsedMs();
             line.connection = connections;
             line.text = juce::String::fromUTF8 (pending.data(), (int) end);
-            line.message = link::parseGuardedJson (line.text);
+            line.message = tnl::platform::parseGuardedJson (line.text);
             pending.erase (0, end + 1);
             lines.push_back (line);
             arrived.push_back (std::move (line));

@@ -1,10 +1,9 @@
-#include "GuardedJson.h"
+#include "JsonGuard.h"
 
-#include "BridgeProtocol.h"
-
-namespace brovane::link
+namespace tnl::platform
 {
-int jsonNestingDepth (const juce::String& text, int maxDepth)
+
+int jsonNestingDepth (const juce::String& text)
 {
     int depth = 0, deepest = 0;
     bool inString = false, escaped = false;
@@ -27,11 +26,7 @@ int jsonNestingDepth (const juce::String& text, int maxDepth)
         if (c == '"')
             inString = true;
         else if (c == '[' || c == '{')
-        {
             deepest = juce::jmax (deepest, ++depth);
-            if (deepest > maxDepth)
-                break;
-        }
         else if ((c == ']' || c == '}') && depth > 0)
             --depth;
     }
@@ -39,9 +34,9 @@ int jsonNestingDepth (const juce::String& text, int maxDepth)
     return deepest;
 }
 
-juce::var parseGuardedJson (const juce::String& text)
+juce::var parseGuardedJson (const juce::String& text, int maxDepth)
 {
-    if (jsonNestingDepth (text, maxJsonDepth) > maxJsonDepth)
+    if (jsonNestingDepth (text) > maxDepth)
         return {};
 
     juce::var result;
@@ -50,23 +45,20 @@ juce::var parseGuardedJson (const juce::String& text)
     return result;
 }
 
-bool LineBuffer::takeLine (juce::String& line)
+bool isJsonObject (const juce::var& value)
 {
-    const auto end = bytes.find ('\n');
-    if (end == std::string::npos)
-        return false;
-
-    line = juce::String::fromUTF8 (bytes.data(), (int) end);
-    bytes.erase (0, end + 1);
-    return true;
+    return value.getDynamicObject() != nullptr;
 }
 
-std::size_t LineBuffer::countCharacters() const noexcept
+juce::String readTextHead (const juce::File& file, int maxBytes)
 {
-    std::size_t n = 0;
-    for (const char c : bytes)
-        if ((static_cast<unsigned char> (c) & 0xc0) != 0x80)
-            ++n;
-    return n;
+    juce::FileInputStream in (file);
+    if (! in.openedOk())
+        return {};
+
+    juce::MemoryBlock block;
+    in.readIntoMemoryBlock (block, maxBytes);
+    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()), (int) block.getSize());
 }
-} // namespace brovane::link
+
+} // namespace tnl::platform

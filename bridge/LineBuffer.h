@@ -1,7 +1,7 @@
 #pragma once
 
-// JSON parsing for text that comes from outside: nesting is counted first, so a deeply nested
-// line cannot exhaust the stack of the framework's recursive parser.
+// Line framing of the controller link. Received JSON goes through the platform layer's guarded
+// parse (tnl::platform::parseGuardedJson), which refuses text nested deeper than 32 levels.
 
 #include <juce_core/juce_core.h>
 
@@ -9,14 +9,6 @@
 
 namespace brovane::link
 {
-/** The deepest bracket nesting of a text outside string literals (a backslash inside a string
-    escapes the next character). Stops counting once maxDepth is exceeded. */
-int jsonNestingDepth (const juce::String& text, int maxDepth);
-
-/** The framework's JSON parse of the text when it nests at most 32 deep; otherwise, and for
-    malformed text, the undefined value. Anything after the first complete value is ignored. */
-juce::var parseGuardedJson (const juce::String& text);
-
 /** Splits line-feed framed bytes into lines. Bytes are kept as they arrive and only whole lines
     are decoded, so a UTF-8 character split across two reads survives. */
 class LineBuffer
