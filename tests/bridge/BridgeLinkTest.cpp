@@ -3,9 +3,13 @@
 #include "FakeController.h"
 
 #include "bridge/BridgeProtocol.h"
+#include "bridge/SocketWrites.h"
 #include "processor/TarnelCompressorProcessor.h"
 
+#include <cerrno>
 #include <iostream>
+#include <sys/socket.h>
+#include <unistd.h>
 #include <sstream>
 
 using namespace bridgetest;
@@ -359,4 +363,21 @@ TEST (BridgeLink, OverlongLineIsDiscardedAndTheLinkGoesOn)
     controller->sendRaw ("\n{\"t\": \"label\", \"label\": \"after\"}\n");
     EXPECT_TRUE (pumpUntil ([&] { return p.getBridge()->getLabel() == "after"; }));
     EXPECT_TRUE (p.getBridge()->connected.load());
+}
+
+TEST (BridgeLink, SendingAfterThePeerClosedFailsWithoutASignal)
+{
+    // A write to a closed peer raises SIGPIPE unless the send says otherwise; the signal would
+    // end this test program (and a host) at once.
+    int pair[2];
+    ASSERT_EQ (::socketpair (AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    ASSERT_TRUE (brovane::link::makeNonBlocking (pair[0]));
+    ::close (pair[1]);
+
+    int error = 0;
+    const char text[] = "{\"t\": \"pong\"}\n";
+    EXPECT_EQ (brovane::link::sendWithoutSignal (pair[0], text, sizeof (text) - 1, error), -1);
+    EXPECT_EQ (error, EPIPE);
+    EXPECT_FALSE (brovane::link::isWouldBlock (error));
+    ::close (pair[0]);
 }
