@@ -53,17 +53,27 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const juce::String a = juce::String::fromUTF8 (argv[i]);
-        const auto next = [&]() -> juce::String { return i + 1 < argc ? juce::String::fromUTF8 (argv[++i]) : juce::String(); };
+        const auto next = [&]() -> juce::String
+        { return i + 1 < argc ? juce::String::fromUTF8 (argv[++i]) : juce::String(); };
 
-        if (a == "--port") options.port = next().getIntValue();
-        else if (a == "--app") options.app = next();
-        else if (a == "--silent") options.silent = true;
-        else if (a == "--no-read") options.noRead = true;
-        else if (a == "--max-chars") maxChars = next().getIntValue();
-        else if (a == "--script") scriptPath = next();
-        else if (a == "--seconds") seconds = next().getDoubleValue();
-        else if (a == "--wait-connect") waitConnect = next().getDoubleValue();
-        else return usage ("unknown argument " + a);
+        if (a == "--port")
+            options.port = next().getIntValue();
+        else if (a == "--app")
+            options.app = next();
+        else if (a == "--silent")
+            options.silent = true;
+        else if (a == "--no-read")
+            options.noRead = true;
+        else if (a == "--max-chars")
+            maxChars = next().getIntValue();
+        else if (a == "--script")
+            scriptPath = next();
+        else if (a == "--seconds")
+            seconds = next().getDoubleValue();
+        else if (a == "--wait-connect")
+            waitConnect = next().getDoubleValue();
+        else
+            return usage ("unknown argument " + a);
     }
     if (options.port < 0 || options.port > 65535)
         return usage ("port must be 0..65535");
@@ -73,7 +83,7 @@ int main (int argc, char** argv)
     if (fromFile)
     {
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (scriptPath);
-        if (! file.existsAsFile())
+        if (!file.existsAsFile())
             return usage ("no script file " + scriptPath);
         script.addLines (file.loadFileAsString());
     }
@@ -88,7 +98,7 @@ int main (int argc, char** argv)
     };
 
     juce::String error;
-    if (! controller.start (error))
+    if (!controller.start (error))
     {
         std::cerr << "kv5r-controller: " << error << std::endl;
         return 1;
@@ -96,9 +106,10 @@ int main (int argc, char** argv)
     print (controller.elapsedMs(), "listening on 127.0.0.1:" + juce::String (controller.getPort()));
 
     const auto deadline = seconds > 0.0 ? controller.elapsedMs() + (juce::uint32) (seconds * 1000.0) : 0u;
-    const auto timeLeft = [&]() -> int { return deadline == 0 ? 1 << 30 : (int) deadline - (int) controller.elapsedMs(); };
+    const auto timeLeft = [&]() -> int
+    { return deadline == 0 ? 1 << 30 : (int)deadline - (int)controller.elapsedMs(); };
 
-    if (! controller.waitForConnection (juce::jmin (timeLeft(), (int) (waitConnect * 1000.0))))
+    if (!controller.waitForConnection (juce::jmin (timeLeft(), (int)(waitConnect * 1000.0))))
     {
         std::cerr << "kv5r-controller: no connection" << std::endl;
         return 1;
@@ -117,7 +128,7 @@ int main (int argc, char** argv)
         }
         else
         {
-            if (! std::getline (std::cin, stdinLine))
+            if (!std::getline (std::cin, stdinLine))
                 break;
             line = juce::String::fromUTF8 (stdinLine.c_str()).trim();
         }
@@ -145,7 +156,7 @@ int main (int argc, char** argv)
         else
         {
             print (controller.elapsedMs(), "> " + shorten (line, maxChars));
-            if (! controller.sendLine (line))
+            if (!controller.sendLine (line))
                 print (controller.elapsedMs(), "not connected, line dropped");
         }
     }

@@ -17,18 +17,18 @@ namespace brovane::ctl
 {
 struct ControllerOptions
 {
-    int port = 0;                                     // 0: the system picks a free port
-    juce::String app { link::controllerAppName };     // "app" of the greeting
-    bool silent = false;                              // never greet
-    bool noRead = false;                              // accept, but never read (a stalled peer)
+    int port = 0;                              // 0: the system picks a free port
+    juce::String app{link::controllerAppName}; // "app" of the greeting
+    bool silent = false;                       // never greet
+    bool noRead = false;                       // accept, but never read (a stalled peer)
 };
 
 struct ReceivedLine
 {
-    juce::uint32 ms = 0;   // since the controller started
-    int connection = 0;    // 1 for the first accepted connection, and so on
+    juce::uint32 ms = 0; // since the controller started
+    int connection = 0;  // 1 for the first accepted connection, and so on
     juce::String text;
-    juce::var message;     // the parsed line (undefined when it is not JSON)
+    juce::var message; // the parsed line (undefined when it is not JSON)
 };
 
 class StandInController : private juce::Thread
