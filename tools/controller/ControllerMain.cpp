@@ -5,7 +5,7 @@
 // {"t": "welcome", "app": ...}, prints each accept, close and received line with the
 // milliseconds since start, and sends the lines of the script (or of standard input) once a
 // connection is open. Script lines: a JSON line to send; "sleep MS"; "expect TYPE MS" (waits for
-// a line of that type after the previous expectation; unmet, the program exits with 1);
+// a line of that type after the previous expectation; unmet, the program exits with 1 at once);
 // blank lines and lines starting with '#' are skipped. After the script it runs until the peer
 // closes, or until --seconds have passed.
 #include "StandInController.h"
@@ -161,7 +161,7 @@ int main (int argc, char** argv)
         }
     }
 
-    while (controller.isConnected() && timeLeft() > 0)
+    while (exitCode == 0 && controller.isConnected() && timeLeft() > 0)
         juce::Thread::sleep (10);
 
     controller.stop();
