@@ -5,7 +5,8 @@
 // {"t": "welcome", "app": ...}, prints each accept, close and received line with the
 // milliseconds since start, and sends the lines of the script (or of standard input) once a
 // connection is open. Script lines: a JSON line to send; "sleep MS"; "expect TYPE MS" (waits for
-// a line of that type after the previous expectation; unmet, the program exits with 1 at once);
+// a line of that type on the open connection after the previous expectation; unmet, the program
+// exits with 1 at once);
 // blank lines and lines starting with '#' are skipped. After the script it runs until the peer
 // closes, or until --seconds have passed.
 #include "StandInController.h"
@@ -143,7 +144,18 @@ int main (int argc, char** argv)
         }
         else if (words[0] == "expect" && words.size() == 3)
         {
-            const int found = controller.waitForType (words[1], words[2].getIntValue(), cursor);
+            // Only lines of the connection that is open now count: a host may load an instance
+            // briefly (to describe the plug-in) before the one that plays.
+            const auto end = controller.elapsedMs() + (juce::uint32)juce::jmax (0, words[2].getIntValue());
+            int found = -1;
+            for (;;)
+            {
+                brovane::ctl::ReceivedLine match;
+                found = controller.waitForType (words[1], (int)end - (int)controller.elapsedMs(), cursor, &match);
+                if (found < 0 || match.connection == controller.getConnectionNumber())
+                    break;
+                cursor = found + 1;
+            }
             if (found < 0)
             {
                 print (controller.elapsedMs(), "expect " + words[1] + ": nothing within " + words[2] + " ms");

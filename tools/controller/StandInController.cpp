@@ -259,6 +259,12 @@ bool StandInController::isConnected() const
     return clientHandle >= 0;
 }
 
+int StandInController::getConnectionNumber() const
+{
+    const juce::ScopedLock sl (lock);
+    return connections;
+}
+
 std::vector<juce::uint32> StandInController::getAcceptTimes() const
 {
     const juce::ScopedLock sl (lock);

@@ -59,6 +59,8 @@ public:
     void setReading (bool shouldRead);
 
     bool isConnected() const;
+    /** The number of the open (or last) connection: 1 for the first. */
+    int getConnectionNumber() const;
     juce::uint32 elapsedMs() const;
     std::vector<juce::uint32> getAcceptTimes() const;
     std::vector<juce::uint32> getCloseTimes() const;
