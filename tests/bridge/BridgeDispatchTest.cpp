@@ -103,6 +103,13 @@ TEST (BridgeDispatch, ControlMovesFadersAndChainOperations)
          { setPlain (p, "circuitType", 3.0f); setPlain (p, "ratio", 12.0f); },
          R"({"t": "step", "role": "ratio", "detents": 3})", [] (auto& p)
          { EXPECT_EQ (plainOf (p, "ratio"), 40.0f); }},
+        {"a move smaller than the interval still moves one interval", [] (auto& p)
+         {
+             setPlain (p, "circuitType", 1.0f);
+             setPlain (p, "ratio", 1.0f);
+         },
+         R"({"t": "nudge", "role": "ratio", "delta": 1, "fine": true})", [] (auto& p)
+         { EXPECT_NEAR (plainOf (p, "ratio"), 1.1f, 1.0e-4f); }},
         {"huge detents are clamped", [] (auto& p)
          { setPlain (p, "circuitType", 3.0f); setPlain (p, "ratio", 12.0f); },
          R"({"t": "step", "role": "ratio", "detents": -1e12})", [] (auto& p)
