@@ -487,9 +487,10 @@ void applyVisibility (wiring::EditorControls& k, const FaceVisibility& v)
     for (juce::Component* c : { (juce::Component*) &k.thresholdB, (juce::Component*) &k.timeConstantB,
                                 (juce::Component*) &k.makeupB, (juce::Component*) &k.link })
         setVisible (*c, v.linkedPair);
-    setVisible (k.stereoFourWay, v.stereoFourWay);
-    setVisible (k.stereoTwoWay, v.stereoTwoWay);
-    setVisible (k.audioMode, v.audioMode);
+    for (auto [selector, visible] : { std::pair { k.stereoFourWay, v.stereoFourWay }, { k.stereoTwoWay, v.stereoTwoWay },
+                                      { k.audioMode, v.audioMode } })
+        if (selector != nullptr)
+            setVisible (*selector, visible);
     for (juce::Component* c : { (juce::Component*) &k.scHpf, (juce::Component*) &k.scInt, (juce::Component*) &k.scExt,
                                 (juce::Component*) &k.scListen, (juce::Component*) &k.scOff })
         setVisible (*c, v.sidechain);

@@ -15,6 +15,14 @@
 
 namespace brovane::wiring
 {
+// A process-wide stand-in for the mouse-down question, for tests that drive the whole editor;
+// empty in normal use.
+inline std::function<bool (const juce::Slider&)>& sliderMouseDownHook()
+{
+    static std::function<bool (const juce::Slider&)> hook;
+    return hook;
+}
+
 struct EditorControls
 {
     LabeledKnob& threshold;
@@ -49,18 +57,23 @@ struct EditorControls
     juce::Button& scListen;
     juce::Button& scOff;
 
-    StepSelector& stereoFourWay; // "Dual Mono" .. "Linked M/S"
-    StepSelector& stereoTwoWay;  // "Link" / "Dual"
-    StepSelector& audioMode;     // el8Audio
+    // The step selectors; null where the editor has not made one.
+    StepSelector* stereoFourWay; // "Dual Mono" .. "Linked M/S"
+    StepSelector* stereoTwoWay;  // "Link" / "Dual"
+    StepSelector* audioMode;     // el8Audio
     juce::Component& ratioBlock; // the FET ratio keys
 
     // True while a mouse button is down on the slider (a drag under way). Empty asks the
-    // slider itself.
+    // process-wide hook, and without one the slider itself.
     std::function<bool (const juce::Slider&)> mouseDownTest;
 
     bool isMouseDownOn (const juce::Slider& slider) const
     {
-        return mouseDownTest ? mouseDownTest (slider) : slider.isMouseButtonDown();
+        if (mouseDownTest)
+            return mouseDownTest (slider);
+        if (auto& hook = sliderMouseDownHook())
+            return hook (slider);
+        return slider.isMouseButtonDown();
     }
 };
 } // namespace brovane::wiring

@@ -142,9 +142,9 @@ void refreshKeyStates (juce::AudioProcessorValueTreeState& tree, int slot, wirin
         setToggle (k.comp, !on);
     }
 
-    k.stereoFourWay.refresh();
-    k.audioMode.refresh();
-    k.stereoTwoWay.refresh();
+    for (auto* selector : { k.stereoFourWay, k.audioMode, k.stereoTwoWay })
+        if (selector != nullptr)
+            selector->refresh();
 }
 
 int audioModeOf (juce::AudioProcessorValueTreeState& tree, int slot, int circuit)

@@ -79,8 +79,11 @@ double outputGainForShown (double shown, double makeupGain, double outCompRef) n
 }
 
 //==================================================================================================
-SlotBindings::SlotBindings (juce::AudioProcessorValueTreeState& t, EditorControls& c, SlotAttachments& a)
-    : tree (t)
+SlotBindings::SlotBindings (juce::AudioProcessorValueTreeState& t, EditorControls& c, SlotAttachments& a, BindingState s)
+    : wiredSlot (s.wiredSlot)
+    , rewiring (s.rewiring)
+    , outputGestureOpen (s.outputGestureOpen)
+    , tree (t)
     , controls (c)
     , attachments (a)
 {
@@ -149,9 +152,10 @@ void SlotBindings::attach (int slot)
     for (auto b : knobParameterTable (controls))
         b.knob->setBoundParameter (slotParameter (tree, b.baseId, slot));
 
-    controls.stereoFourWay.setParameterId (slotParameterId ("stereoMode", slot));
-    controls.audioMode.setParameterId (slotParameterId ("el8Audio", slot));
-    controls.stereoTwoWay.setParameterId (slotParameterId ("stereoMode", slot));
+    for (auto [selector, baseId] : { std::pair { controls.stereoFourWay, "stereoMode" }, { controls.audioMode, "el8Audio" },
+                                     { controls.stereoTwoWay, "stereoMode" } })
+        if (selector != nullptr)
+            selector->setParameterId (slotParameterId (baseId, slot));
 
     // The attachments reset the sliders' ranges: the knobs' own maps go back on.
     for (auto b : knobParameterTable (controls))

@@ -51,11 +51,22 @@ std::array<SliderBinding, 19> boundSliders (EditorControls& controls);
 double shownOutputGain (double outputGain, double makeupGain, double outCompRef) noexcept;
 double outputGainForShown (double shown, double makeupGain, double outCompRef) noexcept;
 
+// The editor's binding state, which other parts of the editor read: the slot the attachments
+// address (-1 while none are made), true from a detach to the end of the next attach, and a
+// gesture on outputGain that the OUTPUT knob holds while unbound.
+struct BindingState
+{
+    int& wiredSlot;
+    bool& rewiring;
+    bool& outputGestureOpen;
+};
+
 class SlotBindings
 {
 public:
-    // The tree, controls and attachment array must outlive this object.
-    SlotBindings (juce::AudioProcessorValueTreeState& tree, EditorControls& controls, SlotAttachments& attachments);
+    // The tree, controls, attachment array and state must outlive this object.
+    SlotBindings (juce::AudioProcessorValueTreeState& tree, EditorControls& controls, SlotAttachments& attachments,
+                  BindingState state);
 
     // Drops every binding; a drag under way ends its gesture on the old slot's parameter.
     void detach();
@@ -74,9 +85,9 @@ public:
     // Whether the OUTPUT attachment exists.
     bool outputBound() const noexcept;
 
-    int wiredSlot = -1;
-    bool rewiring = false;
-    bool outputGestureOpen = false;
+    int& wiredSlot;
+    bool& rewiring;
+    bool& outputGestureOpen;
 
 private:
     juce::Slider* sliderFor (const juce::String& baseId) const;

@@ -26,7 +26,7 @@ struct FaceBench
     TarnelCompressorProcessor p;
     Controls c { p.parameters };
     wiring::SlotAttachments attachments;
-    wiring::SlotBindings bindings { p.parameters, c.view, attachments };
+    wiring::SlotBindings bindings { p.parameters, c.view, attachments, c.state };
 
     CircuitTraits traits (int circuit) { return p.getSlot (0).getCircuit (circuit).getTraits(); }
 

@@ -2,7 +2,7 @@
 // knob or a DC trim is held, and the OUTPUT knob's own binding while output compensation is on.
 #include "WiringFixture.h"
 
-#include "editor/EditorActions.h"
+#include "editor/ControlActions.h"
 #include "editor/RefreshLogic.h"
 #include "editor/SlotBindings.h"
 
@@ -63,7 +63,7 @@ struct BindingBench
     TarnelCompressorProcessor p;
     Controls c { p.parameters };
     wiring::SlotAttachments attachments;
-    wiring::SlotBindings bindings { p.parameters, c.view, attachments };
+    wiring::SlotBindings bindings { p.parameters, c.view, attachments, c.state };
     GestureRecorder recorder { p };
     int slot = 0;
 };

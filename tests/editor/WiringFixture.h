@@ -5,6 +5,7 @@
 // test sets, and a recorder of the change gestures and writes of every parameter.
 
 #include "editor/EditorControls.h"
+#include "editor/SlotBindings.h"
 #include "processor/ParameterIds.h"
 #include "processor/TarnelCompressorProcessor.h"
 
@@ -136,6 +137,11 @@ struct Controls
     StepSelector stereoFourWay, stereoTwoWay, audioMode;
     juce::Component ratioBlock;
 
+    // The editor's binding state.
+    int wiredSlot = -1;
+    bool rewiring = false, outputGestureOpen = false;
+    brovane::wiring::BindingState state { wiredSlot, rewiring, outputGestureOpen };
+
     // The sliders a mouse button is down on.
     std::set<const juce::Slider*> held;
 
@@ -143,7 +149,7 @@ struct Controls
         threshold, ratio, makeup, knee, attack, release, character, mix, input, output, scHpf, scLpf, timeConstant,
         arSelect, thresholdB, timeConstantB, makeupB, dcTrim, dcTrimB,
         link, autoGain, autoRelease, outComp, comp, limit, allIn, scInt, scExt, scListen, scOff,
-        stereoFourWay, stereoTwoWay, audioMode, ratioBlock, {}
+        &stereoFourWay, &stereoTwoWay, &audioMode, ratioBlock, {}
     };
 };
 

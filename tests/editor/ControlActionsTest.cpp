@@ -4,7 +4,7 @@
 #include "WiringFixture.h"
 
 #include "editor/CircuitFaceSetup.h"
-#include "editor/EditorActions.h"
+#include "editor/ControlActions.h"
 #include "editor/ParameterWrites.h"
 #include "editor/RefreshLogic.h"
 #include "editor/SlotBindings.h"
@@ -25,7 +25,7 @@ void click (juce::Button& b)
 }
 } // namespace
 
-TEST (EditorActions, IntExtAndCompLimitWriteTheirValueAndTheTickShowsIt)
+TEST (ControlActions, IntExtAndCompLimitWriteTheirValueAndTheTickShowsIt)
 {
     TarnelCompressorProcessor p;
     Controls c { p.parameters };
@@ -58,7 +58,7 @@ TEST (EditorActions, IntExtAndCompLimitWriteTheirValueAndTheTickShowsIt)
     EXPECT_TRUE (recorder.balanced());
 }
 
-TEST (EditorActions, SwitchesBypassAndMissingParameters)
+TEST (ControlActions, SwitchesBypassAndMissingParameters)
 {
     TarnelCompressorProcessor p;
     wiring::writeAutoGain (p.parameters, 1, true);
@@ -80,7 +80,7 @@ TEST (EditorActions, SwitchesBypassAndMissingParameters)
     EXPECT_TRUE (recorder.events.empty());
 }
 
-TEST (EditorActions, UnlinkingCopiesSideAFirst)
+TEST (ControlActions, UnlinkingCopiesSideAFirst)
 {
     TarnelCompressorProcessor p;
     Controls c { p.parameters };
@@ -110,7 +110,7 @@ TEST (EditorActions, UnlinkingCopiesSideAFirst)
     EXPECT_EQ (recorder.gestures(), (std::vector<juce::String> { "b:ctrlLink", "e:ctrlLink" }));
 }
 
-TEST (EditorActions, ChoosingKV670IsOneUndoStep)
+TEST (ControlActions, ChoosingKV670IsOneUndoStep)
 {
     TarnelCompressorProcessor p;
     param (p, "circuitType").setValueNotifyingHost (3.0f / 8.0f);
@@ -139,7 +139,7 @@ TEST (EditorActions, ChoosingKV670IsOneUndoStep)
     EXPECT_EQ (p.getNumUndoSteps(), afterThrow + 1);
 }
 
-TEST (EditorActions, RatioKnobRuleOnTheFetCircuits)
+TEST (ControlActions, RatioKnobRuleOnTheFetCircuits)
 {
     TarnelCompressorProcessor p;
     wiring::ratioKnobRule (p.parameters, 0, 3, 40.0);
@@ -155,16 +155,17 @@ TEST (EditorActions, RatioKnobRuleOnTheFetCircuits)
     EXPECT_TRUE (recorder.events.empty());
 }
 
-TEST (EditorActions, LinkedSideBWritesSideAInsideItsOwnGesture)
+TEST (ControlActions, LinkedSideBWritesSideAInsideItsOwnGesture)
 {
     TarnelCompressorProcessor p;
     Controls c { p.parameters };
     wiring::SlotAttachments attachments;
-    wiring::SlotBindings bindings (p.parameters, c.view, attachments);
+    wiring::SlotBindings bindings (p.parameters, c.view, attachments, c.state);
     bindings.attach (0);
     c.link.setToggleState (true, juce::dontSendNotification);
 
-    wiring::LinkedSideB link ({ p.parameters, c.view, [] { return 0; }, [&] { return bindings.rewiring; } },
+    wiring::LinkedSideB link ({ p.parameters, [] { return 0; }, [&] { return c.link.getToggleState(); },
+                                [&] { return bindings.rewiring; }, [&] (const juce::Slider& s) { return c.view.isMouseDownOn (s); } },
                               c.threshold.slider, c.thresholdB.slider, "threshold");
     auto& b = c.thresholdB.slider;
     b.onDragStart = [&] { link.dragStarted(); };

@@ -60,9 +60,10 @@ public:
     struct Context
     {
         juce::AudioProcessorValueTreeState& tree;
-        EditorControls& controls;
-        std::function<int()> slot;
-        std::function<bool()> rewiring;
+        std::function<int()> slot;                              // the shown slot
+        std::function<bool()> linked;                           // LINK's toggle state
+        std::function<bool()> rewiring;                         // the bindings are being remade
+        std::function<bool (const juce::Slider&)> mouseDownOn;  // a drag is under way on it
     };
 
     LinkedSideB (Context context, juce::Slider& sideA, juce::Slider& sideB, juce::String sideABaseId);
@@ -76,7 +77,6 @@ public:
     bool gestureOpen() const noexcept { return openParameter != nullptr; }
 
 private:
-    bool linked() const;
     void openGesture();
 
     Context context;

@@ -1,4 +1,4 @@
-#include "editor/EditorActions.h"
+#include "editor/ControlActions.h"
 
 #include "editor/CircuitFaceSetup.h"
 #include "editor/ParameterWrites.h"
@@ -103,11 +103,6 @@ LinkedSideB::~LinkedSideB()
     dragEnded();
 }
 
-bool LinkedSideB::linked() const
-{
-    return context.controls.link.getToggleState();
-}
-
 void LinkedSideB::openGesture()
 {
     if (openParameter != nullptr)
@@ -119,13 +114,13 @@ void LinkedSideB::openGesture()
 
 void LinkedSideB::dragStarted()
 {
-    if (linked() && !context.rewiring())
+    if (context.linked() && !context.rewiring())
         openGesture();
 }
 
 void LinkedSideB::valueChanged()
 {
-    if (context.rewiring() || !context.controls.isMouseDownOn (b) || !linked())
+    if (context.rewiring() || !context.mouseDownOn (b) || !context.linked())
         return;
     if (a.getValue() == b.getValue())
         return;
