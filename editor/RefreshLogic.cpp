@@ -190,12 +190,20 @@ void applyAllButtonsInRule (juce::AudioProcessorValueTreeState& tree, int slot, 
 }
 
 //==================================================================================================
+ForegroundProbe& foregroundProbeOverride()
+{
+    static ForegroundProbe probe;
+    return probe;
+}
+
 bool editorShownWithHost (juce::Component& editor, const ForegroundProbe& probe)
 {
     if (!editor.isShowing())
         return false;
     if (probe)
         return probe (editor);
+    if (auto& override = foregroundProbeOverride())
+        return override (editor);
     auto* peer = editor.getPeer();
     return platform::processOwnsForegroundWindow (peer != nullptr ? peer->getNativeHandle() : nullptr);
 }

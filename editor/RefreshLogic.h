@@ -63,6 +63,9 @@ void applyAllButtonsInRule (juce::AudioProcessorValueTreeState& tree, int slot, 
 // foreground window. An empty probe asks the platform (X11: platform/ForegroundWindow.h).
 using ForegroundProbe = std::function<bool (juce::Component& editor)>;
 bool editorShownWithHost (juce::Component& editor, const ForegroundProbe& probe);
+// A process-wide probe that editorShownWithHost asks in place of the platform when set (for
+// tests that drive the whole editor); empty in normal use.
+ForegroundProbe& foregroundProbeOverride();
 
 // Steps 3 and 4: the preset browser and mixer windows move with the editor and hide while the
 // editor is not shown (or its process has not the foreground window).
