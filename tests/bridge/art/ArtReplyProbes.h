@@ -77,6 +77,17 @@ inline bool samePixels (const juce::Image& a, const juce::Image& b)
                 return false;
     return true;
 }
+// Number of pixels in the region that differ from colour c.
+inline int countDiffering (const juce::Image& image, juce::Rectangle<int> region, juce::Colour c)
+{
+    int n = 0;
+    for (int y = region.getY(); y < region.getBottom(); ++y)
+        for (int x = region.getX(); x < region.getRight(); ++x)
+            if (image.getPixelAt (x, y).getARGB() != c.getARGB())
+                ++n;
+    return n;
+}
+
 // Largest difference of any channel between two images of one size (256 when the sizes differ).
 inline int largestDifference (const juce::Image& a, const juce::Image& b)
 {
