@@ -16,7 +16,7 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
     processor.setFocusedSlot (juce::jlimit (0, processor.getChainSize() - 1, focused));
 
     if (auto* bridge = processor.getBridge())
-        bridge->editorOpened();
+        bridge->notifyEditorOpened();
 
     setWantsKeyboardFocus (true);
     setResizable (true, true);
@@ -49,7 +49,7 @@ TarnelCompressorEditor::~TarnelCompressorEditor()
     if (updateChecker != nullptr)
         updateChecker->removeListener (&updateRelay);
     if (auto* bridge = processor.getBridge())
-        bridge->editorClosed();
+        bridge->notifyEditorClosed();
 }
 
 void TarnelCompressorEditor::paint (juce::Graphics& g)
