@@ -10,6 +10,7 @@
 #include "ArtEncoding.h"
 #include "ArtRequest.h"
 
+#include "controls/VUMeter.h"
 #include "skin/CircuitSkin.h"
 #include "skin/VuFaces.h"
 
@@ -22,15 +23,6 @@ namespace
     {
         const float f = vuScaleFraction (dB, scaleMode);
         return (f * 55.4f - 27.7f) * 0.017453292f;
-    }
-
-    juce::Colour scaleColourFor (int style) noexcept
-    {
-        if (style == 2)
-            return juce::Colour (0xfff2f2f0);
-        if (style == 1)
-            return juce::Colour (0xff3a6ea8);
-        return juce::Colour (0xff4a3a20);
     }
 } // namespace
 
@@ -65,7 +57,7 @@ juce::var buildMeterFaceArt (const juce::var& request, int focusedCircuit)
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (window.toNearestInt());
         drawMeterWindow (g, skin, window);
-        drawVuFace (g, face, scaleColourFor (style), stroke, font, scaleMode);
+        drawVuFace (g, face, vuScaleColourFor (style), stroke, font, scaleMode);
     }
 
     juce::Image overlay (juce::Image::ARGB, boxW, boxH, true, juce::SoftwareImageType());
