@@ -25,6 +25,17 @@ juce::var buildArtReply (const juce::String& type, const juce::var& request, int
     return {};
 }
 
+KnobStripContext readKnobRequest (const juce::var& request,
+                                  const std::function<juce::String (const juce::String& role)>& catalogLabel)
+{
+    KnobStripContext context;
+    context.role = readText (request, "role");
+    const bool hasLabel = request.getDynamicObject() != nullptr && request.getDynamicObject()->hasProperty ("label");
+    context.label = hasLabel ? readText (request, "label") : (catalogLabel != nullptr ? catalogLabel (context.role) : juce::String());
+    context.strip = readFilmstripRequest (request, false);
+    return context;
+}
+
 KnobRequestOutcome answerKnobRequest (LabeledKnob* knob, const KnobStripContext& context, StripEncoderPool& pool,
                                       const StripJob& link)
 {

@@ -13,6 +13,12 @@ namespace brovane::art
 // negative "circuit" stands for); undefined for any other type.
 juce::var buildArtReply (const juce::String& type, const juce::var& request, int focusedCircuit);
 
+// The request half of a "knob?" context: "role", "label" (when the request has that key, even
+// empty; otherwise catalogLabel of the role) and the filmstrip keys ("alpha" false by default).
+// The editor fills in its circuit, layout, plate and the knob's place.
+KnobStripContext readKnobRequest (const juce::var& request,
+                                  const std::function<juce::String (const juce::String& role)>& catalogLabel);
+
 // What became of a "knob?" request.
 enum class KnobRequestOutcome
 {

@@ -109,6 +109,23 @@ TEST (ArtReplies, EachSimpleRequestHasItsReply)
     EXPECT_TRUE (buildArtReply ("Art?", request ("{}"), 2).isVoid());
 }
 
+TEST (ArtReplies, KnobRequestKeys)
+{
+    const auto catalog = [] (const juce::String& role) { return role == "threshold" ? juce::String ("THRESHOLD") : juce::String(); };
+    auto context = readKnobRequest (request (R"({"role": "threshold"})"), catalog);
+    EXPECT_EQ (context.role, "threshold");
+    EXPECT_EQ (context.label, "THRESHOLD");
+    EXPECT_FALSE (context.strip.alpha);
+    EXPECT_EQ (context.strip.frames, 31);
+
+    context = readKnobRequest (request (R"({"role": "threshold", "label": "", "pos": 0.3, "w": 1e10})"), catalog);
+    EXPECT_EQ (context.label, "");
+    EXPECT_TRUE (context.strip.exact);
+    EXPECT_EQ (context.strip.width, 512);
+    EXPECT_EQ (readKnobRequest (request (R"({"role": "mix"})"), catalog).label, "");
+    EXPECT_EQ (readKnobRequest (request (R"({"role": "mix", "label": 7})"), catalog).label, "7");
+}
+
 TEST_F (KnobRequests, NoKnobAndKnobNotLaidOutAnswerAtOnce)
 {
     EXPECT_EQ (answerKnobRequest (nullptr, smallStrip ("bypass"), pool, controller.link()), KnobRequestOutcome::answered);
