@@ -2,7 +2,7 @@
     The picture is cropped about its centre to the requested width-to-height ratio (full height
     for a wider request, full width for a taller one), drawn stretched into the requested size
     with high-quality resampling, and written as JPEG at quality 0.9. The plate of style 0 is
-    photographed darker than the others and is lifted by 7 %.
+    lifted by 7 % (its face reads darker than the others).
 */
 #include "FaceplateArt.h"
 
