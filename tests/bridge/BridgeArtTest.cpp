@@ -58,7 +58,10 @@ class BridgeArt : public ::testing::Test
 protected:
     BridgeArt()
     {
-        ControllerBridge::defaultTimings() = ControllerBridge::Timings().scaled (0.1);
+        // Fast, but a lost connection stays lost long enough to be seen.
+        auto timings = ControllerBridge::Timings().scaled (0.1);
+        timings.firstBackoff = 1000;
+        ControllerBridge::defaultTimings() = timings;
         controller.writeSettings();
         processor = std::make_unique<TarnelCompressorProcessor>();
         EXPECT_TRUE (controller.waitForHandshake());
