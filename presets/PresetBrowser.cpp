@@ -6,8 +6,19 @@ namespace brovane
 {
 namespace
 {
-const juce::String starFull = juce::String::fromUTF8 ("★");
-const juce::String starEmpty = juce::String::fromUTF8 ("☆");
+// The favourite marks "★" and "☆". The embedded typeface has no star glyphs (a missing glyph
+// draws nothing), so the star is drawn as a path of the glyph's size, centred in its box.
+void paintStar (juce::Graphics& g, juce::Rectangle<int> box, bool filled, juce::Colour colour, float fontSize)
+{
+    const float outer = fontSize * 0.36f;
+    juce::Path star;
+    star.addStar (box.toFloat().getCentre(), 5, outer * 0.45f, outer);
+    g.setColour (colour);
+    if (filled)
+        g.fillPath (star);
+    else
+        g.strokePath (star, juce::PathStrokeType (1.0f, juce::PathStrokeType::curved));
+}
 
 juce::Font tagFont() { return getFont (10.0f, 700, 0.12f); }
 
@@ -117,6 +128,26 @@ int PresetBrowser::chipAt (juce::Point<int> p) const
         if (chips[i].bounds.contains (p))
             return (int) i;
     return -1;
+}
+
+juce::String PresetBrowser::footerText() const
+{
+    return juce::String (store->filtered.size()) + " OF " + juce::String (store->entries.size());
+}
+
+juce::String PresetBrowser::emptyListText() const
+{
+    return store->filtered.isEmpty() ? juce::String ("No presets match.") : juce::String();
+}
+
+juce::String PresetBrowser::boxText (int index) const
+{
+    switch (index)
+    {
+        case 0: return deleteArmed ? "CONFIRM" : "DELETE";
+        case 1: return "RENAME";
+        default: return "SAVE";
+    }
 }
 
 //==============================================================================================
@@ -285,9 +316,7 @@ void PresetBrowser::paint (juce::Graphics& g)
     g.setFont (tags);
     g.setColour (juce::Colour (store->favouritesOnly ? 0xffe2c24a : 0xffe0e0e0));
     g.drawText ("FAVORITES", juce::Rectangle<int> (iw - 116, tagsTop, 80, 16), juce::Justification::centredRight, true);
-    g.setFont (getFont (14.0f, 400));
-    g.setColour (juce::Colour (store->favouritesOnly ? 0xffe2c24a : 0xffb8b8b8));
-    g.drawText (store->favouritesOnly ? starFull : starEmpty, juce::Rectangle<int> (iw - 34, tagsTop - 3, 18, 22), juce::Justification::centred, true);
+    paintStar (g, { iw - 34, tagsTop - 3, 18, 22 }, store->favouritesOnly, juce::Colour (store->favouritesOnly ? 0xffe2c24a : 0xffb8b8b8), 14.0f);
 
     const int j = (iw - 24) / 3;
     const char* tabNames[] = { "TYPE", "INSTRUMENT", "CIRCUIT" };
@@ -327,14 +356,11 @@ void PresetBrowser::paint (juce::Graphics& g)
 
     {
         const bool favourite = entry != nullptr && store->favourites.contains (entry->name);
-        g.setFont (getFont (14.0f, 400));
-        g.setColour (juce::Colour (favourite ? 0xffe2c24a : (heartHover ? 0xffd0d0d0 : 0xff8a8a8a)));
-        g.drawText (favourite ? starFull : starEmpty, heartBox(), juce::Justification::centred, true);
+        paintStar (g, heartBox(), favourite, juce::Colour (favourite ? 0xffe2c24a : (heartHover ? 0xffd0d0d0 : 0xff8a8a8a)), 14.0f);
     }
 
     const bool userCurrent = currentIsUser();
     g.setFont (getFont (10.0f, 700, 0.08f));
-    const char* boxNames[] = { deleteArmed ? "CONFIRM" : "DELETE", "RENAME", "SAVE" };
     for (int i = 0; i < 3; ++i)
     {
         const bool enabled = i == 2 || userCurrent;
@@ -342,19 +368,19 @@ void PresetBrowser::paint (juce::Graphics& g)
         g.setColour (juce::Colour (! enabled ? 0xff2a2a2a : (i == hoveredBox ? 0xff4a4a4a : 0xff3a3a3a)));
         g.fillRoundedRectangle (box.toFloat(), 3.5f);
         g.setColour (juce::Colour (! enabled ? 0xff5a5a5a : (i == 0 && deleteArmed ? 0xffff7a6a : 0xffe8e8e8)));
-        g.drawText (boxNames[i], box, juce::Justification::centred, true);
+        g.drawText (boxText (i), box, juce::Justification::centred, true);
     }
 
     if (store->filtered.isEmpty())
     {
         g.setFont (getFont (12.0f, 400));
         g.setColour (juce::Colour (0xff7a7a7a));
-        g.drawText ("No presets match.", juce::Rectangle<int> (10, infoTop + 82, iw - 20, ih - infoTop - 104), juce::Justification::centred, true);
+        g.drawText (emptyListText(), juce::Rectangle<int> (10, infoTop + 82, iw - 20, ih - infoTop - 104), juce::Justification::centred, true);
     }
 
     g.setFont (getFont (9.5f, 500));
     g.setColour (juce::Colour (0xff6a6a6a));
-    g.drawText (juce::String (store->filtered.size()) + " OF " + juce::String (store->entries.size()),
+    g.drawText (footerText(),
                 juce::Rectangle<int> (0, ih - 20, iw - 14, 14), juce::Justification::centredRight, true);
 
     if (statusMessage.isNotEmpty())
@@ -442,10 +468,8 @@ void PresetBrowser::ListComp::paint (juce::Graphics& g)
         }
 
         const bool favourite = store.favourites.contains (entry.name);
-        g.setFont (getFont (13.0f, 400));
-        g.setColour (juce::Colour (favourite ? 0xffe2c24a : (i == starHoverRow ? 0xffb8b8b8 : 0xff4a4a4a)));
-        g.drawText (favourite ? starFull : starEmpty, juce::Rectangle<int> (w - 26, y + (browser.wide ? 15 : 3), 20, 20),
-                    juce::Justification::centred, true);
+        paintStar (g, { w - 26, y + (browser.wide ? 15 : 3), 20, 20 }, favourite,
+                   juce::Colour (favourite ? 0xffe2c24a : (i == starHoverRow ? 0xffb8b8b8 : 0xff4a4a4a)), 13.0f);
 
         g.setFont (getFont (11.5f, isCurrent ? 700 : 600));
         g.setColour (juce::Colour (isCurrent ? 0xfff4f4f4 : 0xffd8d8d8));

@@ -56,6 +56,13 @@ public:
     // Disarms DELETE once 3000 ms have passed since it was armed (by the clock below).
     void pollDisarm();
 
+    // "9 OF 136": listed entries of all entries.
+    juce::String footerText() const;
+    // "No presets match." while nothing is listed, else empty.
+    juce::String emptyListText() const;
+    // Text of box 0..2 as painted.
+    juce::String boxText (int index) const;
+
     int rowHeight() const noexcept { return wide ? 50 : 26; }
     static constexpr int normalWidth = 300, wideWidth = 364, browserHeight = 728;
     static constexpr juce::uint32 disarmDelayMs = 3000;
