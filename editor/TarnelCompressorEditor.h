@@ -3,6 +3,8 @@
 // The plug-in's editor window. It opens on the processor's focused slot at the stored scale;
 // the faceplates, controls and meters are built on this window.
 
+#include "controls/PainterComponent.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "presets/PresetBrowser.h"
@@ -29,6 +31,14 @@ public:
     std::unique_ptr<PresetStore> presetStore;
     std::unique_ptr<brovane::PresetBrowser> presetBrowser;
     std::unique_ptr<juce::AlertWindow> saveDialog;
+
+    // The chain bar's content and the FET ratio block: painted by functions the editor sets.
+    class ChainContent : public PainterComponent
+    {
+    };
+    class RatioBlock : public PainterComponent
+    {
+    };
 
 private:
     TarnelCompressorProcessor& processor;
