@@ -29,6 +29,21 @@ float floatProperty (const juce::var& object, const char* key)
     return std::isfinite (d) && std::abs (d) < 1.0e30 ? (float) d : 0.0f;
 }
 
+// The fields a factory single and a factory chain row share.
+template <typename Row>
+PresetEntry factoryEntry (const Row& row, int circuit)
+{
+    PresetEntry e;
+    e.name = juce::String::fromUTF8 (row.name);
+    e.note = juce::String::fromUTF8 (row.note);
+    e.circuit = circuit;
+    e.instrument = row.instrument;
+    e.goals = row.goals;
+    e.grLo = row.grLo;
+    e.grHi = row.grHi;
+    return e;
+}
+
 struct NameOrder
 {
     const juce::Array<PresetEntry>& entries;
@@ -64,14 +79,7 @@ void PresetStore::rescan()
     for (int i = 0; i < presets::numFactorySingles; ++i)
     {
         const auto& row = singles[(size_t) i];
-        PresetEntry e;
-        e.name = juce::String::fromUTF8 (row.name);
-        e.note = juce::String::fromUTF8 (row.note);
-        e.circuit = row.circuit;
-        e.instrument = row.instrument;
-        e.goals = row.goals;
-        e.grLo = row.grLo;
-        e.grHi = row.grHi;
+        auto e = factoryEntry (row, row.circuit);
         e.partial = row.partial;
         e.factoryIndex = i;
         entries.add (e);
@@ -81,14 +89,7 @@ void PresetStore::rescan()
     for (int j = 0; j < presets::numFactoryChains; ++j)
     {
         const auto& row = chains[(size_t) j];
-        PresetEntry e;
-        e.name = juce::String::fromUTF8 (row.name);
-        e.note = juce::String::fromUTF8 (row.note);
-        e.circuit = row.slots[0].circuit;
-        e.instrument = row.instrument;
-        e.goals = row.goals;
-        e.grLo = row.grLo;
-        e.grHi = row.grHi;
+        auto e = factoryEntry (row, row.slots[0].circuit);
         e.chainIndex = j;
         entries.add (e);
     }

@@ -260,6 +260,25 @@ TEST_F (PresetBrowserLayout, ListClicksLoadAndStarAndAVanishedFileIsReported)
     EXPECT_EQ (browser.footerText(), "0 OF 136");
 }
 
+TEST_F (PresetBrowserLayout, TheHeaderDragsButItsBoxesDoNot)
+{
+    browser.mouseDown (eventAt (browser, { 100, 20 }));
+    EXPECT_TRUE (browser.dragging);
+    click (browser, { 100, 20 });
+    EXPECT_FALSE (browser.dragging);
+    EXPECT_EQ (closes, 0);
+
+    browser.mouseDown (eventAt (browser, browser.closeBox().getCentre()));
+    EXPECT_FALSE (browser.dragging);
+    click (browser, browser.closeBox().getCentre());
+    EXPECT_EQ (closes, 1);
+
+    browser.mouseDown (eventAt (browser, browser.wideToggleBox().getCentre()));
+    EXPECT_FALSE (browser.dragging);
+    click (browser, browser.wideToggleBox().getCentre());
+    EXPECT_TRUE (browser.wide);
+}
+
 TEST_F (PresetBrowserLayout, WideModeWidensAndStaysInsideItsParent)
 {
     browser.toggleWideMode();
@@ -286,9 +305,12 @@ TEST_F (PresetBrowserLayout, WideModeOnTheDesktopKeepsInsideTheScreen)
     browser.addToDesktop (0);
     browser.setTopLeftPosition (area.getRight() - 300, area.getY());
     browser.setVisible (true);
+    pump (100); // let the window manager take the window before it changes
     browser.toggleWideMode();
     EXPECT_EQ (browser.getScreenBounds().getRight(), area.getRight());
     EXPECT_EQ (browser.getWidth(), 364);
+    browser.setVisible (false);
+    pump (100);
     browser.removeFromDesktop();
 }
 
@@ -305,28 +327,36 @@ TEST_F (EditorPresetHooks, TheBrowserOpensLeftOfAnEditorAtTheRightEdge)
     editor->addToDesktop (0);
     editor->setTopLeftPosition (area.getRight() - editor->getWidth(), area.getY() + 40);
     editor->setVisible (true);
-    pump();
+    pump (100);
 
+    // The placement is checked as requested, before the window manager adds its frame.
+    auto editorBounds = editor->getScreenBounds();
     editor->togglePresetBrowser();
     auto* browser = editor->presetBrowser.get();
     ASSERT_NE (browser, nullptr);
     EXPECT_TRUE (browser->isVisible());
     EXPECT_TRUE (browser->isOnDesktop());
     EXPECT_TRUE (editor->presetStore->loaded);
-    const auto b = browser->getScreenBounds();
-    EXPECT_EQ (b.getRight(), editor->getScreenX() - 8);
+    auto b = browser->getBounds();
+    EXPECT_EQ (b.getRight(), editorBounds.getX() - 8);
     EXPECT_EQ (b.getWidth(), 300);
     // Taller than the screen: it starts at the top of the user area.
-    EXPECT_EQ (b.getY(), juce::jmax (area.getY(), juce::jmin (area.getY() + 40, area.getBottom() - 728)));
+    EXPECT_EQ (b.getY(), juce::jmax (area.getY(), juce::jmin (editorBounds.getY(), area.getBottom() - 728)));
+    pump (100);
 
     // With room on the right it goes there.
     editor->togglePresetBrowser();
     EXPECT_FALSE (browser->isVisible());
     editor->setTopLeftPosition (area.getX(), area.getY());
+    pump (100);
+    editorBounds = editor->getScreenBounds();
     editor->togglePresetBrowser();
-    EXPECT_EQ (browser->getScreenX(), editor->getScreenBounds().getRight() + 8);
+    EXPECT_EQ (browser->getBounds().getX(), editorBounds.getRight() + 8);
+    pump (100);
     browser->onClose();
     EXPECT_FALSE (browser->isVisible());
+    editor->setVisible (false);
+    pump (100);
     editor->removeFromDesktop();
 }
 
