@@ -4,9 +4,24 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 int main (int argc, char** argv)
 {
+    // No test sees the real user's files: HOME is a fresh temporary folder for the run.
+    char home[] = "/tmp/kv5r-test-home-XXXXXX";
+    if (::mkdtemp (home) != nullptr)
+        ::setenv ("HOME", home, 1);
+    // Its bridge.json keeps the controller bridge off (the bridge tests write their own).
+    juce::File (home).getChildFile (".config/Brovane").createDirectory();
+    juce::File (home).getChildFile (".config/Brovane/bridge.json").replaceWithText ("{\"enabled\": false}\n");
+
     testing::InitGoogleTest (&argc, argv);
-    juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    return RUN_ALL_TESTS();
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        result = RUN_ALL_TESTS();
+    }
+    juce::File (home).deleteRecursively();
+    return result;
 }
