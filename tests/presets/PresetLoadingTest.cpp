@@ -59,7 +59,9 @@ TEST_F (PresetLoading, AFactorySingleResetsTheChainFirst)
         {
             const auto id = slotParameterId (base, slot);
             if (id != "circuitType" && id != "ratio")
+            {
                 EXPECT_TRUE (isDefault (id)) << id;
+            }
         }
         for (const char* base : { "slotRail", "slotLane", "slotBypass" })
             EXPECT_TRUE (isDefault (slotParameterId (base, slot)));

@@ -128,7 +128,9 @@ TEST_F (FactoryTables, SingleRowsFollowTheirCircuitsPanelAndName)
             EXPECT_LE (s[(size_t) k], range.end) << settingIds[k];
         }
         if (! std::isnan (s[presets::setScHPF]))
+        {
             EXPECT_LE (s[presets::setScHPF], t.scHighPassMax);
+        }
 
         const bool switchPanel[] = { t.hasAutoRelease, t.hasTimeConstant, t.hasStereoMode, t.hasOptoMode, t.hasAllButtonsIn, t.hasAudioMode, true };
         const int switchMax[] = { 1, 6, 3, 1, 1, 2, 1 };
@@ -142,9 +144,13 @@ TEST_F (FactoryTables, SingleRowsFollowTheirCircuitsPanelAndName)
         }
 
         if (name.contains ("All Buttons") || name.contains ("All In"))
+        {
             EXPECT_EQ (w[presets::swAllButtonsIn], 1);
+        }
         if (name.contains ("M/S"))
+        {
             EXPECT_GE (w[presets::swStereoMode], 2);
+        }
         if (name.contains ("Parallel"))
         {
             EXPECT_GE (s[presets::setMix], 0.3f);
@@ -156,10 +162,14 @@ TEST_F (FactoryTables, SingleRowsFollowTheirCircuitsPanelAndName)
             EXPECT_LE (row.grHi, 4.0f);
         }
         if (name.contains ("Nuke"))
+        {
             EXPECT_EQ (s[presets::setRatio], 40.0f);
+        }
         for (int tc = 1; tc <= 6; ++tc)
             if (name.contains ("TC" + juce::String (tc)))
+            {
                 EXPECT_EQ (w[presets::swTimeConstant], tc);
+            }
     }
 
     // Ratios and times written into names.
