@@ -25,6 +25,20 @@ int freePort()
     ::close (handle);
     return ntohs (address.sin_port);
 }
+
+// Starts the program on a free port with the script and further arguments, and names that port
+// in bridge.json for the processors made afterwards; the port, or 0 when it did not start.
+int startProgram (juce::ChildProcess& child, const juce::File& script, const juce::StringArray& more)
+{
+    const int port = freePort();
+    juce::StringArray args{KV5R_CONTROLLER_PATH, "--port", juce::String (port), "--script", script.getFullPathName()};
+    args.addArray (more);
+    if (!child.start (args))
+        return 0;
+    writeBridgeJson ("{\"port\": " + juce::String (port) + "}");
+    pump (200); // the program is listening by now
+    return port;
+}
 } // namespace
 
 TEST (ControllerProgram, RunsItsScriptAndFailsOnAnUnmetExpectation)
@@ -39,12 +53,9 @@ TEST (ControllerProgram, RunsItsScriptAndFailsOnAnUnmetExpectation)
                             "expect nothing 300\n"
                             "{\"t\": \"label\", \"label\": \"never sent\"}\n");
 
-    const int port = freePort();
     juce::ChildProcess child;
-    ASSERT_TRUE (child.start (juce::StringArray{KV5R_CONTROLLER_PATH, "--port", juce::String (port), "--script",
-                                                script.getFullPathName(), "--seconds", "6", "--max-chars", "40"}));
-    writeBridgeJson ("{\"port\": " + juce::String (port) + "}");
-    pump (200); // the program is listening by now
+    const int port = startProgram (child, script, {"--seconds", "6", "--max-chars", "40"});
+    ASSERT_GT (port, 0);
 
     auto p = std::make_unique<TarnelCompressorProcessor>();
     ASSERT_TRUE (pumpUntil ([&]
@@ -80,13 +91,8 @@ TEST (ControllerProgram, SavesThePicturesOfArtReplies)
                             "expect plate 5000\n"
                             "sleep 200\n");
 
-    const int port = freePort();
     juce::ChildProcess child;
-    ASSERT_TRUE (child.start (juce::StringArray{KV5R_CONTROLLER_PATH, "--port", juce::String (port), "--script",
-                                                script.getFullPathName(), "--seconds", "8", "--save-art",
-                                                folder.getFullPathName()}));
-    writeBridgeJson ("{\"port\": " + juce::String (port) + "}");
-    pump (200);
+    ASSERT_GT (startProgram (child, script, {"--seconds", "8", "--save-art", folder.getFullPathName()}), 0);
 
     auto p = std::make_unique<TarnelCompressorProcessor>();
     ASSERT_TRUE (pumpUntil ([&]

@@ -15,10 +15,12 @@ bool haveDisplay()
     return d != nullptr && *d != 0;
 }
 
-// Runs kv5r-host run against the controller and returns the first "knob" reply of a connection
-// that answered (a host may open a short-lived instance first; its connection is skipped).
-juce::var knobReplyWhileRunning (FakeController& controller, bool withEditor, juce::String& output)
+// Runs kv5r-host run against a controller of its own and returns the first "knob" reply of a
+// connection that answered (a host may open a short-lived instance first; it is skipped).
+juce::var knobReplyWhileRunning (bool withEditor, juce::String& output)
 {
+    FakeController controller;
+    controller.writeSettings();
     juce::StringArray args{KV5R_HOST_PATH, "run", KV5R_BUNDLE_PATH, "--seconds", "6"};
     if (withEditor)
         args.add ("--editor");
@@ -50,24 +52,16 @@ TEST (HostEditorBridge, KnobRequestsMeetAnOpenEditorOnlyWithTheOption)
     if (!haveDisplay())
         GTEST_SKIP() << "no X display";
 
-    {
-        FakeController controller;
-        controller.writeSettings();
-        juce::String output;
-        const auto reply = knobReplyWhileRunning (controller, true, output);
-        ASSERT_TRUE (reply.isObject()) << output;
-        EXPECT_EQ (reply["role"].toString(), "threshold");
-        // Whatever the editor lends for the role, the bridge found an editor.
-        EXPECT_NE (reply["error"].toString(), "editor closed") << juce::JSON::toString (reply, true);
-        EXPECT_TRUE (output.contains ("\"editor\": true")) << output;
-    }
-    {
-        FakeController controller;
-        controller.writeSettings();
-        juce::String output;
-        const auto reply = knobReplyWhileRunning (controller, false, output);
-        ASSERT_TRUE (reply.isObject()) << output;
-        EXPECT_EQ (reply["error"].toString(), "editor closed");
-        EXPECT_TRUE ((bool)reply["exact"]);
-    }
+    juce::String output;
+    const auto open = knobReplyWhileRunning (true, output);
+    ASSERT_TRUE (open.isObject()) << output;
+    EXPECT_EQ (open["role"].toString(), "threshold");
+    // Whatever the editor lends for the role, the bridge found an editor.
+    EXPECT_NE (open["error"].toString(), "editor closed") << juce::JSON::toString (open, true);
+    EXPECT_TRUE (output.contains ("\"editor\": true")) << output;
+
+    const auto closed = knobReplyWhileRunning (false, output);
+    ASSERT_TRUE (closed.isObject()) << output;
+    EXPECT_EQ (closed["error"].toString(), "editor closed");
+    EXPECT_TRUE ((bool)closed["exact"]);
 }
