@@ -275,13 +275,21 @@ TEST_F (BridgeArt, PoolBoundsAndStopWithJobsPending)
     for (int i = 0; i < 70; ++i)
         bridge().answerKnobRequest (&editor, small);
     EXPECT_EQ (pool.numJobs(), 65);
+    pool.holdJobs (false);
+    ASSERT_TRUE (pumpUntil ([&] { return count ("knob") == 65; }, 20000));
+    pump (200);
+    EXPECT_EQ (count ("knob"), 65); // the five over the bound were never answered
 
+    pool.holdJobs (true);
+    for (int i = 0; i < 5; ++i)
+        bridge().answerKnobRequest (&editor, small);
+    ASSERT_EQ (pool.numJobs(), 5);
     const auto started = juce::Time::getMillisecondCounter();
     bridge().stop();
     EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u);
     EXPECT_EQ (pool.numJobs(), 0);
-    pump (100);
-    EXPECT_EQ (count ("knob"), 0);
+    pump (200);
+    EXPECT_EQ (count ("knob"), 65);
 }
 
 TEST_F (BridgeArt, StripFinishedAfterADisconnectIsNeverSent)
