@@ -198,6 +198,18 @@ TEST (RefreshLogic, OpenMixerWindowStaysShownOnTheTestDisplay)
     EXPECT_TRUE (mixer.isVisible());
     EXPECT_FALSE (following.windowsHidden);
 
+    // An injected probe: a host in the background hides the open mixer window, and bringing it
+    // back shows the mixer again but not the browser that was closed.
+    juce::DocumentWindow browser ("browser", juce::Colours::black, 0);
+    bool foreground = false;
+    const refresh::ForegroundProbe probe = [&] (juce::Component&) { return foreground; };
+    following.hideWithHost (refresh::editorShownWithHost (host, probe), &browser, &mixer);
+    EXPECT_FALSE (mixer.isVisible());
+    foreground = true;
+    following.hideWithHost (refresh::editorShownWithHost (host, probe), &browser, &mixer);
+    EXPECT_TRUE (mixer.isVisible());
+    EXPECT_FALSE (browser.isVisible());
+
     // Moving the editor's window by (30, -10) moves the mixer window by the same.
     following.follow (host.getScreenPosition(), nullptr, &mixer);
     const auto before = mixer.getPosition();
