@@ -1,6 +1,7 @@
 #include "ClassicVCA.h"
 
 #include "ClassicVcaRatio.h"
+#include "processor/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,7 @@ constexpr double maxScHighPassHz = 2000.0;
 constexpr double oversamplerCutoff = 0.145;
 constexpr double dcCornerFactor = 31.4;  // DC blocker coefficient is 1 - 31.4/rate
 
-double finiteOrZero (double x) noexcept { return std::isfinite (x) ? x : 0.0; }
+using brovane::finiteOrZero;
 
 } // namespace
 

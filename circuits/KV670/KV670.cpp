@@ -1,19 +1,17 @@
 #include "KV670.h"
 
 #include "KV670Tables.h"
+#include "processor/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using brovane::pi;
 
 // Non-finite samples count as 0.
-double finiteOrZero (double x) noexcept
-{
-    return std::isfinite (x) ? x : 0.0;
-}
+using brovane::finiteOrZero;
 
 // Treble pole: above 60 kHz a plain roll-off near 36 kHz; below it the pole that gives the
 // magnitude of a one-pole (pole exp(-3π/4)) at π/4 at 12 kHz, so the top end sounds alike

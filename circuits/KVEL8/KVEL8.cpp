@@ -4,13 +4,14 @@
 
 #include "KVEL8Curve.h"
 #include "KVEL8Tables.h"
+#include "processor/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using brovane::pi;
 } // namespace
 
 KVEL8::KVEL8()

@@ -6,23 +6,19 @@
 #include "KVEL8Tables.h"
 
 #include "processor/dsp/SoftClip.h"
+#include "processor/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using brovane::pi;
 
-double finiteOrZero (double x) noexcept
-{
-    return std::isfinite (x) ? x : 0.0;
-}
+using brovane::finiteOrZero;
 
-double toDb (double v) noexcept
-{
-    return v > 1e-7 ? 20.0 * std::log10 (v) : -140.0;
-}
+// Detector levels at or below 1e-7 read as this.
+constexpr double detectorFloorDb = -140.0;
 
 // 10^(-dB/20), exact 1 for 0 dB so quiet passages cost no pow.
 double attenuation (double dB) noexcept
@@ -44,7 +40,7 @@ double softLimit (double w) noexcept
 double KVEL8::peakTerm (const Detector& d) const noexcept
 {
     const double w = kvel8tables::steps[(size_t)ratioStep].peakWeight;
-    return std::min (w * kvel8Curve (ratioStep, levelOffset + toDb (d.fast)),
+    return std::min (w * kvel8Curve (ratioStep, levelOffset + brovane::toDb (d.fast, detectorFloorDb)),
                      0.3 * std::max (0.0, levelOffset - 6.34) + 2.4);
 }
 

@@ -3,13 +3,15 @@
 #include "TT1B.h"
 
 #include "TT1BTables.h"
+#include "processor/dsp/DspMath.h"
+#include "processor/dsp/OnePoleFilter.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using brovane::pi;
 } // namespace
 
 TT1B::TT1B()
@@ -141,7 +143,7 @@ void TT1B::updateRateCoefficients() noexcept
     const double sr = sampleRate;
     fastUp = smoothingStep (0.0002, sr);
     fastDown = smoothingStep (0.002, sr);
-    lowBand = 1.0 - std::exp (-2.0 * pi * 5.0 / sr);
+    lowBand = 1.0 - OnePoleFilter::coefficientFor (5.0, sr);
     meanSquareCoefficient = smoothingStep (0.02, sr);
     lowPeakDecay = std::exp (-1.0 / (0.05 * sr));
 
@@ -158,7 +160,7 @@ void TT1B::updateRateCoefficients() noexcept
 
     dc1Pole = 1.0 - 31.4 / sr;
     dc2Pole = std::exp (-2.0 * pi * 7.2 / sr);
-    postCoefficient = 1.0 - std::exp (-2.0 * pi * 35400.0 / (4.0 * sr));
+    postCoefficient = 1.0 - OnePoleFilter::coefficientFor (35400.0, 4.0 * sr);
     selectStep = 1.0 / (0.01 * sr);
 
     scHighPass5.setCutoff (5.0, sr);

@@ -3,22 +3,19 @@
 
 #include "TT1B.h"
 
+#include "processor/dsp/DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using brovane::pi;
 
-double finiteOrZero (double x) noexcept
-{
-    return std::isfinite (x) ? x : 0.0;
-}
+using brovane::finiteOrZero;
 
-double toDb (double v) noexcept
-{
-    return v > 1e-7 ? 20.0 * std::log10 (v) : -80.0;
-}
+// Detector levels at or below 1e-7 read as this.
+constexpr double detectorFloorDb = -80.0;
 
 // Asymmetric soft limit approaching 1.85·c (c = 1.1 positive, 0.9 negative).
 double softLimit (double w) noexcept
@@ -73,17 +70,17 @@ void TT1B::updateEnvelopes (double s) noexcept
     const double r1 = s > 0.0 ? 1.0477 * s : 0.92 * 1.0477 * std::abs (s);
     const double r2 = s > 0.0 ? 1.0477 * s : 0.994 * 1.0477 * std::abs (s);
 
-    const double g1 = curveShare * tt1bGainComputer (toDb (r1), curve);
+    const double g1 = curveShare * tt1bGainComputer (brovane::toDb (r1, detectorFloorDb), curve);
 
     fastPeak += (r2 - fastPeak) * (r2 > fastPeak ? fastUp : fastDown);
-    const double g2 = tt1bGainComputer (toDb (fastPeak * 0.7762471166286917), curve); // A·10^-0.11
+    const double g2 = tt1bGainComputer (brovane::toDb (fastPeak * 0.7762471166286917, detectorFloorDb), curve); // A·10^-0.11
 
     // Programme reduction G.
     if (g1 > programG)
     {
         const double x = std::clamp (g1 / 19.0, 0.4, 2.5);
         attackTime = std::max (0.00005, attackFactor * std::pow (x, attackExponent));
-        programG += (g1 - programG) * (1.0 - std::exp (-1.0 / (attackTime * sr)));
+        programG += (g1 - programG) * brovane::onePoleStep (attackTime * sr);
         releaseStarted = false;
     }
     else
@@ -98,7 +95,7 @@ void TT1B::updateEnvelopes (double s) noexcept
         }
         // Slow onset, exponential acceleration, slowing again near the level still demanded.
         releasePeak = std::max (r1, releasePeak + (r1 - releasePeak) * releasePeakCoefficient);
-        const double g3 = curveShare * tt1bGainComputer (toDb (releasePeak), curve);
+        const double g3 = curveShare * tt1bGainComputer (brovane::toDb (releasePeak, detectorFloorDb), curve);
         const double rate = std::min (4000.0, releaseRateA * std::exp (releaseRateB * releaseClock)) * (1.0 - std::exp (-releaseClock / 0.0015));
         const double demanded = std::max (g3, g1);
         const double v = std::clamp ((programG - demanded) / 4.4, 0.0, 1.0);
@@ -110,7 +107,7 @@ void TT1B::updateEnvelopes (double s) noexcept
     if (programG > manualM)
     {
         const double t = std::max (0.00001, 0.5351 * attackTime * std::min (1.0, 0.5 * (programG - manualM)));
-        manualM += (programG - manualM) * (1.0 - std::exp (-1.0 / (t * sr)));
+        manualM += (programG - manualM) * brovane::onePoleStep (t * sr);
     }
     else
     {
@@ -121,7 +118,7 @@ void TT1B::updateEnvelopes (double s) noexcept
     if (g2 > fixedF)
     {
         const double tau = 0.001 * 3.2133 * std::pow (std::min (32.0, std::max (2.0, g2)), -0.655);
-        fixedF += (g2 - fixedF) * (1.0 - std::exp (-1.0 / (tau * sr)));
+        fixedF += (g2 - fixedF) * brovane::onePoleStep (tau * sr);
         fixedReleaseStarted = false;
     }
     else

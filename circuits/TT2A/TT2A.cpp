@@ -1,6 +1,7 @@
 #include "TT2A.h"
 
 #include "processor/dsp/HighShelf.h"
+#include "processor/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,7 @@ constexpr double outputShelfDb = 0.94;
 constexpr double inputLimit = 10.0;     // scaled input and wet path are held to ±10
 constexpr double outputLimit = 4.0;     // every written sample is held to ±4
 
-double finiteOrZero (double x) noexcept { return std::isfinite (x) ? x : 0.0; }
+using brovane::finiteOrZero;
 
 float toOutput (double y) noexcept
 {
@@ -49,7 +50,7 @@ void TT2A::prepare (double newSampleRate, int)
 
     cell.prepare (sampleRate);
     shaper.prepare (sampleRate);
-    gainCoef = 1.0 - std::exp (-1.0 / (0.0008 * sampleRate));
+    gainCoef = brovane::onePoleStep (0.0008 * sampleRate);
 
     const auto rounded = (int) std::lround (lookaheadSeconds * sampleRate);
     lookahead = rounded < 2 ? 1 : rounded;

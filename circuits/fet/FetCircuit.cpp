@@ -1,5 +1,7 @@
 #include "FetCircuit.h"
 
+#include "processor/dsp/OnePoleFilter.h"
+
 #include <algorithm>
 
 FetCircuit::FetCircuit (const FetModelTables& modelTables)
@@ -45,7 +47,7 @@ void FetCircuit::prepareCommon (double newSampleRate)
     updateSidechainFilters();
     configureMeter();
 
-    c180 = 1.0 - std::exp (-2.0 * 3.14159265358979323846 * 180.0 / sampleRate);
+    c180 = 1.0 - OnePoleFilter::coefficientFor (180.0, sampleRate);
     lfRatioStep = smoothingStep (0.05, sampleRate);
     lfModStep = smoothingStep (0.00015, sampleRate);
     prepared = true;

@@ -1,6 +1,8 @@
 #include "FetDetector.h"
 
 #include "FetSharedTables.h"
+#include "processor/dsp/DspMath.h"
+#include "processor/dsp/OnePoleFilter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,7 +12,6 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
 
 double clamp01 (double x) noexcept { return std::clamp (x, 0.0, 1.0); }
 
@@ -43,7 +44,7 @@ void FetDetector::prepare (double newSampleRate) noexcept
     riseCoef = smoothingStep (0.00025, sr);
     spikeDecay = std::exp (-1.0 / (0.01 * sr));
     overshootCoef = smoothingStep (0.00015, sr);
-    releaseSmoothCoef = 1.0 - std::exp (-2.0 * pi * 500.0 / sr);
+    releaseSmoothCoef = 1.0 - OnePoleFilter::coefficientFor (500.0, sr);
     regularityDecay = std::exp (-1.0 / (0.02 * sr));
     densityRise = smoothingStep (vintage ? 0.4 : 0.9, sr);
     densityFall = std::exp (-1.0 / (2.0 * sr));
@@ -105,7 +106,7 @@ void FetDetector::setAttack (double ms) noexcept
     attackSoftness = 1.0 - std::exp (-std::max (attackMs - 0.02, 0.0) / 0.016);
     hiAttack = clamp01 ((attackSoftness - 0.5) * 2.0);
     const double followerMs = attackMs <= 0.2 ? 3.5 * attackMs + 0.1 : 0.8 * std::pow (attackMs / 0.2, 0.4);
-    followerCoef = 1.0 - std::exp (-1.0 / (0.001 * sr * followerMs));
+    followerCoef = brovane::onePoleStep (0.001 * sr * followerMs);
     holdDecay = std::pow (10.0, -3.0 / sr);
     holdLength = truncSamples (0.03, sr);
     gapMaxDecay = std::exp (-std::log (2.0) / (0.05 * sr));

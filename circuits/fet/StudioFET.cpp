@@ -1,14 +1,10 @@
 #include "StudioFET.h"
 
 #include "StudioFETTables.h"
+#include "processor/dsp/OnePoleFilter.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace
-{
-constexpr double pi = 3.14159265358979323846;
-}
 
 StudioFET::StudioFET() : FetCircuit (studioFetTables)
 {
@@ -23,7 +19,7 @@ void StudioFET::prepare (double newSampleRate, int)
     prepareCommon (newSampleRate);
     const double sr = sampleRate;
 
-    c8k = 1.0 - std::exp (-2.0 * pi * 8000.0 / sr);
+    c8k = 1.0 - OnePoleFilter::coefficientFor (8000.0, sr);
     allInGrStep = smoothingStep (0.15, sr);
     gainSmoothStep = smoothingStep (0.00002, sr);
     for (auto& f : tiltLow120)

@@ -1,14 +1,10 @@
 #include "VintageFET.h"
 
 #include "VintageFETTables.h"
+#include "processor/dsp/OnePoleFilter.h"
 
 #include <algorithm>
 #include <cmath>
-
-namespace
-{
-constexpr double pi = 3.14159265358979323846;
-}
 
 VintageFET::VintageFET() : FetCircuit (vintageFetTables)
 {
@@ -24,8 +20,8 @@ void VintageFET::prepare (double newSampleRate, int)
     prepareCommon (newSampleRate);
     const double sr = sampleRate;
 
-    c8k = 1.0 - std::exp (-2.0 * pi * 8000.0 / sr);
-    c700 = 1.0 - std::exp (-2.0 * pi * 700.0 / sr);
+    c8k = 1.0 - OnePoleFilter::coefficientFor (8000.0, sr);
+    c700 = 1.0 - OnePoleFilter::coefficientFor (700.0, sr);
     allInGrStep = smoothingStep (0.15, sr);
     allIn5msStep = smoothingStep (0.005, sr);
     for (auto& f : dipLow2500)

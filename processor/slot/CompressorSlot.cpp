@@ -1,13 +1,14 @@
 #include "CompressorSlot.h"
 
 #include "SwitchLevelOffsets.h"
+#include "processor/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using brovane::pi;
 constexpr int ringMask = CompressorSlot::ringSize - 1;
 constexpr int outputGainMask = CompressorSlot::outputGainRingSize - 1;
 
