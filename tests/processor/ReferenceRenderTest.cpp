@@ -180,6 +180,31 @@ std::vector<Render> allRenders()
             list.push_back ({ circuit + "-coloured-tones" + at, rate, [c] (auto& p) { setCircuit (p, 0, c); coloured (p, 0); }, nullptr, 2 });
         }
 
+        // The remaining switches: all buttons in at the top ratio, opto mode, the B controls,
+        // unlinked M/S, then side-chain listen for a while.
+        list.push_back ({ circuit + "-switches", 48000.0,
+                          [c] (auto& p) {
+                              setCircuit (p, 0, c);
+                              compressing (p, 0);
+                              setParam (p, "ratio", 40.0f);
+                              setParam (p, "allButtonsIn", 1.0f);
+                              setParam (p, "optoMode", 1.0f);
+                              setParam (p, "ctrlLink", 0.0f);
+                              setParam (p, "stereoMode", 3.0f);
+                              setParam (p, "thresholdB", -45.0f);
+                              setParam (p, "timeConstantB", 4.0f);
+                              setParam (p, "makeupGainB", 3.0f);
+                              setParam (p, "dcThreshold", 0.4f);
+                              setParam (p, "dcThresholdB", 0.7f);
+                              setParam (p, "el8Audio", 2.0f);
+                              setParam (p, "outComp", 1.0f);
+                          },
+                          [] (auto& p, int pos) {
+                              if (pos == 5000) setParam (p, "scListen", 1.0f);
+                              if (pos == 8000) setParam (p, "scListen", 0.0f);
+                              if (pos == 9000) setParam (p, "scOff", 1.0f);
+                          }, 1 });
+
         // Fades at 48 kHz: a circuit switch, a slot bypass and back, a host bypass and back,
         // a threshold move the smoothing glides over and a level-compensated switch.
         list.push_back ({ circuit + "-switch", 48000.0, [c] (auto& p) { setCircuit (p, 0, c); compressing (p, 0); },
