@@ -28,11 +28,7 @@ double sanitised (float x) noexcept
 
 BrovaneDigital::BrovaneDigital()
 {
-    needle.time = 0.12;
-    needle.omega = 12.458333333333336;
-    needle.damping = 0.65;
-    needle.delay = 0.02;
-    needle.riseFactor = 1.0;
+    needle.setShape (brovaneDigitalTables::needleShape);
     needle.sampleRate = sampleRate;
 
     highPassL.highPass = highPassR.highPass = true;
@@ -53,11 +49,7 @@ void BrovaneDigital::prepare (double newSampleRate, int)
     lowPassR.reset();
     updateSideChainFilters();
 
-    needle.time = 0.12;
-    needle.omega = 12.458333333333336;
-    needle.damping = 0.65;
-    needle.delay = 0.02;
-    needle.riseFactor = 1.0;
+    needle.setShape (brovaneDigitalTables::needleShape);
     needle.sampleRate = sampleRate;
 
     sizeBuffers();

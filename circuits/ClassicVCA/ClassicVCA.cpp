@@ -24,11 +24,7 @@ using brovane::finiteOrZero;
 
 ClassicVCA::ClassicVCA()
 {
-    needle.time = 0.06;
-    needle.omega = 24.91666666666667;
-    needle.damping = 0.65;
-    needle.delay = 0.02;
-    needle.riseFactor = 2.0;
+    needle.setShape (classicvca::needleShape);
     prepare (sampleRate, 0);
 }
 

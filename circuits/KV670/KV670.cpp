@@ -115,11 +115,7 @@ void KV670::updateCoefficients() noexcept
     holdC14000 = smoothingPole (14000.0, sr);
 
     needle.sampleRate = sr;
-    needle.time = 0.11;
-    needle.omega = 13.590909090909092;
-    needle.damping = 0.8;
-    needle.delay = 0.02;
-    needle.riseFactor = 1.0;
+    needle.setShape (kv670tables::needleShape);
 }
 
 void KV670::updateSideChainHighPass() noexcept

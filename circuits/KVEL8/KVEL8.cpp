@@ -20,11 +20,7 @@ KVEL8::KVEL8()
         ch.oversampler.setCutoff (0.145);
     dryLeft.setDelay (Oversampler4x::shortLatency);
     dryRight.setDelay (Oversampler4x::shortLatency);
-    needle.time = 0.065;
-    needle.omega = 23.0;
-    needle.damping = 0.65;
-    needle.delay = 0.02;
-    needle.riseFactor = 1.0;
+    needle.setShape (kvel8tables::needleShape);
     // Coefficients for the default rate, so a circuit used before prepare still works.
     recompute();
     updateSideChainFilters();
@@ -45,11 +41,7 @@ void KVEL8::prepare (double newSampleRate, int)
     }
     updateSideChainFilters();
     needle.sampleRate = sampleRate;
-    needle.time = 0.065;
-    needle.omega = 23.0;
-    needle.damping = 0.65;
-    needle.delay = 0.02;
-    needle.riseFactor = 1.0;
+    needle.setShape (kvel8tables::needleShape);
     recompute();
     reset();
 }

@@ -167,11 +167,7 @@ void TT1B::updateRateCoefficients() noexcept
     scHighPass5.highPass = true;
 
     needle.sampleRate = sr;
-    needle.time = 0.125;
-    needle.omega = 11.96;
-    needle.damping = 0.8;
-    needle.delay = 0.045;
-    needle.riseFactor = 1.0;
+    needle.setShape (tt1btables::needleShape);
 }
 
 void TT1B::updateSideChainFilters() noexcept

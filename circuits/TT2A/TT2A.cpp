@@ -1,5 +1,7 @@
 #include "TT2A.h"
 
+#include "TT2ATables.h"
+
 #include "processor/dsp/HighShelf.h"
 #include "processor/dsp/DspMath.h"
 
@@ -36,11 +38,7 @@ void smoothToward (double& v, double y, double coef) noexcept
 TT2A::TT2A()
 {
     threshold = -30.0;
-    needle.time = 0.0896;
-    needle.omega = 16.685267857142858;
-    needle.damping = 1.664;
-    needle.delay = 0.02;
-    needle.riseFactor = 1.0;
+    needle.setShape (tt2atables::needleShape);
     prepare (sampleRate, 0);
 }
 

@@ -26,17 +26,11 @@ int nearestStep (const std::array<double, N>& steps, double value) noexcept
             return (int) i;
     return (int) N - 1;
 }
-
-// 1 - exp(-1/(seconds·rate)): the share of the distance a smoother covers per sample.
 } // namespace
 
 VintageVCA::VintageVCA()
 {
-    needle.time = 0.065;
-    needle.omega = 23.0;
-    needle.damping = 0.65;
-    needle.delay = 0.02;
-    needle.riseFactor = 1.0;
+    needle.setShape (vintagevca::needleShape);
     prepare (sampleRate, 0);
 }
 

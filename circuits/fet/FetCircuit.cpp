@@ -1,5 +1,7 @@
 #include "FetCircuit.h"
 
+#include "FetSharedTables.h"
+
 #include "processor/dsp/OnePoleFilter.h"
 
 #include <algorithm>
@@ -19,11 +21,7 @@ FetCircuit::FetCircuit (const FetModelTables& modelTables)
 void FetCircuit::configureMeter() noexcept
 {
     meter.sampleRate = sampleRate;
-    meter.time = 0.12;
-    meter.omega = 12.458333333333336;
-    meter.damping = 0.65;
-    meter.delay = 0.02;
-    meter.riseFactor = 1.0;
+    meter.setShape (fetNeedleShape);
 }
 
 void FetCircuit::prepareCommon (double newSampleRate)
