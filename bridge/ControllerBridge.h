@@ -2,7 +2,7 @@
 
 // The controller link of one processor instance: a TCP client of a controller application on
 // the same computer. This is the bridge's lifecycle and identity side; the transport and the
-// message protocol grow on it. The link stays off unless the settings enable it.
+// message protocol grow on it. The link is off: nothing enables it yet.
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

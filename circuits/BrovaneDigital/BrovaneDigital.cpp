@@ -219,10 +219,10 @@ double BrovaneDigital::pushWindowMaximum (double e) noexcept
     return windowQueue[(size_t) queueHead].value;
 }
 
-double BrovaneDigital::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
+void BrovaneDigital::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
-        return meterValue;
+        return;
 
     const bool useHighPass = scHighPassHz > 25.0;
     const bool useLowPass = scLowPassHz < 19000.0;
@@ -348,7 +348,6 @@ double BrovaneDigital::process (float* left, float* right, const float* sideLeft
     }
 
     meterValue = needle.process (-grEnvelope, numSamples);
-    return meterValue;
 }
 
 void BrovaneDigital::setMix (double wetShare)

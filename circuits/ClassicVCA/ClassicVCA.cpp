@@ -96,10 +96,10 @@ void ClassicVCA::updateSideChain() noexcept
     }
 }
 
-double ClassicVCA::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
+void ClassicVCA::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
-        return meterValue;
+        return;
 
     const int latency = getLatency();
     dryL.setDelay (latency);
@@ -167,7 +167,6 @@ double ClassicVCA::process (float* left, float* right, const float* sideLeft, co
     }
 
     meterValue = needle.process (-gainReduction, numSamples);
-    return meterValue;
 }
 
 double ClassicVCA::slope() const noexcept

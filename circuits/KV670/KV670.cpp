@@ -358,10 +358,10 @@ double KV670::holdReduction (Channel& ch, int n, double grDb) const noexcept
     return -std::max (h, x);
 }
 
-double KV670::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
+void KV670::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
-        return 0.0;
+        return;
 
     dryLeft.setDelay (dryDelay());
     dryRight.setDelay (dryDelay());
@@ -476,5 +476,4 @@ double KV670::process (float* left, float* right, const float* sideLeft, const f
     }
 
     meterValue = needle.process (grAverage, numSamples);
-    return 0.0;
 }

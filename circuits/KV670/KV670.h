@@ -36,8 +36,8 @@ public:
 
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
-    double process (float* left, float* right, const float* sideLeft, const float* sideRight,
-                    int numSamples) override;
+    void process (float* left, float* right, const float* sideLeft, const float* sideRight,
+                  int numSamples) override;
 
     void setMix (double wetShare) override;              // 0..1
     void setDcThreshold (double knobPosition) override;  // side A trim, 0..1

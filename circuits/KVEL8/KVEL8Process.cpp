@@ -185,10 +185,10 @@ double KVEL8::characterStage (Channel& ch, const Character& c, double x) const n
     return y;
 }
 
-double KVEL8::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
+void KVEL8::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
-        return 0.0;
+        return;
 
     dryLeft.setDelay (dryDelay());
     dryRight.setDelay (dryDelay());
@@ -296,5 +296,4 @@ double KVEL8::process (float* left, float* right, const float* sideLeft, const f
     }
 
     meterValue = needle.process (-grMax, numSamples);
-    return 0.0;
 }

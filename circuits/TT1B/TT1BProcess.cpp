@@ -172,10 +172,10 @@ double TT1B::outputStage (int index, double x, double gain) noexcept
     return softLimit (std::clamp (z2 * makeup, -10.0, 10.0));
 }
 
-double TT1B::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
+void TT1B::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
-        return 0.0;
+        return;
 
     dryLeft.setDelay (dryDelay());
     dryRight.setDelay (dryDelay());
@@ -226,5 +226,4 @@ double TT1B::process (float* left, float* right, const float* sideLeft, const fl
     }
 
     meterValue = needle.process (grOut, numSamples);
-    return 0.0;
 }

@@ -104,10 +104,10 @@ void TT2A::updateSideChainCut() noexcept
     sideChainR.setCut (scHighPassHz, sampleRate);
 }
 
-double TT2A::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
+void TT2A::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0 || scaledRingL.empty())
-        return meterValue;
+        return;
 
     const int dryDelay = oversamplerL.getLatency();
     dryL.setDelay (dryDelay);
@@ -191,7 +191,6 @@ double TT2A::process (float* left, float* right, const float* sideLeft, const fl
     }
 
     meterValue = needle.process (gainReduction, numSamples);
-    return meterValue;
 }
 
 void TT2A::setThreshold (double dB)

@@ -31,7 +31,7 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
     // Returns the needle reading (dB).
-    double process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) override;
+    void process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) override;
 
     void setThreshold (double dB) override;             // peak reduction, dB, -60..0
     void setMix (double wetShare) override;             // 0..1

@@ -119,10 +119,10 @@ double VintageVCA::levelFor (double holdValueDb) const noexcept
     return brovane::toDb (v + u * std::max (0.0, fastEnvelope - v), holdFloorDb) + 0.35 - thresholdOffset;
 }
 
-double VintageVCA::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
+void VintageVCA::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
-        return meterValue;
+        return;
 
     const bool useSideChain = scExternal && sideLeft != nullptr && sideRight != nullptr;
     const bool useHighPass = scHighPassHz > 25.0;
@@ -234,7 +234,6 @@ double VintageVCA::process (float* left, float* right, const float* sideLeft, co
     }
 
     meterValue = needle.process (-gainReduction, numSamples);
-    return meterValue;
 }
 
 void VintageVCA::setThreshold (double dB)

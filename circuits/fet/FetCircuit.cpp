@@ -303,13 +303,13 @@ int FetCircuit::getLatency() const
     return fetLatency (sampleRate, oversamplers[0].getLatency());
 }
 
-double FetCircuit::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
+void FetCircuit::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     const int count = std::max (numSamples, 0);
     if (! prepared || left == nullptr || right == nullptr || ring.empty())
     {
         finishBlock (count);
-        return meterValue;
+        return;
     }
 
     const int osLatency = oversamplers[0].getLatency();
@@ -383,5 +383,4 @@ double FetCircuit::process (float* left, float* right, const float* sideLeft, co
     }
 
     finishBlock (count);
-    return meterValue;
 }

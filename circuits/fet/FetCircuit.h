@@ -46,8 +46,8 @@ public:
     CircuitTraits getTraits() const override { return circuitTraitsFor (tables.circuitIndex); }
     int getLatency() const override;                                 // samples
     // The per-sample loop both models share; the model's differences are the hooks below.
-    double process (float* left, float* right, const float* sideLeft, const float* sideRight,
-                    int numSamples) override;
+    void process (float* left, float* right, const float* sideLeft, const float* sideRight,
+                  int numSamples) override;
 
     // Read-only views for the editor, tests and benchmarks.
     const FetRatioSet& getRatioSet() const noexcept { return ratioSet; }
