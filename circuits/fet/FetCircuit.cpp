@@ -2,6 +2,7 @@
 
 #include "FetSharedTables.h"
 
+#include "processor/dsp/DspMath.h"
 #include "processor/dsp/OnePoleFilter.h"
 
 #include <algorithm>
@@ -325,8 +326,9 @@ void FetCircuit::process (float* left, float* right, const float* sideLeft, cons
         const float inL = left[i];
         const float inR = right[i];
 
-        const double dryL = dryDelays[0].process ((double) inL);
-        const double dryR = dryDelays[1].process ((double) inR);
+        // A non-finite input sample counts as 0 on the dry path too.
+        const double dryL = dryDelays[0].process (brovane::finiteOrZero ((double) inL));
+        const double dryR = dryDelays[1].process (brovane::finiteOrZero ((double) inR));
         const double xL = gainPathInput (inL);
         const double xR = gainPathInput (inR);
 
