@@ -6,18 +6,6 @@
 #include "processor/slot/CompressorSlot.h"
 #include "update/UpdateChecker.h"
 
-namespace
-{
-// The per-slot ids the processor listens to (the smoothed and switch ids among them act).
-constexpr std::array<const char*, 32> listenedSlotIds {
-    "circuitType", "inputGain", "threshold", "ratio", "makeupGain", "knee", "attack", "release",
-    "autoGain", "autoRelease", "distortion", "mix", "outputGain", "scHPF", "scLPF", "scListen",
-    "scExternal", "optoMode", "allButtonsIn", "timeConstant", "stereoMode", "el8Audio", "arSelect",
-    "thresholdB", "timeConstantB", "makeupGainB", "ctrlLink", "outComp", "outCompRef", "scOff",
-    "dcThreshold", "dcThresholdB"
-};
-} // namespace
-
 TarnelCompressorProcessor::TarnelCompressorProcessor()
     : juce::AudioProcessor (BusesProperties()
                                 .withInput ("Input", juce::AudioChannelSet::stereo(), true)
@@ -65,9 +53,12 @@ TarnelCompressorProcessor::~TarnelCompressorProcessor()
 void TarnelCompressorProcessor::registerSlotListeners (bool add)
 {
     for (int s = 0; s < numSlots; ++s)
-        for (auto* base : listenedSlotIds)
+        for (const auto& row : SlotControls::rows)
         {
-            const auto id = slotParameterId (base, s);
+            // The smoothed and switched controls act on the audio thread.
+            if (row.dispatch == SlotDispatch::none)
+                continue;
+            const auto id = slotParameterId (row.baseId, s);
             if (add)
                 parameters.addParameterListener (id, this);
             else

@@ -6,7 +6,9 @@
 // ChainRouting.cpp, ParameterDispatch.cpp); all of them are members of this class.
 
 #include "processor/LevelHistory.h"
+#include "processor/ParameterIds.h"
 #include "processor/dsp/CircuitTraits.h"
+#include "processor/slot/SlotControls.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -16,7 +18,6 @@
 #include <unordered_map>
 #include <vector>
 
-class CompressorSlot;
 class ControllerBridge;
 class ICompressorCircuit;
 
@@ -30,11 +31,11 @@ class TarnelCompressorProcessor : public juce::AudioProcessor,
                                   public juce::AsyncUpdater
 {
 public:
-    static constexpr int numSlots = 10;
-    static constexpr int numSections = 5;
-    static constexpr int numLanes = 6;
-    static constexpr int numSmoothed = 13;
-    static constexpr int numSwitches = 19;
+    static constexpr int numSlots = ParameterCounts::slots;
+    static constexpr int numSections = ParameterCounts::sections;
+    static constexpr int numLanes = ParameterCounts::lanes;
+    static constexpr int numSmoothed = SlotControls::numSmoothed;
+    static constexpr int numSwitches = SlotControls::numSwitches;
     static constexpr int historySize = 32768;
 
     TarnelCompressorProcessor();
@@ -115,6 +116,8 @@ public:
     void cacheParameterPointers();
     void applyPendingChanges();
     void applySwitchParameter (int slot, int bit, float value);
+    // Hands a value of the per-slot control in row (SlotControls::rows) to the slot (0..9).
+    void applySlotControl (int slot, int row, double value);
     void updateAllButtonsIn (int slot);
     void pushAllParameters();
     void smoothAndPushParameters (int numSamples);
