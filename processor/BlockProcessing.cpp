@@ -38,10 +38,16 @@ void zeroNonFinite (float* data, int n) noexcept
             data[i] = 0.0f;
 }
 
-bool hasNonFinite (const float* data, int n) noexcept
+// A side-chain sample the circuits must not hear: not finite, or beyond the slots' input bound.
+bool isUnusableKey (float x) noexcept
+{
+    return ! (std::abs (x) <= CompressorSlot::maxInputMagnitude);
+}
+
+bool hasUnusableKey (const float* data, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
-        if (! std::isfinite (data[i]))
+        if (isUnusableKey (data[i]))
             return true;
     return false;
 }
@@ -139,8 +145,7 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     if (latency != lastComputedLatency)
     {
         lastComputedLatency = latency;
-        pendingLatency = latency;
-        triggerAsyncUpdate();
+        pendingLatency = latency; // the message thread's latency poll reports it
     }
 
     auto input = getBusBuffer (buffer, true, 0);
@@ -198,14 +203,14 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     zeroNonFinite (L, n);
     zeroNonFinite (R, n);
 
-    if (scL != nullptr && sideCopyReady && (hasNonFinite (scL, n) || hasNonFinite (scR, n)))
+    if (scL != nullptr && sideCopyReady && (hasUnusableKey (scL, n) || hasUnusableKey (scR, n)))
     {
         // Clean into the copies; the host's side-chain channels are never written.
         for (int i = 0; i < n; ++i)
         {
             const float l = scL[i], r = scR[i];
-            sidechainCopy[0][(size_t) i] = std::isfinite (l) ? l : 0.0f;
-            sidechainCopy[1][(size_t) i] = std::isfinite (r) ? r : 0.0f;
+            sidechainCopy[0][(size_t) i] = isUnusableKey (l) ? 0.0f : l;
+            sidechainCopy[1][(size_t) i] = isUnusableKey (r) ? 0.0f : r;
         }
         scL = sidechainCopy[0].data();
         scR = sidechainCopy[1].data();
@@ -244,7 +249,7 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     // Return from bypass: fade from the delayed dry input to the processed signal.
     if (! renderingForBypass && bypassFade > 0.0 && (int) dryHistory[0].size() == dryRingSize && n < 4096)
     {
-        const int delay = juce::jlimit (0, 4096, getLatencySamples());
+        const int delay = juce::jlimit (0, 4096, reportedLatency.load());
         const double step = currentSampleRate > 0.0 ? 1000.0 / (currentSampleRate * 150.0) : 1.0;
         float* channels[2] = { L, R };
 
@@ -333,7 +338,7 @@ void TarnelCompressorProcessor::processBlockBypassed (juce::AudioBuffer<float>& 
         writeDryHistory (l, r, n);
     }
 
-    const int delay = juce::jlimit (0, 4096, getLatencySamples());
+    const int delay = juce::jlimit (0, 4096, reportedLatency.load());
     const double step = currentSampleRate > 0.0 ? 1000.0 / (currentSampleRate * 150.0) : 1.0;
     const double start = haveCopy ? bypassFade : 1.0;
     double h = start;
@@ -422,7 +427,7 @@ void TarnelCompressorProcessor::updateMeters (const float* left, const float* ri
         if (++historyCount >= historyDecimation)
         {
             const int index = historyWriteIndex.load();
-            levelHistory[(size_t) index] = { historyInput, historyOutput, historyReduction };
+            levelHistory[(size_t) index].store ({ historyInput, historyOutput, historyReduction });
             historyWriteIndex = (index + 1) % historySize;
             historyInput = historyOutput = historyReduction = 0.0f;
             historyCount = 0;

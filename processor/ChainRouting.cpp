@@ -16,6 +16,14 @@ namespace
 constexpr int slotRingSize = 2048;
 constexpr int alignRingSize = 8192;
 
+bool allFinite (const float* data, int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        if (! std::isfinite (data[i]))
+            return false;
+    return true;
+}
+
 double moveToward (double value, double target, double step) noexcept
 {
     return value < target ? std::min (value + step, target) : std::max (value - step, target);
@@ -313,6 +321,19 @@ int TarnelCompressorProcessor::processSection (int first, int c, int sectionInde
             left[i] *= out;
             right[i] *= out;
         }
+
+    // Lanes of finite but huge signals can still sum past the float range: as a slot does with
+    // its output, such a sub-block is muted and the section's delay lines start again.
+    if (! allFinite (left, n) || ! allFinite (right, n))
+    {
+        std::fill (left, left + n, 0.0f);
+        std::fill (right, right + n, 0.0f);
+        for (auto& ring : alignRings[(size_t) m])
+        {
+            std::fill (ring.left.begin(), ring.left.end(), 0.0f);
+            std::fill (ring.right.begin(), ring.right.end(), 0.0f);
+        }
+    }
 
     return end;
 }

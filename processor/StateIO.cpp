@@ -22,6 +22,8 @@ namespace
 constexpr juce::uint32 stateMagic = 0x21324356; // "VC2!" read as a little-endian word
 constexpr int stateVersion = 2;
 constexpr float smallestStoredScale = 0.05f;
+// The editor and the mixer window open at a stored scale limited to this range.
+constexpr float smallestWindowScale = 0.5f, largestWindowScale = 2.0f;
 // No state comes near these; they only bound what a damaged or hostile block can cost.
 constexpr size_t maxStateTextBytes = (size_t) 8 * 1024 * 1024;
 constexpr int maxAttributesPerElement = 256;
@@ -293,9 +295,11 @@ float checkedValue (const juce::RangedAudioParameter& p, const juce::var& stored
     return p.convertFrom0to1 (p.convertTo0to1 (limited));
 }
 
-// The loaded tree made to fit the parameters: exactly one PARAM child per parameter (the last of
-// several wins, as the framework would connect it), every value checked, missing parameters at
-// their defaults, and side-chain listening off. Other children and the root's properties stay.
+// The loaded tree made to fit the parameters: exactly one PARAM child per parameter (of several
+// children for one id the last wins, as the framework would connect it), in the loaded order so
+// that a saved block loads and saves again unchanged, every value checked, missing parameters
+// appended at their defaults, and side-chain listening off. Children of unknown ids or other
+// types are dropped; the root's properties stay.
 juce::ValueTree fitTreeToParameters (const juce::ValueTree& loaded, juce::AudioProcessorValueTreeState& parameters)
 {
     const juce::Identifier valueType ("PARAM");
@@ -313,43 +317,42 @@ juce::ValueTree fitTreeToParameters (const juce::ValueTree& loaded, juce::AudioP
 
     juce::ValueTree fitted (loaded.getType());
     fitted.copyPropertiesFrom (loaded, nullptr);
+    const auto append = [&fitted, &valueType] (const juce::String& id, float value)
+    {
+        juce::ValueTree child (valueType);
+        child.setProperty ("id", id, nullptr);
+        child.setProperty ("value", id.startsWith ("scListen") ? 0.0f : value, nullptr);
+        fitted.appendChild (child, nullptr);
+    };
+
     for (int i = 0; i < loaded.getNumChildren(); ++i)
     {
-        auto child = loaded.getChild (i).createCopy();
-        if (child.hasType (valueType))
-            if (auto* p = parameters.getParameter (child.getProperty ("id").toString()))
-            {
-                if (lastChildOf[p->paramID] != i)
-                    continue;
-                child.setProperty ("value", checkedValue (*p, child.getProperty ("value")), nullptr);
-            }
-        fitted.appendChild (child, nullptr);
+        const auto child = loaded.getChild (i);
+        if (! child.hasType (valueType))
+            continue;
+        if (auto* p = parameters.getParameter (child.getProperty ("id").toString()))
+            if (lastChildOf[p->paramID] == i)
+                append (p->paramID, checkedValue (*p, child.getProperty ("value")));
     }
 
     for (auto* base : parameters.processor.getParameters())
         if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (base))
             if (lastChildOf.find (p->paramID) == lastChildOf.end())
-            {
-                juce::ValueTree child (valueType);
-                child.setProperty ("id", p->paramID, nullptr);
-                child.setProperty ("value", p->convertFrom0to1 (p->getDefaultValue()), nullptr);
-                fitted.appendChild (child, nullptr);
-            }
-
-    for (auto child : fitted)
-        if (child.getProperty ("id").toString().startsWith ("scListen"))
-            child.setProperty ("value", 0.0f, nullptr);
+                append (p->paramID, p->convertFrom0to1 (p->getDefaultValue()));
 
     return fitted;
 }
 
-// A stored window scale; 0 (none stored) when absent or not a finite number.
+// A stored window scale: 0 (none stored) when absent, not a finite number or not above the
+// smallest stored scale; otherwise limited to the scales the editor and the mixer window apply.
 float readScale (const juce::ValueTree& tree, const char* name)
 {
     if (! tree.hasProperty (name))
         return 0.0f;
     const auto number = readNumber (tree.getProperty (name));
-    return number.has_value() ? (float) *number : 0.0f;
+    if (! number.has_value() || ! (*number > (double) smallestStoredScale))
+        return 0.0f;
+    return (float) juce::jlimit ((double) smallestWindowScale, (double) largestWindowScale, *number);
 }
 
 void writeScale (juce::ValueTree& tree, const char* name, float scale)
@@ -364,7 +367,7 @@ void writeScale (juce::ValueTree& tree, const char* name, float scale)
 void TarnelCompressorProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto tree = parameters.copyState();
-    tree.setProperty ("fetLegacyLevel", fetLegacyLevel, nullptr);
+    tree.setProperty ("fetLegacyLevel", fetLegacyLevel.load(), nullptr);
     tree.setProperty ("stateVersion", stateVersion, nullptr);
     writeScale (tree, "editorScale", editorScale.load());
     writeScale (tree, "mixerScale", mixerScale.load());
@@ -394,10 +397,13 @@ void TarnelCompressorProcessor::setStateInformation (const void* data, int sizeI
     const auto loaded = juce::ValueTree::fromXml (*xml);
     if (! loaded.isValid())
         return;
-    const auto tree = fitTreeToParameters (loaded, parameters);
+    auto tree = fitTreeToParameters (loaded, parameters);
 
+    // The tree keeps the scales as the next save writes them.
     const float storedEditorScale = readScale (tree, "editorScale");
     const float storedMixerScale = readScale (tree, "mixerScale");
+    writeScale (tree, "editorScale", storedEditorScale);
+    writeScale (tree, "mixerScale", storedMixerScale);
     const bool legacyLevel = tree.hasProperty ("fetLegacyLevel") ? (bool) tree.getProperty ("fetLegacyLevel") : true;
     const auto storedInstance = tree.getProperty ("bridgeInstance").toString();
     const auto storedLabel = tree.getProperty ("bridgeLabel").toString();

@@ -14,7 +14,7 @@ TarnelCompressorProcessor::TarnelCompressorProcessor()
     , parameters (*this, nullptr, "Parameters", createParameterLayout())
     , updateChecker (tnl::upd::getSharedUpdateChecker())
 {
-    levelHistory.assign ((size_t) historySize, LevelHistoryRecord {});
+    levelHistory = std::vector<PublishedLevelRecord> ((size_t) historySize);
     allButtonsInState.fill (-1);
 
     slots.reserve ((size_t) numSlots);
@@ -31,11 +31,13 @@ TarnelCompressorProcessor::TarnelCompressorProcessor()
 
     for (auto* p : getParameters())
         p->addListener (&undoListener);
+
+    latencyPoll.startTimer (latencyPollMs);
 }
 
 TarnelCompressorProcessor::~TarnelCompressorProcessor()
 {
-    cancelPendingUpdate();
+    latencyPoll.stopTimer();
 
     for (auto* p : getParameters())
         p->removeListener (&undoListener);
@@ -143,7 +145,7 @@ void TarnelCompressorProcessor::prepareToPlay (double sampleRate, int maximumExp
     lastComputedLatency = latency;
     pendingLatency = latency;
     if (latency != getLatencySamples())
-        setLatencySamples (latency);
+        setReportedLatency (latency);
 }
 
 void TarnelCompressorProcessor::reset()
@@ -244,11 +246,12 @@ CircuitTraits TarnelCompressorProcessor::getFocusedCircuitTraits() const
 
 void TarnelCompressorProcessor::pushLevelCompensation()
 {
+    const bool compensate = ! fetLegacyLevel.load();
     for (auto& slot : slots)
     {
-        slot->levelCompensation = ! fetLegacyLevel;
+        slot->levelCompensation = compensate;
         for (int c = 0; c < numCircuits; ++c)
-            slot->getCircuit (c).setLevelCompensation (! fetLegacyLevel);
+            slot->getCircuit (c).setLevelCompensation (compensate);
     }
 }
 
@@ -266,9 +269,15 @@ double TarnelCompressorProcessor::railFallFactor (int n) const noexcept
     return 1.0 - std::exp (-(double) n / (0.03 * (currentSampleRate > 0.0 ? currentSampleRate : 44100.0)));
 }
 
-void TarnelCompressorProcessor::handleAsyncUpdate()
+void TarnelCompressorProcessor::reportPendingLatency()
 {
     const int latency = pendingLatency.load();
     if (latency != getLatencySamples())
-        setLatencySamples (latency);
+        setReportedLatency (latency);
+}
+
+void TarnelCompressorProcessor::setReportedLatency (int samples)
+{
+    reportedLatency.store (samples);
+    setLatencySamples (samples);
 }

@@ -27,8 +27,7 @@ class UpdateChecker;
 }
 
 class TarnelCompressorProcessor : public juce::AudioProcessor,
-                                  public juce::AudioProcessorValueTreeState::Listener,
-                                  public juce::AsyncUpdater
+                                  public juce::AudioProcessorValueTreeState::Listener
 {
 public:
     static constexpr int numSlots = ParameterCounts::slots;
@@ -101,11 +100,12 @@ public:
     std::array<std::atomic<float>, 2> inputPeak {}, outputPeak {};
     std::atomic<float> railA { 0.0f }, railB { 0.0f }, railMarkerA { 0.0f }, railMarkerB { 0.0f };
     std::atomic<float> activity { 1.0f };
-    std::vector<LevelHistoryRecord> levelHistory;
+    std::vector<PublishedLevelRecord> levelHistory;
     std::atomic<int> historyWriteIndex { 0 };
     std::atomic<float> editorScale { 0.0f }, mixerScale { 0.0f };
 
-    bool fetLegacyLevel = false;
+    // Set by a state load on the message thread, read by the audio thread's full refresh.
+    std::atomic<bool> fetLegacyLevel { false };
     std::atomic<int> applyCounter { 0 };
 
     // Parameter dispatch (audio thread unless noted).
@@ -128,7 +128,13 @@ public:
 
     double getSmoothedValue (int slot, int index) const noexcept { return smoothedValues[(size_t) slot][(size_t) index]; }
     double getMaxPendingDistance() const noexcept { return maxPendingDistance; }
-    int getReportedLatency() const noexcept { return getLatencySamples(); }
+    // The latency last reported to the host, in samples; the audio path reads this copy rather
+    // than the framework's plain field, which the message thread writes.
+    int getReportedLatency() const noexcept { return reportedLatency.load(); }
+    // Message thread: reports the latency the audio thread last found to the host, when it
+    // differs from the reported one. Called by a timer; the audio thread never notifies.
+    void reportPendingLatency();
+    static constexpr int latencyPollMs = 20;
 
     // The sub-block length generator, advanced once per sub-block.
     static int nextSubBlockLength (uint32_t& seed, double maxDistance, double sampleRate) noexcept;
@@ -189,7 +195,20 @@ private:
         TarnelCompressorProcessor& processor;
     };
 
-    void handleAsyncUpdate() override;
+    // Polls the latency the audio thread publishes and reports it from the message thread.
+    class LatencyPoll : public juce::Timer
+    {
+    public:
+        explicit LatencyPoll (TarnelCompressorProcessor& p) : processor (p) {}
+        ~LatencyPoll() override { stopTimer(); }
+        void timerCallback() override { processor.reportPendingLatency(); }
+
+    private:
+        TarnelCompressorProcessor& processor;
+    };
+
+    // Tells the host a new latency and keeps the audio path's copy. Message thread.
+    void setReportedLatency (int samples);
 
     // Audio path.
     void armBypassFades();
@@ -258,6 +277,8 @@ private:
     std::array<double, maxSubBlock + 1> glideTable {}, railFallTable {};
     int lastComputedLatency = -1;
     std::atomic<int> pendingLatency { 0 };
+    std::atomic<int> reportedLatency { 0 };
+    LatencyPoll latencyPoll { *this };
 
     // Chain routing.
     std::array<std::vector<float>, 14> laneBuffers; // lanes 1..6 then dry, left and right

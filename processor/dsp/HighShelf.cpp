@@ -5,7 +5,7 @@
 void designHighShelf (BiquadCoefficients& c, double frequencyHz, double gainDb, double sampleRate) noexcept
 {
     if (! std::isfinite (frequencyHz) || ! std::isfinite (gainDb) || ! std::isfinite (sampleRate)
-        || ! (sampleRate > 0.0) || ! (frequencyHz > 0.0))
+        || ! (sampleRate > 0.0) || ! (frequencyHz > 0.0) || gainDb == 0.0)
     {
         c = BiquadCoefficients {};
         return;
@@ -13,7 +13,7 @@ void designHighShelf (BiquadCoefficients& c, double frequencyHz, double gainDb, 
 
     constexpr double pi = 3.14159265358979323846;
     const double A = std::pow (10.0, gainDb / 40.0);
-    const double w0 = 2.0 * pi * frequencyHz / sampleRate;
+    const double w0 = 2.0 * pi * limitBiquadFrequency (frequencyHz, sampleRate) / sampleRate;
     const double cosw = std::cos (w0);
     const double t = 2.0 * std::sqrt (A) * (std::sin (w0) / 2.0) * std::sqrt (2.0);
     const double a0 = (A + 1.0) - (A - 1.0) * cosw + t;

@@ -6,10 +6,12 @@ namespace
 {
 constexpr double pi = 3.14159265358979323846;
 
+// False for arguments that cannot give a filter, and for a neutral gain: the identity is then a
+// true pass-through, whatever state an earlier design left in the filter.
 bool usable (double frequencyHz, double gainDb, double sampleRate) noexcept
 {
     return std::isfinite (frequencyHz) && std::isfinite (gainDb) && std::isfinite (sampleRate)
-        && sampleRate > 0.0 && frequencyHz > 0.0;
+        && sampleRate > 0.0 && frequencyHz > 0.0 && gainDb != 0.0;
 }
 } // namespace
 
@@ -22,7 +24,7 @@ void designLowShelf (BiquadCoefficients& c, double frequencyHz, double gainDb, d
     }
 
     const double A = std::pow (10.0, gainDb / 40.0);
-    const double w0 = 2.0 * pi * frequencyHz / sampleRate;
+    const double w0 = 2.0 * pi * limitBiquadFrequency (frequencyHz, sampleRate) / sampleRate;
     const double cosw = std::cos (w0);
     const double t = 2.0 * std::sqrt (A) * (std::sin (w0) / 2.0) * std::sqrt (2.0);
     const double a0 = (A + 1.0) + (A - 1.0) * cosw + t;
@@ -43,7 +45,7 @@ void designPeak (BiquadCoefficients& c, double frequencyHz, double q, double gai
     }
 
     const double A = std::pow (10.0, gainDb / 40.0);
-    const double w0 = 2.0 * pi * frequencyHz / sampleRate;
+    const double w0 = 2.0 * pi * limitBiquadFrequency (frequencyHz, sampleRate) / sampleRate;
     const double alpha = std::sin (w0) / (2.0 * q);
     const double a0 = 1.0 + alpha / A;
 

@@ -384,15 +384,24 @@ void CompressorSlot::process (float* left, float* right, const float* sideLeft, 
 
     const int workSize = (int) workLeft.size();
 
-    // 1. Input statistics over the first m samples; a non-finite sample counts as silence.
+    // 0. A sample that is not finite or beyond the input bound counts as silence.
+    for (int i = 0; i < n; ++i)
+    {
+        if (! (std::abs (left[i]) <= maxInputMagnitude))
+            left[i] = 0.0f;
+        if (! (std::abs (right[i]) <= maxInputMagnitude))
+            right[i] = 0.0f;
+    }
+
+    // 1. Input statistics over the first m samples.
     {
         const int m = std::min (n, std::max (maxBlockSize, 32));
         double sumSquares = 0.0;
         double peak = 0.0;
         for (int i = 0; i < m; ++i)
         {
-            const double l = isFiniteSample (left[i]) ? (double) left[i] : 0.0;
-            const double r = isFiniteSample (right[i]) ? (double) right[i] : 0.0;
+            const double l = (double) left[i];
+            const double r = (double) right[i];
             sumSquares += (l * l + r * r) * 0.5;
             peak = std::max (peak, std::max (std::abs (l), std::abs (r)));
         }

@@ -9,7 +9,8 @@
 //    or stereo mode changes;
 //  - the saturation stage, voiced per circuit and driven by the Character control;
 //  - the output gain (delayed to stay aligned with the saturation stage) and automatic gain;
-//  - a guard against non-finite output, which mutes the block and resets the slot;
+//  - guards: input that is not finite or beyond +60 dBFS counts as silence, and non-finite
+//    output mutes the block and resets the slot;
 //  - running level statistics of the input for the circuit-switch level estimate.
 //
 // Threads: everything runs on the audio thread, except construction and destruction and
@@ -40,6 +41,10 @@
 class CompressorSlot
 {
 public:
+    // Input samples beyond this magnitude (+60 dBFS), like those that are not finite, reach the
+    // slot as silence: no audio is that loud, and a detector that heard it would take seconds
+    // to recover.
+    static constexpr float maxInputMagnitude = 1000.0f;
     static constexpr int ringSize = 2048;           // alignment delay rings, samples
     static constexpr int outputGainRingSize = 64;   // output-gain delay ring, samples
     // Hold bits of makeupGain and outputGain: their smoothed indices (SlotControls.h).

@@ -179,6 +179,47 @@ TEST (AudioPath, NonFiniteSideChainLeavesTheHostBufferUntouched)
             ASSERT_TRUE (std::isfinite (buffer.getSample (c, i)));
 }
 
+// A key beyond +60 dBFS is heard as silence, like a non-finite one: the output is that of a
+// twin whose side chain was 0 there.
+TEST (AudioPath, HugeSideChainSamplesAreHeardAsSilence)
+{
+    TarnelCompressorProcessor p, twin;
+    for (auto* q : { &p, &twin })
+    {
+        auto layout = q->getBusesLayout();
+        layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
+        ASSERT_TRUE (q->setBusesLayout (layout));
+        setParam (*q, "scExternal", 1.0f);
+        setParam (*q, "threshold", -30.0f);
+        q->prepareToPlay (48000.0, 128);
+    }
+
+    juce::AudioBuffer<float> a (4, 128), b (4, 128);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 200; ++block)
+    {
+        for (int i = 0; i < 128; ++i)
+            for (int c = 0; c < 4; ++c)
+            {
+                const float v = (c < 2 ? 0.1f : 0.5f) * (float) std::sin (0.05 * (block * 128 + i));
+                a.setSample (c, i, v);
+                b.setSample (c, i, v);
+            }
+        if (block == 20)
+        {
+            a.setSample (2, 7, 1.0e20f);
+            a.setSample (3, 8, -3.0e38f);
+            b.setSample (2, 7, 0.0f);
+            b.setSample (3, 8, 0.0f);
+        }
+        p.processBlock (a, midi);
+        twin.processBlock (b, midi);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 128; ++i)
+                ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "block " << block << ", sample " << i;
+    }
+}
+
 TEST (AudioPath, MetersAndHistoryReadWhatTheAudioProduced)
 {
     const double rate = 48000.0;
@@ -198,7 +239,7 @@ TEST (AudioPath, MetersAndHistoryReadWhatTheAudioProduced)
 
     // 1000 records of 48 samples each; the newest carries the input peak and the reduction.
     EXPECT_EQ (p.historyWriteIndex.load(), 1000);
-    const auto& last = p.levelHistory[999];
+    const auto last = p.levelHistory[999].load();
     EXPECT_NEAR (last.inputPeak, 0.5f, 0.01f);
     EXPECT_GT (last.gainReduction, 3.0f);
     EXPECT_LT (last.outputPeak, last.inputPeak);
@@ -260,4 +301,59 @@ TEST (ChainRouting, ASlotReenteringTheChainStartsFromCleanState)
     runBlocks (p, l, r, 256);
     for (size_t i = 0; i < l.size(); ++i)
         ASSERT_EQ (l[i], 0.0f) << i;
+}
+
+// Every gain of a parallel section at its in-range maximum, nine slots of high gain into two
+// lanes: the sum may overflow, but what leaves the section is always finite, and the section
+// comes back to normal levels once the gains do.
+TEST (ChainRouting, AnOverflowingSectionSumNeverLeavesTheSection)
+{
+    const double rate = 48000.0;
+    TarnelCompressorProcessor p;
+    setParam (p, "chainSize", 9.0f);
+    for (int s = 0; s < 9; ++s)
+    {
+        const auto id = [s] (const char* base) { return s == 0 ? juce::String (base) : base + juce::String ("_s") + juce::String (s + 1); };
+        setParam (p, id ("slotLane"), s < 6 ? 1.0f : 2.0f);
+        setParam (p, id ("threshold"), 0.0f);
+        setParam (p, id ("ratio"), 1.0f);
+        setParam (p, id ("inputGain"), 20.0f);
+        setParam (p, id ("makeupGain"), 50.0f);
+        setParam (p, id ("outputGain"), 50.0f);
+    }
+    for (const char* id : { "sectionRet1_1", "sectionRet1_2", "sectionDry1" })
+        setParam (p, id, 2.0f);
+    setParam (p, "sectionOut1", 24.0f);
+    setParam (p, "sectionDrive1", 24.0f);
+    setParam (p, "sectionSend1_1", 12.0f);
+    setParam (p, "sectionSend1_2", 12.0f);
+    p.prepareToPlay (rate, 480);
+
+    auto left = sine (48000, 1000.0, rate, 0.25f), right = left;
+    runBlocks (p, left, right, 480);
+    int nonFinite = 0;
+    for (size_t i = 0; i < left.size(); ++i)
+        nonFinite += (std::isfinite (left[i]) ? 0 : 1) + (std::isfinite (right[i]) ? 0 : 1);
+    EXPECT_EQ (nonFinite, 0);
+
+    // Sane gains again: a plain section output within a couple of seconds.
+    for (int s = 0; s < 9; ++s)
+    {
+        const auto id = [s] (const char* base) { return s == 0 ? juce::String (base) : base + juce::String ("_s") + juce::String (s + 1); };
+        setParam (p, id ("inputGain"), 0.0f);
+        setParam (p, id ("makeupGain"), 0.0f);
+        setParam (p, id ("outputGain"), 0.0f);
+    }
+    setParam (p, "sectionOut1", 0.0f);
+    setParam (p, "sectionDrive1", 0.0f);
+    setParam (p, "sectionSend1_1", 0.0f);
+    setParam (p, "sectionSend1_2", 0.0f);
+    auto l2 = sine (96000, 1000.0, rate, 0.25f), r2 = l2;
+    runBlocks (p, l2, r2, 480);
+    float peak = 0.0f;
+    for (size_t i = 48000; i < l2.size(); ++i)
+        peak = std::max (peak, std::abs (l2[i]));
+    EXPECT_TRUE (std::isfinite (peak));
+    EXPECT_LT (peak, 4.0f);
+    EXPECT_GT (peak, 0.01f);
 }

@@ -53,3 +53,36 @@ TEST (ProcessorRealtime, BlocksNeitherAllocateNorLockAfterPrepare)
     EXPECT_EQ (allocationsSeen, 0);
     EXPECT_EQ (locksSeen, 0);
 }
+
+// A routing change moves the chain latency; the block that finds it must only publish it.
+TEST (ProcessorRealtime, RoutingChangesThatMoveTheLatencyTakeNoLock)
+{
+    TarnelCompressorProcessor p;
+    p.prepareToPlay (44100.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    const std::function<void()> changes[] = {
+        [&] { setParam (p, "chainSize", 4.0f); },
+        [&] { setParam (p, "slotLane_s2", 1.0f); },
+        [&] { setParam (p, "slotLane_s3", 2.0f); },
+        [&] { setParam (p, "chainSize", 1.0f); },
+        [&] { setParam (p, "chainSize", 10.0f); },
+    };
+
+    int latencyChanges = 0;
+    for (const auto& change : changes)
+    {
+        const int before = p.computeChainLatency();
+        change();
+        latencyChanges += p.computeChainLatency() != before ? 1 : 0;
+        buffer.clear();
+        {
+            AudioThreadProbe probe;
+            p.processBlock (buffer, midi);
+            EXPECT_EQ (locks.load(), 0);
+            EXPECT_EQ (allocations.load(), 0);
+        }
+    }
+    EXPECT_GE (latencyChanges, 3);
+}

@@ -94,6 +94,34 @@ TEST (ProcessorShell, PrepareTwiceWithALargerBlock)
         ASSERT_TRUE (std::isfinite (v));
 }
 
+// A new chain latency found by a block reaches the host from the message thread: the block
+// only publishes it, the poll reports it, and the bypass paths use the reported value.
+TEST (ProcessorShell, LatencyFoundByABlockIsReportedByTheMessageThreadPoll)
+{
+    TarnelCompressorProcessor p;
+    p.prepareToPlay (48000.0, 64);
+    const int single = p.getLatencySamples();
+    EXPECT_EQ (p.getReportedLatency(), single);
+
+    setParam (p, "chainSize", 3.0f);
+    auto left = noise (64, 0.1f, 1), right = noise (64, 0.1f, 2);
+    runBlocks (p, left, right, 64);
+    EXPECT_EQ (p.getLatencySamples(), single);
+    EXPECT_EQ (p.getReportedLatency(), single);
+
+    p.reportPendingLatency();
+    EXPECT_EQ (p.getLatencySamples(), p.computeChainLatency());
+    EXPECT_EQ (p.getReportedLatency(), p.computeChainLatency());
+    EXPECT_GT (p.getLatencySamples(), single);
+
+    // The poll runs by itself on the message thread.
+    setParam (p, "chainSize", 1.0f);
+    runBlocks (p, left, right, 64);
+    for (int i = 0; i < 50 && p.getLatencySamples() != single; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (TarnelCompressorProcessor::latencyPollMs);
+    EXPECT_EQ (p.getLatencySamples(), single);
+}
+
 TEST (ParameterDispatch, ThresholdGlidesWith35msSmoothingThenSnaps)
 {
     TarnelCompressorProcessor p;

@@ -1,6 +1,7 @@
 #include "SaturationTestSignals.h"
 
 #include "processor/saturation/SaturationVoicing.h"
+#include "processor/dsp/HighShelf.h"
 #include "processor/dsp/ToneFilters.h"
 
 #include <gtest/gtest.h>
@@ -47,6 +48,45 @@ TEST (ToneFilters, ZeroGainDesignsLeaveTheSignalUnchanged)
         EXPECT_NEAR (c.b1, c.a1, 1e-15);
         EXPECT_NEAR (c.b2, c.a2, 1e-15);
     }
+}
+
+TEST (ToneFilters, ZeroGainIsTheIdentityAndFrequenciesStayBelowNyquist)
+{
+    // Neutral designs are a plain pass-through, so no state left by an earlier design can ring.
+    BiquadCoefficients peak { 2, 2, 2, 2, 2 }, low { 2, 2, 2, 2, 2 }, high { 2, 2, 2, 2, 2 };
+    designPeak (peak, 4500.0, 0.7, 0.0, 8000.0);
+    designLowShelf (low, 120.0, 0.0, 8000.0);
+    designHighShelf (high, 12000.0, 0.0, 22050.0);
+    for (const auto& c : { peak, low, high })
+    {
+        EXPECT_EQ (c.b0, 1.0);
+        EXPECT_EQ (c.b1, 0.0);
+        EXPECT_EQ (c.b2, 0.0);
+        EXPECT_EQ (c.a1, 0.0);
+        EXPECT_EQ (c.a2, 0.0);
+    }
+
+    // A frequency at or above Nyquist is designed at 0.45 of the rate: stable poles (|a2| < 1,
+    // |a1| < 1 + a2) and the same filter as one asked for there.
+    for (const double rate : { 8000.0, 11025.0, 16000.0, 22050.0 })
+        for (const double hz : { 4500.0, 12000.0, 30000.0 })
+        {
+            BiquadCoefficients c[3], limited[3];
+            designPeak (c[0], hz, 0.7, 1.0, rate);
+            designLowShelf (c[1], hz, 1.2, rate);
+            designHighShelf (c[2], hz, 0.9, rate);
+            const double f = std::min (hz, 0.45 * rate);
+            designPeak (limited[0], f, 0.7, 1.0, rate);
+            designLowShelf (limited[1], f, 1.2, rate);
+            designHighShelf (limited[2], f, 0.9, rate);
+            for (int k = 0; k < 3; ++k)
+            {
+                EXPECT_LT (std::abs (c[k].a2), 1.0) << hz << " Hz at " << rate << ", design " << k;
+                EXPECT_LT (std::abs (c[k].a1), 1.0 + c[k].a2) << hz << " Hz at " << rate << ", design " << k;
+                EXPECT_EQ (c[k].b0, limited[k].b0);
+                EXPECT_EQ (c[k].a2, limited[k].a2);
+            }
+        }
 }
 
 TEST (ToneFilters, GainsWhereTheCookbookPutsThem)

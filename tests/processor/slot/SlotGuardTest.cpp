@@ -91,6 +91,43 @@ INSTANTIATE_TEST_SUITE_P (NaNAndInfinities, SlotBadInput,
                                              std::numeric_limits<float>::infinity(),
                                              -std::numeric_limits<float>::infinity()));
 
+// Finite samples beyond +60 dBFS are treated like the non-finite ones.
+INSTANTIATE_TEST_SUITE_P (BeyondTheInputBound, SlotBadInput,
+                          ::testing::Values (1000.5f, -1.0e10f, 3.0e38f, -std::numeric_limits<float>::max()));
+
+// A few huge samples in the middle of a tone: every circuit passes no peak and is back at the
+// tone's level well within its own release time, as if the samples had been silence.
+TEST (SlotGuard, HugeFiniteSamplesNeitherPassNorPoisonTheDetector)
+{
+    const double rate = 48000.0;
+    for (int circuit = 0; circuit < numCircuits; ++circuit)
+        for (const float huge : { 1.0e10f, -1.0e20f, 3.0e38f })
+        {
+            CompressorSlot slot, twin;
+            slot.threshold = -30.0;
+            twin.threshold = -30.0;
+            prepareSlot (slot, rate, circuit);
+            prepareSlot (twin, rate, circuit);
+
+            Stereo a = tone (4 * (int) rate, 0.5f), b = a;
+            for (int i = (int) rate; i < (int) rate + 5; ++i)
+            {
+                a.left[(size_t) i] = a.right[(size_t) i] = huge;
+                b.left[(size_t) i] = b.right[(size_t) i] = 0.0f;
+            }
+            run (slot, a, 480);
+            run (twin, b, 480);
+
+            float peak = 0.0f;
+            for (float v : a.left)
+                peak = std::max (peak, std::abs (v));
+            EXPECT_LT (peak, 4.0f) << "circuit " << circuit << ", sample " << huge;
+            // From half a second after the samples on the slot runs as its twin does.
+            for (int i = (int) (1.5 * rate); i < a.size(); i += 97)
+                ASSERT_FLOAT_EQ (a.left[(size_t) i], b.left[(size_t) i]) << "circuit " << circuit << ", sample " << huge << ", at " << i;
+        }
+}
+
 TEST (SlotGuard, DenormalBurstLeavesTheSlotFinite)
 {
     CompressorSlot slot, twin;
@@ -115,8 +152,8 @@ TEST (SlotGuard, DenormalBurstLeavesTheSlotFinite)
         ASSERT_NEAR (a.left[(size_t) i], b.left[(size_t) i], 1e-6f) << i;
 }
 
-// An output that overflows (a huge input through a large output gain) mutes the block and
-// resets the slot, ending a running fade and clearing every circuit.
+// An output that overflows mutes the block and resets the slot, ending a running fade and
+// clearing every circuit.
 TEST (SlotGuard, NonFiniteOutputMutesTheBlockAndResets)
 {
     CompressorSlot slot;
@@ -126,12 +163,14 @@ TEST (SlotGuard, NonFiniteOutputMutesTheBlockAndResets)
     run (slot, loud, 480);
     ASSERT_LT (slot.getCircuit (0).getGainReduction(), -3.0);
 
-    slot.ratio = 1.0; // neither circuit reduces the huge block below, so the output gain overflows
+    // An output gain far beyond the parameter's range (inputs stop at +60 dBFS, so no gain in
+    // range can overflow) during a fade: neither circuit reduces the loud block, so it overflows.
+    slot.ratio = 1.0;
     slot.selectCircuit (1); // circuit 0 now fades out
     slot.getCircuit (0).setRatio (1.0);
-    slot.outputGain = 50.0;
+    slot.outputGain = 760.0;
     slot.updateOutputGain();
-    Stereo huge (480, 3.0e37f);
+    Stereo huge (480, 900.0f);
     run (slot, huge, 480);
 
     for (int i = 0; i < huge.size(); ++i)

@@ -124,11 +124,44 @@ TEST (StateIO, ScalesAreStoredOnlyAboveTheSmallestScale)
     q.mixerScale = 2.0f;
     loadState (q, block);
     EXPECT_EQ (q.editorScale.load(), 0.0f);
-    EXPECT_FLOAT_EQ (q.mixerScale.load(), 0.0501f);
+    EXPECT_FLOAT_EQ (q.mixerScale.load(), 0.5f); // stored, so limited to the smallest window scale
 
     // A loaded scale that the editor later clears is not written again from the old tree.
     q.mixerScale = 0.0f;
     EXPECT_FALSE (xmlOf (saveState (q))->hasAttribute ("mixerScale"));
+}
+
+// Stored scales are limited on load to what the editor and the mixer window apply (0.5 .. 2);
+// values that cannot be a scale count as none stored. The next save writes what was loaded.
+TEST (StateIO, StoredScalesAreLimitedToTheWindowRanges)
+{
+    struct Case
+    {
+        const char* stored;
+        float loaded;
+    };
+    const Case cases[] = {
+        { "1e30", 2.0f }, { "3", 2.0f }, { "1.25", 1.25f }, { "0.3", 0.5f }, { "0.05", 0.0f },
+        { "-7", 0.0f },   { "nan", 0.0f }, { "inf", 0.0f }, { "1e999", 0.0f }, { "big", 0.0f },
+    };
+
+    TarnelCompressorProcessor source;
+    const auto xml = xmlOf (saveState (source));
+    for (const auto& c : cases)
+    {
+        xml->setAttribute ("editorScale", c.stored);
+        xml->setAttribute ("mixerScale", c.stored);
+        TarnelCompressorProcessor target;
+        target.editorScale = 1.0f;
+        loadState (target, blockFromXml (*xml));
+        EXPECT_FLOAT_EQ (target.editorScale.load(), c.loaded) << c.stored;
+        EXPECT_FLOAT_EQ (target.mixerScale.load(), c.loaded) << c.stored;
+
+        const auto saved = xmlOf (saveState (target));
+        EXPECT_EQ (saved->hasAttribute ("editorScale"), c.loaded > 0.0f) << c.stored;
+        EXPECT_FLOAT_EQ ((float) saved->getDoubleAttribute ("mixerScale", 0.0), c.loaded) << c.stored;
+        EXPECT_FLOAT_EQ ((float) (double) target.parameters.state.getProperty ("editorScale", 0.0), c.loaded) << c.stored;
+    }
 }
 
 TEST (StateIO, BlockWithoutFetAttributeLoadsTheLegacyLevel)
@@ -198,7 +231,47 @@ TEST (StateIO, MissingParametersTakeTheirDefaultsAndUnknownOnesAreIgnored)
     EXPECT_EQ (get (target, "chainSize"), 3.0f);
     EXPECT_EQ (get (target, "threshold"), -30.0f);
     EXPECT_EQ (get (target, "ratio_s3"), param (target, "ratio_s3").convertFrom0to1 (param (target, "ratio_s3").getDefaultValue()));
-    EXPECT_EQ (xmlOf (saveState (target))->getNumChildElements() - 1, 432); // the unknown child rides along
+    EXPECT_EQ (xmlOf (saveState (target))->getNumChildElements(), 432); // the unknown child is dropped
+}
+
+// Damaged or foreign children never grow the tree: after a load it holds exactly one PARAM
+// child per parameter, and so does the next save.
+TEST (StateIO, UnknownAndCorruptedChildrenAreDroppedOnLoad)
+{
+    TarnelCompressorProcessor source;
+    set (source, "ratio", 8.0f);
+    set (source, "threshold", -45.0f);
+    auto xml = xmlOf (saveState (source));
+    paramChild (*xml, "threshold")->setAttribute ("id", "thresh\xc3\xb6ld"); // a corrupted id
+    for (int i = 0; i < 1000; ++i)
+    {
+        auto* extra = xml->createNewChildElement ("PARAM");
+        extra->setAttribute ("id", "unknown" + juce::String (i));
+        extra->setAttribute ("value", i);
+    }
+    xml->createNewChildElement ("Junk")->setAttribute ("id", "ratio");
+
+    TarnelCompressorProcessor target;
+    loadState (target, blockFromXml (*xml));
+    EXPECT_EQ (target.parameters.state.getNumChildren(), 432);
+    EXPECT_FLOAT_EQ (get (target, "ratio"), 8.0f);
+    EXPECT_FLOAT_EQ (get (target, "threshold"), -30.0f); // its child was lost: the default
+
+    const auto saved = xmlOf (saveState (target));
+    ASSERT_EQ (saved->getNumChildElements(), 432);
+    for (auto* q : target.getParameters())
+    {
+        auto* child = paramChild (*saved, dynamic_cast<juce::RangedAudioParameter*> (q)->paramID);
+        ASSERT_NE (child, nullptr);
+        EXPECT_TRUE (child->hasTagName ("PARAM"));
+    }
+
+    // The root's own properties still travel with the tree.
+    target.parameters.state.setProperty ("helpOff", true, nullptr);
+    TarnelCompressorProcessor again;
+    loadState (again, saveState (target));
+    EXPECT_TRUE ((bool) again.parameters.state.getProperty ("helpOff"));
+    EXPECT_EQ (again.parameters.state.getNumChildren(), 432);
 }
 
 TEST (StateIO, BridgeIdentityRules)
