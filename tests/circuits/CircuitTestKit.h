@@ -4,6 +4,7 @@
 // the latency and alignment checks and the non-finite input check that every model must pass.
 
 #include "processor/dsp/ICompressorCircuit.h"
+#include "processor/dsp/DspMath.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 
 namespace circuittest
 {
-constexpr double pi = 3.14159265358979323846;
+using brovane::pi;
 
 struct Stereo
 {
