@@ -109,3 +109,8 @@ void ControllerBridge::timerCallback()
 }
 
 void ControllerBridge::parameterValueChanged (int, float) {}
+
+ControllerBridge* TarnelCompressorProcessor::getBridge() noexcept
+{
+    return dynamic_cast<ControllerBridge*> (getControllerLink());
+}

@@ -4,13 +4,16 @@
 // the same computer. This is the bridge's lifecycle and identity side; the transport and the
 // message protocol grow on it. The link is off: nothing enables it yet.
 
+#include "processor/ProcessorServices.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
 
 class TarnelCompressorProcessor;
 
-class ControllerBridge : public juce::Thread,
+class ControllerBridge : public ControllerLink,
+                         public juce::Thread,
                          public juce::Timer,
                          public juce::AudioProcessorParameter::Listener
 {
@@ -19,16 +22,16 @@ public:
     ~ControllerBridge() override;
 
     // Listens to every parameter, starts the 33 ms timer and the connection thread.
-    void start();
+    void start() override;
     // Leaves the parameters, stops the timer and the thread, ends open gestures. Idempotent.
-    void stop();
+    void stop() override;
 
     // Track name and colour from the host; an empty name or a transparent colour means absent.
-    void setTrackInfo (const juce::AudioProcessor::TrackProperties& properties);
+    void setTrackInfo (const juce::AudioProcessor::TrackProperties& properties) override;
     // Replaces the user label and queues a "label" message for the controller.
-    void setLabel (const juce::String& label);
+    void setLabel (const juce::String& label) override;
     // Marks state and structure as changed; the timer sends the messages.
-    void markStateDirty();
+    void markStateDirty() override;
     // The editor tells the bridge when its window opens and closes.
     void editorOpened() noexcept { editorOpen.store (true); }
     void editorClosed() noexcept { editorOpen.store (false); }
@@ -43,11 +46,11 @@ public:
     TrackInfo getTrackInfo() const;
 
     // Identity, guarded by identityLock.
-    juce::String getInstanceId() const;
-    void setInstanceId (const juce::String& id);
-    juce::String getLabel() const;
+    juce::String getInstanceId() const override;
+    void setInstanceId (const juce::String& id) override;
+    juce::String getLabel() const override;
 
-    bool isEnabled() const noexcept { return enabled; }
+    bool isEnabled() const noexcept override { return enabled; }
     bool isAlive() const noexcept { return alive->load(); }
 
     void run() override;

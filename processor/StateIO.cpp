@@ -9,7 +9,6 @@
 // check changes nothing; one that passes replaces the settings as a whole.
 #include "processor/TarnelCompressorProcessor.h"
 
-#include "bridge/ControllerBridge.h"
 #include "processor/LegacyMigration.h"
 
 #include <cmath>

@@ -1,7 +1,5 @@
 #include "TarnelCompressorProcessor.h"
 
-#include "bridge/ControllerBridge.h"
-#include "editor/TarnelCompressorEditor.h"
 #include "processor/ParameterIds.h"
 #include "processor/slot/CompressorSlot.h"
 #include "update/UpdateChecker.h"
@@ -25,8 +23,9 @@ TarnelCompressorProcessor::TarnelCompressorProcessor()
     registerSlotListeners (true);
     cacheParameterPointers();
 
-    bridge = std::make_unique<ControllerBridge> (*this);
-    if (bridge->isEnabled())
+    if (const auto makeLink = installedProcessorServices().makeLink)
+        bridge = makeLink (*this);
+    if (bridge != nullptr && bridge->isEnabled())
         bridge->start();
 
     for (auto* p : getParameters())
@@ -207,9 +206,15 @@ juce::AudioProcessorParameter* TarnelCompressorProcessor::getBypassParameter() c
     return parameters.getParameter ("bypass");
 }
 
+bool TarnelCompressorProcessor::hasEditor() const
+{
+    return installedProcessorServices().makeEditor != nullptr;
+}
+
 juce::AudioProcessorEditor* TarnelCompressorProcessor::createEditor()
 {
-    return new TarnelCompressorEditor (*this);
+    const auto makeEditor = installedProcessorServices().makeEditor;
+    return makeEditor != nullptr ? makeEditor (*this) : nullptr;
 }
 
 void TarnelCompressorProcessor::updateTrackProperties (const TrackProperties& properties)

@@ -6,6 +6,7 @@
 // ChainRouting.cpp, ParameterDispatch.cpp); all of them are members of this class.
 
 #include "processor/LevelHistory.h"
+#include "processor/ProcessorServices.h"
 #include "processor/ParameterIds.h"
 #include "processor/dsp/CircuitTraits.h"
 #include "processor/slot/SlotControls.h"
@@ -59,7 +60,7 @@ public:
     void reset() override;
     juce::AudioProcessorParameter* getBypassParameter() const override;
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override;
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
@@ -81,7 +82,10 @@ public:
     void pushLevelCompensation();
 
     CompressorSlot& getSlot (int index) { return *slots[(size_t) juce::jlimit (0, numSlots - 1, index)]; }
-    ControllerBridge* getBridge() noexcept { return bridge.get(); }
+    // The controller link, as its own type (defined by the bridge library) and as the
+    // processor knows it; null when no link was installed.
+    ControllerBridge* getBridge() noexcept;
+    ControllerLink* getControllerLink() noexcept { return bridge.get(); }
 
     // Routing readings of one slot (index limited to 0..9).
     int slotLaneOf (int slotIndex) const noexcept;
@@ -234,7 +238,7 @@ private:
 
     std::vector<std::unique_ptr<CompressorSlot>> slots;
     std::shared_ptr<tnl::upd::UpdateChecker> updateChecker;
-    std::unique_ptr<ControllerBridge> bridge;
+    std::unique_ptr<ControllerLink> bridge;
     UndoListener undoListener { *this };
 
     // Cached raw value pointers (null for an id the tree lacks).
