@@ -25,8 +25,7 @@ int roundedCircuit (double v) noexcept { return std::isfinite (v) ? juce::jlimit
 
 const std::array<const char*, TarnelCompressorProcessor::numSmoothed>& TarnelCompressorProcessor::smoothedBaseIds()
 {
-    static constexpr auto ids = []
-    {
+    static constexpr auto ids = [] {
         std::array<const char*, numSmoothed> list {};
         for (size_t k = 0; k < list.size(); ++k)
             list[k] = SlotControls::rows[(size_t) SlotControls::smoothedRows[k]].baseId;
@@ -37,8 +36,7 @@ const std::array<const char*, TarnelCompressorProcessor::numSmoothed>& TarnelCom
 
 const std::array<const char*, TarnelCompressorProcessor::numSwitches>& TarnelCompressorProcessor::switchBaseIds()
 {
-    static constexpr auto ids = []
-    {
+    static constexpr auto ids = [] {
         std::array<const char*, numSwitches> list {};
         for (size_t k = 0; k < list.size(); ++k)
             list[k] = SlotControls::rows[(size_t) SlotControls::switchRows[k]].baseId;
@@ -170,7 +168,7 @@ void TarnelCompressorProcessor::updateAllButtonsIn (int s)
     }
 
     const bool engaged = on (rawValue (allButtonsInValue[(size_t) s], 0.0f))
-                      || (fet && smoothedValues[(size_t) s][smRatio] >= 38.5);
+                         || (fet && smoothedValues[(size_t) s][smRatio] >= 38.5);
     const int state = engaged ? 1 : 0;
     if (state == allButtonsInState[(size_t) s])
         return;

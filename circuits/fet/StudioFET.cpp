@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-StudioFET::StudioFET() : FetCircuit (studioFetTables)
+StudioFET::StudioFET()
+    : FetCircuit (studioFetTables)
 {
     for (auto& f : tiltLow120)
         f.setCutoff (120.0, sampleRate);

@@ -6,7 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
-VintageFET::VintageFET() : FetCircuit (vintageFetTables)
+VintageFET::VintageFET()
+    : FetCircuit (vintageFetTables)
 {
     dipDepth = 1.0 - std::pow (10.0, -0.04);
     for (auto& f : dipLow2500)

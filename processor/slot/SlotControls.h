@@ -31,30 +31,41 @@ enum class SlotParameterKind
 // The value text of a float parameter (none: the framework's default text).
 enum class SlotValueText
 {
-    none, decibel, ratio, percent, dcThreshold, attack, release, character, highPass, lowPass
+    none,
+    decibel,
+    ratio,
+    percent,
+    dcThreshold,
+    attack,
+    release,
+    character,
+    highPass,
+    lowPass
 };
 
 // How the audio thread takes a control: glided every sub-block, applied once per change, or
 // read where it is needed (routing, bypass, the level-compensation reference).
 enum class SlotDispatch
 {
-    none, smoothed, switched
+    none,
+    smoothed,
+    switched
 };
 
 // What follows writing the field and calling the circuit setter.
 enum class SlotFollowUp
 {
     none,
-    outputGain,      // the slot recomputes its output gain
-    drive,           // the Character amount is routed again
-    saturationMix,   // the saturation stage's mix follows
-    scHighPass,      // the circuit's side-chain high-pass follows scHPF and scOff
-    scLowPass,       // the circuit's side-chain low-pass follows scLPF, scOff and the traits
-    scFilters,       // both side-chain filters
-    snapshot,        // a changed value first starts KV670's snapshot crossfade
-    audioMode,       // KVEL8's audio mode and the drive routing
-    allButtonsIn,    // the processor recomputes all-buttons-in (switch, or the FET ratio)
-    circuit          // the processor switches the circuit
+    outputGain,    // the slot recomputes its output gain
+    drive,         // the Character amount is routed again
+    saturationMix, // the saturation stage's mix follows
+    scHighPass,    // the circuit's side-chain high-pass follows scHPF and scOff
+    scLowPass,     // the circuit's side-chain low-pass follows scLPF, scOff and the traits
+    scFilters,     // both side-chain filters
+    snapshot,      // a changed value first starts KV670's snapshot crossfade
+    audioMode,     // KVEL8's audio mode and the drive routing
+    allButtonsIn,  // the processor recomputes all-buttons-in (switch, or the FET ratio)
+    circuit        // the processor switches the circuit
 };
 
 struct SlotControlRow
@@ -66,7 +77,7 @@ struct SlotControlRow
     float maximum;
     float step;
     float skew;
-    float defaultValue;               // natural units; item index for a choice; 0 or 1 for a bool
+    float defaultValue; // natural units; item index for a choice; 0 or 1 for a bool
     SlotValueText valueText;
     std::array<const char*, 9> items; // choice items, unused entries null
     int blockPosition;                // place in the slot's parameter block; -1: a block of its own
@@ -75,7 +86,7 @@ struct SlotControlRow
     RelaxedAtomic<double> CompressorSlot::*realField = nullptr;
     RelaxedAtomic<bool> CompressorSlot::*flagField = nullptr;
     RelaxedAtomic<int> CompressorSlot::*countField = nullptr;
-    int countOffset = 0;         // added to a count (the time constants count from 1)
+    int countOffset = 0; // added to a count (the time constants count from 1)
     void (ICompressorCircuit::*realSetter) (double) = nullptr;
     void (ICompressorCircuit::*flagSetter) (bool) = nullptr;
     void (ICompressorCircuit::*countSetter) (int) = nullptr;

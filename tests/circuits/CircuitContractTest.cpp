@@ -98,8 +98,7 @@ template <typename Model> constexpr bool keepsStateAcrossReset = std::is_base_of
 TYPED_TEST (CircuitContract, NonFiniteInputAndSideChainCountAsZero)
 {
     // Fully wet, and a blend with the side-chain filter and automatic release in use.
-    const auto blended = [] (ICompressorCircuit& c)
-    {
+    const auto blended = [] (ICompressorCircuit& c) {
         compressing (c);
         c.setThreshold (-40.0);
         c.setAutoRelease (true);
@@ -119,8 +118,7 @@ TYPED_TEST (CircuitContract, ResetRestoresTheStartState)
     const Stereo input = programme (rate, 9000);
 
     // Another signal first, then reset: the same output as the fresh circuit.
-    const auto usedThenReset = [rate]
-    {
+    const auto usedThenReset = [rate] {
         auto c = TestFixture::prepared (rate);
         Stereo other = sine (90.0, 0.9, rate, 7000);
         run (*c, other);

@@ -93,8 +93,7 @@ Result render (const Render& spec)
     Result result;
     result.latency = p.getLatencySamples();
     uint64_t hash = 1469598103934665603ull;
-    const auto mix = [&hash] (float x)
-    {
+    const auto mix = [&hash] (float x) {
         uint32_t bits = 0;
         std::memcpy (&bits, &x, sizeof bits);
         for (int b = 0; b < 4; ++b)
@@ -203,7 +202,8 @@ std::vector<Render> allRenders()
                               if (pos == 5000) setParam (p, "scListen", 1.0f);
                               if (pos == 8000) setParam (p, "scListen", 0.0f);
                               if (pos == 9000) setParam (p, "scOff", 1.0f);
-                          }, 1 });
+                          },
+                          1 });
 
         // Fades at 48 kHz: a circuit switch, a slot bypass and back, a host bypass and back,
         // a threshold move the smoothing glides over and a level-compensated switch.
@@ -213,18 +213,21 @@ std::vector<Render> allRenders()
                           [] (auto& p, int pos) {
                               if (pos == 2000) setParam (p, "slotBypass", 1.0f);
                               if (pos == 7000) setParam (p, "slotBypass", 0.0f);
-                          }, 1 });
+                          },
+                          1 });
         list.push_back ({ circuit + "-host-bypass", 48000.0, [c] (auto& p) { setCircuit (p, 0, c); compressing (p, 0); },
                           [] (auto& p, int pos) {
                               if (pos == 2500) setParam (p, "bypass", 1.0f);
                               if (pos == 7000) setParam (p, "bypass", 0.0f);
-                          }, 2 });
+                          },
+                          2 });
         list.push_back ({ circuit + "-glide-and-compensated-switch", 44100.0, [c] (auto& p) { setCircuit (p, 0, c); coloured (p, 0); },
                           [c] (auto& p, int pos) {
                               if (pos == 1500) setParam (p, "threshold", -12.0f);
                               if (pos == 1500) setParam (p, "ratio", 2.0f);
                               if (pos == 6000) p.setCircuitWithCompensation (0, (c + 2) % numCircuits);
-                          }, 0 });
+                          },
+                          0 });
     }
 
     // A chain of four slots: one serial, then a parallel section of three on two lanes, one of
@@ -246,7 +249,8 @@ std::vector<Render> allRenders()
                       [] (auto& p, int pos) {
                           if (pos == 4000) setParam (p, slotId ("slotBypass", 2), 1.0f);
                           if (pos == 8000) setParam (p, "sectionRet1_1", 0.3f);
-                      }, 1 });
+                      },
+                      1 });
     return list;
 }
 
