@@ -4,6 +4,7 @@
 // the faceplates, controls and meters are built on this window.
 
 #include "controls/PainterComponent.h"
+#include "update/UpdateChecker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -29,8 +30,30 @@ public:
     {
     };
 
+    // The update status chip: shows the shared update checker's state and acts on a click.
+    class UpdateRelay : public tnl::upd::UpdateChecker::Listener
+    {
+    public:
+        std::function<void()> callback;
+        void updateCheckerChanged() override
+        {
+            if (callback)
+                callback();
+        }
+    };
+    void updateUpdateChip();
+    void onUpdateChipClicked();
+    void autoHideUpdateChip();
+    juce::TextButton updateChip;
+    // Runs a function once after a delay in ms on the message thread (a framework timer).
+    std::function<void (int, std::function<void()>)> scheduleUpdateChipHide;
+
 private:
     TarnelCompressorProcessor& processor;
+    tnl::upd::UpdateChecker* updateChecker = nullptr;
+    UpdateRelay updateRelay;
+    bool updateChipVisible = false;
+    void layoutUpdateChip();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnelCompressorEditor)
 };

@@ -86,6 +86,8 @@ public:
     // processor knows it; null when no link was installed.
     ControllerBridge* getBridge() noexcept;
     ControllerLink* getControllerLink() noexcept { return bridge.get(); }
+    // The process-wide update checker this processor holds a handle on.
+    tnl::upd::UpdateChecker* getUpdateChecker() noexcept { return updateChecker.get(); }
 
     // Routing readings of one slot (index limited to 0..9).
     int slotLaneOf (int slotIndex) const noexcept;
