@@ -236,7 +236,7 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 
     for (int pos = 0; pos < n;)
     {
-        const int k = std::min (nextSubBlockLength (subBlockSeed, maxPendingDistance, currentSampleRate), n - pos);
+        const int k = std::min (nextSubBlockLength (subBlockSeed, dispatch.getMaxPendingDistance(), currentSampleRate), n - pos);
 
         if (! applying)
             smoothAndPushParameters (k);

@@ -3,11 +3,10 @@
 // ones are marked in an atomic change mask by the listener (any thread) and applied once by the
 // next block on the audio thread. Either way a value reaches the slot through applySlotControl.
 
-#include "TarnelCompressorProcessor.h"
+#include "ParameterDispatch.h"
 
 #include "processor/ParameterIds.h"
 #include "processor/slot/CompressorSlot.h"
-#include "processor/slot/SlotControls.h"
 
 #include <cmath>
 
@@ -23,29 +22,13 @@ bool on (float v) noexcept { return v > 0.5f; }
 int roundedCircuit (double v) noexcept { return std::isfinite (v) ? juce::jlimit (0, numCircuits - 1, (int) std::lround (v)) : 0; }
 } // namespace
 
-const std::array<const char*, TarnelCompressorProcessor::numSmoothed>& TarnelCompressorProcessor::smoothedBaseIds()
+SlotParameterDispatch::SlotParameterDispatch (juce::AudioProcessorValueTreeState& tree, std::vector<std::unique_ptr<CompressorSlot>>& slotList)
+    : parameters (tree), slots (slotList)
 {
-    static constexpr auto ids = [] {
-        std::array<const char*, numSmoothed> list {};
-        for (size_t k = 0; k < list.size(); ++k)
-            list[k] = SlotControls::rows[(size_t) SlotControls::smoothedRows[k]].baseId;
-        return list;
-    }();
-    return ids;
+    allButtonsInState.fill (-1);
 }
 
-const std::array<const char*, TarnelCompressorProcessor::numSwitches>& TarnelCompressorProcessor::switchBaseIds()
-{
-    static constexpr auto ids = [] {
-        std::array<const char*, numSwitches> list {};
-        for (size_t k = 0; k < list.size(); ++k)
-            list[k] = SlotControls::rows[(size_t) SlotControls::switchRows[k]].baseId;
-        return list;
-    }();
-    return ids;
-}
-
-void TarnelCompressorProcessor::parameterChanged (const juce::String& parameterID, float)
+void SlotParameterDispatch::markChanged (const juce::String& parameterID)
 {
     const auto found = switchIdMap.find (parameterID);
     if (found == switchIdMap.end())
@@ -55,63 +38,48 @@ void TarnelCompressorProcessor::parameterChanged (const juce::String& parameterI
     changeMask[(size_t) slot].fetch_or (1u << bit);
 }
 
-void TarnelCompressorProcessor::cacheParameterPointers()
+void SlotParameterDispatch::cachePointers()
 {
-    chainSizeValue = parameters.getRawParameterValue ("chainSize");
-    bypassValue = parameters.getRawParameterValue ("bypass");
-
-    for (int s = 0; s < numSlots; ++s)
-    {
-        slotBypassValue[(size_t) s] = parameters.getRawParameterValue (slotParameterId ("slotBypass", s));
-        slotLaneValue[(size_t) s] = parameters.getRawParameterValue (slotParameterId ("slotLane", s));
-    }
-
-    for (int n = 1; n <= numSections; ++n)
-    {
-        auto& section = sectionValue[(size_t) n - 1];
-        const auto number = juce::String (n);
-        section[0] = parameters.getRawParameterValue ("sectionDrive" + number);
-        section[1] = parameters.getRawParameterValue ("sectionOut" + number);
-        section[2] = parameters.getRawParameterValue ("sectionDry" + number);
-        for (int j = 1; j <= numLanes; ++j)
-        {
-            section[(size_t) (2 + j)] = parameters.getRawParameterValue ("sectionRet" + number + "_" + juce::String (j));
-            section[(size_t) (8 + j)] = parameters.getRawParameterValue ("sectionSend" + number + "_" + juce::String (j));
-        }
-    }
-
     for (int s = 0; s < numSlots; ++s)
         for (int k = 0; k < numSmoothed; ++k)
-            smoothedValuePtr[(size_t) s][(size_t) k] = parameters.getRawParameterValue (slotParameterId (smoothedBaseIds()[(size_t) k], s));
+            smoothedValuePtr[(size_t) s][(size_t) k] = parameters.getRawParameterValue (slotParameterId (SlotControls::rows[(size_t) SlotControls::smoothedRows[(size_t) k]].baseId, s));
 
     switchIdMap.clear();
     for (int s = 0; s < numSlots; ++s)
         for (int k = 0; k < numSwitches; ++k)
         {
-            const auto id = slotParameterId (switchBaseIds()[(size_t) k], s);
+            const auto id = slotParameterId (SlotControls::rows[(size_t) SlotControls::switchRows[(size_t) k]].baseId, s);
             switchValuePtr[(size_t) s][(size_t) k] = parameters.getRawParameterValue (id);
             switchIdMap[id] = { s, k };
         }
 
     for (int s = 0; s < numSlots; ++s)
     {
-        circuitTypeValue[(size_t) s] = switchValuePtr[(size_t) s][swCircuitType];
+        circuitTypeValues[(size_t) s] = switchValuePtr[(size_t) s][swCircuitType];
         allButtonsInValue[(size_t) s] = switchValuePtr[(size_t) s][swAllButtonsIn];
     }
 
     pointersCached = true;
 }
 
-void TarnelCompressorProcessor::applyPendingChanges()
+void SlotParameterDispatch::clearPending() noexcept
 {
-    if (fullRefreshFlag.exchange (false))
-    {
-        for (auto& mask : changeMask)
-            mask = 0;
-        pushAllParameters();
-        return;
-    }
+    fullRefresh = false;
+    for (auto& mask : changeMask)
+        mask = 0;
+}
 
+bool SlotParameterDispatch::takeFullRefresh() noexcept
+{
+    if (! fullRefresh.exchange (false))
+        return false;
+    for (auto& mask : changeMask)
+        mask = 0;
+    return true;
+}
+
+void SlotParameterDispatch::applyMarkedSwitches()
+{
     for (int s = 0; s < numSlots; ++s)
     {
         const uint32_t m = changeMask[(size_t) s].exchange (0);
@@ -120,17 +88,11 @@ void TarnelCompressorProcessor::applyPendingChanges()
 
         for (int k = 0; k < numSwitches; ++k)
             if ((m & (1u << k)) != 0)
-                applySwitchParameter (s, k, rawValue (switchValuePtr[(size_t) s][(size_t) k], 0.0f));
+                applyControl (s, SlotControls::switchRows[(size_t) k], (double) rawParameterValue (switchValuePtr[(size_t) s][(size_t) k], 0.0f));
     }
 }
 
-void TarnelCompressorProcessor::applySwitchParameter (int slotIndex, int bit, float v)
-{
-    if (bit >= 0 && bit < numSwitches)
-        applySlotControl (slotIndex, SlotControls::switchRows[(size_t) bit], (double) v);
-}
-
-void TarnelCompressorProcessor::applySlotControl (int slotIndex, int row, double value)
+void SlotParameterDispatch::applyControl (int slotIndex, int row, double value)
 {
     const int s = juce::jlimit (0, numSlots - 1, slotIndex);
     auto& slot = *slots[(size_t) s];
@@ -156,18 +118,18 @@ void TarnelCompressorProcessor::applySlotControl (int slotIndex, int row, double
     }
 }
 
-void TarnelCompressorProcessor::updateAllButtonsIn (int s)
+void SlotParameterDispatch::updateAllButtonsIn (int s)
 {
     auto& slot = *slots[(size_t) s];
 
     bool fet = false;
-    if (auto* p = circuitTypeValue[(size_t) s])
+    if (auto* p = circuitTypeValues[(size_t) s])
     {
         const int c = roundedCircuit (p->load());
         fet = c == circuitStudioFET || c == circuitVintageFET;
     }
 
-    const bool engaged = on (rawValue (allButtonsInValue[(size_t) s], 0.0f))
+    const bool engaged = on (rawParameterValue (allButtonsInValue[(size_t) s], 0.0f))
                          || (fet && smoothedValues[(size_t) s][smRatio] >= 38.5);
     const int state = engaged ? 1 : 0;
     if (state == allButtonsInState[(size_t) s])
@@ -178,36 +140,32 @@ void TarnelCompressorProcessor::updateAllButtonsIn (int s)
     slot.getCurrent().setAllButtonsIn (engaged);
 }
 
-void TarnelCompressorProcessor::pushAllParameters()
+void SlotParameterDispatch::pushAll()
 {
     smoothersPrimed = false;
-    pushLevelCompensation();
 
     for (int s = 0; s < numSlots; ++s)
     {
-        const auto switchValue = [this, s] (int k) { return rawValue (switchValuePtr[(size_t) s][(size_t) k], 0.0f); };
+        const auto switchValue = [this, s] (int k) { return rawParameterValue (switchValuePtr[(size_t) s][(size_t) k], 0.0f); };
 
         // The circuit first; the side-chain filters pushed before scOff itself read it.
-        applySlotControl (s, SlotControls::switchRows[swCircuitType], switchValue (swCircuitType));
+        applyControl (s, SlotControls::switchRows[swCircuitType], switchValue (swCircuitType));
         slots[(size_t) s]->scOff = on (switchValue (swScOff));
 
         for (int k = 0, j = 0, row = 0; row < SlotControls::numRows; ++row)
         {
             const auto dispatch = SlotControls::rows[(size_t) row].dispatch;
             if (dispatch == SlotDispatch::smoothed)
-                applySlotControl (s, row, (double) rawValue (smoothedValuePtr[(size_t) s][(size_t) k++], 0.0f));
+                applyControl (s, row, (double) rawParameterValue (smoothedValuePtr[(size_t) s][(size_t) k++], 0.0f));
             else if (dispatch == SlotDispatch::switched && j++ != swCircuitType)
-                applySlotControl (s, row, (double) switchValue (j - 1));
+                applyControl (s, row, (double) switchValue (j - 1));
         }
     }
 }
 
-void TarnelCompressorProcessor::smoothAndPushParameters (int n)
+void SlotParameterDispatch::smoothAndPush (int n, double glideFactor)
 {
-    if (! pointersCached)
-        cacheParameterPointers();
-
-    const double f = smoothersPrimed ? glideFactor (n) : 1.0;
+    const double f = smoothersPrimed ? glideFactor : 1.0;
     double dist = 0.0;
 
     for (int s = 0; s < numSlots; ++s)
@@ -222,7 +180,7 @@ void TarnelCompressorProcessor::smoothAndPushParameters (int n)
         for (int k = 0; k < numSmoothed; ++k)
         {
             const uint32_t bit = 1u << k;
-            const double t = rawValue (smoothedValuePtr[(size_t) s][(size_t) k], 0.0f);
+            const double t = rawParameterValue (smoothedValuePtr[(size_t) s][(size_t) k], 0.0f);
             double& c = values[(size_t) k];
 
             if ((hold & bit) != 0)
@@ -265,7 +223,7 @@ void TarnelCompressorProcessor::smoothAndPushParameters (int n)
 
         for (int k = 0; k < numSmoothed; ++k)
             if ((pushMask & (1u << k)) != 0)
-                applySlotControl (s, SlotControls::smoothedRows[(size_t) k], values[(size_t) k]);
+                applyControl (s, SlotControls::smoothedRows[(size_t) k], values[(size_t) k]);
     }
 
     maxPendingDistance = dist;

@@ -415,7 +415,7 @@ void TarnelCompressorProcessor::setStateInformation (const void* data, int sizeI
     editorScale.store (storedEditorScale);
     mixerScale.store (storedMixerScale);
     fetLegacyLevel = legacyLevel;
-    fullRefreshFlag.store (true);
+    dispatch.requestFullRefresh();
     applyCounter.fetch_sub (1);
 
     if (bridge != nullptr)

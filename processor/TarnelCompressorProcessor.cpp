@@ -13,7 +13,6 @@ TarnelCompressorProcessor::TarnelCompressorProcessor()
     , updateChecker (tnl::upd::getSharedUpdateChecker())
 {
     levelHistory = std::vector<PublishedLevelRecord> ((size_t) historySize);
-    allButtonsInState.fill (-1);
 
     slots.reserve ((size_t) numSlots);
     for (int i = 0; i < numSlots; ++i)
@@ -131,9 +130,7 @@ void TarnelCompressorProcessor::prepareToPlay (double sampleRate, int maximumExp
         }
     sectionGainsPrimed = false;
 
-    fullRefreshFlag = false;
-    for (auto& mask : changeMask)
-        mask = 0;
+    dispatch.clearPending();
     pushAllParameters();
 
     // Every slot starts from clean state; those outside the chain are reset again on entry.
@@ -239,12 +236,88 @@ void TarnelCompressorProcessor::setFocusedSlot (int index)
     focusedSlot.exchange (juce::jlimit (0, numSlots - 1, index));
 }
 
+void TarnelCompressorProcessor::cacheParameterPointers()
+{
+    chainSizeValue = parameters.getRawParameterValue ("chainSize");
+    bypassValue = parameters.getRawParameterValue ("bypass");
+
+    for (int s = 0; s < numSlots; ++s)
+    {
+        slotBypassValue[(size_t) s] = parameters.getRawParameterValue (slotParameterId ("slotBypass", s));
+        slotLaneValue[(size_t) s] = parameters.getRawParameterValue (slotParameterId ("slotLane", s));
+    }
+
+    for (int n = 1; n <= numSections; ++n)
+    {
+        auto& section = sectionValue[(size_t) n - 1];
+        const auto number = juce::String (n);
+        section[0] = parameters.getRawParameterValue ("sectionDrive" + number);
+        section[1] = parameters.getRawParameterValue ("sectionOut" + number);
+        section[2] = parameters.getRawParameterValue ("sectionDry" + number);
+        for (int j = 1; j <= numLanes; ++j)
+        {
+            section[(size_t) (2 + j)] = parameters.getRawParameterValue ("sectionRet" + number + "_" + juce::String (j));
+            section[(size_t) (8 + j)] = parameters.getRawParameterValue ("sectionSend" + number + "_" + juce::String (j));
+        }
+    }
+
+    dispatch.cachePointers();
+}
+
+const std::array<const char*, SlotControls::numSmoothed>& TarnelCompressorProcessor::smoothedBaseIds()
+{
+    static constexpr auto ids = [] {
+        std::array<const char*, numSmoothed> list {};
+        for (size_t k = 0; k < list.size(); ++k)
+            list[k] = SlotControls::rows[(size_t) SlotControls::smoothedRows[k]].baseId;
+        return list;
+    }();
+    return ids;
+}
+
+const std::array<const char*, SlotControls::numSwitches>& TarnelCompressorProcessor::switchBaseIds()
+{
+    static constexpr auto ids = [] {
+        std::array<const char*, numSwitches> list {};
+        for (size_t k = 0; k < list.size(); ++k)
+            list[k] = SlotControls::rows[(size_t) SlotControls::switchRows[k]].baseId;
+        return list;
+    }();
+    return ids;
+}
+
+void TarnelCompressorProcessor::parameterChanged (const juce::String& parameterID, float)
+{
+    dispatch.markChanged (parameterID);
+}
+
+void TarnelCompressorProcessor::applyPendingChanges()
+{
+    if (dispatch.takeFullRefresh())
+        pushAllParameters();
+    else
+        dispatch.applyMarkedSwitches();
+}
+
+void TarnelCompressorProcessor::pushAllParameters()
+{
+    pushLevelCompensation();
+    dispatch.pushAll();
+}
+
+void TarnelCompressorProcessor::smoothAndPushParameters (int n)
+{
+    if (! dispatch.hasCachedPointers())
+        cacheParameterPointers();
+    dispatch.smoothAndPush (n, glideFactor (n));
+}
+
 CircuitTraits TarnelCompressorProcessor::getFocusedCircuitTraits() const
 {
     const int s = juce::jlimit (0, numSlots - 1, focusedSlot.load());
     auto& slot = *slots[(size_t) s];
     int c = slot.getCurrentIndex();
-    if (auto* p = circuitTypeValue[(size_t) s])
+    if (auto* p = dispatch.circuitTypeValue (s))
         c = juce::jlimit (0, numCircuits - 1, (int) std::lround (p->load()));
     return slot.getCircuit (c).getTraits();
 }

@@ -6,6 +6,7 @@
 // ChainRouting.cpp, ParameterDispatch.cpp); all of them are members of this class.
 
 #include "processor/LevelHistory.h"
+#include "processor/ParameterDispatch.h"
 #include "processor/ProcessorServices.h"
 #include "processor/ParameterIds.h"
 #include "processor/dsp/CircuitTraits.h"
@@ -16,7 +17,6 @@
 #include <array>
 #include <atomic>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 class ControllerBridge;
@@ -112,28 +112,19 @@ public:
 
     // Set by a state load on the message thread, read by the audio thread's full refresh.
     std::atomic<bool> fetLegacyLevel { false };
-    std::atomic<int> applyCounter { 0 };
-
-    // Parameter dispatch (audio thread unless noted).
-    std::array<std::atomic<uint32_t>, numSlots> changeMask {};
-    std::atomic<bool> fullRefreshFlag { false };
-
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void cacheParameterPointers();
-    void applyPendingChanges();
-    void applySwitchParameter (int slot, int bit, float value);
-    // Hands a value of the per-slot control in row (SlotControls::rows) to the slot (0..9).
-    void applySlotControl (int slot, int row, double value);
-    void updateAllButtonsIn (int slot);
-    void pushAllParameters();
-    void smoothAndPushParameters (int numSamples);
 
     // Ids of the smoothed and switch parameters, in bit order.
     static const std::array<const char*, numSmoothed>& smoothedBaseIds();
     static const std::array<const char*, numSwitches>& switchBaseIds();
 
-    double getSmoothedValue (int slot, int index) const noexcept { return smoothedValues[(size_t) slot][(size_t) index]; }
-    double getMaxPendingDistance() const noexcept { return maxPendingDistance; }
+    // Readings of the parameter dispatch (tests and benchmarks).
+    double getSmoothedValue (int slot, int index) const noexcept { return dispatch.getSmoothedValue (slot, index); }
+    double getMaxPendingDistance() const noexcept { return dispatch.getMaxPendingDistance(); }
+    std::atomic<uint32_t>& changeMask (int slot) noexcept { return dispatch.changeMaskOf (slot); }
+    std::atomic<bool>& fullRefreshFlag() noexcept { return dispatch.fullRefreshFlag(); }
+    // Depth of the bulk-apply bracket (0 outside it).
+    int getApplyCounter() const noexcept { return applyCounter.load(); }
+
     // The latency last reported to the host, in samples; the audio path reads this copy rather
     // than the framework's plain field, which the message thread writes.
     int getReportedLatency() const noexcept { return reportedLatency.load(); }
@@ -216,6 +207,13 @@ private:
     // Tells the host a new latency and keeps the audio path's copy. Message thread.
     void setReportedLatency (int samples);
 
+    // Parameter dispatch: the tree's listener and the audio thread's calls into the part.
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void cacheParameterPointers();
+    void applyPendingChanges();
+    void pushAllParameters();
+    void smoothAndPushParameters (int numSamples);
+
     // Audio path.
     void armBypassFades();
     void writeDryHistory (const float* left, const float* right, int numSamples) noexcept;
@@ -235,7 +233,7 @@ private:
     {
         return (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * x));
     }
-    float rawValue (const std::atomic<float>* p, float fallback) const noexcept { return p != nullptr ? p->load() : fallback; }
+    float rawValue (const std::atomic<float>* p, float fallback) const noexcept { return rawParameterValue (p, fallback); }
     void registerSlotListeners (bool add);
 
     std::vector<std::unique_ptr<CompressorSlot>> slots;
@@ -247,18 +245,14 @@ private:
     std::atomic<float>* chainSizeValue = nullptr;
     std::atomic<float>* bypassValue = nullptr;
     std::array<std::atomic<float>*, numSlots> slotBypassValue {}, slotLaneValue {};
-    std::array<std::array<std::atomic<float>*, numSmoothed>, numSlots> smoothedValuePtr {};
-    std::array<std::array<std::atomic<float>*, numSwitches>, numSlots> switchValuePtr {};
-    std::array<std::atomic<float>*, numSlots> circuitTypeValue {}, allButtonsInValue {};
     // Per section: Drive, Out, Dry, Return 1..6, Send 1..6.
     std::array<std::array<std::atomic<float>*, 15>, numSections> sectionValue {};
-    bool pointersCached = false;
-    std::unordered_map<juce::String, std::pair<int, int>> switchIdMap;
 
-    std::array<std::array<double, numSmoothed>, numSlots> smoothedValues {};
-    bool smoothersPrimed = false;
-    double maxPendingDistance = 0.0;
-    std::array<int, numSlots> allButtonsInState {};
+    // The per-slot controls from the tree to the slots.
+    SlotParameterDispatch dispatch { parameters, slots };
+    // Depth of the bulk-apply bracket; the audio thread holds back per-parameter handling
+    // while it is above 0.
+    std::atomic<int> applyCounter { 0 };
 
     // Block processing.
     double currentSampleRate = 0.0;

@@ -113,7 +113,7 @@ void TarnelCompressorProcessor::applyParameterSnapshot (const ParameterSnapshot&
             setInsideGesture (*p, juce::jlimit (0.0f, 1.0f, target));
     }
 
-    leaveApply (applyCounter, fullRefreshFlag);
+    leaveApply (applyCounter, dispatch.fullRefreshFlag());
     applyingSnapshot = false;
 }
 
@@ -125,7 +125,7 @@ void TarnelCompressorProcessor::beginBulkApply()
 
 void TarnelCompressorProcessor::endBulkApply()
 {
-    leaveApply (applyCounter, fullRefreshFlag);
+    leaveApply (applyCounter, dispatch.fullRefreshFlag());
     endUndoTransaction();
 }
 
