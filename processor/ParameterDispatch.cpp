@@ -23,7 +23,8 @@ int roundedCircuit (double v) noexcept { return std::isfinite (v) ? juce::jlimit
 } // namespace
 
 SlotParameterDispatch::SlotParameterDispatch (juce::AudioProcessorValueTreeState& tree, std::vector<std::unique_ptr<CompressorSlot>>& slotList)
-    : parameters (tree), slots (slotList)
+    : parameters (tree)
+    , slots (slotList)
 {
     allButtonsInState.fill (-1);
 }

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 enum class SlotParameterKind
@@ -145,7 +146,7 @@ using C = ICompressorCircuit;
 constexpr std::array<const char*, 9> timeConstants { "1", "2", "3", "4", "5", "6" };
 
 // clang-format off
-constexpr std::array<SlotControlRow, 35> rows {{
+constexpr SlotControlRow rows[] {
     SlotControlRow { "circuitType", "Circuit Type", K::choice, 0, 8, 1, 1, 0, T::none, { "KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B", "KV-2A", "KV-670", "KV-DST", "KV-1B" }, 0 }
         .switched (F::circuit),
     SlotControlRow { "inputGain", "Input Gain", K::linearFloat, -20.0f, 20.0f, 0.1f, 1.0f, 0.0f, T::decibel, {}, 1 }
@@ -213,10 +214,10 @@ constexpr std::array<SlotControlRow, 35> rows {{
     SlotControlRow { "slotRail", "Slot Lane", K::choice, 0, 2, 1, 1, 0, T::none, { "Serial", "Rail A", "Rail B" }, 33 },
     SlotControlRow { "slotLane", "Branch Lane", K::integer, 0, 6, 1, 1, 0, T::none, {}, -1 },
     SlotControlRow { "slotBypass", "Slot Bypass", K::toggle, 0, 1, 1, 1, 0, T::none, {}, 32 },
-}};
+};
 // clang-format on
 
-constexpr int numRows = (int) rows.size();
+constexpr int numRows = (int) std::size (rows);
 
 constexpr int countWhere (SlotDispatch d)
 {
