@@ -386,51 +386,11 @@ void TarnelCompressorProcessor::updateMeters (const float* left, const float* ri
     const float gB = c != nullptr ? reduction (c->getGainReductionB()) : 0.0f;
     const float gC = c != nullptr ? reduction (c->getGainReductionC()) : 0.0f;
 
-    const float fall = (float) railFallFactor (length);
-    const auto stepRail = [sr, length, fall] (float& rail, double& railHoldLeft, float& marker, double& markerHoldLeft, float in)
-    {
-        if (in >= rail)
-        {
-            rail = in;
-            railHoldLeft = 0.05 * sr;
-        }
-        else if (railHoldLeft > 0.0)
-            railHoldLeft -= length;
-        else
-            rail += fall * (in - rail);
-
-        if (rail >= marker)
-        {
-            marker = rail;
-            markerHoldLeft = 2.0 * sr;
-        }
-        else if (markerHoldLeft > 0.0)
-            markerHoldLeft -= length;
-        else
-            marker = std::max (marker - (float) (length * 24.0 / sr), rail);
-    };
-
-    stepRail (railValueA, railHold[0], markerValueA, markerHold[0], gB);
-    stepRail (railValueB, railHold[1], markerValueB, markerHold[1], gC);
-    railA = railValueA;
-    railB = railValueB;
-    railMarkerA = markerValueA;
-    railMarkerB = markerValueB;
+    meterRails.stepRails (gB, gC, length, sr, (float) railFallFactor (length));
 
     for (int i = start; i < start + length; ++i)
     {
         const float in = inputMagnitude[(size_t) i];
-        historyInput = std::max (historyInput, in);
-        historyOutput = std::max (historyOutput, muted ? in : std::max (std::abs (left[i]), std::abs (right[i])));
-        historyReduction = std::max (historyReduction, gA);
-
-        if (++historyCount >= historyDecimation)
-        {
-            const int index = historyWriteIndex.load();
-            levelHistory[(size_t) index].store ({ historyInput, historyOutput, historyReduction });
-            historyWriteIndex = (index + 1) % historySize;
-            historyInput = historyOutput = historyReduction = 0.0f;
-            historyCount = 0;
-        }
+        meterRails.addHistorySample (in, muted ? in : std::max (std::abs (left[i]), std::abs (right[i])), gA);
     }
 }

@@ -6,6 +6,7 @@
 // ChainRouting.cpp, ParameterDispatch.cpp); all of them are members of this class.
 
 #include "processor/LevelHistory.h"
+#include "processor/MeterRails.h"
 #include "processor/ParameterDispatch.h"
 #include "processor/ProcessorServices.h"
 #include "processor/ParameterIds.h"
@@ -267,11 +268,7 @@ private:
     std::array<std::vector<float>, 2> sidechainCopy;
     std::vector<float> inputMagnitude;
     std::array<float, 2> inputHold {}, outputHold {};
-    std::array<double, 2> railHold {}, markerHold {};
-    float railValueA = 0.0f, railValueB = 0.0f, markerValueA = 0.0f, markerValueB = 0.0f;
-    int historyDecimation = 110;
-    float historyInput = 0.0f, historyOutput = 0.0f, historyReduction = 0.0f;
-    int historyCount = 0;
+    MeterRails meterRails { { railA, railB, railMarkerA, railMarkerB, levelHistory, historyWriteIndex } };
     uint32_t subBlockSeed = 0x12345678u;
     static constexpr int maxSubBlock = 24;
     std::array<double, maxSubBlock + 1> glideTable {}, railFallTable {};
