@@ -99,9 +99,7 @@ void TarnelCompressorProcessor::prepareToPlay (double sampleRate, int maximumExp
 
     meterRails.prepare (sampleRate);
 
-    for (auto& ring : dryHistory)
-        ring.assign (8192, 0.0f);
-    dryWritePosition = 0;
+    dryInput.prepare();
     fadesNeedArming = true;
 
     for (auto& ring : slotDryRings)
@@ -152,9 +150,7 @@ void TarnelCompressorProcessor::reset()
         }
     sectionGainsPrimed = false;
 
-    for (auto& ring : dryHistory)
-        std::fill (ring.begin(), ring.end(), 0.0f);
-    dryWritePosition = 0;
+    dryInput.clear();
     fadesNeedArming = true;
 
     for (auto& ring : slotDryRings)

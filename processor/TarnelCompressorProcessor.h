@@ -5,6 +5,7 @@
 // and parameter dispatch live in their own source files (BlockProcessing.cpp,
 // ChainRouting.cpp, ParameterDispatch.cpp); all of them are members of this class.
 
+#include "processor/DryInputHistory.h"
 #include "processor/LevelHistory.h"
 #include "processor/MeterRails.h"
 #include "processor/ParameterDispatch.h"
@@ -217,7 +218,6 @@ private:
 
     // Audio path.
     void armBypassFades();
-    void writeDryHistory (const float* left, const float* right, int numSamples) noexcept;
     void updateMeters (const float* left, const float* right, bool magnitudesValid, bool muted, int start, int length) noexcept;
     void processChain (float* left, float* right, const float* scLeft, const float* scRight, int numSamples) noexcept;
     void processSerialSlot (int slotIndex, float* left, float* right, const float* scLeft, const float* scRight, int numSamples) noexcept;
@@ -258,8 +258,7 @@ private:
     // Block processing.
     double currentSampleRate = 0.0;
     int preparedBlockSize = 0;
-    std::array<std::vector<float>, 2> dryHistory;
-    int dryWritePosition = 0;
+    DryInputHistory dryInput;
     double bypassFade = 0.0;
     bool fadesNeedArming = true;
     bool renderingForBypass = false;
