@@ -2,14 +2,15 @@
 // slots in series at 48 and 96 kHz, and for one slot at 48 kHz the share of the block call
 // spent outside the circuit and the saturation stage. Set-up: stereo, 512-sample blocks,
 // uniform white noise peaking at -12 dBFS, every slot compressing (threshold -30 dB, ratio 4),
-// the median of several runs. KV5R_BENCH_SECONDS scales the length of audio per run (default 4
-// seconds for one slot; ten slots run a quarter of it). Asserts nothing.
+// the median of several runs, timed in the thread's CPU time. KV5R_BENCH_SECONDS scales the length of audio per run (default 4
+// seconds for one slot; ten slots run a quarter of it); KV5R_BENCH_CIRCUIT picks one circuit.
+// Asserts nothing.
 #include "processor/ParameterIds.h"
 #include "processor/TarnelCompressorProcessor.h"
 #include "processor/slot/CompressorSlot.h"
 
 #include <algorithm>
-#include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <vector>
@@ -58,6 +59,14 @@ struct Noise
     }
 };
 
+// CPU time of this thread: the figures hold on a machine busy with other work.
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
 double median (std::vector<double> v)
 {
     std::sort (v.begin(), v.end());
@@ -69,7 +78,7 @@ double timeBlocks (const Noise& noise, int blocks, Body&& body)
 {
     juce::AudioBuffer<float> buffer (2, block);
     const int noiseBlocks = (int) noise.left.size() / block;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = threadSeconds();
     for (int b = 0; b < blocks; ++b)
     {
         const size_t offset = (size_t) ((b % noiseBlocks) * block);
@@ -77,7 +86,7 @@ double timeBlocks (const Noise& noise, int blocks, Body&& body)
         buffer.copyFrom (1, 0, noise.right.data() + offset, block);
         body (buffer);
     }
-    return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    return threadSeconds() - start;
 }
 
 // Real-time factor of the processor with the given number of compressing slots in series.
@@ -144,8 +153,12 @@ int main()
                  block, runs, seconds, seconds / 4.0);
     std::printf ("%-8s %12s %12s %12s %12s %16s\n", "circuit", "1 slot 48k", "10 slots 48k", "1 slot 96k",
                  "10 slots 96k", "outside (1, 48k)");
+    // KV5R_BENCH_CIRCUIT=n measures circuit n (0..8) alone.
+    const char* only = std::getenv ("KV5R_BENCH_CIRCUIT");
     for (int c = 0; c < numCircuits; ++c)
     {
+        if (only != nullptr && std::atoi (only) != c)
+            continue;
         const double one48 = processorFactor (c, 1, 48000.0, seconds, noise);
         const double ten48 = processorFactor (c, 10, 48000.0, seconds / 4.0, noise);
         const double one96 = processorFactor (c, 1, 96000.0, seconds, noise);

@@ -52,11 +52,11 @@ void designKaiserSinc (std::array<double, N>& taps, double beta, double sincArgu
 }
 
 template <size_t Phases, size_t Len, size_t N>
-void splitPhases (std::array<std::array<double, Len>, Phases>& phases, const std::array<double, N>& taps) noexcept
+void splitPhases (std::array<std::array<double, Phases>, Len>& phases, const std::array<double, N>& taps) noexcept
 {
     for (size_t i = 0; i < Phases; ++i)
         for (size_t k = 0; k < Len; ++k)
-            phases[i][k] = taps[i + Phases * k];
+            phases[k][i] = taps[i + Phases * k];
 }
 } // namespace
 
@@ -120,7 +120,7 @@ namespace
 // Polyphase interpolation: the zero-stuffed input only has every fourth sample non-zero, so
 // output phase i needs taps i, i+4, i+8 ... against the last L base-rate inputs.
 template <size_t L>
-void interpolate (const std::array<std::array<double, L>, 4>& phaseTaps, std::array<double, 2 * L>& ring,
+void interpolate (const std::array<std::array<double, 4>, L>& phaseTaps, std::array<double, 2 * L>& ring,
                   int& index, double input, double* output) noexcept
 {
     const double x = 4.0 * input;
@@ -134,31 +134,88 @@ void interpolate (const std::array<std::array<double, L>, 4>& phaseTaps, std::ar
     {
         const double v = newest[-(std::ptrdiff_t) k];
         for (size_t i = 0; i < 4; ++i)
-            acc[i] += phaseTaps[i][k] * v;
+            acc[i] += phaseTaps[k][i] * v;
     }
     for (size_t i = 0; i < 4; ++i)
         output[i] = acc[i];
     index = (index + 1) % (int) L;
 }
 
+// Backwards ring: each new sample goes one place down, so ring[index + k] is the input k
+// samples back and the window reads forwards against the taps. Returns the window.
+template <size_t N>
+const double* pushDecimation (std::array<double, 2 * N>& ring, int& index, const double* input) noexcept
+{
+    for (int i = 0; i < 4; ++i)
+    {
+        index = index == 0 ? (int) N - 1 : index - 1;
+        ring[(size_t) index] = input[i];
+        ring[(size_t) index + N] = input[i];
+    }
+    return ring.data() + index;
+}
+
 template <size_t N>
 double decimate (const std::array<double, N>& taps, std::array<double, 2 * N>& ring, int& index,
                  const double* input) noexcept
 {
-    for (int i = 0; i < 4; ++i)
-    {
-        ring[(size_t) index] = input[i];
-        ring[(size_t) index + N] = input[i];
-        index = (index + 1) % (int) N;
-    }
-
-    const int newestIndex = (index + (int) N - 1) % (int) N;
-    const double* newest = ring.data() + newestIndex + N;
+    const double* window = pushDecimation<N> (ring, index, input);
     double acc[4] = { 0.0, 0.0, 0.0, 0.0 };
     for (size_t j = 0; j < N; j += 4)
         for (size_t i = 0; i < 4; ++i)
-            acc[i] += taps[j + i] * newest[-(std::ptrdiff_t) (j + i)];
+            acc[i] += taps[j + i] * window[j + i];
     return (acc[0] + acc[1]) + (acc[2] + acc[3]);
+}
+
+// Two channels side by side; each channel's sums run in the same order as alone.
+template <size_t L>
+void interpolatePair (const std::array<std::array<double, 4>, L>& tapsA, std::array<double, 2 * L>& ringA, int& indexA,
+                      double inputA, double* outputA,
+                      const std::array<std::array<double, 4>, L>& tapsB, std::array<double, 2 * L>& ringB, int& indexB,
+                      double inputB, double* outputB) noexcept
+{
+    const double xA = 4.0 * inputA, xB = 4.0 * inputB;
+    ringA[(size_t) indexA] = ringA[(size_t) indexA + L] = xA;
+    ringB[(size_t) indexB] = ringB[(size_t) indexB + L] = xB;
+    const double* newestA = ringA.data() + indexA + L;
+    const double* newestB = ringB.data() + indexB + L;
+
+    double accA[4] = { 0.0, 0.0, 0.0, 0.0 }, accB[4] = { 0.0, 0.0, 0.0, 0.0 };
+    for (size_t k = 0; k < L; ++k)
+    {
+        const double vA = newestA[-(std::ptrdiff_t) k], vB = newestB[-(std::ptrdiff_t) k];
+        for (size_t i = 0; i < 4; ++i)
+        {
+            accA[i] += tapsA[k][i] * vA;
+            accB[i] += tapsB[k][i] * vB;
+        }
+    }
+    for (size_t i = 0; i < 4; ++i)
+    {
+        outputA[i] = accA[i];
+        outputB[i] = accB[i];
+    }
+    indexA = (indexA + 1) % (int) L;
+    indexB = (indexB + 1) % (int) L;
+}
+
+template <size_t N>
+void decimatePair (const std::array<double, N>& tapsA, std::array<double, 2 * N>& ringA, int& indexA,
+                   const double* inputA, double& outputA,
+                   const std::array<double, N>& tapsB, std::array<double, 2 * N>& ringB, int& indexB,
+                   const double* inputB, double& outputB) noexcept
+{
+    const double* windowA = pushDecimation<N> (ringA, indexA, inputA);
+    const double* windowB = pushDecimation<N> (ringB, indexB, inputB);
+    double accA[4] = { 0.0, 0.0, 0.0, 0.0 }, accB[4] = { 0.0, 0.0, 0.0, 0.0 };
+    for (size_t j = 0; j < N; j += 4)
+        for (size_t i = 0; i < 4; ++i)
+        {
+            accA[i] += tapsA[j + i] * windowA[j + i];
+            accB[i] += tapsB[j + i] * windowB[j + i];
+        }
+    outputA = (accA[0] + accA[1]) + (accA[2] + accA[3]);
+    outputB = (accB[0] + accB[1]) + (accB[2] + accB[3]);
 }
 } // namespace
 
@@ -175,4 +232,36 @@ double Oversampler4x::downsample (const double* input) noexcept
     if (longFilters)
         return decimate (longTaps, longDownHistory, longDownIndex, input);
     return decimate (shortTaps, shortDownHistory, shortDownIndex, input);
+}
+
+void Oversampler4x::upsamplePair (Oversampler4x& a, double inputA, double* outputA, Oversampler4x& b, double inputB,
+                                  double* outputB) noexcept
+{
+    if (a.longFilters != b.longFilters)
+    {
+        a.upsample (inputA, outputA);
+        b.upsample (inputB, outputB);
+    }
+    else if (a.longFilters)
+        interpolatePair (a.longPhaseTaps, a.longUpHistory, a.longUpIndex, inputA, outputA,
+                         b.longPhaseTaps, b.longUpHistory, b.longUpIndex, inputB, outputB);
+    else
+        interpolatePair (a.shortPhaseTaps, a.shortUpHistory, a.shortUpIndex, inputA, outputA,
+                         b.shortPhaseTaps, b.shortUpHistory, b.shortUpIndex, inputB, outputB);
+}
+
+void Oversampler4x::downsamplePair (Oversampler4x& a, const double* inputA, double& outputA, Oversampler4x& b,
+                                    const double* inputB, double& outputB) noexcept
+{
+    if (a.longFilters != b.longFilters)
+    {
+        outputA = a.downsample (inputA);
+        outputB = b.downsample (inputB);
+    }
+    else if (a.longFilters)
+        decimatePair (a.longTaps, a.longDownHistory, a.longDownIndex, inputA, outputA,
+                      b.longTaps, b.longDownHistory, b.longDownIndex, inputB, outputB);
+    else
+        decimatePair (a.shortTaps, a.shortDownHistory, a.shortDownIndex, inputA, outputA,
+                      b.shortTaps, b.shortDownHistory, b.shortDownIndex, inputB, outputB);
 }
