@@ -5,6 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 using brovane::pi;
@@ -117,28 +121,81 @@ void Oversampler4x::designShort() noexcept
 
 namespace
 {
+// Four running sums (acc[0..3]) as two SSE2 pairs of doubles; every sum adds its terms in the
+// same order as a scalar loop would, so the results are the same to the bit.
+struct Sums4
+{
+#if defined(__SSE2__)
+    __m128d lo = _mm_setzero_pd(), hi = _mm_setzero_pd();
+
+    // acc[i] += a[i] * b[i]
+    void add (const double* a, const double* b) noexcept
+    {
+        lo = _mm_add_pd (lo, _mm_mul_pd (_mm_loadu_pd (a), _mm_loadu_pd (b)));
+        hi = _mm_add_pd (hi, _mm_mul_pd (_mm_loadu_pd (a + 2), _mm_loadu_pd (b + 2)));
+    }
+    // acc[i] += a[i] * v
+    void add (const double* a, double v) noexcept
+    {
+        const __m128d vv = _mm_set1_pd (v);
+        lo = _mm_add_pd (lo, _mm_mul_pd (_mm_loadu_pd (a), vv));
+        hi = _mm_add_pd (hi, _mm_mul_pd (_mm_loadu_pd (a + 2), vv));
+    }
+    void store (double* out) const noexcept
+    {
+        _mm_storeu_pd (out, lo);
+        _mm_storeu_pd (out + 2, hi);
+    }
+#else
+    double acc[4] = { 0.0, 0.0, 0.0, 0.0 };
+
+    void add (const double* a, const double* b) noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            acc[i] += a[i] * b[i];
+    }
+    void add (const double* a, double v) noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            acc[i] += a[i] * v;
+    }
+    void store (double* out) const noexcept
+    {
+        for (int i = 0; i < 4; ++i)
+            out[i] = acc[i];
+    }
+#endif
+
+    double total() const noexcept
+    {
+        double a[4];
+        store (a);
+        return (a[0] + a[1]) + (a[2] + a[3]);
+    }
+};
+
 // Polyphase interpolation: the zero-stuffed input only has every fourth sample non-zero, so
 // output phase i needs taps i, i+4, i+8 ... against the last L base-rate inputs.
 template <size_t L>
-void interpolate (const std::array<std::array<double, 4>, L>& phaseTaps, std::array<double, 2 * L>& ring,
-                  int& index, double input, double* output) noexcept
+const double* pushInterpolation (std::array<double, 2 * L>& ring, int& index, double input) noexcept
 {
     const double x = 4.0 * input;
     ring[(size_t) index] = x;
     ring[(size_t) index + L] = x;
     const double* newest = ring.data() + index + L; // newest[-k] is the input k samples back
+    index = index + 1 == (int) L ? 0 : index + 1;
+    return newest;
+}
 
-    // Four independent sums side by side keep the multiply-adds pipelined.
-    double acc[4] = { 0.0, 0.0, 0.0, 0.0 };
+template <size_t L>
+void interpolate (const std::array<std::array<double, 4>, L>& phaseTaps, std::array<double, 2 * L>& ring,
+                  int& index, double input, double* output) noexcept
+{
+    const double* newest = pushInterpolation<L> (ring, index, input);
+    Sums4 acc;
     for (size_t k = 0; k < L; ++k)
-    {
-        const double v = newest[-(std::ptrdiff_t) k];
-        for (size_t i = 0; i < 4; ++i)
-            acc[i] += phaseTaps[k][i] * v;
-    }
-    for (size_t i = 0; i < 4; ++i)
-        output[i] = acc[i];
-    index = (index + 1) % (int) L;
+        acc.add (phaseTaps[k].data(), newest[-(std::ptrdiff_t) k]);
+    acc.store (output);
 }
 
 // Backwards ring: each new sample goes one place down, so ring[index + k] is the input k
@@ -160,11 +217,10 @@ double decimate (const std::array<double, N>& taps, std::array<double, 2 * N>& r
                  const double* input) noexcept
 {
     const double* window = pushDecimation<N> (ring, index, input);
-    double acc[4] = { 0.0, 0.0, 0.0, 0.0 };
+    Sums4 acc;
     for (size_t j = 0; j < N; j += 4)
-        for (size_t i = 0; i < 4; ++i)
-            acc[i] += taps[j + i] * window[j + i];
-    return (acc[0] + acc[1]) + (acc[2] + acc[3]);
+        acc.add (taps.data() + j, window + j);
+    return acc.total();
 }
 
 // Two channels side by side; each channel's sums run in the same order as alone.
@@ -174,29 +230,16 @@ void interpolatePair (const std::array<std::array<double, 4>, L>& tapsA, std::ar
                       const std::array<std::array<double, 4>, L>& tapsB, std::array<double, 2 * L>& ringB, int& indexB,
                       double inputB, double* outputB) noexcept
 {
-    const double xA = 4.0 * inputA, xB = 4.0 * inputB;
-    ringA[(size_t) indexA] = ringA[(size_t) indexA + L] = xA;
-    ringB[(size_t) indexB] = ringB[(size_t) indexB + L] = xB;
-    const double* newestA = ringA.data() + indexA + L;
-    const double* newestB = ringB.data() + indexB + L;
-
-    double accA[4] = { 0.0, 0.0, 0.0, 0.0 }, accB[4] = { 0.0, 0.0, 0.0, 0.0 };
+    const double* newestA = pushInterpolation<L> (ringA, indexA, inputA);
+    const double* newestB = pushInterpolation<L> (ringB, indexB, inputB);
+    Sums4 accA, accB;
     for (size_t k = 0; k < L; ++k)
     {
-        const double vA = newestA[-(std::ptrdiff_t) k], vB = newestB[-(std::ptrdiff_t) k];
-        for (size_t i = 0; i < 4; ++i)
-        {
-            accA[i] += tapsA[k][i] * vA;
-            accB[i] += tapsB[k][i] * vB;
-        }
+        accA.add (tapsA[k].data(), newestA[-(std::ptrdiff_t) k]);
+        accB.add (tapsB[k].data(), newestB[-(std::ptrdiff_t) k]);
     }
-    for (size_t i = 0; i < 4; ++i)
-    {
-        outputA[i] = accA[i];
-        outputB[i] = accB[i];
-    }
-    indexA = (indexA + 1) % (int) L;
-    indexB = (indexB + 1) % (int) L;
+    accA.store (outputA);
+    accB.store (outputB);
 }
 
 template <size_t N>
@@ -207,15 +250,14 @@ void decimatePair (const std::array<double, N>& tapsA, std::array<double, 2 * N>
 {
     const double* windowA = pushDecimation<N> (ringA, indexA, inputA);
     const double* windowB = pushDecimation<N> (ringB, indexB, inputB);
-    double accA[4] = { 0.0, 0.0, 0.0, 0.0 }, accB[4] = { 0.0, 0.0, 0.0, 0.0 };
+    Sums4 accA, accB;
     for (size_t j = 0; j < N; j += 4)
-        for (size_t i = 0; i < 4; ++i)
-        {
-            accA[i] += tapsA[j + i] * windowA[j + i];
-            accB[i] += tapsB[j + i] * windowB[j + i];
-        }
-    outputA = (accA[0] + accA[1]) + (accA[2] + accA[3]);
-    outputB = (accB[0] + accB[1]) + (accB[2] + accB[3]);
+    {
+        accA.add (tapsA.data() + j, windowA + j);
+        accB.add (tapsB.data() + j, windowB + j);
+    }
+    outputA = accA.total();
+    outputB = accB.total();
 }
 } // namespace
 
