@@ -4,6 +4,7 @@
 // the faceplates, controls and meters are built on this window.
 
 #include "controls/PainterComponent.h"
+#include "editor/PlatePainting.h"
 #include "update/UpdateChecker.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -17,6 +18,8 @@ public:
     ~TarnelCompressorEditor() override;
 
     void paint (juce::Graphics& g) override;
+    bool keyPressed (const juce::KeyPress& key) override;
+    void resized() override;
 
     // Width and height of the design grid, in design pixels.
     static constexpr int designWidth = 1120;
@@ -50,6 +53,10 @@ public:
 
 private:
     TarnelCompressorProcessor& processor;
+    brovane::plates::PlateCache plateCache;
+    brovane::plates::LogoArt plateLogo;
+    float uiScale = 1.0f; // width / 1120
+    int lastWidth = 0;    // the width of the previous layout
     tnl::upd::UpdateChecker* updateChecker = nullptr;
     UpdateRelay updateRelay;
     bool updateChipVisible = false;

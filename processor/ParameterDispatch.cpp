@@ -23,7 +23,8 @@ int roundedCircuit (double v) noexcept { return std::isfinite (v) ? juce::jlimit
 } // namespace
 
 SlotParameterDispatch::SlotParameterDispatch (juce::AudioProcessorValueTreeState& tree, std::vector<std::unique_ptr<CompressorSlot>>& slotList)
-    : parameters (tree), slots (slotList)
+    : parameters (tree)
+    , slots (slotList)
 {
     allButtonsInState.fill (-1);
 }
@@ -152,13 +153,13 @@ void SlotParameterDispatch::pushAll()
         applyControl (s, SlotControls::switchRows[swCircuitType], switchValue (swCircuitType));
         slots[(size_t) s]->scOff = on (switchValue (swScOff));
 
-        for (int k = 0, j = 0, row = 0; row < SlotControls::numRows; ++row)
+        for (int k = 0, row = 0; row < SlotControls::numRows; ++row)
         {
-            const auto dispatch = SlotControls::rows[(size_t) row].dispatch;
-            if (dispatch == SlotDispatch::smoothed)
+            const auto& control = SlotControls::rows[(size_t) row];
+            if (control.dispatch == SlotDispatch::smoothed)
                 applyControl (s, row, (double) rawParameterValue (smoothedValuePtr[(size_t) s][(size_t) k++], 0.0f));
-            else if (dispatch == SlotDispatch::switched && j++ != swCircuitType)
-                applyControl (s, row, (double) switchValue (j - 1));
+            else if (control.dispatch == SlotDispatch::switched && control.switchBit != swCircuitType)
+                applyControl (s, row, (double) switchValue (control.switchBit));
         }
     }
 }

@@ -97,17 +97,9 @@ void TarnelCompressorProcessor::prepareToPlay (double sampleRate, int maximumExp
         railFallTable[(size_t) k] = 1.0 - std::exp (-(double) k / (0.03 * (sampleRate > 0.0 ? sampleRate : 44100.0)));
     }
 
-    historyDecimation = juce::jmax (1, (int) std::lround (sampleRate / 1000.0));
-    railA = railB = railMarkerA = railMarkerB = 0.0f;
-    railValueA = railValueB = markerValueA = markerValueB = 0.0f;
-    railHold = {};
-    markerHold = {};
-    historyInput = historyOutput = historyReduction = 0.0f;
-    historyCount = 0;
+    meterRails.prepare (sampleRate);
 
-    for (auto& ring : dryHistory)
-        ring.assign (8192, 0.0f);
-    dryWritePosition = 0;
+    dryInput.prepare();
     fadesNeedArming = true;
 
     for (auto& ring : slotDryRings)
@@ -158,9 +150,7 @@ void TarnelCompressorProcessor::reset()
         }
     sectionGainsPrimed = false;
 
-    for (auto& ring : dryHistory)
-        std::fill (ring.begin(), ring.end(), 0.0f);
-    dryWritePosition = 0;
+    dryInput.clear();
     fadesNeedArming = true;
 
     for (auto& ring : slotDryRings)

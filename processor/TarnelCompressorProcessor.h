@@ -5,7 +5,9 @@
 // and parameter dispatch live in their own source files (BlockProcessing.cpp,
 // ChainRouting.cpp, ParameterDispatch.cpp); all of them are members of this class.
 
+#include "processor/DryInputHistory.h"
 #include "processor/LevelHistory.h"
+#include "processor/MeterRails.h"
 #include "processor/ParameterDispatch.h"
 #include "processor/ProcessorServices.h"
 #include "processor/ParameterIds.h"
@@ -216,7 +218,6 @@ private:
 
     // Audio path.
     void armBypassFades();
-    void writeDryHistory (const float* left, const float* right, int numSamples) noexcept;
     void updateMeters (const float* left, const float* right, bool magnitudesValid, bool muted, int start, int length) noexcept;
     void processChain (float* left, float* right, const float* scLeft, const float* scRight, int numSamples) noexcept;
     void processSerialSlot (int slotIndex, float* left, float* right, const float* scLeft, const float* scRight, int numSamples) noexcept;
@@ -257,8 +258,7 @@ private:
     // Block processing.
     double currentSampleRate = 0.0;
     int preparedBlockSize = 0;
-    std::array<std::vector<float>, 2> dryHistory;
-    int dryWritePosition = 0;
+    DryInputHistory dryInput;
     double bypassFade = 0.0;
     bool fadesNeedArming = true;
     bool renderingForBypass = false;
@@ -267,11 +267,7 @@ private:
     std::array<std::vector<float>, 2> sidechainCopy;
     std::vector<float> inputMagnitude;
     std::array<float, 2> inputHold {}, outputHold {};
-    std::array<double, 2> railHold {}, markerHold {};
-    float railValueA = 0.0f, railValueB = 0.0f, markerValueA = 0.0f, markerValueB = 0.0f;
-    int historyDecimation = 110;
-    float historyInput = 0.0f, historyOutput = 0.0f, historyReduction = 0.0f;
-    int historyCount = 0;
+    MeterRails meterRails { { railA, railB, railMarkerA, railMarkerB, levelHistory, historyWriteIndex } };
     uint32_t subBlockSeed = 0x12345678u;
     static constexpr int maxSubBlock = 24;
     std::array<double, maxSubBlock + 1> glideTable {}, railFallTable {};

@@ -411,8 +411,6 @@ void BrovaneDigital::setRelease (double ms)
 }
 
 void BrovaneDigital::setAutoRelease (bool on) { autoRelease = on; }
-void BrovaneDigital::setScListen (bool on) { scListen = on; }
-void BrovaneDigital::setScExternal (bool on) { scExternal = on; }
 
 void BrovaneDigital::setScHighPass (double hz)
 {
@@ -437,7 +435,6 @@ double BrovaneDigital::staticCurve (double inputDb) const
     return inputDb - kneeReduction (inputDb - threshold);
 }
 
-double BrovaneDigital::getMeter() const { return meterValue; }
 double BrovaneDigital::getGainReduction() const { return -grEnvelope; }
 CircuitTraits BrovaneDigital::getTraits() const { return circuitTraitsFor (circuitBrovaneDigital); }
 int BrovaneDigital::getLatency() const { return lookahead - 1; }

@@ -206,9 +206,6 @@ void ClassicVCA::setScLowPass (double hz)
     updateSideChain();
 }
 
-void ClassicVCA::setScListen (bool on) { scListen = on; }
-void ClassicVCA::setScExternal (bool on) { scExternal = on; }
-
 double ClassicVCA::staticCurve (double inputDb) const
 {
     if (inputDb <= threshold)
@@ -216,7 +213,6 @@ double ClassicVCA::staticCurve (double inputDb) const
     return inputDb - slope() * (inputDb - threshold);
 }
 
-double ClassicVCA::getMeter() const { return meterValue; }
 double ClassicVCA::getGainReduction() const { return -gainReduction; }
 CircuitTraits ClassicVCA::getTraits() const { return circuitTraitsFor (circuitClassicVCA); }
 int ClassicVCA::getLatency() const { return oversamplerL.getLatency(); }

@@ -198,21 +198,6 @@ void KV670::setScHighPass (double hz)
     updateSideChainHighPass();
 }
 
-void KV670::setScLowPass (double hz)
-{
-    if (std::isfinite (hz))
-        scLowPassHz = hz;
-}
-
-void KV670::setScListen (bool on)
-{
-    scListen = on;
-}
-void KV670::setScExternal (bool on)
-{
-    scExternal = on;
-}
-
 double KV670::staticCurve (double inputDb) const
 {
     return inputDb + kv670StaticCurve (std::pow (10.0, inputDb / 20.0), threshold + trimA.offsetDb, trimA.kneeDb, trimA.scale);

@@ -219,21 +219,11 @@ void TT2A::setScHighPass (double hz)
     updateSideChainCut();
 }
 
-void TT2A::setScLowPass (double hz)
-{
-    if (std::isfinite (hz))
-        scLowPassHz = hz;
-}
-
-void TT2A::setScListen (bool on) { scListen = on; }
-void TT2A::setScExternal (bool on) { scExternal = on; }
-
 double TT2A::staticCurve (double inputDb) const
 {
     return inputDb - opticalCurve (inputDb, threshold, limitMode);
 }
 
-double TT2A::getMeter() const { return meterValue; }
 double TT2A::getGainReduction() const { return gainReduction; }
 CircuitTraits TT2A::getTraits() const { return circuitTraitsFor (circuitTT2A); }
 int TT2A::getLatency() const { return lookahead - 1 + oversamplerL.getLatency(); }

@@ -304,21 +304,11 @@ void VintageVCA::setScHighPass (double hz)
         hp->a = a;
 }
 
-void VintageVCA::setScLowPass (double hz)
-{
-    if (std::isfinite (hz))
-        scLowPassHz = hz;
-}
-
-void VintageVCA::setScListen (bool on) { scListen = on; }
-void VintageVCA::setScExternal (bool on) { scExternal = on; }
-
 double VintageVCA::staticCurve (double inputDb) const
 {
     return inputDb - curve (inputDb + 0.35 - thresholdOffset);
 }
 
-double VintageVCA::getMeter() const { return meterValue; }
 double VintageVCA::getGainReduction() const { return -gainReduction; }
 CircuitTraits VintageVCA::getTraits() const { return circuitTraitsFor (circuitVintageVCA); }
 int VintageVCA::getLatency() const { return 0; }

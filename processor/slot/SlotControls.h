@@ -17,6 +17,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 enum class SlotParameterKind
@@ -91,32 +92,37 @@ struct SlotControlRow
     void (ICompressorCircuit::*flagSetter) (bool) = nullptr;
     void (ICompressorCircuit::*countSetter) (int) = nullptr;
     SlotFollowUp followUp = SlotFollowUp::none;
+    int switchBit = -1; // a switched control's bit in the change mask
 
-    // The row with its audio-thread hand-over.
+    // The row with its audio-thread hand-over; bit is a switched control's change-mask bit.
     constexpr SlotControlRow real (SlotDispatch d, RelaxedAtomic<double> CompressorSlot::*field,
-                                   void (ICompressorCircuit::*setter) (double), SlotFollowUp then = SlotFollowUp::none) const
+                                   void (ICompressorCircuit::*setter) (double), SlotFollowUp then = SlotFollowUp::none,
+                                   int bit = -1) const
     {
         auto r = *this;
         r.dispatch = d;
+        r.switchBit = bit;
         r.realField = field;
         r.realSetter = setter;
         r.followUp = then;
         return r;
     }
-    constexpr SlotControlRow flag (RelaxedAtomic<bool> CompressorSlot::*field, void (ICompressorCircuit::*setter) (bool),
+    constexpr SlotControlRow flag (int bit, RelaxedAtomic<bool> CompressorSlot::*field, void (ICompressorCircuit::*setter) (bool),
                                    SlotFollowUp then = SlotFollowUp::none) const
     {
         auto r = *this;
+        r.switchBit = bit;
         r.dispatch = SlotDispatch::switched;
         r.flagField = field;
         r.flagSetter = setter;
         r.followUp = then;
         return r;
     }
-    constexpr SlotControlRow count (RelaxedAtomic<int> CompressorSlot::*field, void (ICompressorCircuit::*setter) (int),
+    constexpr SlotControlRow count (int bit, RelaxedAtomic<int> CompressorSlot::*field, void (ICompressorCircuit::*setter) (int),
                                     SlotFollowUp then = SlotFollowUp::none, int offset = 0) const
     {
         auto r = *this;
+        r.switchBit = bit;
         r.dispatch = SlotDispatch::switched;
         r.countField = field;
         r.countSetter = setter;
@@ -124,9 +130,10 @@ struct SlotControlRow
         r.countOffset = offset;
         return r;
     }
-    constexpr SlotControlRow switched (SlotFollowUp then) const
+    constexpr SlotControlRow switched (int bit, SlotFollowUp then) const
     {
         auto r = *this;
+        r.switchBit = bit;
         r.dispatch = SlotDispatch::switched;
         r.followUp = then;
         return r;
@@ -145,9 +152,9 @@ using C = ICompressorCircuit;
 constexpr std::array<const char*, 9> timeConstants { "1", "2", "3", "4", "5", "6" };
 
 // clang-format off
-constexpr std::array<SlotControlRow, 35> rows {{
+constexpr SlotControlRow rows[] {
     SlotControlRow { "circuitType", "Circuit Type", K::choice, 0, 8, 1, 1, 0, T::none, { "KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B", "KV-2A", "KV-670", "KV-DST", "KV-1B" }, 0 }
-        .switched (F::circuit),
+        .switched (0, F::circuit),
     SlotControlRow { "inputGain", "Input Gain", K::linearFloat, -20.0f, 20.0f, 0.1f, 1.0f, 0.0f, T::decibel, {}, 1 }
         .real (D::smoothed, &S::inputGain, &C::setInputGain),
     SlotControlRow { "threshold", "Threshold", K::linearFloat, -60.0f, 0.0f, 0.1f, 1.0f, -30.0f, T::decibel, {}, 2 }
@@ -163,9 +170,9 @@ constexpr std::array<SlotControlRow, 35> rows {{
     SlotControlRow { "release", "Release", K::linearFloat, 5.0f, 5000.0f, 1.0f, 0.3f, 100.0f, T::release, {}, 9 }
         .real (D::smoothed, &S::release, &C::setRelease),
     SlotControlRow { "autoGain", "Auto Gain", K::choice, 0, 2, 1, 1, 0, T::none, { "Off", "0 dB", "-12 dB" }, 10 }
-        .count (&S::autoGain, nullptr),
+        .count (1, &S::autoGain, nullptr),
     SlotControlRow { "autoRelease", "Auto Release", K::toggle, 0, 1, 1, 1, 0, T::none, {}, 11 }
-        .flag (&S::autoRelease, &C::setAutoRelease),
+        .flag (2, &S::autoRelease, &C::setAutoRelease),
     SlotControlRow { "distortion", "Character", K::linearFloat, 0.0f, 1.0f, 0.005f, 1.0f, 0.0f, T::character, {}, 12 }
         .real (D::smoothed, &S::distortion, nullptr, F::drive),
     SlotControlRow { "mix", "Mix", K::linearFloat, 0.0f, 1.0f, 0.01f, 1.0f, 1.0f, T::percent, {}, 13 }
@@ -177,46 +184,46 @@ constexpr std::array<SlotControlRow, 35> rows {{
     SlotControlRow { "scLPF", "SC Low Pass", K::linearFloat, 500.0f, 20000.0f, 1.0f, 0.3f, 20000.0f, T::lowPass, {}, 16 }
         .real (D::smoothed, &S::scLPF, nullptr, F::scLowPass),
     SlotControlRow { "scListen", "SC Listen", K::toggle, 0, 1, 1, 1, 0, T::none, {}, 17 }
-        .flag (&S::scListen, &C::setScListen),
+        .flag (4, &S::scListen, &C::setScListen),
     SlotControlRow { "scExternal", "SC External", K::toggle, 0, 1, 1, 1, 0, T::none, {}, 19 }
-        .flag (&S::scExternal, &C::setScExternal),
+        .flag (5, &S::scExternal, &C::setScExternal),
     SlotControlRow { "optoMode", "Opto Mode", K::toggle, 0, 1, 1, 1, 0, T::none, {}, 20 }
-        .flag (&S::optoMode, &C::setOptoMode),
+        .flag (6, &S::optoMode, &C::setOptoMode),
     SlotControlRow { "allButtonsIn", "All Buttons In", K::toggle, 0, 1, 1, 1, 0, T::none, {}, 21 }
-        .switched (F::allButtonsIn),
+        .switched (7, F::allButtonsIn),
     SlotControlRow { "timeConstant", "Time Constant", K::choice, 0, 5, 1, 1, 0, T::none, timeConstants, 22 }
-        .count (&S::timeConstant, &C::setTimeConstant, F::snapshot, 1),
+        .count (8, &S::timeConstant, &C::setTimeConstant, F::snapshot, 1),
     SlotControlRow { "stereoMode", "Stereo Mode", K::choice, 0, 3, 1, 1, 1, T::none, { "Dual Mono", "Linked L/R", "Dual M/S", "Linked M/S" }, 23 }
-        .count (&S::stereoMode, &C::setStereoMode, F::snapshot),
+        .count (9, &S::stereoMode, &C::setStereoMode, F::snapshot),
     SlotControlRow { "el8Audio", "DST Audio Mode", K::choice, 0, 2, 1, 1, 0, T::none, { "Off", "Dist 2", "Dist 3" }, 31 }
-        .count (&S::el8Audio, nullptr, F::audioMode),
+        .count (10, &S::el8Audio, nullptr, F::audioMode),
     SlotControlRow { "arSelect", "Attack/Release Select", K::choice, 0, 2, 1, 1, 2, T::none, { "Fixed", "Fix./Man.", "Manual" }, 24 }
-        .count (&S::arSelect, &C::setArSelect),
+        .count (11, &S::arSelect, &C::setArSelect),
     SlotControlRow { "thresholdB", "Threshold B", K::linearFloat, -60.0f, 0.0f, 0.1f, 1.0f, -30.0f, T::decibel, {}, 25 }
-        .real (D::switched, &S::thresholdB, &C::setThresholdB),
+        .real (D::switched, &S::thresholdB, &C::setThresholdB, F::none, 12),
     SlotControlRow { "timeConstantB", "Time Constant B", K::choice, 0, 5, 1, 1, 0, T::none, timeConstants, 26 }
-        .count (&S::timeConstantB, &C::setTimeConstantB, F::snapshot, 1),
+        .count (13, &S::timeConstantB, &C::setTimeConstantB, F::snapshot, 1),
     SlotControlRow { "makeupGainB", "Makeup Gain B", K::linearFloat, -20.0f, 50.0f, 0.1f, 1.0f, 0.0f, T::decibel, {}, 27 }
-        .real (D::switched, &S::makeupGainB, &C::setMakeupB),
+        .real (D::switched, &S::makeupGainB, &C::setMakeupB, F::none, 14),
     SlotControlRow { "ctrlLink", "Control Link", K::toggle, 0, 1, 1, 1, 1, T::none, {}, 28 }
-        .flag (&S::ctrlLink, &C::setCtrlLink),
+        .flag (15, &S::ctrlLink, &C::setCtrlLink),
     SlotControlRow { "outComp", "Output Compensates Makeup", K::toggle, 0, 1, 1, 1, 0, T::none, {}, 29 }
-        .flag (&S::outComp, nullptr, F::outputGain),
+        .flag (17, &S::outComp, nullptr, F::outputGain),
     SlotControlRow { "outCompRef", "Output Compensation Reference", K::linearFloat, -20.0f, 50.0f, 0.1f, 1.0f, 0.0f, T::none, {}, 30 }
-        .real (D::switched, &S::outCompRef, nullptr, F::outputGain),
+        .real (D::switched, &S::outCompRef, nullptr, F::outputGain, 16),
     SlotControlRow { "scOff", "SC Filters Off", K::toggle, 0, 1, 1, 1, 0, T::none, {}, 18 }
-        .flag (&S::scOff, nullptr, F::scFilters),
+        .flag (3, &S::scOff, nullptr, F::scFilters),
     SlotControlRow { "dcThreshold", "DC Threshold", K::linearFloat, 0.0f, 1.0f, 0.001f, 1.0f, 0.861f, T::dcThreshold, {}, 6 }
         .real (D::smoothed, &S::dcThreshold, &C::setDcThreshold),
     SlotControlRow { "dcThresholdB", "DC Threshold B", K::linearFloat, 0.0f, 1.0f, 0.001f, 1.0f, 0.861f, T::dcThreshold, {}, 7 }
-        .real (D::switched, &S::dcThresholdB, &C::setDcThresholdB),
+        .real (D::switched, &S::dcThresholdB, &C::setDcThresholdB, F::none, 18),
     SlotControlRow { "slotRail", "Slot Lane", K::choice, 0, 2, 1, 1, 0, T::none, { "Serial", "Rail A", "Rail B" }, 33 },
     SlotControlRow { "slotLane", "Branch Lane", K::integer, 0, 6, 1, 1, 0, T::none, {}, -1 },
     SlotControlRow { "slotBypass", "Slot Bypass", K::toggle, 0, 1, 1, 1, 0, T::none, {}, 32 },
-}};
+};
 // clang-format on
 
-constexpr int numRows = (int) rows.size();
+constexpr int numRows = (int) std::size (rows);
 
 constexpr int countWhere (SlotDispatch d)
 {
@@ -251,10 +258,21 @@ constexpr std::array<int, n> rowsWhere()
     return out;
 }
 
-// Row indices of the smoothed and the switched controls; a control's place in these lists is
-// its smoothed index (and hold bit) or its switch bit.
+// Row indices of the smoothed controls in row order (a control's place is its smoothed index and
+// hold bit) and of the switched controls by their bits.
 constexpr auto smoothedRows = rowsWhere<SlotDispatch::smoothed, numSmoothed>();
-constexpr auto switchRows = rowsWhere<SlotDispatch::switched, numSwitches>();
+
+constexpr std::array<int, numSwitches> rowsByBit()
+{
+    std::array<int, numSwitches> out {};
+    for (auto& v : out)
+        v = -1;
+    for (int i = 0; i < numRows; ++i)
+        if (const int b = rows[(size_t) i].switchBit; b >= 0 && b < numSwitches)
+            out[(size_t) b] = i;
+    return out;
+}
+constexpr auto switchRows = rowsByBit();
 
 constexpr std::array<int, numInBlock> blockOrder()
 {
@@ -310,6 +328,12 @@ constexpr bool wellFormed()
     for (int p : hostOrder)
         if (p < 0)
             return false; // the block positions are 0 .. numInBlock - 1, each once
+    for (int i = 0; i < numRows; ++i)
+        if ((rows[(size_t) i].dispatch == SlotDispatch::switched) != (rows[(size_t) i].switchBit >= 0))
+            return false; // switched controls, and only they, have a bit
+    for (int r : switchRows)
+        if (r < 0)
+            return false; // the bits are 0 .. numSwitches - 1, each once
     return true;
 }
 
