@@ -41,15 +41,18 @@ void SlotParameterDispatch::markChanged (const juce::String& parameterID)
 
 void SlotParameterDispatch::cachePointers()
 {
+    constexpr auto smoothedIds = SlotControls::idsOf (SlotControls::smoothedRows);
+    constexpr auto switchIds = SlotControls::idsOf (SlotControls::switchRows);
+
     for (int s = 0; s < numSlots; ++s)
         for (int k = 0; k < numSmoothed; ++k)
-            smoothedValuePtr[(size_t) s][(size_t) k] = parameters.getRawParameterValue (slotParameterId (SlotControls::rows[(size_t) SlotControls::smoothedRows[(size_t) k]].baseId, s));
+            smoothedValuePtr[(size_t) s][(size_t) k] = parameters.getRawParameterValue (slotParameterId (smoothedIds[(size_t) k], s));
 
     switchIdMap.clear();
     for (int s = 0; s < numSlots; ++s)
         for (int k = 0; k < numSwitches; ++k)
         {
-            const auto id = slotParameterId (SlotControls::rows[(size_t) SlotControls::switchRows[(size_t) k]].baseId, s);
+            const auto id = slotParameterId (switchIds[(size_t) k], s);
             switchValuePtr[(size_t) s][(size_t) k] = parameters.getRawParameterValue (id);
             switchIdMap[id] = { s, k };
         }

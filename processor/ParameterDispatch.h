@@ -59,7 +59,7 @@ public:
     const std::atomic<float>* circuitTypeValue (int slot) const noexcept { return circuitTypeValues[(size_t) slot]; }
 
     // The atomics behind the marks and the refresh request, for tests.
-    std::atomic<uint32_t>& changeMaskOf (int slot) noexcept { return changeMask[(size_t) slot]; }
+    std::array<std::atomic<uint32_t>, numSlots>& changeMasks() noexcept { return changeMask; }
     std::atomic<bool>& fullRefreshFlag() noexcept { return fullRefresh; }
 
 private:

@@ -256,23 +256,13 @@ void TarnelCompressorProcessor::cacheParameterPointers()
 
 const std::array<const char*, SlotControls::numSmoothed>& TarnelCompressorProcessor::smoothedBaseIds()
 {
-    static constexpr auto ids = [] {
-        std::array<const char*, numSmoothed> list {};
-        for (size_t k = 0; k < list.size(); ++k)
-            list[k] = SlotControls::rows[(size_t) SlotControls::smoothedRows[k]].baseId;
-        return list;
-    }();
+    static constexpr auto ids = SlotControls::idsOf (SlotControls::smoothedRows);
     return ids;
 }
 
 const std::array<const char*, SlotControls::numSwitches>& TarnelCompressorProcessor::switchBaseIds()
 {
-    static constexpr auto ids = [] {
-        std::array<const char*, numSwitches> list {};
-        for (size_t k = 0; k < list.size(); ++k)
-            list[k] = SlotControls::rows[(size_t) SlotControls::switchRows[k]].baseId;
-        return list;
-    }();
+    static constexpr auto ids = SlotControls::idsOf (SlotControls::switchRows);
     return ids;
 }
 

@@ -122,8 +122,6 @@ public:
     // Readings of the parameter dispatch (tests and benchmarks).
     double getSmoothedValue (int slot, int index) const noexcept { return dispatch.getSmoothedValue (slot, index); }
     double getMaxPendingDistance() const noexcept { return dispatch.getMaxPendingDistance(); }
-    std::atomic<uint32_t>& changeMask (int slot) noexcept { return dispatch.changeMaskOf (slot); }
-    std::atomic<bool>& fullRefreshFlag() noexcept { return dispatch.fullRefreshFlag(); }
     // Depth of the bulk-apply bracket (0 outside it).
     int getApplyCounter() const noexcept { return applyCounter.load(); }
 
@@ -251,9 +249,17 @@ private:
 
     // The per-slot controls from the tree to the slots.
     SlotParameterDispatch dispatch { parameters, slots };
+
+public:
+    // The dispatch's change marks and refresh request and the bulk-apply depth, under the names
+    // the tests and presets read them by; the state is the dispatch part's.
+    std::array<std::atomic<uint32_t>, numSlots>& changeMask = dispatch.changeMasks();
+    std::atomic<bool>& fullRefreshFlag = dispatch.fullRefreshFlag();
     // Depth of the bulk-apply bracket; the audio thread holds back per-parameter handling
     // while it is above 0.
     std::atomic<int> applyCounter { 0 };
+
+private:
 
     // Block processing.
     double currentSampleRate = 0.0;

@@ -64,7 +64,8 @@ void ClassicVCA::reset()
     meterValue = 0.0;
     oversamplerL.reset();
     oversamplerR.reset();
-    dcInL = dcOutL = dcInR = dcOutR = 0.0;
+    dcL.reset();
+    dcR.reset();
     highPassL.reset();
     highPassR.reset();
     lowPassL.reset();
@@ -146,12 +147,8 @@ void ClassicVCA::process (float* left, float* right, const float* sideLeft, cons
         double yL = 0.0, yR = 0.0;
         Oversampler4x::downsamplePair (oversamplerL, upL, yL, oversamplerR, upR, yR);
 
-        const double zL = yL - dcInL + dcCoef * dcOutL;
-        const double zR = yR - dcInR + dcCoef * dcOutR;
-        dcInL = yL;
-        dcOutL = zL;
-        dcInR = yR;
-        dcOutR = zR;
+        const double zL = dcL.process (yL, dcCoef);
+        const double zR = dcR.process (yR, dcCoef);
 
         if (scListen)
         {

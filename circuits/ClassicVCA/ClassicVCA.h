@@ -10,6 +10,7 @@
 
 #include "processor/dsp/EmphasisChain.h"
 #include "processor/dsp/GrMeterBallistics.h"
+#include "processor/dsp/DcBlocker.h"
 #include "processor/dsp/SideChainSettings.h"
 #include "processor/dsp/OnePoleFilter.h"
 #include "processor/dsp/Oversampler4x.h"
@@ -61,7 +62,7 @@ private:
 
     Oversampler4x oversamplerL, oversamplerR;
     double dcCoef = 0.0;
-    double dcInL = 0.0, dcOutL = 0.0, dcInR = 0.0, dcOutR = 0.0;
+    DcBlocker dcL, dcR;
     ShortDelayLine dryL, dryR;
 
     GrMeterBallistics needle;

@@ -90,7 +90,8 @@ void TT2A::reset()
     sideChainR.reset();
     outputShelfL.reset();
     outputShelfR.reset();
-    dcInL = dcOutL = dcInR = dcOutR = 0.0;
+    dcL.reset();
+    dcR.reset();
     needle.reset();
     meterValue = 0.0;
     oversamplerL.reset();
@@ -158,12 +159,8 @@ void TT2A::process (float* left, float* right, const float* sideLeft, const floa
         const double yL = std::clamp (downL, -inputLimit, inputLimit);
         const double yR = std::clamp (downR, -inputLimit, inputLimit);
 
-        const double zL = yL - dcInL + dcCoef * dcOutL;
-        const double zR = yR - dcInR + dcCoef * dcOutR;
-        dcInL = yL;
-        dcOutL = zL;
-        dcInR = yR;
-        dcOutR = zR;
+        const double zL = dcL.process (yL, dcCoef);
+        const double zR = dcR.process (yR, dcCoef);
 
         const double wL = outputLimiter (std::clamp (outputShelfL.process (outputShelf, zL) * makeup, -inputLimit, inputLimit));
         const double wR = outputLimiter (std::clamp (outputShelfR.process (outputShelf, zR) * makeup, -inputLimit, inputLimit));

@@ -15,6 +15,7 @@
 
 #include "processor/dsp/BiquadCoefficients.h"
 #include "processor/dsp/GrMeterBallistics.h"
+#include "processor/dsp/DcBlocker.h"
 #include "processor/dsp/SideChainSettings.h"
 #include "processor/dsp/Oversampler4x.h"
 #include "processor/dsp/ShortDelayLine.h"
@@ -68,7 +69,7 @@ private:
     TT2AWaveshaper shaper;
     Oversampler4x oversamplerL, oversamplerR;
     double dcCoef = 0.0;
-    double dcInL = 0.0, dcOutL = 0.0, dcInR = 0.0, dcOutR = 0.0;
+    DcBlocker dcL, dcR;
     BiquadCoefficients outputShelf;
     BiquadState outputShelfL, outputShelfR;
     ShortDelayLine dryL, dryR;

@@ -13,6 +13,7 @@
 #include "FetModelTables.h"
 #include "FetSidechain.h"
 
+#include "processor/dsp/DcBlocker.h"
 #include "processor/dsp/GrMeterBallistics.h"
 #include "processor/dsp/ICompressorCircuit.h"
 #include "processor/dsp/OnePoleFilter.h"
@@ -131,13 +132,7 @@ protected:
         return c;
     }
     // DC blocker of one channel.
-    double dcBlock (int channel, double h) noexcept
-    {
-        auto& s = dcState[(size_t) channel];
-        s.out = dcPole * s.out + (h - s.in);
-        s.in = h;
-        return s.out;
-    }
+    double dcBlock (int channel, double h) noexcept { return dcState[(size_t) channel].process (h, dcPole); }
     // Final output value of one wet sample against its aligned dry sample.
     float finishOutput (double wet, double dry) const noexcept
     {
@@ -191,12 +186,7 @@ protected:
     OnePoleFilter meanSquare;
     GrMeterBallistics meter;
 
-    struct DcState
-    {
-        double in = 0.0;
-        double out = 0.0;
-    };
-    std::array<DcState, 2> dcState {};
+    std::array<DcBlocker, 2> dcState {};
     double dcPole = 1.0 - 31.4 / 44100.0;
 
     int lookahead = 44;    // n, samples

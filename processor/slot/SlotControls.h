@@ -288,6 +288,16 @@ constexpr std::array<int, numInBlock> blockOrder()
 // Row indices in host order (the slot's parameter block).
 constexpr auto hostOrder = blockOrder();
 
+// The base ids of a list of row indices.
+template <size_t N>
+constexpr std::array<const char*, N> idsOf (const std::array<int, N>& list)
+{
+    std::array<const char*, N> ids {};
+    for (size_t k = 0; k < N; ++k)
+        ids[k] = rows[(size_t) list[k]].baseId;
+    return ids;
+}
+
 constexpr int rowOf (std::string_view id)
 {
     for (int i = 0; i < numRows; ++i)

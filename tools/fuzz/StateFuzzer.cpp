@@ -75,7 +75,7 @@ void checkParameters (const TarnelCompressorProcessor& p)
         if (! std::isfinite (v) || v < 0.0f || v > 1.0f)
             fail ("a parameter holds a value outside 0..1");
     }
-    if (p.getApplyCounter() != 0)
+    if (p.applyCounter.load() != 0)
         fail ("the apply counter was left raised");
 }
 } // namespace
@@ -97,11 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
 
     auto& p = processor();
-    p.fullRefreshFlag() = false;
+    p.fullRefreshFlag = false;
     p.setStateInformation (data, (int) size);
     checkParameters (p);
 
-    if (p.fullRefreshFlag().load())
+    if (p.fullRefreshFlag.load())
     {
         std::vector<float> loaded;
         for (auto* q : p.getParameters())

@@ -34,7 +34,7 @@ protected:
         set (p, "scListen_s4", 1);
         p.editorScale = 1.5f;
         p.fetLegacyLevel = false;
-        p.fullRefreshFlag() = false;
+        p.fullRefreshFlag = false;
         before = normalisedValues (p);
     }
 
@@ -44,8 +44,8 @@ protected:
         EXPECT_EQ (normalisedValues (p), before) << what;
         EXPECT_EQ (p.editorScale.load(), 1.5f) << what;
         EXPECT_FALSE (p.fetLegacyLevel) << what;
-        EXPECT_FALSE (p.fullRefreshFlag().load()) << what;
-        EXPECT_EQ (p.getApplyCounter(), 0) << what;
+        EXPECT_FALSE (p.fullRefreshFlag.load()) << what;
+        EXPECT_EQ (p.applyCounter.load(), 0) << what;
     }
 
     TarnelCompressorProcessor p;
