@@ -1,0 +1,15 @@
+# The chain bar's structure edits and geometry and the settings menu, as units the editor
+# window calls: kv5r_editor_chain. KV5R_MANUAL_SITE is the web site the manual lies on
+# ("https://host"); empty builds open no manual and say so.
+set (KV5R_MANUAL_SITE "" CACHE STRING "Web site of the online manual (https://host), empty for none")
+
+add_library (kv5r_editor_chain STATIC
+    ${CMAKE_CURRENT_LIST_DIR}/ChainBarModel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ChainBarModel.h
+    ${CMAKE_CURRENT_LIST_DIR}/ChainEditing.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/ChainEditing.h
+    ${CMAKE_CURRENT_LIST_DIR}/SettingsMenu.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/SettingsMenu.h)
+target_include_directories (kv5r_editor_chain PUBLIC ${PROJECT_SOURCE_DIR})
+target_compile_definitions (kv5r_editor_chain PRIVATE KV5R_MANUAL_SITE="${KV5R_MANUAL_SITE}")
+target_link_libraries (kv5r_editor_chain PUBLIC kv5r_processor kv5r_skin kv5r_juce PRIVATE kv5r_warnings)
