@@ -2,6 +2,8 @@
 
 #include "DialArtPainter.h"
 #include "KnobStripPainter.h"
+#include "MixerArtPainter.h"
+#include "PlateArt.h"
 
 #include "skin/KnobArtTable.h"
 
@@ -55,6 +57,8 @@ const std::vector<ArtItem>& artItems()
         std::vector<ArtItem> list;
         for (const auto& r : brovane::knobArtRecords)
             list.push_back ({"knobs", r.fileName, r.width, r.height, r.image == brovane::KnobArtImage::dialCap, painterFor (r)});
+        appendMixerArt (list);
+        appendPlateAndLogoArt (list);
         return list;
     }();
     return items;
