@@ -9,6 +9,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "presets/PresetBrowser.h"
+#include "presets/PresetStore.h"
+
 class TarnelCompressorProcessor;
 
 class TarnelCompressorEditor : public juce::AudioProcessorEditor
@@ -24,6 +27,14 @@ public:
     // Width and height of the design grid, in design pixels.
     static constexpr int designWidth = 1120;
     static constexpr int designHeight = 782;
+
+    // Presets: the browser window beside the editor and the "Save preset" dialog.
+    void togglePresetBrowser();
+    void showSavePresetDialog();
+    void savePresetDialogFinished (int result);
+    std::unique_ptr<PresetStore> presetStore;
+    std::unique_ptr<brovane::PresetBrowser> presetBrowser;
+    std::unique_ptr<juce::AlertWindow> saveDialog;
 
     // The chain bar's content and the FET ratio block: painted by functions the editor sets.
     class ChainContent : public PainterComponent
