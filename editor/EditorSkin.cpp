@@ -3,19 +3,10 @@
 // before the next paint.
 #include "TarnelCompressorEditor.h"
 
-namespace
-{
-    const char* const voicingNames[TarnelCompressorEditor::circuitCount] = {
-        "CRYSTAL", "PUNCH", "DRIVE", "BITE", "GRIT", "SILK", "GLOW", "CRUSH", "VELVET"
-    };
-    const char* const displayNames[TarnelCompressorEditor::circuitCount] = {
-        "KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B", "KV-2A", "KV-670", "KV-DST", "KV-1B"
-    };
-} // namespace
+#include "editor/CircuitFaces.h"
 
 void TarnelCompressorEditor::applyCircuitSkin()
 {
-    const int circuit = juce::jlimit (0, circuitCount - 1, currentCircuit);
     currentSkin = brovane::circuitSkin (currentCircuit);
 
     // A window that has a size but not the one of its scale is sized again.
@@ -24,19 +15,22 @@ void TarnelCompressorEditor::applyCircuitSkin()
             || getHeight() != juce::roundToInt ((float) designHeight * uiScale)))
         applyEditorSize();
 
-    // The mixer panels always wear circuit 0's skin.
+    // The mixer panels always wear circuit 0's skin. The plate of the new style is decoded
+    // now, ahead of the next paint.
     if (mixerPanel != nullptr)
     {
         mixerPanel->skin = brovane::circuitSkin (0);
         mixerPanel->repaint();
     }
+    brovane::plates::circuitPlateImage (currentSkin);
     if (detachedMixerPanel != nullptr)
     {
         detachedMixerPanel->skin = brovane::circuitSkin (0);
         detachedMixerPanel->repaint();
+        brovane::plates::circuitPlateImage (currentSkin);
     }
 
-    characterKnob.setTickLabels ({ "CLEAN", "", voicingNames[circuit] });
+    characterKnob.setTickLabels (brovane::editorlayout::characterTickLabels (currentCircuit));
 
     editorLookAndFeel.skin = currentSkin;
     layoutTopBar();
@@ -49,7 +43,7 @@ void TarnelCompressorEditor::applyCircuitSkin()
     }
 
     vuMeter.skin = currentSkin;
-    vuMeter.label = circuit == 4 ? juce::String ("KV-76 BLUE") : juce::String (displayNames[circuit]);
+    vuMeter.label = brovane::editorlayout::vuMeterLabel (currentCircuit);
     vuMeter.repaint();
 
     historyPanel.skin = currentSkin;

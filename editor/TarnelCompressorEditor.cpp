@@ -2,6 +2,8 @@
 
 #include "bridge/ControllerBridge.h"
 #include "controls/DialFunctions.h"
+#include "editor/CircuitFaces.h"
+#include "editor/EditorKeys.h"
 #include "processor/ParameterIds.h"
 #include "processor/TarnelCompressorProcessor.h"
 #include "processor/slot/CompressorSlot.h"
@@ -11,18 +13,6 @@
 
 namespace
 {
-    const char* const circuitCaptions[TarnelCompressorEditor::circuitCount] = {
-        "KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B", "KV-2A", "KV-670", "KV-DST", "KV-1B"
-    };
-
-    // Circuit index of a normalised circuitType value: x 8, to nearest (ties to even), 0..8.
-    int circuitIndexOf (float normalised) noexcept
-    {
-        if (! std::isfinite (normalised))
-            return 0;
-        return juce::jlimit (0, 8, (int) std::nearbyint (normalised * 8.0f));
-    }
-
     // Rounded half away from zero, as the fixed value texts read their steps.
     int roundHalfAway (double v) noexcept
     {
@@ -83,13 +73,13 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
     // 5. Circuit buttons; the selected slot's circuit lit.
     for (int i = 0; i < circuitCount; ++i)
     {
-        auto* button = circuitButtons.add (new juce::TextButton (circuitCaptions[i]));
+        auto* button = circuitButtons.add (new juce::TextButton (brovane::editorlayout::circuitDisplayName (i)));
         makeToggle (*button);
         button->onClick = [this, i] { chooseCircuit (i); };
         plate.addAndMakeVisible (button);
     }
     if (auto* type = processor.parameters.getParameter (selectedSlotParameterId ("circuitType")))
-        currentCircuit = circuitIndexOf (type->getValue());
+        currentCircuit = brovane::editorlayout::circuitIndexFromNormalised (type->getValue());
     switchOnQuietly (*circuitButtons[currentCircuit]);
 
     // 6. The needle meter and the rail meter's sources.
@@ -477,59 +467,7 @@ std::array<StepSelector*, 3> TarnelCompressorEditor::allSelectors()
 }
 
 //==================================================================================================
-// Size, scale, painting and keys
-
-std::function<std::optional<juce::Rectangle<int>>()>& TarnelCompressorEditor::displayAreaSource()
-{
-    static std::function<std::optional<juce::Rectangle<int>>()> source = []() -> std::optional<juce::Rectangle<int>>
-    {
-        if (const auto* main = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
-            return main->userArea;
-        return std::nullopt;
-    };
-    return source;
-}
-
-float TarnelCompressorEditor::chooseInitialScale() const
-{
-    const float stored = processor.editorScale.load();
-    if (stored > 0.05f)
-        return juce::jlimit (0.5f, 2.0f, stored);
-
-    const auto area = displayAreaSource() ? displayAreaSource()() : std::nullopt;
-    if (! area.has_value())
-        return 1.0f;
-    const float s = juce::jmin ((float) (area->getWidth() - 40) / (float) designWidth,
-                                (float) (area->getHeight() - 130) / (float) designHeight);
-    return juce::jlimit (0.5f, 1.0f, s);
-}
-
-void TarnelCompressorEditor::applyEditorSize()
-{
-    if (! (uiScale > 0.05f))
-        uiScale = 1.0f;
-    if (auto* limits = getConstrainer())
-    {
-        limits->setSizeLimits (560, 391, 2240, 1564);
-        limits->setFixedAspectRatio ((double) designWidth / (double) designHeight);
-    }
-    setSize (juce::roundToInt ((float) designWidth * uiScale), juce::roundToInt ((float) designHeight * uiScale));
-}
-
-void TarnelCompressorEditor::resized()
-{
-    const int width = getWidth();
-    if (width > 0)
-    {
-        uiScale = (float) width / (float) designWidth;
-        processor.editorScale.exchange (uiScale);
-        if (lastWidth > 0 && lastWidth != width)
-            pendingRepaintAt = juce::Time::getMillisecondCounter() + 150;
-        lastWidth = width;
-    }
-    plate.setTransform (juce::AffineTransform::scale (uiScale));
-    plate.setBounds (0, 0, designWidth, designHeight);
-}
+// Painting and keys
 
 void TarnelCompressorEditor::paint (juce::Graphics& g)
 {
@@ -538,35 +476,33 @@ void TarnelCompressorEditor::paint (juce::Graphics& g)
 
 void TarnelCompressorEditor::drawPlate (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff1a1a1a));
+    brovane::plates::PlateFrame frame;
+    frame.skin = currentSkin;
+    frame.expanded = expanded;
+    frame.makeupLinkVisible = outCompButton.isVisible();
+    frame.now = juce::Time::getMillisecondCounter();
+    frame.pendingRepaintAt = pendingRepaintAt;
+    brovane::plates::drawPlate (g, frame, plateCache, logo);
 }
 
 bool TarnelCompressorEditor::keyPressed (const juce::KeyPress& key)
 {
-    const auto mods = key.getModifiers();
-    if (! mods.isCtrlDown())
-        return false;
-    const auto code = juce::CharacterFunctions::toUpperCase ((juce::juce_wchar) key.getKeyCode());
-    if (code == 'Z' && ! mods.isShiftDown())
+    switch (brovane::editorlayout::editorKeyAction (key))
     {
-        processor.undo();
-        return true;
-    }
-    if (code == 'Z' || code == 'Y')
-    {
-        processor.redo();
-        return true;
+        case brovane::editorlayout::EditorKeyAction::undo:
+            processor.undo();
+            return true;
+        case brovane::editorlayout::EditorKeyAction::redo:
+            processor.redo();
+            return true;
+        case brovane::editorlayout::EditorKeyAction::none:
+            break;
     }
     return false;
 }
 
 //==================================================================================================
-// Top bar and preset display
-
-void TarnelCompressorEditor::layoutTopBar()
-{
-    layoutUpdateChip();
-}
+// Preset display
 
 void TarnelCompressorEditor::refreshPresetDisplay()
 {
@@ -674,10 +610,4 @@ void TarnelCompressorEditor::onUpdateChipClicked()
         case tnl::upd::UpdateChipAction::openDownloadPage: updateChecker->openDownloadPage(); break;
         case tnl::upd::UpdateChipAction::none: break;
     }
-}
-
-void TarnelCompressorEditor::layoutUpdateChip()
-{
-    // Its place in the top bar, in grid units of the plate.
-    updateChip.setBounds (208, 11, 112, 20);
 }

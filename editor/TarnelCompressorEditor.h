@@ -25,6 +25,9 @@
 #include "controls/StepSelector.h"
 #include "controls/VUMeter.h"
 #include "controls/WrenchButton.h"
+#include "editor/EditorLayout.h"
+#include "editor/EditorScale.h"
+#include "editor/PlatePainting.h"
 #include "skin/BrovaneLookAndFeel.h"
 #include "skin/CircuitSkin.h"
 #include "skin/SystemMenuLookAndFeel.h"
@@ -148,13 +151,17 @@ public:
     void applyEditorSize();
     // The scale the window opens at (stored scale, else the main display's room, else 1).
     float chooseInitialScale() const;
-    // The main display's user area; replaced by tests. Nothing: no main display.
-    static std::function<std::optional<juce::Rectangle<int>>()>& displayAreaSource();
+    // Where the initial scale reads the main display's user area; tests replace it.
+    static brovane::editorlayout::DisplayAreaFunction& displayAreaSource();
 
     // Spreads the current circuit's skin to every skinned component.
     void applyCircuitSkin();
     // The plate view's painting.
     void drawPlate (juce::Graphics& g);
+    // Places the controls on the grid for the face shown (normal or EXPAND page).
+    void applyLayout (const brovane::editorlayout::EditorLayout& layout);
+    // The component a layout names by its member name ("thresholdKnob", "circuitButton3", ...).
+    juce::Component* layoutTarget (const juce::String& name);
     // The fixed top bar and the preset display in it.
     void layoutTopBar();
     void refreshPresetDisplay();
@@ -341,11 +348,10 @@ public:
     };
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, slotAttachmentCount> slotAttachments;
 
-    juce::Image logoImage;
-    std::unique_ptr<juce::Drawable> logoDrawable;
+    brovane::plates::LogoArt logo; // the logo's drawable (logoDrawable) and fallback image (logoImage)
     int currentCircuit = 0;
     int lastAudioMode = -1, lastStereoMode = -1;
-    juce::Image plateCache;
+    brovane::plates::PlateCache plateCache;
 
     //==============================================================================================
     // Convenience lists (built from the members above, nothing owned).
@@ -356,7 +362,5 @@ public:
     std::array<StepSelector*, 3> allSelectors();
 
 private:
-    void layoutUpdateChip();
-
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnelCompressorEditor)
 };

@@ -165,6 +165,8 @@ bool configureBuses (juce::AudioPluginInstance& plugin, int mainChannels, bool w
     return plugin.setBusesLayout (layout);
 }
 
+} // namespace
+
 juce::String applySettings (PluginSession& session, const juce::StringArray& sets)
 {
     for (const auto& s : sets)
@@ -178,6 +180,20 @@ juce::String applySettings (PluginSession& session, const juce::StringArray& set
     }
     return {};
 }
+
+juce::String loadStateFile (juce::AudioPluginInstance& plugin, const juce::String& path)
+{
+    if (path.isEmpty())
+        return {};
+    juce::MemoryBlock state;
+    if (! juce::File::getCurrentWorkingDirectory().getChildFile (path).loadFileAsData (state))
+        return "cannot read state file: " + path;
+    plugin.setStateInformation (state.getData(), (int) state.getSize());
+    return {};
+}
+
+namespace
+{
 
 // Runs the whole signal through the plug-in block by block; returns the wall-clock seconds.
 double renderThrough (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio,
@@ -302,13 +318,8 @@ int runRender (const juce::StringArray& args)
     if (! configureBuses (plugin, signal.audio.getNumChannels(), o.sidechain.isNotEmpty()))
         return fail ("the plug-in refused the bus layout");
 
-    if (o.stateIn.isNotEmpty())
-    {
-        juce::MemoryBlock state;
-        if (! juce::File::getCurrentWorkingDirectory().getChildFile (o.stateIn).loadFileAsData (state))
-            return fail ("cannot read state file: " + o.stateIn);
-        plugin.setStateInformation (state.getData(), (int) state.getSize());
-    }
+    if (const auto error = loadStateFile (plugin, o.stateIn); error.isNotEmpty())
+        return fail (error);
 
     if (const auto error = applySettings (session, o.sets); error.isNotEmpty())
         return fail (error);

@@ -8,3 +8,12 @@ int runInfo (const juce::StringArray& args);
 int runParams (const juce::StringArray& args);
 int runRender (const juce::StringArray& args);
 int runBench (const juce::StringArray& args);
+int runSnapshot (const juce::StringArray& args);
+
+class PluginSession;
+// Applies "ID=VALUE" settings in natural units; an error text, or empty when all were applied.
+juce::String applySettings (PluginSession& session, const juce::StringArray& sets);
+
+namespace juce { class AudioPluginInstance; }
+// Restores the plug-in's state from a file (nothing for an empty path); an error text, or empty.
+juce::String loadStateFile (juce::AudioPluginInstance& plugin, const juce::String& path);

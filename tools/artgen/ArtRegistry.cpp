@@ -3,6 +3,7 @@
 #include "DialArtPainter.h"
 #include "KnobStripPainter.h"
 #include "MixerArtPainter.h"
+#include "PlateArt.h"
 
 #include "skin/KnobArtTable.h"
 
@@ -57,6 +58,7 @@ const std::vector<ArtItem>& artItems()
         for (const auto& r : brovane::knobArtRecords)
             list.push_back ({"knobs", r.fileName, r.width, r.height, r.image == brovane::KnobArtImage::dialCap, painterFor (r)});
         appendMixerArt (list);
+        appendPlateAndLogoArt (list);
         return list;
     }();
     return items;
