@@ -64,7 +64,7 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
 
     // 3. The controller bridge learns that the editor is open.
     if (auto* bridge = processor.getBridge())
-        bridge->editorOpened();
+        bridge->notifyEditorOpened();
 
     // 4. The plate view.
     plate.paintFunction = [this] (juce::Graphics& g) { drawPlate (g); };
@@ -425,7 +425,7 @@ TarnelCompressorEditor::~TarnelCompressorEditor()
 
     // 4. The controller bridge learns that the editor closed.
     if (auto* bridge = processor.getBridge())
-        bridge->editorClosed();
+        bridge->notifyEditorClosed();
 
     // 5. The mixer window goes before any control (its panel uses the editor's look-and-feel).
     if (detachedMixerPanel != nullptr)
@@ -553,8 +553,9 @@ void TarnelCompressorEditor::HelpRelay::mouseWheelMove (const juce::MouseEvent& 
 
 void TarnelCompressorEditor::BridgeMouseRelay::mouseDown (const juce::MouseEvent&)
 {
-    // The bridge's interaction report (throttled to one per 250 ms by the bridge) comes with
-    // the bridge's focus messages.
+    // The bridge throttles these to one "interact" message per 250 ms.
+    if (auto* bridge = processor.getBridge())
+        bridge->notifyInteraction();
 }
 
 //==================================================================================================

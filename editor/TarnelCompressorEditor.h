@@ -14,6 +14,7 @@
 // per-circuit face), EditorActions.cpp (what the controls do), EditorRefresh.cpp (the 33 ms
 // tick), ChainBar.cpp, MixerHosting.cpp, InfoBoxes.cpp, SettingsMenu.cpp.
 
+#include "bridge/BridgeEditorHooks.h"
 #include "controls/HistoryPanel.h"
 #include "controls/LabeledKnob.h"
 #include "controls/MixerPanel.h"
@@ -44,7 +45,8 @@
 class TarnelCompressorProcessor;
 
 class TarnelCompressorEditor : public juce::AudioProcessorEditor,
-                               public juce::Timer
+                               public juce::Timer,
+                               public brovane::BridgeEditorHooks
 {
 public:
     explicit TarnelCompressorEditor (TarnelCompressorProcessor& owner);
@@ -217,8 +219,9 @@ public:
     // Mixer hosting.
     void wireMixer (brovane::MixerPanel& panel);
     void onMixerButton();
-    void showMixerWindow (bool show);
-    bool isMixerWindowShowing() const;
+    // Also what the controller bridge asks of the editor.
+    void showMixerWindow (bool show) override;
+    bool isMixerWindowShowing() const override;
 
     // Info boxes.
     void helpPointerEvent (const juce::MouseEvent& e, bool isPress);

@@ -382,3 +382,92 @@ int runBench (const juce::StringArray& args)
         return 0;
     });
 }
+
+namespace
+{
+// Plays the signal (looped) through the plug-in in real time, block by block, on a thread of its
+// own, as a host's audio thread does.
+class LiveAudioThread : public juce::Thread
+{
+public:
+    LiveAudioThread (juce::AudioPluginInstance& p, const juce::AudioBuffer<float>& s, double r, int b)
+        : juce::Thread ("kv5r-host audio"), plugin (p), signal (s), rate (r), block (b)
+    {
+    }
+
+    void run() override
+    {
+        juce::AudioBuffer<float> work (std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), block);
+        juce::MidiBuffer midi;
+        const int length = signal.getNumSamples();
+        const double blockMs = 1000.0 * block / rate;
+        double due = juce::Time::getMillisecondCounterHiRes();
+        int position = 0;
+
+        while (! threadShouldExit())
+        {
+            work.clear();
+            for (int i = 0; i < block && length > 0; ++i, position = (position + 1) % length)
+                for (int c = 0; c < std::min (2, work.getNumChannels()); ++c)
+                    work.setSample (c, i, signal.getSample (std::min (c, signal.getNumChannels() - 1), position));
+
+            plugin.processBlock (work, midi);
+            ++blocks;
+
+            due += blockMs;
+            const double wait = due - juce::Time::getMillisecondCounterHiRes();
+            if (wait > 0.0)
+                juce::Thread::sleep ((int) wait);
+            else
+                ++late;
+        }
+    }
+
+    std::atomic<int> blocks { 0 }, late { 0 };
+
+private:
+    juce::AudioPluginInstance& plugin;
+    const juce::AudioBuffer<float>& signal;
+    const double rate;
+    const int block;
+};
+} // namespace
+
+int runLive (const juce::StringArray& args)
+{
+    const auto o = parseOptions (args);
+    if (o.error.isNotEmpty())
+        return fail (o.error);
+
+    auto signal = loadSignal (o.in.isNotEmpty() ? o.in : juce::String ("sine:1000:-12:1"), o.rate);
+    if (signal.error.isNotEmpty())
+        return fail (signal.error);
+    const double rate = signal.sampleRate > 0.0 ? signal.sampleRate : o.rate;
+
+    PluginSession session (o.bundle, rate, o.block);
+    if (! session.ok())
+        return fail (session.error());
+    auto& plugin = session.plugin();
+    if (! configureBuses (plugin, 2, false))
+        return fail ("the plug-in refused a stereo layout");
+    if (const auto error = applySettings (session, o.sets); error.isNotEmpty())
+        return fail (error);
+
+    plugin.setNonRealtime (false);
+    plugin.prepareToPlay (rate, o.block);
+
+    // The audio thread plays while this thread runs the message loop (the plug-in's timers and
+    // asynchronous calls need it).
+    LiveAudioThread audio (plugin, signal.audio, rate, o.block);
+    audio.startThread (juce::Thread::Priority::high);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (o.seconds * 1000.0));
+    audio.stopThread (2000);
+    plugin.releaseResources();
+
+    auto* summary = new juce::DynamicObject();
+    summary->setProperty ("seconds", o.seconds);
+    summary->setProperty ("blocks", audio.blocks.load());
+    summary->setProperty ("lateBlocks", audio.late.load());
+    std::cout << juce::JSON::toString (juce::var (summary)) << std::endl;
+    return 0;
+}

@@ -8,6 +8,8 @@ int runInfo (const juce::StringArray& args);
 int runParams (const juce::StringArray& args);
 int runRender (const juce::StringArray& args);
 int runBench (const juce::StringArray& args);
+// Plays real-time blocks on an audio thread for --seconds while the message loop runs.
+int runLive (const juce::StringArray& args);
 int runSnapshot (const juce::StringArray& args);
 
 class PluginSession;

@@ -2,7 +2,8 @@
 
 // Counts allocations, deallocations and mutex acquisitions made on the calling code's behalf:
 // global operator new and delete and the pthread mutex entry points are replaced by counting
-// versions, and counting is on only inside an AudioThreadProbe's scope. Include this header in
+// versions, and counting is on only inside an AudioThreadProbe's scope, on the probe's own thread
+// (the program's other threads, a bridge thread among them, go on uncounted). Include this header in
 // exactly one source file of a test program, since it defines those global functions.
 
 #include <atomic>
@@ -13,14 +14,14 @@
 
 namespace audioprobe
 {
-    std::atomic<bool> counting { false };
+    thread_local bool counting = false;
     std::atomic<long> allocations { 0 };
     std::atomic<long> deallocations { 0 };
     std::atomic<long> locks { 0 };
 
 void* countedAllocate (std::size_t size)
 {
-    if (counting.load (std::memory_order_relaxed))
+    if (counting)
         allocations.fetch_add (1, std::memory_order_relaxed);
     if (void* p = std::malloc (size > 0 ? size : 1))
         return p;
@@ -29,7 +30,7 @@ void* countedAllocate (std::size_t size)
 
 void countedFree (void* p) noexcept
 {
-    if (p != nullptr && counting.load (std::memory_order_relaxed))
+    if (p != nullptr && counting)
         deallocations.fetch_add (1, std::memory_order_relaxed);
     std::free (p);
 }
@@ -94,7 +95,7 @@ void operator delete[] (void* p, std::size_t) noexcept
 extern "C" int pthread_mutex_lock (pthread_mutex_t* m)
 {
     static const MutexFunction next = nextFunction ("pthread_mutex_lock");
-    if (counting.load (std::memory_order_relaxed))
+    if (counting)
         locks.fetch_add (1, std::memory_order_relaxed);
     return next (m);
 }
@@ -102,7 +103,7 @@ extern "C" int pthread_mutex_lock (pthread_mutex_t* m)
 extern "C" int pthread_mutex_trylock (pthread_mutex_t* m)
 {
     static const MutexFunction next = nextFunction ("pthread_mutex_trylock");
-    if (counting.load (std::memory_order_relaxed))
+    if (counting)
         locks.fetch_add (1, std::memory_order_relaxed);
     return next (m);
 }
