@@ -426,3 +426,25 @@ TEST (EditorConstruction, ScalePublishedOnEveryLayout)
         EXPECT_EQ (e->plate.getTransform().mat00, (float) width / 1120.0f);
     }
 }
+
+TEST (EditorConstruction, MixerHostCentresItsPanelAtTheFittingScale)
+{
+    TarnelCompressorProcessor p;
+    TarnelCompressorEditor::MixerHost host;
+    host.setSize (100, 100); // without a panel nothing happens
+    host.panel = std::make_unique<brovane::MixerPanel> (p);
+    host.panel->setSize (1040, 560);
+    host.addAndMakeVisible (*host.panel);
+    float reported = 0.0f;
+    host.onScale = [&reported] (float s) { reported = s; };
+
+    host.setSize (1560, 840);
+    EXPECT_FLOAT_EQ (reported, 1.5f);
+    EXPECT_EQ (host.panel->getBoundsInParent(), juce::Rectangle<int> (0, 0, 1560, 840));
+
+    // Not the panel's aspect: scaled to fit and centred, 70 px above and below.
+    host.setSize (780, 560);
+    EXPECT_FLOAT_EQ (reported, 0.75f);
+    EXPECT_EQ (host.panel->getBoundsInParent(), juce::Rectangle<int> (0, 70, 780, 420));
+    EXPECT_EQ (host.panel->getBounds(), juce::Rectangle<int> (0, 0, 1040, 560));
+}
