@@ -1,5 +1,6 @@
 #include "ArtRegistry.h"
 
+#include "BridgePlateArt.h"
 #include "DialArtPainter.h"
 #include "KnobStripPainter.h"
 #include "MixerArtPainter.h"
@@ -59,6 +60,7 @@ const std::vector<ArtItem>& artItems()
             list.push_back ({"knobs", r.fileName, r.width, r.height, r.image == brovane::KnobArtImage::dialCap, painterFor (r)});
         appendMixerArt (list);
         appendPlateAndLogoArt (list);
+        appendBridgePlateArt (list);
         return list;
     }();
     return items;
