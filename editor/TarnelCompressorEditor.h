@@ -9,10 +9,11 @@
 // The members are public: the other parts of the editor and the controller bridge read and
 // drive the controls through the editor.
 //
-// Source files: TarnelCompressorEditor.cpp (construction, teardown, painting, size and keys),
-// EditorSkin.cpp (spreading the circuit skin), EditorWiring.cpp (parameter bindings and the
-// per-circuit face), EditorActions.cpp (what the controls do), EditorRefresh.cpp (the 33 ms
-// tick), ChainBar.cpp, MixerHosting.cpp, InfoBoxes.cpp, SettingsMenu.cpp.
+// Source files: TarnelCompressorEditor.cpp (construction, teardown, painting, keys, preset
+// display, update chip), EditorPlacement.cpp (size, scale and grid layout), EditorSkin.cpp
+// (spreading the circuit skin), EditorWiring.cpp (parameter bindings and the per-circuit face),
+// EditorActions.cpp (what the controls do), EditorRefresh.cpp (the 33 ms tick),
+// EditorChainBar.cpp, EditorMixerHosting.cpp, EditorInfoBoxes.cpp, EditorSettingsMenu.cpp.
 
 #include "bridge/BridgeEditorHooks.h"
 #include "controls/HistoryPanel.h"
