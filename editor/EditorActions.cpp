@@ -13,6 +13,8 @@ void TarnelCompressorEditor::onBypassButton() {}
 void TarnelCompressorEditor::onRatioKnobChange() {}
 void TarnelCompressorEditor::onDcTrimBChange() {}
 void TarnelCompressorEditor::linkKnobPair (juce::Slider&, juce::Slider&) {}
-void TarnelCompressorEditor::stepPreset (int) {}
-void TarnelCompressorEditor::togglePresetBrowser() {}
-void TarnelCompressorEditor::showSavePresetDialog() {}
+
+void TarnelCompressorEditor::stepPreset (int delta)
+{
+    presetStore->step (delta);
+}

@@ -49,6 +49,7 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
       processor (owner),
       bridgeMouseRelay (owner),
       helpRelay (*this),
+      presetStore (std::make_unique<PresetStore> (owner.parameters)),
       updateChecker (owner.getUpdateChecker())
 {
     // 1. The slot the controls edit: the focused one, inside the chain.
@@ -396,7 +397,10 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
     showTargetZone = ! (bool) processor.parameters.state.getProperty ("grZoneOff", false);
     showInfoBoxes = ! (bool) processor.parameters.state.getProperty ("helpOff", false);
 
-    // 31-32. The preset display, the top bar and the first bindings (before the window has a size).
+    // 31. Loads, saves and renames show in the top bar.
+    presetStore->onChange = [this] { refreshPresetDisplay(); };
+
+    // 32. The preset display, the top bar and the first bindings (before the window has a size).
     refreshPresetDisplay();
     layoutTopBar();
     attachSlotParameters();
@@ -506,13 +510,23 @@ bool TarnelCompressorEditor::keyPressed (const juce::KeyPress& key)
 
 void TarnelCompressorEditor::refreshPresetDisplay()
 {
-    presetNameButton.setButtonText ("Default");
+    const auto* entry = juce::isPositiveAndBelow (presetStore->current, presetStore->entries.size())
+                            ? &presetStore->entries.getReference (presetStore->current)
+                            : nullptr;
+    presetNameButton.setButtonText (entry != nullptr ? entry->name : juce::String ("Default"));
+
     const bool sideB = processor.isShowingSideB();
     aButton.setToggleState (! sideB, juce::dontSendNotification);
     bButton.setToggleState (sideB, juce::dontSendNotification);
-    vuMeter.zoneLow = vuMeter.zoneHigh = 0.0f;
-    vuMeter.zoneVisible = false;
+
+    // The target zone of a preset that suggests a gain-reduction range, while the setting is on.
+    vuMeter.zoneVisible = entry != nullptr && entry->grHi > 0.0f && showTargetZone;
+    vuMeter.zoneLow = vuMeter.zoneVisible ? entry->grLo : 0.0f;
+    vuMeter.zoneHigh = vuMeter.zoneVisible ? entry->grHi : 0.0f;
     vuMeter.repaint();
+
+    if (presetBrowser != nullptr && presetBrowser->isVisible())
+        presetBrowser->refresh();
     plate.repaint();
 }
 
@@ -611,4 +625,79 @@ void TarnelCompressorEditor::onUpdateChipClicked()
         case tnl::upd::UpdateChipAction::openDownloadPage: updateChecker->openDownloadPage(); break;
         case tnl::upd::UpdateChipAction::none: break;
     }
+}
+
+//==============================================================================================
+// Presets
+
+void TarnelCompressorEditor::togglePresetBrowser()
+{
+    presetStore->ensureLoaded();
+    if (presetBrowser == nullptr)
+    {
+        presetBrowser = std::make_unique<brovane::PresetBrowser> (presetStore.get());
+        presetBrowser->onClose = [this] { presetBrowser->setVisible (false); };
+        presetBrowser->onSave = [this] { showSavePresetDialog(); };
+        presetBrowser->setSize (brovane::PresetBrowser::normalWidth, brovane::PresetBrowser::browserHeight);
+        presetBrowser->setOpaque (false);
+        presetBrowser->setAlwaysOnTop (true);
+        presetBrowser->addToDesktop (0);
+    }
+
+    // Beside the editor, inside the user area of the display that holds it.
+    const auto editorBounds = getScreenBounds();
+    const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editorBounds);
+    const auto area = display != nullptr ? display->userArea : editorBounds;
+    const int w = presetBrowser->getWidth(), h = presetBrowser->getHeight();
+    int x = editorBounds.getRight() + 8;
+    if (x + w > area.getRight())
+        x = editorBounds.getX() - 8 - w;
+    x = juce::jmax (area.getX(), x);
+    const int y = juce::jmax (area.getY(), juce::jmin (editorBounds.getY(), area.getBottom() - h));
+    presetBrowser->setTopLeftPosition (x, y);
+
+    if (presetBrowser->isVisible())
+    {
+        presetBrowser->setVisible (false);
+        return;
+    }
+    presetBrowser->setVisible (true);
+    presetBrowser->toFront (true);
+    presetBrowser->refresh();
+}
+
+void TarnelCompressorEditor::showSavePresetDialog()
+{
+    const auto* entry = juce::isPositiveAndBelow (presetStore->current, presetStore->entries.size())
+                            ? &presetStore->entries.getReference (presetStore->current)
+                            : nullptr;
+    saveDialog.reset();
+    saveDialog = std::make_unique<juce::AlertWindow> ("Save preset", "Name for the current settings:", juce::MessageBoxIconType::NoIcon);
+    saveDialog->addTextEditor ("nm", entry != nullptr ? entry->name : juce::String ("My preset"));
+    saveDialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
+    saveDialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
+    juce::Component::SafePointer<TarnelCompressorEditor> safe (this);
+    saveDialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe] (int result)
+    {
+        if (safe != nullptr)
+            safe->savePresetDialogFinished (result);
+    }), false);
+}
+
+void TarnelCompressorEditor::savePresetDialogFinished (int result)
+{
+    if (result == 1 && saveDialog != nullptr)
+    {
+        const auto name = saveDialog->getTextEditorContents ("nm").trim();
+        if (name.isNotEmpty() && ! presetStore->saveUserPreset (name))
+        {
+            const auto message = presetStore->lastFailureIsWrite
+                                     ? "KV-5R could not write to " + PresetStore::presetsFolder().getFullPathName() + ".\n"
+                                           + "Check that your DAW may write to the Documents folder (Windows Security > Ransomware protection > "
+                                             "Controlled folder access, or OneDrive's folder settings), then save again."
+                                     : presetStore->lastError;
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "Preset not saved", message);
+        }
+    }
+    saveDialog.reset();
 }

@@ -30,6 +30,8 @@
 #include "editor/EditorLayout.h"
 #include "editor/EditorScale.h"
 #include "editor/PlatePainting.h"
+#include "presets/PresetBrowser.h"
+#include "presets/PresetStore.h"
 #include "skin/BrovaneLookAndFeel.h"
 #include "skin/CircuitSkin.h"
 #include "skin/SystemMenuLookAndFeel.h"
@@ -205,8 +207,10 @@ public:
     // The side-B control b drives the side-A control a while LINK is on.
     void linkKnobPair (juce::Slider& b, juce::Slider& a);
     void stepPreset (int delta);
+    // Presets: the browser window beside the editor and the "Save preset" dialog.
     void togglePresetBrowser();
     void showSavePresetDialog();
+    void savePresetDialogFinished (int result);
 
     // Chain bar.
     void refreshChainBar();
@@ -290,6 +294,8 @@ public:
     bool expanded = false;
     brovane::HistoryPanel historyPanel;
     brovane::VUMeter vuMeter;
+    std::unique_ptr<PresetStore> presetStore;              // on the processor's parameter tree
+    std::unique_ptr<brovane::PresetBrowser> presetBrowser; // created on first use
 
     juce::TextButton undoButton, redoButton;
     juce::TextButton prevPresetButton { "<" }, nextPresetButton { ">" };

@@ -448,3 +448,43 @@ TEST (EditorConstruction, MixerHostCentresItsPanelAtTheFittingScale)
     EXPECT_EQ (host.panel->getBoundsInParent(), juce::Rectangle<int> (0, 70, 780, 420));
     EXPECT_EQ (host.panel->getBounds(), juce::Rectangle<int> (0, 0, 1040, 560));
 }
+
+TEST (EditorConstruction, PresetDisplayFollowsTheStoreAndTheComparison)
+{
+    TarnelCompressorProcessor p;
+    auto e = openEditor (p);
+    EXPECT_EQ (e->presetNameButton.getButtonText(), "Default");
+    EXPECT_TRUE (e->aButton.getToggleState());
+    EXPECT_FALSE (e->bButton.getToggleState());
+    EXPECT_FALSE (e->vuMeter.zoneVisible);
+
+    // ">" loads the next listed preset; the store's change shows its name.
+    e->nextPresetButton.onClick();
+    ASSERT_TRUE (juce::isPositiveAndBelow (e->presetStore->current, e->presetStore->entries.size()));
+    EXPECT_EQ (e->presetNameButton.getButtonText(), e->presetStore->entries[e->presetStore->current].name);
+
+    // A preset with a suggested range shows it as the meter's target zone, unless switched off.
+    int withRange = -1;
+    for (int i = 0; i < e->presetStore->entries.size() && withRange < 0; ++i)
+        if (e->presetStore->entries[i].grHi > 0.0f)
+            withRange = i;
+    ASSERT_GE (withRange, 0);
+    ASSERT_TRUE (e->presetStore->loadPreset (withRange));
+    const auto& entry = e->presetStore->entries.getReference (withRange);
+    EXPECT_TRUE (e->vuMeter.zoneVisible);
+    EXPECT_FLOAT_EQ (e->vuMeter.zoneLow, entry.grLo);
+    EXPECT_FLOAT_EQ (e->vuMeter.zoneHigh, entry.grHi);
+    e->showTargetZone = false;
+    e->refreshPresetDisplay();
+    EXPECT_FALSE (e->vuMeter.zoneVisible);
+    EXPECT_FLOAT_EQ (e->vuMeter.zoneHigh, 0.0f);
+
+    // B and back to A.
+    e->bButton.onClick();
+    EXPECT_TRUE (p.isShowingSideB());
+    EXPECT_TRUE (e->bButton.getToggleState());
+    EXPECT_FALSE (e->aButton.getToggleState());
+    e->aButton.onClick();
+    EXPECT_FALSE (p.isShowingSideB());
+    EXPECT_TRUE (e->aButton.getToggleState());
+}
