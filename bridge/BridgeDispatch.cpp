@@ -5,6 +5,7 @@
 
 #include "bridge/BridgeEditorHooks.h"
 #include "bridge/ControlCatalog.h"
+#include "bridge/art/ArtReplies.h"
 #include "controls/BridgeEditDepth.h"
 #include "controls/DialFunctions.h"
 #include "controls/FaderLaw.h"
@@ -180,9 +181,16 @@ void ControllerBridge::dispatchMessage (const juce::var& m)
 
 void ControllerBridge::dispatchArtRequest (const juce::String& type, const juce::var& m)
 {
-    // Rendered art is answered by the art export; without an open editor a knob picture cannot
-    // be rendered, and that answer is the bridge's own.
-    if (type == "knob?" && processor.getActiveEditor() == nullptr)
+    if (type != "knob?")
+    {
+        const int focused = juce::jlimit (0, TarnelCompressorProcessor::numSlots - 1, processor.focusedSlot.load());
+        sendMessage (brovane::art::buildArtReply (type, m, circuitOfSlot (focused)));
+        return;
+    }
+
+    // A knob picture is the open editor's own knob; without an editor it cannot be rendered.
+    auto* editor = processor.getActiveEditor();
+    if (editor == nullptr)
     {
         auto* reply = new juce::DynamicObject();
         reply->setProperty ("t", "knob");
@@ -192,7 +200,35 @@ void ControllerBridge::dispatchArtRequest (const juce::String& type, const juce:
         if (m.hasProperty ("pos"))
             reply->setProperty ("exact", true);
         sendMessage (juce::var (reply));
+        return;
     }
+    answerKnobRequest (dynamic_cast<brovane::BridgeEditorHooks*> (editor), m);
+}
+
+void ControllerBridge::answerKnobRequest (brovane::BridgeEditorHooks* hooks, const juce::var& m)
+{
+    const int focused = juce::jlimit (0, TarnelCompressorProcessor::numSlots - 1, processor.focusedSlot.load());
+    auto context = brovane::art::readKnobRequest (m, [this, focused] (const juce::String& role)
+    {
+        for (const auto& e : brovane::buildControlCatalog (processor, focused))
+            if (e.role == role)
+                return e.label;
+        return juce::String();
+    });
+
+    brovane::KnobArtSource source;
+    if (hooks != nullptr && brovane::art::isKnobRole (context.role))
+        source = hooks->exportKnobArt (context.role);
+    context.circuit = juce::jlimit (0, 8, source.circuit);
+    context.expanded = source.expanded;
+    context.plate = source.plate;
+    context.knobOnGrid = source.knobOnGrid;
+
+    brovane::art::StripJob link;
+    link.alive = alive;
+    link.connected = [this] { return connected.load(); };
+    link.send = [this] (const juce::var& reply) { sendMessage (reply); };
+    brovane::art::answerKnobRequest (source.knob, context, encoderPool, link);
 }
 
 //==============================================================================================

@@ -90,15 +90,12 @@ void ControllerBridge::stop()
     for (auto* p : processor.getParameters())
         p->removeListener (this);
 
+    // Waiting strips never send; a running encode is asked to stop (3000 ms).
+    encoderPool.stop();
+
     signalThreadShouldExit();
     notify();
     lastStopClean = stopThread (timings.stopTimeout);
-
-    if (encoderPool != nullptr)
-    {
-        encoderPool->removeAllJobs (true, timings.stopTimeout);
-        encoderPool.reset();
-    }
 
     closeStaleGestures (true);
 }

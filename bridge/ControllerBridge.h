@@ -10,6 +10,7 @@
 // controller), MixerDescription.cpp, BridgeDispatch.cpp (messages from the controller).
 
 #include "bridge/BridgeSettings.h"
+#include "bridge/art/StripEncoding.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -20,6 +21,11 @@
 #include <vector>
 
 class TarnelCompressorProcessor;
+
+namespace brovane
+{
+class BridgeEditorHooks;
+}
 
 namespace brovane::link
 {
@@ -113,6 +119,14 @@ public:
 
     /** Acts on one message from the controller. Message thread. */
     void dispatchMessage (const juce::var& message);
+
+    /** A "knob?" request once an editor is open: the strip of the knob the editor lends for
+        the role goes to the encoder pool, which sends it; errors are answered at once, and a
+        request over the pool's bounds gets no answer. hooks null: no knob for any role. */
+    void answerKnobRequest (brovane::BridgeEditorHooks* hooks, const juce::var& message);
+
+    /** The pool that encodes and sends knob strips (tests hold its jobs through it). */
+    brovane::art::StripEncoderPool& getEncoderPool() noexcept { return encoderPool; }
 
     //==========================================================================================
     // Messages to the controller (message thread unless noted; the handshake builds the first
@@ -211,7 +225,7 @@ private:
     std::deque<QueuedLine> outgoingQueue;
     std::size_t queuedBytes = 0;
 
-    std::unique_ptr<juce::ThreadPool> encoderPool;
+    brovane::art::StripEncoderPool encoderPool;
 
     mutable juce::CriticalSection identityLock;
     juce::String instanceId, label, runtimeId, trackName;

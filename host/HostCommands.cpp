@@ -3,6 +3,7 @@
 #include "PluginSession.h"
 #include "SignalSource.h"
 
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 
@@ -21,6 +22,7 @@ struct Options
     int block = 512;
     double rate = 48000.0;
     double seconds = 10.0;
+    bool editor = false; // run: open the plug-in's editor meanwhile
     juce::String error;
 };
 
@@ -49,6 +51,7 @@ Options parseOptions (const juce::StringArray& args)
         else if (a == "--block") o.block = value().getIntValue();
         else if (a == "--rate") o.rate = value().getDoubleValue();
         else if (a == "--seconds") o.seconds = value().getDoubleValue();
+        else if (a == "--editor") o.editor = true;
         else if (a.startsWith ("--")) o.error = "unknown option " + a;
         else if (o.bundle.isEmpty()) o.bundle = a;
         else o.error = "unexpected argument " + a;
@@ -453,8 +456,27 @@ int runLive (const juce::StringArray& args)
     if (const auto error = applySettings (session, o.sets); error.isNotEmpty())
         return fail (error);
 
+    const char* display = std::getenv ("DISPLAY");
+    if (o.editor && (display == nullptr || *display == 0))
+        return fail ("--editor needs an X display");
+    if (o.editor)
+        tolerateLostWindowErrors();
+
     plugin.setNonRealtime (false);
     plugin.prepareToPlay (rate, o.block);
+
+    // With --editor the editor is open the whole time, as a host shows it (the framework's VST3
+    // hosting editor embedding the plug-in's own view).
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    if (o.editor)
+    {
+        editor.reset (plugin.createEditorIfNeeded());
+        if (editor == nullptr)
+            return fail ("the plug-in has no editor");
+        editor->setTopLeftPosition (0, 0);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
 
     // The audio thread plays while this thread runs the message loop (the plug-in's timers and
     // asynchronous calls need it).
@@ -462,12 +484,21 @@ int runLive (const juce::StringArray& args)
     audio.startThread (juce::Thread::Priority::high);
     juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (o.seconds * 1000.0));
     audio.stopThread (2000);
+
+    if (editor != nullptr)
+    {
+        editor->removeFromDesktop();
+        plugin.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
     plugin.releaseResources();
 
     auto* summary = new juce::DynamicObject();
     summary->setProperty ("seconds", o.seconds);
     summary->setProperty ("blocks", audio.blocks.load());
     summary->setProperty ("lateBlocks", audio.late.load());
+    if (o.editor)
+        summary->setProperty ("editor", true);
     std::cout << juce::JSON::toString (juce::var (summary)) << std::endl;
     return 0;
 }

@@ -19,3 +19,7 @@ juce::String applySettings (PluginSession& session, const juce::StringArray& set
 namespace juce { class AudioPluginInstance; }
 // Restores the plug-in's state from a file (nothing for an empty path); an error text, or empty.
 juce::String loadStateFile (juce::AudioPluginInstance& plugin, const juce::String& path);
+
+// Keeps Xlib from ending the process on errors about windows that are already gone (a plug-in
+// view torn down while a request about it was under way).
+void tolerateLostWindowErrors();

@@ -4,7 +4,7 @@
 //   kv5r-host render BUNDLE --in IN --out OUT.wav [--set ID=VALUE]... [--sidechain IN]
 //                    [--block N] [--rate HZ] [--state-in FILE] [--state-out FILE]
 //   kv5r-host bench BUNDLE [--seconds S] [--set ID=VALUE]...
-//   kv5r-host run BUNDLE --seconds S [--in SIGNAL] [--set ID=VALUE]...
+//   kv5r-host run BUNDLE --seconds S [--in SIGNAL] [--set ID=VALUE]... [--editor]
 //   kv5r-host snapshot BUNDLE --out F.png [--set ID=VALUE]... [--state-in FILE] [--width W] [--settle MS]
 #include "HostCommands.h"
 

@@ -1,6 +1,6 @@
 // kv5r-controller: a stand-in controller application for trying the plug-in's bridge.
 //   kv5r-controller [--port N] [--app NAME] [--silent] [--no-read] [--max-chars N]
-//                   [--script FILE] [--seconds S] [--wait-connect S]
+//                   [--script FILE] [--seconds S] [--wait-connect S] [--save-art DIR]
 // Listens on 127.0.0.1 (port 0 picks a free one and prints it), greets every connection with
 // {"t": "welcome", "app": ...}, prints each accept, close and received line with the
 // milliseconds since start, and sends the lines of the script (or of standard input) once a
@@ -8,11 +8,15 @@
 // a line of that type on the open connection after the previous expectation; unmet, the program
 // exits with 1 at once);
 // blank lines and lines starting with '#' are skipped. After the script it runs until the peer
-// closes, or until --seconds have passed.
+// closes, or until --seconds have passed. With --save-art every picture of a received art reply
+// ("image", "base", "overlay", "empty", "full", "strip") is written into DIR as a PNG or JPEG file.
+#include "ArtFiles.h"
 #include "StandInController.h"
+#include "platform/JsonGuard.h"
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <iostream>
 #include <mutex>
 
@@ -30,7 +34,7 @@ int usage (const juce::String& problem)
 {
     std::cerr << "kv5r-controller: " << problem << std::endl
               << "usage: kv5r-controller [--port N] [--app NAME] [--silent] [--no-read] [--max-chars N]"
-                 " [--script FILE] [--seconds S] [--wait-connect S]"
+                 " [--script FILE] [--seconds S] [--wait-connect S] [--save-art DIR]"
               << std::endl;
     return 2;
 }
@@ -47,7 +51,7 @@ int main (int argc, char** argv)
 {
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
     brovane::ctl::ControllerOptions options;
-    juce::String scriptPath;
+    juce::String scriptPath, artPath;
     int maxChars = 240;
     double seconds = 0.0, waitConnect = 30.0;
 
@@ -73,6 +77,12 @@ int main (int argc, char** argv)
             seconds = next().getDoubleValue();
         else if (a == "--wait-connect")
             waitConnect = next().getDoubleValue();
+        else if (a == "--save-art")
+        {
+            artPath = next();
+            if (artPath.isEmpty())
+                return usage ("--save-art needs a folder");
+        }
         else
             return usage ("unknown argument " + a);
     }
@@ -89,13 +99,38 @@ int main (int argc, char** argv)
         script.addLines (file.loadFileAsString());
     }
 
-    brovane::ctl::StandInController controller (options);
-    controller.onEvent = [maxChars] (juce::uint32 ms, const juce::String& event, const juce::String& text)
+    juce::File artFolder;
+    if (artPath.isNotEmpty())
     {
-        if (event == "line")
-            print (ms, "< " + shorten (text, maxChars));
-        else
+        artFolder = juce::File::getCurrentWorkingDirectory().getChildFile (artPath);
+        if (!artFolder.createDirectory())
+            return usage ("cannot make the folder " + artPath);
+    }
+
+    std::atomic<int> artReplies{0};
+    brovane::ctl::StandInController controller (options);
+    controller.onEvent = [maxChars, artFolder, &artReplies] (juce::uint32 ms, const juce::String& event, const juce::String& text)
+    {
+        if (event != "line")
+        {
             print (ms, event + (text.isNotEmpty() ? " " + text : juce::String()));
+            return;
+        }
+        print (ms, "< " + shorten (text, maxChars));
+        if (artFolder == juce::File())
+            return;
+
+        const auto message = tnl::platform::parseGuardedJson (text);
+        bool hasPicture = false;
+        for (const auto& field : brovane::ctl::artPictureFields())
+            hasPicture = hasPicture || message.hasProperty (field);
+        if (!hasPicture)
+            return;
+        juce::StringArray problems;
+        for (const auto& file : brovane::ctl::saveArtPictures (message, artFolder, ++artReplies, problems))
+            print (ms, "saved " + file.getFullPathName());
+        for (const auto& problem : problems)
+            print (ms, "not saved: " + problem);
     };
 
     juce::String error;
