@@ -28,11 +28,7 @@ double sanitised (float x) noexcept
 
 BrovaneDigital::BrovaneDigital()
 {
-    needle.time = 0.12;
-    needle.omega = 12.458333333333336;
-    needle.damping = 0.65;
-    needle.delay = 0.02;
-    needle.riseFactor = 1.0;
+    needle.setShape (brovaneDigitalTables::needleShape);
     needle.sampleRate = sampleRate;
 
     highPassL.highPass = highPassR.highPass = true;
@@ -53,11 +49,7 @@ void BrovaneDigital::prepare (double newSampleRate, int)
     lowPassR.reset();
     updateSideChainFilters();
 
-    needle.time = 0.12;
-    needle.omega = 12.458333333333336;
-    needle.damping = 0.65;
-    needle.delay = 0.02;
-    needle.riseFactor = 1.0;
+    needle.setShape (brovaneDigitalTables::needleShape);
     needle.sampleRate = sampleRate;
 
     sizeBuffers();
@@ -227,10 +219,10 @@ double BrovaneDigital::pushWindowMaximum (double e) noexcept
     return windowQueue[(size_t) queueHead].value;
 }
 
-double BrovaneDigital::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
+void BrovaneDigital::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
-        return meterValue;
+        return;
 
     const bool useHighPass = scHighPassHz > 25.0;
     const bool useLowPass = scLowPassHz < 19000.0;
@@ -356,7 +348,6 @@ double BrovaneDigital::process (float* left, float* right, const float* sideLeft
     }
 
     meterValue = needle.process (-grEnvelope, numSamples);
-    return meterValue;
 }
 
 void BrovaneDigital::setMix (double wetShare)
@@ -416,8 +407,6 @@ void BrovaneDigital::setRelease (double ms)
 }
 
 void BrovaneDigital::setAutoRelease (bool on) { autoRelease = on; }
-void BrovaneDigital::setScListen (bool on) { scListen = on; }
-void BrovaneDigital::setScExternal (bool on) { scExternal = on; }
 
 void BrovaneDigital::setScHighPass (double hz)
 {
@@ -442,7 +431,6 @@ double BrovaneDigital::staticCurve (double inputDb) const
     return inputDb - kneeReduction (inputDb - threshold);
 }
 
-double BrovaneDigital::getMeter() const { return meterValue; }
 double BrovaneDigital::getGainReduction() const { return -grEnvelope; }
 CircuitTraits BrovaneDigital::getTraits() const { return circuitTraitsFor (circuitBrovaneDigital); }
 int BrovaneDigital::getLatency() const { return lookahead - 1; }

@@ -20,6 +20,24 @@ public:
     double delay = 0.02;         // s by which the target trails the input
     double riseFactor = 1.0;     // factor on omega while the target is above the needle
 
+    // The needle's configuration apart from the rate, as a model's tables give it.
+    struct Shape
+    {
+        double time;       // s
+        double omega;      // rad/s
+        double damping;
+        double delay;      // s
+        double riseFactor;
+    };
+    void setShape (const Shape& shape) noexcept
+    {
+        time = shape.time;
+        omega = shape.omega;
+        damping = shape.damping;
+        delay = shape.delay;
+        riseFactor = shape.riseFactor;
+    }
+
     // Clears position, velocity and the input history; keeps the configuration.
     void reset() noexcept;
 

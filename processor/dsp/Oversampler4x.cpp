@@ -1,11 +1,13 @@
 #include "Oversampler4x.h"
 
+#include "processor/dsp/DspMath.h"
+
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using brovane::pi;
 
 // Modified Bessel function of the first kind, order 0, by its power series.
 double besselI0 (double x) noexcept

@@ -4,6 +4,7 @@
 
 #include "processor/dsp/HighShelf.h"
 #include "processor/dsp/SoftClip.h"
+#include "processor/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,7 @@ constexpr double cutoff = 0.145;           // oversampler short-filter cutoff
 
 double timeCoefficient (double rate, double seconds) noexcept
 {
-    return 1.0 - std::exp (-1.0 / (rate * seconds));
+    return brovane::onePoleStep (rate * seconds);
 }
 
 double finiteOr (double v, double fallback) noexcept
