@@ -191,6 +191,8 @@ double BrovaneDigital::kneeCurveLookup (int row, double x) noexcept
 double BrovaneDigital::kneeReduction (double overshootDb) const noexcept
 {
     const double k0 = kneeCurveLookup (kneeRow, overshootDb);
+    if (kneeWeight == 0.0) // on a row of the grid: the blend is the row itself
+        return slope * k0;
     const double k1 = kneeCurveLookup (kneeRow + 1, overshootDb);
     return slope * (k0 + kneeWeight * (k1 - k0));
 }
@@ -199,21 +201,23 @@ double BrovaneDigital::pushWindowMaximum (double e) noexcept
 {
     const int capacity = (int) windowQueue.size();
     const int64_t stamp = windowStamp++;
+    // Head and count stay below the capacity, so one subtraction wraps any index they add up to.
+    const auto wrap = [capacity] (int index) { return index >= capacity ? index - capacity : index; };
 
     // Older entries that are not larger can never be the maximum again.
     while (queueCount > 0)
     {
-        const int back = (queueHead + queueCount - 1) % capacity;
+        const int back = wrap (queueHead + queueCount - 1);
         if (windowQueue[(size_t) back].value > e)
             break;
         --queueCount;
     }
-    windowQueue[(size_t) ((queueHead + queueCount) % capacity)] = { e, stamp };
+    windowQueue[(size_t) wrap (queueHead + queueCount)] = { e, stamp };
     ++queueCount;
 
     while (windowQueue[(size_t) queueHead].stamp <= stamp - lookahead)
     {
-        queueHead = (queueHead + 1) % capacity;
+        queueHead = wrap (queueHead + 1);
         --queueCount;
     }
     return windowQueue[(size_t) queueHead].value;

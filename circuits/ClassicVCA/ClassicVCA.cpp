@@ -143,10 +143,9 @@ void ClassicVCA::process (float* left, float* right, const float* sideLeft, cons
                                 ? std::clamp (std::pow (10.0, -gainReduction / 20.0), minimumGain, 1.0)
                                 : 1.0;
 
-        oversamplerL.upsample (gain * xL, upL);
-        oversamplerR.upsample (gain * xR, upR);
-        const double yL = oversamplerL.downsample (upL);
-        const double yR = oversamplerR.downsample (upR);
+        Oversampler4x::upsamplePair (oversamplerL, gain * xL, upL, oversamplerR, gain * xR, upR);
+        double yL = 0.0, yR = 0.0;
+        Oversampler4x::downsamplePair (oversamplerL, upL, yL, oversamplerR, upR, yR);
 
         const double zL = dcL.process (yL, dcCoef);
         const double zR = dcR.process (yR, dcCoef);

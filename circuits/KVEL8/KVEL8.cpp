@@ -501,8 +501,7 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
         const double gainB = dB.gain;
 
         double upL[Oversampler4x::factor], upR[Oversampler4x::factor];
-        chL.oversampler.upsample (gainA * xL, upL);
-        chR.oversampler.upsample (gainB * xR, upR);
+        Oversampler4x::upsamplePair (chL.oversampler, gainA * xL, upL, chR.oversampler, gainB * xR, upR);
 
         if (modeValue >= 1)
             drive += (driveAmount - drive) * driveCoefficient;
@@ -515,8 +514,8 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
             upL[k] = characterStage (chL, cL, upL[k]);
             upR[k] = characterStage (chR, cR, upR[k]);
         }
-        const double oL = chL.oversampler.downsample (upL);
-        const double oR = chR.oversampler.downsample (upR);
+        double oL = 0.0, oR = 0.0;
+        Oversampler4x::downsamplePair (chL.oversampler, upL, oL, chR.oversampler, upR, oR);
 
         const double zL = dcCoefficient * chL.dcState + (oL - chL.dcPrevious);
         chL.dcState = zL;

@@ -147,16 +147,17 @@ void TT2A::process (float* left, float* right, const float* sideLeft, const floa
         const double h = gainSmoothB;
         const double gain = std::pow (10.0, -h / 20.0);
 
-        oversamplerL.upsample (gain * delayedL, upL);
-        oversamplerR.upsample (gain * delayedR, upR);
+        Oversampler4x::upsamplePair (oversamplerL, gain * delayedL, upL, oversamplerR, gain * delayedR, upR);
         shaper.beginSample (gain, level);
         for (int i = 0; i < Oversampler4x::factor; ++i)
         {
             upL[i] = shaper.shape (upL[i]);
             upR[i] = shaper.shape (upR[i]);
         }
-        const double yL = std::clamp (oversamplerL.downsample (upL), -inputLimit, inputLimit);
-        const double yR = std::clamp (oversamplerR.downsample (upR), -inputLimit, inputLimit);
+        double downL = 0.0, downR = 0.0;
+        Oversampler4x::downsamplePair (oversamplerL, upL, downL, oversamplerR, upR, downR);
+        const double yL = std::clamp (downL, -inputLimit, inputLimit);
+        const double yR = std::clamp (downR, -inputLimit, inputLimit);
 
         const double zL = dcL.process (yL, dcCoef);
         const double zR = dcR.process (yR, dcCoef);

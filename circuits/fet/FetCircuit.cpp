@@ -350,11 +350,10 @@ void FetCircuit::process (float* left, float* right, const float* sideLeft, cons
         e = smoothLedGain (e);
 
         cell.beginSample (cellReduction (e), aligned.level, aligned.gapWeight);
-        oversamplers[0].upsample (e * aligned.inL, upL.data());
-        oversamplers[1].upsample (e * aligned.inR, upR.data());
+        Oversampler4x::upsamplePair (oversamplers[0], e * aligned.inL, upL.data(), oversamplers[1], e * aligned.inR, upR.data());
         cell.processFrame (upL.data(), upR.data());
-        double hL = oversamplers[0].downsample (upL.data());
-        double hR = oversamplers[1].downsample (upR.data());
+        double hL = 0.0, hR = 0.0;
+        Oversampler4x::downsamplePair (oversamplers[0], upL.data(), hL, oversamplers[1], upR.data(), hR);
         shapeCellOutput (e, hL, hR);
 
         const double yL = dcBlock (0, std::clamp (hL, -10.0, 10.0));
