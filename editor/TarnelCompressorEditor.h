@@ -16,6 +16,7 @@
 // EditorChainBar.cpp, EditorMixerHosting.cpp, EditorInfoBoxes.cpp, EditorSettingsMenu.cpp.
 
 #include "bridge/BridgeEditorHooks.h"
+#include "controls/HelpCard.h"
 #include "controls/HistoryPanel.h"
 #include "controls/LabeledKnob.h"
 #include "controls/MixerPanel.h"
@@ -250,7 +251,7 @@ public:
     juce::Point<int> lastPointer;
     juce::uint32 hoverStartMs = 0;
     bool hoverSuppressed = false;
-    juce::Component helpCard; // the info box
+    HelpCard helpCard; // the info box
 
     BrovaneLookAndFeel editorLookAndFeel;
     brovane::SystemMenuLookAndFeel menuLookAndFeel;

@@ -56,8 +56,10 @@ TEST (EditorConstruction, PlateChildrenAreAddedInOrder)
     // The editor itself holds the info box, the plate and the host's corner resizer;
     // everything else is on the plate.
     ASSERT_EQ (e->getNumChildComponents(), 3);
-    EXPECT_EQ (e->getChildComponent (0), &e->helpCard);
-    EXPECT_EQ (e->getChildComponent (1), &e->plate);
+    // The info box, added first, is always on top, so it stays above the plate.
+    EXPECT_EQ (e->getChildComponent (0), &e->plate);
+    EXPECT_EQ (e->getChildComponent (1), &e->helpCard);
+    EXPECT_TRUE (e->helpCard.isAlwaysOnTop());
     EXPECT_NE (dynamic_cast<juce::ResizableCornerComponent*> (e->getChildComponent (2)), nullptr);
     EXPECT_FALSE (e->helpCard.isVisible());
 
