@@ -47,6 +47,9 @@ thread_local bool countingHere = false;
 std::atomic<long> allocations { 0 };
 std::atomic<long> deallocations { 0 };
 std::atomic<long> locks { 0 };
+// The first lock the probed thread took, and how often it took that one.
+std::atomic<const void*> lockedFirst { nullptr };
+std::atomic<long> locksOnFirst { 0 };
 
 inline void countAllocation() noexcept
 {
@@ -60,10 +63,14 @@ inline void countDeallocation (void* p) noexcept
         deallocations.fetch_add (1, std::memory_order_relaxed);
 }
 
-inline void countLock() noexcept
+inline void countLock (const void* lock) noexcept
 {
-    if (countingHere)
-        locks.fetch_add (1, std::memory_order_relaxed);
+    if (! countingHere)
+        return;
+    locks.fetch_add (1, std::memory_order_relaxed);
+    const void* expected = nullptr;
+    if (lockedFirst.compare_exchange_strong (expected, lock) || expected == lock)
+        locksOnFirst.fetch_add (1, std::memory_order_relaxed);
 }
 
 template <typename Function>
@@ -77,7 +84,8 @@ struct AudioThreadProbe
 {
     AudioThreadProbe()
     {
-        allocations = deallocations = locks = 0;
+        allocations = deallocations = locks = locksOnFirst = 0;
+        lockedFirst = nullptr;
         countingHere = true;
     }
     ~AudioThreadProbe() { countingHere = false; }
@@ -213,27 +221,27 @@ void operator delete[] (void* p, const std::nothrow_t&) noexcept { deleteBlock (
 extern "C" int pthread_mutex_lock (pthread_mutex_t* m)
 {
     static const auto next = nextFunction<int (*) (pthread_mutex_t*)> ("pthread_mutex_lock");
-    countLock();
+    countLock (m);
     return next (m);
 }
 
 extern "C" int pthread_mutex_trylock (pthread_mutex_t* m)
 {
     static const auto next = nextFunction<int (*) (pthread_mutex_t*)> ("pthread_mutex_trylock");
-    countLock();
+    countLock (m);
     return next (m);
 }
 
 extern "C" int pthread_rwlock_rdlock (pthread_rwlock_t* l)
 {
     static const auto next = nextFunction<int (*) (pthread_rwlock_t*)> ("pthread_rwlock_rdlock");
-    countLock();
+    countLock (l);
     return next (l);
 }
 
 extern "C" int pthread_rwlock_wrlock (pthread_rwlock_t* l)
 {
     static const auto next = nextFunction<int (*) (pthread_rwlock_t*)> ("pthread_rwlock_wrlock");
-    countLock();
+    countLock (l);
     return next (l);
 }
