@@ -3,6 +3,9 @@
 // The plug-in's editor window. It opens on the processor's focused slot at the stored scale;
 // the faceplates, controls and meters are built on this window.
 
+#include "controls/PainterComponent.h"
+#include "update/UpdateChecker.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 class TarnelCompressorProcessor;
@@ -19,8 +22,38 @@ public:
     static constexpr int designWidth = 1120;
     static constexpr int designHeight = 782;
 
+    // The chain bar's content and the FET ratio block: painted by functions the editor sets.
+    class ChainContent : public PainterComponent
+    {
+    };
+    class RatioBlock : public PainterComponent
+    {
+    };
+
+    // The update status chip: shows the shared update checker's state and acts on a click.
+    class UpdateRelay : public tnl::upd::UpdateChecker::Listener
+    {
+    public:
+        std::function<void()> callback;
+        void updateCheckerChanged() override
+        {
+            if (callback)
+                callback();
+        }
+    };
+    void updateUpdateChip();
+    void onUpdateChipClicked();
+    void autoHideUpdateChip();
+    juce::TextButton updateChip;
+    // Runs a function once after a delay in ms on the message thread (a framework timer).
+    std::function<void (int, std::function<void()>)> scheduleUpdateChipHide;
+
 private:
     TarnelCompressorProcessor& processor;
+    tnl::upd::UpdateChecker* updateChecker = nullptr;
+    UpdateRelay updateRelay;
+    bool updateChipVisible = false;
+    void layoutUpdateChip();
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnelCompressorEditor)
 };

@@ -81,6 +81,8 @@ public:
 
     CompressorSlot& getSlot (int index) { return *slots[(size_t) juce::jlimit (0, numSlots - 1, index)]; }
     ControllerBridge* getBridge() noexcept { return bridge.get(); }
+    // The process-wide update checker this processor holds a handle on.
+    tnl::upd::UpdateChecker* getUpdateChecker() noexcept { return updateChecker.get(); }
 
     // Routing readings of one slot (index limited to 0..9).
     int slotLaneOf (int slotIndex) const noexcept;

@@ -1,13 +1,17 @@
 #pragma once
 
 // The process-wide update checker. Every processor of this module holds a shared handle on
-// the one instance; the last handle to go destroys it, which stops its worker thread and
-// cancels an open download. The release query and the download arrive with the network side
-// of the checker; for now the worker thread exists and idles.
+// the one instance; every open editor listens to it for its status chip; the last handle to go
+// destroys it, which cancels an open connection and stops the worker thread. One worker thread
+// runs one job at a time: the release query or the installer download (with verification).
+// Every change of state reaches the listeners on the message thread.
+
+#include "platform/SignedPackage.h"
 
 #include <juce_events/juce_events.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 
 namespace tnl::upd
@@ -22,7 +26,7 @@ enum class UpdateState : int
     UpdateAvailable,
     Downloading,
     Verifying,
-    Installing,
+    Installing, // reserved, never entered
     InstallerStarted,
     UpdateFailed,
     CheckFailed
@@ -31,23 +35,107 @@ enum class UpdateState : int
 class UpdateChecker : public juce::Thread, public juce::AsyncUpdater
 {
 public:
-    UpdateChecker();
+    // What the checker reaches outside itself. The plug-in uses standard(); tests give their
+    // own folders, clock, server and deadlines.
+    struct Options
+    {
+        juce::File dataFolder;                   // holds "update.json"
+        juce::String releaseHost;                // "https://host[:port]"; empty: no service
+        bool loopbackHttp = false;               // tests only: allow http to 127.0.0.1
+        std::function<juce::int64()> clock;      // ms since 1970
+        juce::File downloadFolder;               // empty: ~/Downloads when writable, else temp
+        std::vector<tnl::platform::PackageKey> trustedKeys;
+        std::function<bool (const juce::File&)> startInstaller;
+        std::function<bool (const juce::URL&)> openBrowser;
+        int queryConnectMs = 8000, queryDeadlineMs = 20000;
+        int downloadConnectMs = 15000, downloadStallMs = 30000, downloadDeadlineMs = 3600000;
+        std::function<void()> onRunReturned;     // tests: the worker's run returned by itself
+
+        // The roaming data folder "Brovane/KV-5R", the build's release host, the system clock,
+        // the pinned keys, the platform's installer start and the default browser.
+        static Options standard();
+    };
+
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        // Called on the message thread after the state, the progress or a pending start changed.
+        virtual void updateCheckerChanged() = 0;
+    };
+
+    explicit UpdateChecker (Options options = Options::standard());
     ~UpdateChecker() override;
 
+    // Starts a release query within the rate limits; force (the user's request) skips them.
+    void requestCheck (bool force);
+    // Downloads the latest version's installer into a fresh private folder (state 3 offers it).
+    void startDownload();
+    // Starts the verified installer (message thread; called when one is pending).
+    void openInstaller();
+    // Opens the download page in the browser and reports state 8.
+    void openDownloadPage();
+
+    void addListener (Listener* l) { listeners.add (l); }
+    void removeListener (Listener* l) { listeners.remove (l); }
+
     UpdateState getState() const noexcept { return (UpdateState) state.load(); }
+    int getPercent() const noexcept { return percent.load(); }
+    bool isManual() const noexcept { return manual.load(); }
+    juce::int64 getLastCheck() const noexcept { return lastCheck.load(); }
+    juce::int64 getLastAttempt() const noexcept { return lastAttempt.load(); }
+    juce::String getLatestVersion() const;
+    juce::String getStatusMessage() const;
+    juce::File getTargetFile() const;
+    // The download URL of the latest version, also the download page; empty without one.
+    juce::String downloadPageUrl() const;
+    juce::File getStateFile() const { return options.dataFolder.getChildFile ("update.json"); }
+
+    // Stores a state and posts an asynchronous update (any thread).
+    void setState (UpdateState s);
+    void setStateWithMessage (UpdateState s, const juce::String& message);
+
+    void loadState();
+    void saveState();
 
     void run() override;
     void handleAsyncUpdate() override;
 
 private:
+    class JobDeadline;
+
+    juce::int64 now() const { return options.clock(); }
+    std::unique_ptr<juce::WebInputStream> openStream (const juce::String& url, int connectMs, int redirectLimit, JobDeadline& deadline);
+    void releaseStream (std::unique_ptr<juce::WebInputStream>& stream);
+    void cancelCurrentStream();
+    void checkForUpdate();
+    void downloadInstaller();
+    void failDownload (const juce::File& partial, const juce::File& target, const juce::String& message);
+
+    const Options options;
+
     std::atomic<int> state { (int) UpdateState::Idle };
     std::atomic<int> percent { 0 };
     std::atomic<int> job { 0 };
+    std::atomic<int> previousState { 0 };
+    std::atomic<bool> manual { false };
+    std::atomic<bool> openInstallerPending { false };
+
+    juce::CriticalSection stateLock;
+    juce::String latest, statusMessage;
+    juce::File targetFile;
+
+    std::atomic<juce::int64> lastCheck { 0 }, lastAttempt { 0 };
+
+    juce::ListenerList<Listener> listeners;
+
+    juce::CriticalSection streamLock;
+    juce::WebInputStream* currentStream = nullptr;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (UpdateChecker)
 };
 
-// A shared handle on the process-wide checker, created on first use.
+// A shared handle on the process-wide checker, created (and its state file read) on first use.
 std::shared_ptr<UpdateChecker> getSharedUpdateChecker();
 
 } // namespace tnl::upd

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace
 {
 struct RunResult
@@ -33,7 +35,10 @@ juce::var parseJson (const juce::String& text)
 
 juce::File tempFile (const juce::String& name)
 {
-    return juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kv5r-host-test").getChildFile (name);
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("kv5r-host-test-" + juce::String ((int) ::getpid()));
+    folder.createDirectory();
+    return folder.getChildFile (name);
 }
 
 std::vector<float> noiseSignal (int n, float amplitude)

@@ -2,6 +2,7 @@
 
 #include "DialArtPainter.h"
 #include "KnobStripPainter.h"
+#include "MixerArtPainter.h"
 
 #include "skin/KnobArtTable.h"
 
@@ -55,6 +56,7 @@ const std::vector<ArtItem>& artItems()
         std::vector<ArtItem> list;
         for (const auto& r : brovane::knobArtRecords)
             list.push_back ({"knobs", r.fileName, r.width, r.height, r.image == brovane::KnobArtImage::dialCap, painterFor (r)});
+        appendMixerArt (list);
         return list;
     }();
     return items;

@@ -1,0 +1,87 @@
+/*
+    The level history of the expanded view: input level, output level and gain reduction of
+    the last 0.5 to 30 seconds as three traces, newest at the right, read from the processor's
+    level-history ring at every repaint (one column per physical pixel, windowed maxima,
+    smoothed). Housing, window, plate and grid are cached in a static layer and the glass in a
+    second one, both at physical pixel size. While expanded it offers zoom keys, Ctrl+wheel
+    zoom and a pause that freezes a copy of the ring.
+*/
+#pragma once
+
+#include "processor/LevelHistory.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+class TarnelCompressorProcessor;
+
+namespace brovane
+{
+struct CircuitSkin;
+
+class HistoryPanel : public juce::Component,
+                     public juce::Timer
+{
+public:
+    HistoryPanel();
+    ~HistoryPanel() override;
+
+    // Freezes the picture on a copy of the ring (true) or follows the live ring again.
+    void setPaused (bool shouldPause);
+    // The expanded view: zoom and pause keys shown, wheel zoom and click-to-pause active.
+    void setExpanded (bool shouldExpand);
+    // Divides the target span by factor (kept in 0.5..30 s).
+    void zoomBy (float factor);
+
+    void resized() override;
+    void visibilityChanged() override;
+    void paint (juce::Graphics& g) override;
+    void mouseDown (const juce::MouseEvent& e) override;
+    void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
+    // Glides span toward spanTarget and repaints; runs every 16 ms while visible.
+    void timerCallback() override;
+
+    // Column values (dB) of the last paint.
+    const std::vector<float>& inputColumns() const noexcept { return inputColumn; }
+    const std::vector<float>& outputColumns() const noexcept { return outputColumn; }
+    const std::vector<float>& reductionColumns() const noexcept { return reductionColumn; }
+
+    TarnelCompressorProcessor* processor = nullptr;
+    bool expanded = false;
+    float spanTarget = 8.0f; // seconds
+    float span = 8.0f;       // seconds, follows spanTarget
+    bool paused = false;
+    std::vector<LevelHistoryRecord> snapshot;
+    int snapshotWrite = 0;
+    float thresholdLevel = std::numeric_limits<float>::quiet_NaN(); // dB; NaN draws no line
+    const CircuitSkin* skin = nullptr;
+    juce::Rectangle<float> pauseArea;
+
+    juce::TextButton zoomInButton { "+" }, zoomOutButton { "-" }, pauseButton { "||" };
+
+    static constexpr int timerIntervalMs = 16;
+
+    // 20 log10 of a peak, -60 for silence (1e-5 and below), at most +3.
+    static float historyDb (float peak) noexcept;
+    // A max filter of the radius, then a triangular mean of the maxima; ends are clamped.
+    static void smoothColumns (std::vector<float>& column, int radius);
+
+private:
+    void rebuildLayers (const CircuitSkin& skin, juce::Rectangle<float> face, juce::Rectangle<float> graph, float scale);
+    void readColumns (int n);
+    template <typename Record>
+    void readColumnsFrom (const Record* ring, int size, int writeIndex, int n);
+    float windowBrightnessAt (float x, float y, float x0, float y0) const;
+
+    std::vector<float> inputColumn, outputColumn, reductionColumn;
+    juce::Image staticLayer, glassLayer, windowImage;
+    float cachedScale = 0.0f;
+    const CircuitSkin* cachedSkin = nullptr;
+    bool cachedExpanded = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (HistoryPanel)
+};
+} // namespace brovane

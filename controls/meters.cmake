@@ -1,0 +1,24 @@
+# Meters, level history, FET ratio keys and the parallel mixer panel.
+target_sources (kv5r_controls PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/RailMeter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RailMeter.h
+    ${CMAKE_CURRENT_LIST_DIR}/LevelGraph.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/LevelGraph.h
+    ${CMAKE_CURRENT_LIST_DIR}/HistoryPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HistoryPanel.h
+    ${CMAKE_CURRENT_LIST_DIR}/VUMeter.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/VUMeter.h
+    ${CMAKE_CURRENT_LIST_DIR}/RatioKeys.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/RatioKeys.h
+    ${CMAKE_CURRENT_LIST_DIR}/FaderArt.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/FaderArt.h
+    ${CMAKE_CURRENT_LIST_DIR}/MixerBackground.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MixerBackground.h
+    ${CMAKE_CURRENT_LIST_DIR}/MixerStrip.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MixerStrip.h
+    ${CMAKE_CURRENT_LIST_DIR}/MixerPanel.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/MixerPanel.h
+    ${CMAKE_CURRENT_LIST_DIR}/MixerPanelPaint.cpp)
+# The history panel and the mixer read the processor's ring and parameters; the VU face and
+# the meter housings come from the knob painters; the mixer's art is drawn by tools/artgen.
+target_link_libraries (kv5r_controls PUBLIC kv5r_processor kv5r_knob_paint PRIVATE kv5r_mixer_art_data)

@@ -1,0 +1,24 @@
+#pragma once
+
+// JSON from outside (state files, server replies, package manifests) goes through this guard
+// before the framework's parser: that parser recurses once per nesting level and overflows the
+// stack on deeply nested input, so text nested deeper than a limit is refused unparsed.
+
+#include <juce_core/juce_core.h>
+
+namespace tnl::platform
+{
+
+// Deepest bracket nesting ('[' and '{' outside strings) of a JSON text.
+int jsonNestingDepth (const juce::String& text);
+
+// Parses text as JSON; a void var when it is nested deeper than maxDepth or is not valid JSON.
+juce::var parseGuardedJson (const juce::String& text, int maxDepth = 32);
+
+// True for a JSON object (the framework also calls arrays objects).
+bool isJsonObject (const juce::var& value);
+
+// Reads at most maxBytes of a file as UTF-8 text; empty when the file cannot be read.
+juce::String readTextHead (const juce::File& file, int maxBytes);
+
+} // namespace tnl::platform

@@ -1,0 +1,287 @@
+// The history panel on a real processor's level-history ring: zoom and glide, pause and
+// snapshot, the column reduction and the painted threshold and fills.
+#include "controls/HistoryPanel.h"
+
+#include "controls/LevelGraph.h"
+#include "controls/MeterTestSupport.h"
+#include "processor/TarnelCompressorProcessor.h"
+#include "skin/CircuitSkin.h"
+#include "skin/ImageProbes.h"
+
+#include <gtest/gtest.h>
+
+using namespace brovane;
+
+namespace
+{
+// 632 x 200 px: a face 600 px wide, so one column per pixel gives 600 columns.
+struct HistoryFixture : ::testing::Test
+{
+    TarnelCompressorProcessor processor;
+    HistoryPanel panel;
+
+    HistoryFixture()
+    {
+        panel.processor = &processor;
+        panel.setSize (632, 200);
+    }
+
+    juce::Image paint()
+    {
+        return kittest::render (panel.getWidth(), panel.getHeight(), [&] (juce::Graphics& g) { panel.paint (g); });
+    }
+
+    void fillRing (LevelHistoryRecord r)
+    {
+        for (auto& record : processor.levelHistory)
+            record.store (r);
+    }
+
+    void setRecord (int index, LevelHistoryRecord r)
+    {
+        processor.levelHistory[(size_t) index].store (r);
+    }
+};
+} // namespace
+
+TEST (HistoryPanelZoom, TargetStaysInRangeAndSpanGlidesOntoIt)
+{
+    HistoryPanel panel;
+    panel.spanTarget = 0.5f;
+    panel.zoomInButton.onClick();
+    EXPECT_EQ (panel.spanTarget, 0.5f);
+
+    panel.spanTarget = 30.0f;
+    panel.zoomOutButton.onClick();
+    EXPECT_EQ (panel.spanTarget, 30.0f);
+
+    panel.spanTarget = 8.0f;
+    for (int i = 0; i < 3; ++i)
+        panel.zoomInButton.onClick();
+    EXPECT_NEAR (panel.spanTarget, 2.370f, 0.001f);
+
+    float previous = panel.span;
+    int ticks = 0;
+    while (panel.span != panel.spanTarget && ticks < 200)
+    {
+        panel.timerCallback();
+        EXPECT_LT (panel.span, previous);
+        EXPECT_GE (panel.span, panel.spanTarget);
+        previous = panel.span;
+        ++ticks;
+    }
+    EXPECT_EQ (panel.span, panel.spanTarget);
+    EXPECT_GT (ticks, 10);
+    EXPECT_LT (ticks, 60);
+
+    panel.zoomBy (std::numeric_limits<float>::quiet_NaN());
+    EXPECT_NEAR (panel.spanTarget, 2.370f, 0.001f);
+}
+
+TEST (HistoryPanelZoom, WheelOnlyWithCtrlWhileExpanded)
+{
+    HistoryPanel panel;
+    panel.setSize (300, 200);
+    const auto ctrl = juce::ModifierKeys (juce::ModifierKeys::ctrlModifier);
+    const auto at = metertest::mouseAt (panel, { 100.0f, 100.0f }, ctrl);
+
+    panel.mouseWheelMove (at, metertest::wheelBy (0.5f));
+    EXPECT_EQ (panel.spanTarget, 8.0f); // not expanded
+
+    panel.setExpanded (true);
+    panel.mouseWheelMove (metertest::mouseAt (panel, { 100.0f, 100.0f }), metertest::wheelBy (0.5f));
+    EXPECT_EQ (panel.spanTarget, 8.0f); // no Ctrl
+    panel.mouseWheelMove (at, metertest::wheelBy (0.0f));
+    EXPECT_EQ (panel.spanTarget, 8.0f); // no movement
+
+    panel.mouseWheelMove (at, metertest::wheelBy (0.25f));
+    EXPECT_NEAR (panel.spanTarget, 8.0f / std::exp (0.5f), 1.0e-4f); // up shortens
+    panel.mouseWheelMove (at, metertest::wheelBy (0.25f, true));
+    EXPECT_NEAR (panel.spanTarget, 8.0f, 1.0e-4f);
+}
+
+TEST_F (HistoryFixture, ClicksPauseOnlyInsideTheGraphWhileExpanded)
+{
+    paint(); // sets the pause area: the graph without its rightmost 24 px
+    const auto area = panel.pauseArea;
+    ASSERT_EQ (area, juce::Rectangle<float> (16.0f, 45.0f, 576.0f, 139.0f));
+
+    panel.mouseDown (metertest::mouseAt (panel, area.getCentre()));
+    EXPECT_FALSE (panel.paused); // not expanded
+    EXPECT_FALSE (panel.pauseButton.isVisible());
+
+    panel.setExpanded (true);
+    EXPECT_TRUE (panel.pauseButton.isVisible());
+    for (auto p : { juce::Point<float> (area.getRight(), 100.0f), juce::Point<float> (610.0f, 100.0f),
+                    juce::Point<float> (100.0f, area.getY() - 1.0f), juce::Point<float> (100.0f, area.getBottom()) })
+    {
+        panel.mouseDown (metertest::mouseAt (panel, p));
+        EXPECT_FALSE (panel.paused) << p.x << ", " << p.y;
+    }
+
+    panel.mouseDown (metertest::mouseAt (panel, area.getTopLeft()));
+    EXPECT_TRUE (panel.paused);
+    EXPECT_EQ (panel.pauseButton.getButtonText(), ">");
+    EXPECT_TRUE (panel.pauseButton.getToggleState());
+
+    panel.setExpanded (false); // leaving the expanded view resumes
+    EXPECT_FALSE (panel.paused);
+    EXPECT_EQ (panel.pauseButton.getButtonText(), "||");
+    EXPECT_FALSE (panel.pauseButton.getToggleState());
+    EXPECT_FALSE (panel.zoomInButton.isVisible());
+}
+
+TEST_F (HistoryFixture, SecondPauseKeepsTheFirstSnapshot)
+{
+    setRecord (5, { 0.5f, 0.0f, 0.0f });
+    processor.historyWriteIndex = 6;
+    panel.setPaused (true);
+    ASSERT_EQ (panel.snapshot.size(), (size_t) TarnelCompressorProcessor::historySize);
+    EXPECT_EQ (panel.snapshot[5].inputPeak, 0.5f);
+    EXPECT_EQ (panel.snapshotWrite, 6);
+
+    setRecord (5, { 0.25f, 0.0f, 0.0f });
+    processor.historyWriteIndex = 7;
+    panel.setPaused (true);
+    EXPECT_EQ (panel.snapshot[5].inputPeak, 0.5f);
+    EXPECT_EQ (panel.snapshotWrite, 6);
+
+    // While paused the columns come from the snapshot, not from the live ring.
+    fillRing ({ 1.0f, 1.0f, 0.0f });
+    paint();
+    EXPECT_EQ (panel.inputColumns().front(), -60.0f);
+
+    panel.setPaused (false);
+    paint();
+    EXPECT_NEAR (panel.inputColumns().front(), 0.0f, 1.0e-4f);
+
+    panel.setPaused (true); // a new pause takes a new snapshot
+    EXPECT_EQ (panel.snapshot[5].inputPeak, 1.0f);
+}
+
+TEST_F (HistoryFixture, ColumnsFromTheRing)
+{
+    paint();
+    ASSERT_EQ (panel.inputColumns().size(), 600u);
+    for (auto* column : { &panel.inputColumns(), &panel.outputColumns() })
+        for (float v : *column)
+            ASSERT_EQ (v, -60.0f); // silence
+    for (float v : panel.reductionColumns())
+        ASSERT_EQ (v, 0.0f);
+
+    // Write index 0: the newest record is the ring's last one.
+    processor.historyWriteIndex = 0;
+    setRecord (TarnelCompressorProcessor::historySize - 1, { 1.0f, 0.0f, 12.0f });
+    paint();
+    EXPECT_NEAR (panel.inputColumns().back(), 0.0f, 1.0e-4f);
+    EXPECT_NEAR (panel.reductionColumns().back(), 12.0f, 1.0e-4f);
+    EXPECT_EQ (panel.inputColumns().front(), -60.0f);
+    EXPECT_EQ (panel.outputColumns().back(), -60.0f);
+
+    fillRing ({ 2.0f, 0.1f, 0.0f });
+    paint();
+    EXPECT_NEAR (panel.inputColumns()[300], 3.0f, 1.0e-4f);   // +6 dB is shown as +3
+    EXPECT_NEAR (panel.outputColumns()[300], -20.0f, 1.0e-4f);
+}
+
+TEST_F (HistoryFixture, ColumnsReadTheSpanBack)
+{
+    // One loud millisecond 4 s ago: inside an 8 s span it shows half way, outside a 2 s span not.
+    const int w = 10000;
+    processor.historyWriteIndex = w;
+    setRecord (w - 1 - 4000, { 1.0f, 0.0f, 0.0f });
+    paint();
+    const auto& column = panel.inputColumns();
+    const auto loudest = std::max_element (column.begin(), column.end()) - column.begin();
+    EXPECT_NEAR ((double) loudest, 599.0 / 2.0, 3.0);
+    EXPECT_GT (column[(size_t) loudest], -6.0f);
+
+    panel.span = panel.spanTarget = 2.0f;
+    paint();
+    for (float v : panel.inputColumns())
+        ASSERT_EQ (v, -60.0f);
+}
+
+TEST (HistoryPanelColumns, HistoryDbAndSmoothing)
+{
+    EXPECT_EQ (HistoryPanel::historyDb (0.00001f), -60.0f);
+    EXPECT_EQ (HistoryPanel::historyDb (std::numeric_limits<float>::quiet_NaN()), -60.0f);
+    EXPECT_NEAR (HistoryPanel::historyDb (0.1f), -20.0f, 1.0e-4f);
+    EXPECT_EQ (HistoryPanel::historyDb (2.0f), 3.0f);
+
+    std::vector<float> v { 0.0f, 0.0f, 8.0f, 0.0f, 0.0f, 0.0f };
+    HistoryPanel::smoothColumns (v, 1);
+    // Maxima 0 8 8 8 0 0, then the 1-2-1 mean.
+    const std::vector<float> expected { 2.0f, 6.0f, 8.0f, 6.0f, 2.0f, 0.0f };
+    for (size_t i = 0; i < v.size(); ++i)
+        EXPECT_FLOAT_EQ (v[i], expected[i]) << i;
+}
+
+TEST (LevelGraphMarker, DashedLineOnlyWithinTheRange)
+{
+    // A 48 dB graph over (10, 10, 200, 114): 0 dB at y 24, -48 dB at the bottom, y 124.
+    const juce::Rectangle<float> area (10.0f, 10.0f, 200.0f, 114.0f);
+    const auto palette = graphPaletteFor (*circuitSkin (0));
+    const auto draw = [&] (float marker)
+    {
+        return kittest::render (220, 140, [&] (juce::Graphics& g)
+                                { drawLevelGraph (g, area, palette, nullptr, nullptr, nullptr, 2, 0, 0.0f, 0, true, marker, {}, graphTraces, false); });
+    };
+
+    const auto none = juce::Colours::transparentBlack;
+    for (float m : { std::numeric_limits<float>::quiet_NaN(), 1.0f, -49.0f, std::numeric_limits<float>::infinity() })
+        EXPECT_EQ (kittest::countDiffering (draw (m), none), 0) << m;
+
+    const auto bottom = kittest::changedBounds (draw (-48.0f), none);
+    EXPECT_EQ (bottom.getY(), 124);
+    EXPECT_EQ (bottom.getHeight(), 1);
+
+    const auto top = kittest::changedBounds (draw (0.0f), none);
+    EXPECT_EQ (top.getY(), 24);
+    EXPECT_EQ (top.getX(), 10);
+}
+
+TEST_F (HistoryFixture, PanelDrawsTheThresholdLineOnlyWhenFinite)
+{
+    const auto plain = paint();
+    panel.thresholdLevel = 1.0f;
+    EXPECT_TRUE (kittest::sameImage (paint(), plain));
+    panel.thresholdLevel = -24.0f;
+    EXPECT_FALSE (kittest::sameImage (paint(), plain));
+}
+
+TEST_F (HistoryFixture, LightInkFillsTheInputAreaWhite)
+{
+    // Input at -20 dB: the area under the trace is filled, white on style 2, ink elsewhere.
+    const auto probe = [&] (int circuit)
+    {
+        panel.skin = circuitSkin (circuit);
+        fillRing ({ 0.0f, 0.0f, 0.0f });
+        const auto quiet = paint();
+        fillRing ({ 0.1f, 0.0f, 0.0f });
+        const auto loud = paint();
+        // Below the -20 dB trace (at 45 + 14 + 125 * 20 / 48 = 111), above the plot's bottom.
+        const int x = 200, y = 150;
+        return kittest::brightness (loud.getPixelAt (x, y)) - kittest::brightness (quiet.getPixelAt (x, y));
+    };
+    ASSERT_EQ (circuitSkin (2)->style, 2);
+    EXPECT_GT (probe (2), 10.0f);
+    EXPECT_LT (probe (3), -3.0f);
+}
+
+TEST_F (HistoryFixture, OneColumnPerPhysicalPixel)
+{
+    juce::Image image (juce::Image::ARGB, 2 * panel.getWidth(), 2 * panel.getHeight(), true);
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (2.0f));
+        panel.paint (g);
+    }
+    EXPECT_EQ (panel.inputColumns().size(), 1200u);
+
+    // A panel too small for a face still paints, with two columns.
+    panel.setSize (20, 10);
+    paint();
+    EXPECT_EQ (panel.inputColumns().size(), 2u);
+    EXPECT_TRUE (panel.pauseArea.isEmpty());
+}
