@@ -1,4 +1,5 @@
 #include "HostCommands.h"
+#include "HostStateCheck.h"
 
 #include "PluginSession.h"
 #include "SignalSource.h"
@@ -124,8 +125,10 @@ double dbfs (double linear) { return linear > 0.0 ? 20.0 * std::log10 (linear) :
 struct Levels
 {
     double peak = 0.0, rms = 0.0;
+    long nonFinite = 0; // samples left out of peak and rms
 };
 
+// Peak and rms over the finite samples; the others are counted.
 Levels measure (const juce::AudioBuffer<float>& audio, int start, int length)
 {
     Levels l;
@@ -135,6 +138,11 @@ Levels measure (const juce::AudioBuffer<float>& audio, int start, int length)
         for (int i = start; i < start + length && i < audio.getNumSamples(); ++i)
         {
             const double v = audio.getSample (c, i);
+            if (! std::isfinite (v))
+            {
+                ++l.nonFinite;
+                continue;
+            }
             l.peak = std::max (l.peak, std::abs (v));
             sum += v * v;
             ++count;
@@ -148,6 +156,8 @@ juce::var levelsJson (const Levels& l)
     auto* o = new juce::DynamicObject();
     o->setProperty ("peakDbfs", std::round (dbfs (l.peak) * 100.0) / 100.0);
     o->setProperty ("rmsDbfs", std::round (dbfs (l.rms) * 100.0) / 100.0);
+    if (l.nonFinite > 0)
+        o->setProperty ("nonFiniteSamples", (juce::int64) l.nonFinite);
     return juce::var (o);
 }
 
@@ -307,6 +317,8 @@ int runRender (const juce::StringArray& args)
         juce::MemoryBlock state;
         if (! juce::File::getCurrentWorkingDirectory().getChildFile (o.stateIn).loadFileAsData (state))
             return fail ("cannot read state file: " + o.stateIn);
+        if (const auto error = checkHostStateBlock (state); error.isNotEmpty())
+            return fail ("bad state file " + o.stateIn + ": " + error);
         plugin.setStateInformation (state.getData(), (int) state.getSize());
     }
 
