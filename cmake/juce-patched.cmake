@@ -6,12 +6,11 @@
 # stops when a patch no longer applies (another JUCE version). Nothing else of JUCE changes.
 
 set (KV5R_JUCE_VERSION 7.0.5)
-find_path (KV5R_JUCE_CMAKE_DIR JUCEModuleSupport.cmake
-           PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/cmake/JUCE-${KV5R_JUCE_VERSION}
-                 /usr/lib/cmake/JUCE-${KV5R_JUCE_VERSION}
-           NO_DEFAULT_PATH)
+file (GLOB kv5r_juce_cmake_dirs /usr/lib/*/cmake/JUCE-${KV5R_JUCE_VERSION} /usr/lib/cmake/JUCE-${KV5R_JUCE_VERSION})
+file (GLOB kv5r_juceaide_dirs /usr/lib/*/juce /usr/lib/juce)
+find_path (KV5R_JUCE_CMAKE_DIR JUCEModuleSupport.cmake PATHS ${kv5r_juce_cmake_dirs} NO_DEFAULT_PATH)
 find_path (KV5R_SYSTEM_JUCE_MODULES juce_core/juce_core.h PATHS /usr/share/juce/modules NO_DEFAULT_PATH)
-find_program (KV5R_JUCEAIDE juceaide PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/juce NO_DEFAULT_PATH)
+find_program (KV5R_JUCEAIDE juceaide PATHS ${kv5r_juceaide_dirs} NO_DEFAULT_PATH)
 if (NOT KV5R_JUCE_CMAKE_DIR OR NOT KV5R_SYSTEM_JUCE_MODULES OR NOT KV5R_JUCEAIDE)
     message (FATAL_ERROR "JUCE ${KV5R_JUCE_VERSION} is not installed (Debian package juce-modules-source)")
 endif()

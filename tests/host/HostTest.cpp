@@ -23,6 +23,9 @@ RunResult runHost (juce::StringArray args)
     if (! process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return result;
     result.output = process.readAllProcessOutput();
+    // A Debug build of the framework announces its version first; that line is not the host's.
+    if (result.output.startsWith ("JUCE v"))
+        result.output = result.output.fromFirstOccurrenceOf ("\n", false, false);
     process.waitForProcessToFinish (120000);
     result.exitCode = (int) process.getExitCode();
     return result;

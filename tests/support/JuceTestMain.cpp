@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 
 int main (int argc, char** argv)
 {
@@ -12,6 +13,12 @@ int main (int argc, char** argv)
     char home[] = "/tmp/kv5r-test-home-XXXXXX";
     if (::mkdtemp (home) != nullptr)
         ::setenv ("HOME", home, 1);
+
+#if defined(__SANITIZE_ADDRESS__)
+    // The framework loads libX11 itself and unloads it at shutdown, before the leak checker
+    // runs; kept loaded, what libX11 keeps for good can be named (and suppressed) by module.
+    ::dlopen ("libX11.so.6", RTLD_NOW | RTLD_NODELETE);
+#endif
 
     testing::InitGoogleTest (&argc, argv);
     int result = 0;
