@@ -23,9 +23,13 @@ RunResult runHost (juce::StringArray args)
     if (! process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return result;
     result.output = process.readAllProcessOutput();
-    // A Debug build of the framework announces its version first; that line is not the host's.
-    if (result.output.startsWith ("JUCE v"))
-        result.output = result.output.fromFirstOccurrenceOf ("\n", false, false);
+    // A Debug build of the framework (the host's and the module's own) announces its version;
+    // those lines are not the host's.
+    juce::StringArray lines;
+    for (const auto& line : juce::StringArray::fromLines (result.output))
+        if (! line.startsWith ("JUCE v"))
+            lines.add (line);
+    result.output = lines.joinIntoString ("\n");
     process.waitForProcessToFinish (120000);
     result.exitCode = (int) process.getExitCode();
     return result;
