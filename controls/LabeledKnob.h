@@ -109,6 +109,8 @@ public:
     const std::vector<float>& getTickPositions() const noexcept { return tickPositions; }
     const std::vector<double>& getSteppedValues() const noexcept { return steppedValues; }
     bool isCaptionBelow() const noexcept { return captionBelow; }
+    float getCaptionOffset() const noexcept { return captionOffset; }
+    bool isCaptionBelowSuppressed() const noexcept { return captionBelowSuppressed; }
 
     //==============================================================================================
     SnapSlider slider;

@@ -15,16 +15,16 @@ namespace
     constexpr float designPivotY = 1003.0f;
     constexpr float designArcRadius = 828.0f;
     constexpr float designNeedleLength = 846.0f;
-
-    juce::Colour faceColourFor (int style) noexcept
-    {
-        if (style == 2)
-            return juce::Colour (0xfff2f2f0);
-        if (style == 1)
-            return juce::Colour (0xff3a6ea8);
-        return juce::Colour (0xff4a3a20);
-    }
 } // namespace
+
+juce::Colour vuScaleColourFor (int style) noexcept
+{
+    if (style == 2)
+        return juce::Colour (0xfff2f2f0);
+    if (style == 1)
+        return juce::Colour (0xff3a6ea8);
+    return juce::Colour (0xff4a3a20);
+}
 
 VUMeter::VUMeter()
 {
@@ -124,7 +124,7 @@ void VUMeter::paintNeedleFace (juce::Graphics& g, juce::Rectangle<float> face)
 {
     const auto& s = currentSkin();
     const bool light = s.style == 2;
-    const auto faceColour = faceColourFor (s.style);
+    const auto faceColour = vuScaleColourFor (s.style);
     drawVuFace (g, face, faceColour, 1.0f, 1.0f, s.style == 1 ? 1 : 0);
 
     const float unit = juce::jmin (face.getHeight() / 391.0f, face.getWidth() / 1000.0f);

@@ -15,6 +15,10 @@ namespace brovane
 {
 struct CircuitSkin;
 
+// Colour of the printed VU scale on a skin style: light on style 2, blue on the linear scale of
+// style 1, dark brown otherwise (shared with the controller's VU art).
+juce::Colour vuScaleColourFor (int style) noexcept;
+
 class VUMeter : public juce::Component,
                 public juce::Timer
 {

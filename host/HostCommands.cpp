@@ -4,6 +4,7 @@
 #include "PluginSession.h"
 #include "SignalSource.h"
 
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 
@@ -22,6 +23,7 @@ struct Options
     int block = 512;
     double rate = 48000.0;
     double seconds = 10.0;
+    bool editor = false; // run: open the plug-in's editor meanwhile
     juce::String error;
 };
 
@@ -50,6 +52,7 @@ Options parseOptions (const juce::StringArray& args)
         else if (a == "--block") o.block = value().getIntValue();
         else if (a == "--rate") o.rate = value().getDoubleValue();
         else if (a == "--seconds") o.seconds = value().getDoubleValue();
+        else if (a == "--editor") o.editor = true;
         else if (a.startsWith ("--")) o.error = "unknown option " + a;
         else if (o.bundle.isEmpty()) o.bundle = a;
         else o.error = "unexpected argument " + a;
@@ -175,6 +178,8 @@ bool configureBuses (juce::AudioPluginInstance& plugin, int mainChannels, bool w
     return plugin.setBusesLayout (layout);
 }
 
+} // namespace
+
 juce::String applySettings (PluginSession& session, const juce::StringArray& sets)
 {
     for (const auto& s : sets)
@@ -188,6 +193,22 @@ juce::String applySettings (PluginSession& session, const juce::StringArray& set
     }
     return {};
 }
+
+juce::String loadStateFile (juce::AudioPluginInstance& plugin, const juce::String& path)
+{
+    if (path.isEmpty())
+        return {};
+    juce::MemoryBlock state;
+    if (! juce::File::getCurrentWorkingDirectory().getChildFile (path).loadFileAsData (state))
+        return "cannot read state file: " + path;
+    if (const auto error = checkHostStateBlock (state); error.isNotEmpty())
+        return "bad state file " + path + ": " + error;
+    plugin.setStateInformation (state.getData(), (int) state.getSize());
+    return {};
+}
+
+namespace
+{
 
 // Runs the whole signal through the plug-in block by block; returns the wall-clock seconds.
 double renderThrough (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float>& audio,
@@ -312,15 +333,8 @@ int runRender (const juce::StringArray& args)
     if (! configureBuses (plugin, signal.audio.getNumChannels(), o.sidechain.isNotEmpty()))
         return fail ("the plug-in refused the bus layout");
 
-    if (o.stateIn.isNotEmpty())
-    {
-        juce::MemoryBlock state;
-        if (! juce::File::getCurrentWorkingDirectory().getChildFile (o.stateIn).loadFileAsData (state))
-            return fail ("cannot read state file: " + o.stateIn);
-        if (const auto error = checkHostStateBlock (state); error.isNotEmpty())
-            return fail ("bad state file " + o.stateIn + ": " + error);
-        plugin.setStateInformation (state.getData(), (int) state.getSize());
-    }
+    if (const auto error = loadStateFile (plugin, o.stateIn); error.isNotEmpty())
+        return fail (error);
 
     if (const auto error = applySettings (session, o.sets); error.isNotEmpty())
         return fail (error);
@@ -382,4 +396,121 @@ int runBench (const juce::StringArray& args)
         std::cout << juce::JSON::toString (juce::var (summary)) << std::endl;
         return 0;
     });
+}
+
+namespace
+{
+// Plays the signal (looped) through the plug-in in real time, block by block, on a thread of its
+// own, as a host's audio thread does.
+class LiveAudioThread : public juce::Thread
+{
+public:
+    LiveAudioThread (juce::AudioPluginInstance& p, const juce::AudioBuffer<float>& s, double r, int b)
+        : juce::Thread ("kv5r-host audio"), plugin (p), signal (s), rate (r), block (b)
+    {
+    }
+
+    void run() override
+    {
+        juce::AudioBuffer<float> work (std::max (plugin.getTotalNumInputChannels(), plugin.getTotalNumOutputChannels()), block);
+        juce::MidiBuffer midi;
+        const int length = signal.getNumSamples();
+        const double blockMs = 1000.0 * block / rate;
+        double due = juce::Time::getMillisecondCounterHiRes();
+        int position = 0;
+
+        while (! threadShouldExit())
+        {
+            work.clear();
+            for (int i = 0; i < block && length > 0; ++i, position = (position + 1) % length)
+                for (int c = 0; c < std::min (2, work.getNumChannels()); ++c)
+                    work.setSample (c, i, signal.getSample (std::min (c, signal.getNumChannels() - 1), position));
+
+            plugin.processBlock (work, midi);
+            ++blocks;
+
+            due += blockMs;
+            const double wait = due - juce::Time::getMillisecondCounterHiRes();
+            if (wait > 0.0)
+                juce::Thread::sleep ((int) wait);
+            else
+                ++late;
+        }
+    }
+
+    std::atomic<int> blocks { 0 }, late { 0 };
+
+private:
+    juce::AudioPluginInstance& plugin;
+    const juce::AudioBuffer<float>& signal;
+    const double rate;
+    const int block;
+};
+} // namespace
+
+int runLive (const juce::StringArray& args)
+{
+    const auto o = parseOptions (args);
+    if (o.error.isNotEmpty())
+        return fail (o.error);
+
+    auto signal = loadSignal (o.in.isNotEmpty() ? o.in : juce::String ("sine:1000:-12:1"), o.rate);
+    if (signal.error.isNotEmpty())
+        return fail (signal.error);
+    const double rate = signal.sampleRate > 0.0 ? signal.sampleRate : o.rate;
+
+    PluginSession session (o.bundle, rate, o.block);
+    if (! session.ok())
+        return fail (session.error());
+    auto& plugin = session.plugin();
+    if (! configureBuses (plugin, 2, false))
+        return fail ("the plug-in refused a stereo layout");
+    if (const auto error = applySettings (session, o.sets); error.isNotEmpty())
+        return fail (error);
+
+    const char* display = std::getenv ("DISPLAY");
+    if (o.editor && (display == nullptr || *display == 0))
+        return fail ("--editor needs an X display");
+    if (o.editor)
+        tolerateLostWindowErrors();
+
+    plugin.setNonRealtime (false);
+    plugin.prepareToPlay (rate, o.block);
+
+    // With --editor the editor is open the whole time, as a host shows it (the framework's VST3
+    // hosting editor embedding the plug-in's own view).
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    if (o.editor)
+    {
+        editor.reset (plugin.createEditorIfNeeded());
+        if (editor == nullptr)
+            return fail ("the plug-in has no editor");
+        editor->setTopLeftPosition (0, 0);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+    }
+
+    // The audio thread plays while this thread runs the message loop (the plug-in's timers and
+    // asynchronous calls need it).
+    LiveAudioThread audio (plugin, signal.audio, rate, o.block);
+    audio.startThread (juce::Thread::Priority::high);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil ((int) (o.seconds * 1000.0));
+    audio.stopThread (2000);
+
+    if (editor != nullptr)
+    {
+        editor->removeFromDesktop();
+        plugin.editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+    plugin.releaseResources();
+
+    auto* summary = new juce::DynamicObject();
+    summary->setProperty ("seconds", o.seconds);
+    summary->setProperty ("blocks", audio.blocks.load());
+    summary->setProperty ("lateBlocks", audio.late.load());
+    if (o.editor)
+        summary->setProperty ("editor", true);
+    std::cout << juce::JSON::toString (juce::var (summary)) << std::endl;
+    return 0;
 }

@@ -4,6 +4,8 @@
 //   kv5r-host render BUNDLE --in IN --out OUT.wav [--set ID=VALUE]... [--sidechain IN]
 //                    [--block N] [--rate HZ] [--state-in FILE] [--state-out FILE]
 //   kv5r-host bench BUNDLE [--seconds S] [--set ID=VALUE]...
+//   kv5r-host run BUNDLE --seconds S [--in SIGNAL] [--set ID=VALUE]... [--editor]
+//   kv5r-host snapshot BUNDLE --out F.png [--set ID=VALUE]... [--state-in FILE] [--width W] [--settle MS]
 #include "HostCommands.h"
 
 #include <juce_events/juce_events.h>
@@ -23,7 +25,9 @@ int main (int argc, char** argv)
     if (command == "params") return runParams (args);
     if (command == "render") return runRender (args);
     if (command == "bench")  return runBench (args);
+    if (command == "run")    return runLive (args);
+    if (command == "snapshot") return runSnapshot (args);
 
-    std::cerr << "usage: kv5r-host info|params|render|bench BUNDLE [options]" << std::endl;
+    std::cerr << "usage: kv5r-host info|params|render|bench|run|snapshot BUNDLE [options]" << std::endl;
     return 2;
 }

@@ -18,6 +18,8 @@ public:
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
                      .getNonexistentChildFile ("kv5r-controls-home", {}, false);
         folder.createDirectory();
+        folder.getChildFile (".config/Brovane").createDirectory();
+        folder.getChildFile (".config/Brovane/bridge.json").replaceWithText ("{\"enabled\": false}\n");
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
     }
 

@@ -13,6 +13,9 @@ int main (int argc, char** argv)
     char home[] = "/tmp/kv5r-test-home-XXXXXX";
     if (::mkdtemp (home) != nullptr)
         ::setenv ("HOME", home, 1);
+    // Its bridge.json keeps the controller bridge off (the bridge tests write their own).
+    juce::File (home).getChildFile (".config/Brovane").createDirectory();
+    juce::File (home).getChildFile (".config/Brovane/bridge.json").replaceWithText ("{\"enabled\": false}\n");
 
 #if defined(__SANITIZE_ADDRESS__)
     // The framework loads libX11 itself and unloads it at shutdown, before the leak checker

@@ -1,8 +1,10 @@
 #include "ArtRegistry.h"
 
+#include "BridgePlateArt.h"
 #include "DialArtPainter.h"
 #include "KnobStripPainter.h"
 #include "MixerArtPainter.h"
+#include "PlateArt.h"
 
 #include "skin/KnobArtTable.h"
 
@@ -57,6 +59,8 @@ const std::vector<ArtItem>& artItems()
         for (const auto& r : brovane::knobArtRecords)
             list.push_back ({"knobs", r.fileName, r.width, r.height, r.image == brovane::KnobArtImage::dialCap, painterFor (r)});
         appendMixerArt (list);
+        appendPlateAndLogoArt (list);
+        appendBridgePlateArt (list);
         return list;
     }();
     return items;

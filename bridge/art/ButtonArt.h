@@ -1,0 +1,30 @@
+#pragma once
+
+// The "button?" reply: one hardware key of a circuit's faceplate, idle, on or held down, with
+// an optional arrow beside its label, as a PNG. Message thread.
+
+#include <juce_core/juce_core.h>
+
+namespace brovane::art
+{
+// Key labels drawn bold (weight 700) with the given arrow form (-2..2), for the button art only.
+void setFontWeightOverride (int arrow) noexcept;
+// Both key label settings back to 0 (each painter's own weight, no arrow).
+void clearFontWeightOverride() noexcept;
+
+// Sets the bold weight and the arrow for its lifetime; both are 0 again when it ends, also when
+// drawing ends in an exception.
+class ScopedKeyLabelOverride
+{
+public:
+    explicit ScopedKeyLabelOverride (int arrow) noexcept { setFontWeightOverride (arrow); }
+    ~ScopedKeyLabelOverride() { clearFontWeightOverride(); }
+    ScopedKeyLabelOverride (const ScopedKeyLabelOverride&) = delete;
+    ScopedKeyLabelOverride& operator= (const ScopedKeyLabelOverride&) = delete;
+};
+
+// Builds the reply from the request's "label", "state", "arrow", "pad", "circuit", "alpha", "w"
+// and "h"; focusedCircuit is the circuit a negative "circuit" stands for. A pad that leaves no
+// room for a key (2 x pad at least the smaller side) gives the empty background, still "ok".
+juce::var buildButtonArt (const juce::var& request, int focusedCircuit);
+} // namespace brovane::art

@@ -1,0 +1,75 @@
+#include "PresetFileIO.h"
+
+namespace presets
+{
+juce::var parseJsonGuarded (const juce::String& text, int maxDepth)
+{
+    int depth = 0;
+    bool inString = false, escaped = false;
+    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
+    {
+        const auto c = *p;
+        if (inString)
+        {
+            if (escaped)
+                escaped = false;
+            else if (c == '\\')
+                escaped = true;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == '[' || c == '{')
+        {
+            if (++depth > maxDepth)
+                return {};
+        }
+        else if (c == ']' || c == '}')
+            --depth;
+    }
+
+    juce::var result;
+    if (juce::JSON::parse (text, result).failed())
+        return {};
+    return result;
+}
+
+juce::var readJsonFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+    return parseJsonGuarded (file.loadFileAsString());
+}
+
+bool replaceWithTextChecked (const juce::File& target, const juce::String& text)
+{
+    const auto crlf = text.replace ("\r\n", "\n").replace ("\n", "\r\n");
+    const auto* utf8 = crlf.toRawUTF8();
+    const auto size = crlf.getNumBytesAsUTF8();
+
+    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    bool written = false;
+    {
+        juce::FileOutputStream out (temporary.getFile());
+        if (out.openedOk())
+        {
+            written = out.write (utf8, size);
+            out.flush();
+            written = written && out.getStatus().wasOk();
+        }
+    }
+
+    // A short write (a full disk, a file-size limit) can leave the stream's status clean.
+    written = written && temporary.getFile().getSize() == (juce::int64) size;
+    if (! written)
+        return false; // the temporary file goes with its owner
+
+    return temporary.overwriteTargetFileWithTemporary();
+}
+
+juce::String toSingleLineJson (const juce::var& value)
+{
+    return juce::JSON::toString (value, true, 15);
+}
+} // namespace presets

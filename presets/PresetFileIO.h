@@ -1,0 +1,24 @@
+#pragma once
+
+// File helpers of the preset store: a guarded JSON reader and a checked replace-with-text.
+
+#include <juce_core/juce_core.h>
+
+namespace presets
+{
+// Parses JSON text; gives a void var when the text does not parse or nests deeper than
+// maxDepth arrays and objects (the framework's parser recurses without a limit).
+juce::var parseJsonGuarded (const juce::String& text, int maxDepth = 64);
+
+// Reads a file as text and parses it with parseJsonGuarded; a missing file gives a void var.
+juce::var readJsonFile (const juce::File& file);
+
+// Replaces the target with the text (line feeds written as CR LF, UTF-8 without a byte-order
+// mark) through a hidden temporary file in the target's folder: the temporary file is written,
+// flushed and checked for its full size before it is moved over the target. On any failure the
+// temporary file is deleted, the target is left as it was and the result is false.
+bool replaceWithTextChecked (const juce::File& target, const juce::String& text);
+
+// The single-line JSON form of the preset and favourites files.
+juce::String toSingleLineJson (const juce::var& value);
+} // namespace presets
