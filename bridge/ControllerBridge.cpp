@@ -285,3 +285,8 @@ void ControllerBridge::parameterValueChanged (int parameterIndex, float)
     else if (sectionIndex[(size_t)parameterIndex] != 0)
         mixerDirty.store (true);
 }
+
+ControllerBridge* TarnelCompressorProcessor::getBridge() noexcept
+{
+    return dynamic_cast<ControllerBridge*> (getControllerLink());
+}

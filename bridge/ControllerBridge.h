@@ -11,6 +11,7 @@
 
 #include "bridge/BridgeSettings.h"
 #include "bridge/art/StripEncoding.h"
+#include "processor/ProcessorServices.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -32,7 +33,8 @@ namespace brovane::link
 class LineBuffer;
 }
 
-class ControllerBridge : public juce::Thread,
+class ControllerBridge : public ControllerLink,
+                         public juce::Thread,
                          public juce::Timer,
                          public juce::AudioProcessorParameter::Listener
 {
@@ -69,22 +71,22 @@ public:
     // Called by the processor.
 
     /** When enabled: listens to every parameter, starts the timer and the thread. */
-    void start();
+    void start() override;
     /** Clears the alive flag, stops timer, listener, thread and encoder pool, ends the open
         gestures. Safe to call more than once. */
-    void stop();
+    void stop() override;
 
     /** The host's track properties (an empty name or a transparent colour is absent); sends
         "track" while connected. */
-    void setTrackInfo (const juce::AudioProcessor::TrackProperties& properties);
+    void setTrackInfo (const juce::AudioProcessor::TrackProperties& properties) override;
     /** Replaces the user label and sends "label" (queued while no connection is open). */
-    void setLabel (const juce::String& newLabel);
+    void setLabel (const juce::String& newLabel) override;
     /** After a state load: "state", "ui" and "panel" go out at the next timer tick. */
-    void markStateDirty();
+    void markStateDirty() override;
 
-    juce::String getInstanceId() const;
-    void setInstanceId (const juce::String& id);
-    juce::String getLabel() const;
+    juce::String getInstanceId() const override;
+    void setInstanceId (const juce::String& id) override;
+    juce::String getLabel() const override;
     juce::String getRuntimeId() const;
     bool hasTrackInfo() const;
     juce::String getTrackName() const;
@@ -100,7 +102,7 @@ public:
     void notifyInteraction();
 
     //==========================================================================================
-    bool isEnabled() const noexcept { return enabled; }
+    bool isEnabled() const noexcept override { return enabled; }
     int getPort() const noexcept { return port; }
     bool isAlive() const noexcept { return alive->load(); }
     /** False when the last stop had to end the thread by force. */

@@ -3,3 +3,9 @@ add_library (kv5r_warnings INTERFACE)
 target_compile_options (kv5r_warnings INTERFACE
     -Wall -Wextra -Wshadow -Wnon-virtual-dtor -Wcast-align
     -Wno-unused-parameter)
+
+# The project's own code is position independent (it ends up in the plug-in's shared object) but
+# never interposed: calls between its own functions may bind locally and inline.
+if (CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
+    target_compile_options (kv5r_warnings INTERFACE -fno-semantic-interposition)
+endif()

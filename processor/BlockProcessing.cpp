@@ -11,7 +11,6 @@
 
 namespace
 {
-constexpr int dryRingSize = 8192;
 constexpr int chunkLength = 2048;
 constexpr int maxChunkChannels = 64;
 
@@ -97,19 +96,6 @@ void TarnelCompressorProcessor::armBypassFades()
         slotBypassFade[(size_t) s] = isSlotBypassed (s) ? 1.0 : 0.0;
 }
 
-void TarnelCompressorProcessor::writeDryHistory (const float* left, const float* right, int n) noexcept
-{
-    if ((int) dryHistory[0].size() != dryRingSize || (int) dryHistory[1].size() != dryRingSize)
-        return;
-
-    for (int i = 0; i < n; ++i)
-    {
-        dryHistory[0][(size_t) dryWritePosition] = left[i];
-        dryHistory[1][(size_t) dryWritePosition] = right[i];
-        dryWritePosition = (dryWritePosition + 1) % dryRingSize;
-    }
-}
-
 ICompressorCircuit* TarnelCompressorProcessor::focusedCircuit() const noexcept
 {
     return &slots[(size_t) juce::jlimit (0, numSlots - 1, focusedSlot.load())]->getCurrent();
@@ -131,7 +117,7 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 
     // Returning from bypass: long blocks run in chunks so the return fade can follow them.
     if (! renderingForBypass && bypassFade > 0.0 && n >= 4096 && buffer.getNumChannels() <= maxChunkChannels
-        && (int) dryHistory[0].size() == dryRingSize)
+        && dryInput.isReady())
     {
         processInChunks (buffer, chunkLength, [this, &midi] (juce::AudioBuffer<float>& view) { processBlock (view, midi); });
         return;
@@ -216,7 +202,7 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         scR = sidechainCopy[1].data();
     }
 
-    writeDryHistory (L, R, n);
+    dryInput.write (L, R, n);
 
     const bool magnitudesValid = (int) inputMagnitude.size() >= n;
     if (magnitudesValid)
@@ -236,7 +222,7 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 
     for (int pos = 0; pos < n;)
     {
-        const int k = std::min (nextSubBlockLength (subBlockSeed, maxPendingDistance, currentSampleRate), n - pos);
+        const int k = std::min (nextSubBlockLength (subBlockSeed, dispatch.getMaxPendingDistance(), currentSampleRate), n - pos);
 
         if (! applying)
             smoothAndPushParameters (k);
@@ -247,7 +233,7 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     }
 
     // Return from bypass: fade from the delayed dry input to the processed signal.
-    if (! renderingForBypass && bypassFade > 0.0 && (int) dryHistory[0].size() == dryRingSize && n < 4096)
+    if (! renderingForBypass && bypassFade > 0.0 && dryInput.isReady() && n < 4096)
     {
         const int delay = juce::jlimit (0, 4096, reportedLatency.load());
         const double step = currentSampleRate > 0.0 ? 1000.0 / (currentSampleRate * 150.0) : 1.0;
@@ -257,10 +243,9 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         {
             bypassFade = std::max (bypassFade - step, 0.0);
             const float x = raisedCosine (bypassFade);
-            const int readPos = ((dryWritePosition - n + i - delay) % dryRingSize + dryRingSize) % dryRingSize;
             for (int c = 0; c < 2; ++c)
             {
-                const float d = dryHistory[(size_t) c][(size_t) readPos];
+                const float d = dryInput.delayed (c, n, i, delay);
                 channels[c][i] = channels[c][i] + (d - channels[c][i]) * x;
             }
         }
@@ -310,7 +295,7 @@ void TarnelCompressorProcessor::processBlockBypassed (juce::AudioBuffer<float>& 
         return;
     }
 
-    if ((int) dryHistory[0].size() != dryRingSize || (int) dryHistory[1].size() != dryRingSize || n >= 4096)
+    if (! dryInput.isReady() || n >= 4096)
         return;
 
     bool haveCopy = false;
@@ -335,7 +320,7 @@ void TarnelCompressorProcessor::processBlockBypassed (juce::AudioBuffer<float>& 
     {
         const float* l = input.getReadPointer (0);
         const float* r = input.getReadPointer (input.getNumChannels() > 1 ? 1 : 0);
-        writeDryHistory (l, r, n);
+        dryInput.write (l, r, n);
     }
 
     const int delay = juce::jlimit (0, 4096, reportedLatency.load());
@@ -348,14 +333,12 @@ void TarnelCompressorProcessor::processBlockBypassed (juce::AudioBuffer<float>& 
     {
         h = start;
         float* out = output.getWritePointer (c);
-        const auto& ring = dryHistory[(size_t) c];
         // The processed copy's channel that matches output channel c of the host buffer.
         const float* processed = haveCopy ? bypassScratch.getReadPointer (std::min (c, bypassScratch.getNumChannels() - 1)) : nullptr;
 
         for (int i = 0; i < n; ++i)
         {
-            const int readPos = ((dryWritePosition - n + i - delay) % dryRingSize + dryRingSize) % dryRingSize;
-            const float d = ring[(size_t) readPos];
+            const float d = dryInput.delayed (c, n, i, delay);
             if (h < 1.0 && processed != nullptr)
             {
                 h = std::min (h + step, 1.0);
@@ -386,51 +369,11 @@ void TarnelCompressorProcessor::updateMeters (const float* left, const float* ri
     const float gB = c != nullptr ? reduction (c->getGainReductionB()) : 0.0f;
     const float gC = c != nullptr ? reduction (c->getGainReductionC()) : 0.0f;
 
-    const float fall = (float) railFallFactor (length);
-    const auto stepRail = [sr, length, fall] (float& rail, double& railHoldLeft, float& marker, double& markerHoldLeft, float in)
-    {
-        if (in >= rail)
-        {
-            rail = in;
-            railHoldLeft = 0.05 * sr;
-        }
-        else if (railHoldLeft > 0.0)
-            railHoldLeft -= length;
-        else
-            rail += fall * (in - rail);
-
-        if (rail >= marker)
-        {
-            marker = rail;
-            markerHoldLeft = 2.0 * sr;
-        }
-        else if (markerHoldLeft > 0.0)
-            markerHoldLeft -= length;
-        else
-            marker = std::max (marker - (float) (length * 24.0 / sr), rail);
-    };
-
-    stepRail (railValueA, railHold[0], markerValueA, markerHold[0], gB);
-    stepRail (railValueB, railHold[1], markerValueB, markerHold[1], gC);
-    railA = railValueA;
-    railB = railValueB;
-    railMarkerA = markerValueA;
-    railMarkerB = markerValueB;
+    meterRails.stepRails (gB, gC, length, sr, (float) railFallFactor (length));
 
     for (int i = start; i < start + length; ++i)
     {
         const float in = inputMagnitude[(size_t) i];
-        historyInput = std::max (historyInput, in);
-        historyOutput = std::max (historyOutput, muted ? in : std::max (std::abs (left[i]), std::abs (right[i])));
-        historyReduction = std::max (historyReduction, gA);
-
-        if (++historyCount >= historyDecimation)
-        {
-            const int index = historyWriteIndex.load();
-            levelHistory[(size_t) index].store ({ historyInput, historyOutput, historyReduction });
-            historyWriteIndex = (index + 1) % historySize;
-            historyInput = historyOutput = historyReduction = 0.0f;
-            historyCount = 0;
-        }
+        meterRails.addHistorySample (in, muted ? in : std::max (std::abs (left[i]), std::abs (right[i])), gA);
     }
 }

@@ -3,14 +3,13 @@
 
 const juce::StringArray& slotParameterBaseIds()
 {
-    // The order is that of a slot's reset and copy, not the host order.
-    static const juce::StringArray ids{
-        "circuitType", "inputGain", "threshold", "ratio", "makeupGain", "knee", "attack",
-        "release", "autoGain", "autoRelease", "distortion", "mix", "outputGain", "scHPF",
-        "scLPF", "scListen", "scExternal", "optoMode", "allButtonsIn", "timeConstant",
-        "stereoMode", "el8Audio", "arSelect", "thresholdB", "timeConstantB", "makeupGainB",
-        "ctrlLink", "outComp", "outCompRef", "scOff", "dcThreshold", "dcThresholdB",
-        "slotRail", "slotLane", "slotBypass"};
+    static const juce::StringArray ids = []
+    {
+        juce::StringArray list;
+        for (const auto& row : SlotControls::rows)
+            list.add (row.baseId);
+        return list;
+    }();
     return ids;
 }
 

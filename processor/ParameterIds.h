@@ -6,6 +6,8 @@
 // section number and, for returns and sends, "_" and the lane number. The hosts derive their
 // parameter identities from these ids, so they must never change.
 
+#include "processor/slot/SlotControls.h"
+
 #include <juce_core/juce_core.h>
 
 namespace ParameterCounts
@@ -13,15 +15,17 @@ namespace ParameterCounts
 constexpr int slots = 10;        // chain slots
 constexpr int sections = 5;      // parallel sections
 constexpr int lanes = 6;         // branch lanes per section
-constexpr int perSlotBlock = 34; // per-slot parameters declared in each slot block
-constexpr int perSlot = 35;      // per-slot parameters including the lane
+constexpr int perSlotBlock = SlotControls::numInBlock; // per-slot parameters declared in each slot block
+constexpr int perSlot = SlotControls::numRows;         // per-slot parameters including the lane
 constexpr int perSection = 15;   // drive, out, dry, six returns, six sends
 constexpr int total = 2 + slots * perSlotBlock + sections + slots + sections * perSection;
 } // namespace ParameterCounts
 
-static_assert (ParameterCounts::total == 432);
+static_assert (ParameterCounts::total == 432, "the host parameters never change");
+static_assert (ParameterCounts::perSlotBlock == 34 && ParameterCounts::perSlot == 35);
 
-// The 35 per-slot base ids, in the order used to visit every parameter of one slot.
+// The 35 per-slot base ids, in the order used to visit every parameter of one slot (the
+// order of SlotControls::rows).
 // Built once on first use (thread-safe) and never changed.
 const juce::StringArray& slotParameterBaseIds();
 

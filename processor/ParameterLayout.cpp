@@ -8,13 +8,14 @@
 #include "GuardedFloatParameter.h"
 #include "ParameterIds.h"
 #include "ParameterTexts.h"
-#include "SlotParameterTable.h"
+#include "processor/slot/SlotControls.h"
 
 #include <vector>
 
 namespace
 {
 using ParameterList = std::vector<std::unique_ptr<juce::RangedAudioParameter>>;
+using ValueTextFunction = juce::String (*) (float value, int maximumLength);
 
 juce::ParameterID idOf (const juce::String& id)
 {
@@ -45,7 +46,25 @@ std::unique_ptr<juce::RangedAudioParameter> makeSteppedFloat (const juce::String
     return makeFloat (id, name, {minimum, maximum, step}, defaultValue, valueText);
 }
 
-std::unique_ptr<juce::RangedAudioParameter> makeSlotParameter (const SlotParameterSpec& spec, int slot)
+ValueTextFunction valueTextFor (SlotValueText text)
+{
+    switch (text)
+    {
+        case SlotValueText::none:        return nullptr;
+        case SlotValueText::decibel:     return decibelValueText;
+        case SlotValueText::ratio:       return ratioValueText;
+        case SlotValueText::percent:     return percentValueText;
+        case SlotValueText::dcThreshold: return dcThresholdValueText;
+        case SlotValueText::attack:      return attackValueText;
+        case SlotValueText::release:     return releaseValueText;
+        case SlotValueText::character:   return characterValueText;
+        case SlotValueText::highPass:    return highPassValueText;
+        case SlotValueText::lowPass:     return lowPassValueText;
+    }
+    return nullptr;
+}
+
+std::unique_ptr<juce::RangedAudioParameter> makeSlotParameter (const SlotControlRow& spec, int slot)
 {
     const auto id = slotParameterId (spec.baseId, slot);
     const auto name = slotParameterName (spec.name, slot);
@@ -53,10 +72,10 @@ std::unique_ptr<juce::RangedAudioParameter> makeSlotParameter (const SlotParamet
     switch (spec.kind)
     {
         case SlotParameterKind::linearFloat:
-            return makeFloat (id, name, {spec.minimum, spec.maximum, spec.step, spec.skew}, spec.defaultValue, spec.valueText);
+            return makeFloat (id, name, {spec.minimum, spec.maximum, spec.step, spec.skew}, spec.defaultValue, valueTextFor (spec.valueText));
 
         case SlotParameterKind::attackTime:
-            return makeFloat (id, name, makeAttackRange(), spec.defaultValue, spec.valueText);
+            return makeFloat (id, name, makeAttackRange(), spec.defaultValue, valueTextFor (spec.valueText));
 
         case SlotParameterKind::toggle:
             return std::make_unique<juce::AudioParameterBool> (idOf (id), name, spec.defaultValue > 0.5f);
@@ -69,6 +88,10 @@ std::unique_ptr<juce::RangedAudioParameter> makeSlotParameter (const SlotParamet
                     items.add (item);
             return std::make_unique<juce::AudioParameterChoice> (idOf (id), name, items, static_cast<int> (spec.defaultValue));
         }
+
+        case SlotParameterKind::integer:
+            return std::make_unique<juce::AudioParameterInt> (idOf (id), name, static_cast<int> (spec.minimum),
+                                                              static_cast<int> (spec.maximum), static_cast<int> (spec.defaultValue));
     }
 
     jassertfalse;
@@ -104,17 +127,15 @@ juce::AudioProcessorValueTreeState::ParameterLayout TarnelCompressorProcessor::c
     list.push_back (std::make_unique<juce::AudioParameterBool> (idOf ("bypass"), "Bypass", false));
 
     for (int slot = 0; slot < ParameterCounts::slots; ++slot)
-        for (const auto& spec : SlotParameterTable::block)
-            list.push_back (makeSlotParameter (spec, slot));
+        for (int row : SlotControls::hostOrder)
+            list.push_back (makeSlotParameter (SlotControls::rows[(size_t) row], slot));
 
     // Legacy blend between rails A and B, kept so old states and automation still load.
     for (int n = 1; n <= ParameterCounts::sections; ++n)
         list.push_back (makeSteppedFloat (sectionParameterId ("sectionMix", n), "Blend " + juce::String (n), 0.0f, 1.0f, 0.01f, 0.5f, blendValueText));
 
     for (int slot = 0; slot < ParameterCounts::slots; ++slot)
-        list.push_back (std::make_unique<juce::AudioParameterInt> (idOf (slotParameterId ("slotLane", slot)),
-                                                                   slotParameterName ("Branch Lane", slot),
-                                                                   0, ParameterCounts::lanes, 0));
+        list.push_back (makeSlotParameter (SlotControls::rows[(size_t) SlotControls::rowOf ("slotLane")], slot));
 
     for (int n = 1; n <= ParameterCounts::sections; ++n)
         addSectionBlock (list, n);

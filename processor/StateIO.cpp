@@ -9,7 +9,6 @@
 // check changes nothing; one that passes replaces the settings as a whole.
 #include "processor/TarnelCompressorProcessor.h"
 
-#include "bridge/ControllerBridge.h"
 #include "processor/LegacyMigration.h"
 
 #include <cmath>
@@ -416,7 +415,7 @@ void TarnelCompressorProcessor::setStateInformation (const void* data, int sizeI
     editorScale.store (storedEditorScale);
     mixerScale.store (storedMixerScale);
     fetLegacyLevel = legacyLevel;
-    fullRefreshFlag.store (true);
+    dispatch.requestFullRefresh();
     applyCounter.fetch_sub (1);
 
     if (bridge != nullptr)

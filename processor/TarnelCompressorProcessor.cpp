@@ -1,22 +1,8 @@
 #include "TarnelCompressorProcessor.h"
 
-#include "bridge/ControllerBridge.h"
-#include "editor/TarnelCompressorEditor.h"
 #include "processor/ParameterIds.h"
 #include "processor/slot/CompressorSlot.h"
 #include "update/UpdateChecker.h"
-
-namespace
-{
-// The per-slot ids the processor listens to (the smoothed and switch ids among them act).
-constexpr std::array<const char*, 32> listenedSlotIds {
-    "circuitType", "inputGain", "threshold", "ratio", "makeupGain", "knee", "attack", "release",
-    "autoGain", "autoRelease", "distortion", "mix", "outputGain", "scHPF", "scLPF", "scListen",
-    "scExternal", "optoMode", "allButtonsIn", "timeConstant", "stereoMode", "el8Audio", "arSelect",
-    "thresholdB", "timeConstantB", "makeupGainB", "ctrlLink", "outComp", "outCompRef", "scOff",
-    "dcThreshold", "dcThresholdB"
-};
-} // namespace
 
 TarnelCompressorProcessor::TarnelCompressorProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -27,7 +13,6 @@ TarnelCompressorProcessor::TarnelCompressorProcessor()
     , updateChecker (tnl::upd::getSharedUpdateChecker())
 {
     levelHistory = std::vector<PublishedLevelRecord> ((size_t) historySize);
-    allButtonsInState.fill (-1);
 
     slots.reserve ((size_t) numSlots);
     for (int i = 0; i < numSlots; ++i)
@@ -37,8 +22,9 @@ TarnelCompressorProcessor::TarnelCompressorProcessor()
     registerSlotListeners (true);
     cacheParameterPointers();
 
-    bridge = std::make_unique<ControllerBridge> (*this);
-    if (bridge->isEnabled())
+    if (const auto makeLink = installedProcessorServices().makeLink)
+        bridge = makeLink (*this);
+    if (bridge != nullptr && bridge->isEnabled())
         bridge->start();
 
     for (auto* p : getParameters())
@@ -67,9 +53,12 @@ TarnelCompressorProcessor::~TarnelCompressorProcessor()
 void TarnelCompressorProcessor::registerSlotListeners (bool add)
 {
     for (int s = 0; s < numSlots; ++s)
-        for (auto* base : listenedSlotIds)
+        for (const auto& row : SlotControls::rows)
         {
-            const auto id = slotParameterId (base, s);
+            // The smoothed and switched controls act on the audio thread.
+            if (row.dispatch == SlotDispatch::none)
+                continue;
+            const auto id = slotParameterId (row.baseId, s);
             if (add)
                 parameters.addParameterListener (id, this);
             else
@@ -108,17 +97,9 @@ void TarnelCompressorProcessor::prepareToPlay (double sampleRate, int maximumExp
         railFallTable[(size_t) k] = 1.0 - std::exp (-(double) k / (0.03 * (sampleRate > 0.0 ? sampleRate : 44100.0)));
     }
 
-    historyDecimation = juce::jmax (1, (int) std::lround (sampleRate / 1000.0));
-    railA = railB = railMarkerA = railMarkerB = 0.0f;
-    railValueA = railValueB = markerValueA = markerValueB = 0.0f;
-    railHold = {};
-    markerHold = {};
-    historyInput = historyOutput = historyReduction = 0.0f;
-    historyCount = 0;
+    meterRails.prepare (sampleRate);
 
-    for (auto& ring : dryHistory)
-        ring.assign (8192, 0.0f);
-    dryWritePosition = 0;
+    dryInput.prepare();
     fadesNeedArming = true;
 
     for (auto& ring : slotDryRings)
@@ -141,9 +122,7 @@ void TarnelCompressorProcessor::prepareToPlay (double sampleRate, int maximumExp
         }
     sectionGainsPrimed = false;
 
-    fullRefreshFlag = false;
-    for (auto& mask : changeMask)
-        mask = 0;
+    dispatch.clearPending();
     pushAllParameters();
 
     // Every slot starts from clean state; those outside the chain are reset again on entry.
@@ -171,9 +150,7 @@ void TarnelCompressorProcessor::reset()
         }
     sectionGainsPrimed = false;
 
-    for (auto& ring : dryHistory)
-        std::fill (ring.begin(), ring.end(), 0.0f);
-    dryWritePosition = 0;
+    dryInput.clear();
     fadesNeedArming = true;
 
     for (auto& ring : slotDryRings)
@@ -216,9 +193,15 @@ juce::AudioProcessorParameter* TarnelCompressorProcessor::getBypassParameter() c
     return parameters.getParameter ("bypass");
 }
 
+bool TarnelCompressorProcessor::hasEditor() const
+{
+    return installedProcessorServices().makeEditor != nullptr;
+}
+
 juce::AudioProcessorEditor* TarnelCompressorProcessor::createEditor()
 {
-    return new TarnelCompressorEditor (*this);
+    const auto makeEditor = installedProcessorServices().makeEditor;
+    return makeEditor != nullptr ? makeEditor (*this) : nullptr;
 }
 
 void TarnelCompressorProcessor::updateTrackProperties (const TrackProperties& properties)
@@ -243,12 +226,78 @@ void TarnelCompressorProcessor::setFocusedSlot (int index)
     focusedSlot.exchange (juce::jlimit (0, numSlots - 1, index));
 }
 
+void TarnelCompressorProcessor::cacheParameterPointers()
+{
+    chainSizeValue = parameters.getRawParameterValue ("chainSize");
+    bypassValue = parameters.getRawParameterValue ("bypass");
+
+    for (int s = 0; s < numSlots; ++s)
+    {
+        slotBypassValue[(size_t) s] = parameters.getRawParameterValue (slotParameterId ("slotBypass", s));
+        slotLaneValue[(size_t) s] = parameters.getRawParameterValue (slotParameterId ("slotLane", s));
+    }
+
+    for (int n = 1; n <= numSections; ++n)
+    {
+        auto& section = sectionValue[(size_t) n - 1];
+        const auto number = juce::String (n);
+        section[0] = parameters.getRawParameterValue ("sectionDrive" + number);
+        section[1] = parameters.getRawParameterValue ("sectionOut" + number);
+        section[2] = parameters.getRawParameterValue ("sectionDry" + number);
+        for (int j = 1; j <= numLanes; ++j)
+        {
+            section[(size_t) (2 + j)] = parameters.getRawParameterValue ("sectionRet" + number + "_" + juce::String (j));
+            section[(size_t) (8 + j)] = parameters.getRawParameterValue ("sectionSend" + number + "_" + juce::String (j));
+        }
+    }
+
+    dispatch.cachePointers();
+}
+
+const std::array<const char*, SlotControls::numSmoothed>& TarnelCompressorProcessor::smoothedBaseIds()
+{
+    static constexpr auto ids = SlotControls::idsOf (SlotControls::smoothedRows);
+    return ids;
+}
+
+const std::array<const char*, SlotControls::numSwitches>& TarnelCompressorProcessor::switchBaseIds()
+{
+    static constexpr auto ids = SlotControls::idsOf (SlotControls::switchRows);
+    return ids;
+}
+
+void TarnelCompressorProcessor::parameterChanged (const juce::String& parameterID, float)
+{
+    dispatch.markChanged (parameterID);
+}
+
+void TarnelCompressorProcessor::applyPendingChanges()
+{
+    if (dispatch.takeFullRefresh())
+        pushAllParameters();
+    else
+        dispatch.applyMarkedSwitches();
+}
+
+void TarnelCompressorProcessor::pushAllParameters()
+{
+    pushLevelCompensation();
+    dispatch.pushAll();
+}
+
+void TarnelCompressorProcessor::smoothAndPushParameters (int n)
+{
+    if (! dispatch.hasCachedPointers())
+        cacheParameterPointers();
+    dispatch.smoothAndPush (n, glideFactor (n));
+}
+
 CircuitTraits TarnelCompressorProcessor::getFocusedCircuitTraits() const
 {
     const int s = juce::jlimit (0, numSlots - 1, focusedSlot.load());
     auto& slot = *slots[(size_t) s];
     int c = slot.getCurrentIndex();
-    if (auto* p = circuitTypeValue[(size_t) s])
+    if (auto* p = dispatch.circuitTypeValue (s))
         c = juce::jlimit (0, numCircuits - 1, (int) std::lround (p->load()));
     return slot.getCircuit (c).getTraits();
 }

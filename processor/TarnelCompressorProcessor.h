@@ -5,18 +5,22 @@
 // and parameter dispatch live in their own source files (BlockProcessing.cpp,
 // ChainRouting.cpp, ParameterDispatch.cpp); all of them are members of this class.
 
+#include "processor/DryInputHistory.h"
 #include "processor/LevelHistory.h"
+#include "processor/MeterRails.h"
+#include "processor/ParameterDispatch.h"
+#include "processor/ProcessorServices.h"
+#include "processor/ParameterIds.h"
 #include "processor/dsp/CircuitTraits.h"
+#include "processor/slot/SlotControls.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <atomic>
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
-class CompressorSlot;
 class ControllerBridge;
 class ICompressorCircuit;
 
@@ -29,11 +33,11 @@ class TarnelCompressorProcessor : public juce::AudioProcessor,
                                   public juce::AudioProcessorValueTreeState::Listener
 {
 public:
-    static constexpr int numSlots = 10;
-    static constexpr int numSections = 5;
-    static constexpr int numLanes = 6;
-    static constexpr int numSmoothed = 13;
-    static constexpr int numSwitches = 19;
+    static constexpr int numSlots = ParameterCounts::slots;
+    static constexpr int numSections = ParameterCounts::sections;
+    static constexpr int numLanes = ParameterCounts::lanes;
+    static constexpr int numSmoothed = SlotControls::numSmoothed;
+    static constexpr int numSwitches = SlotControls::numSwitches;
     static constexpr int historySize = 32768;
 
     TarnelCompressorProcessor();
@@ -58,7 +62,7 @@ public:
     void reset() override;
     juce::AudioProcessorParameter* getBypassParameter() const override;
     juce::AudioProcessorEditor* createEditor() override;
-    bool hasEditor() const override { return true; }
+    bool hasEditor() const override;
     int getNumPrograms() override { return 1; }
     int getCurrentProgram() override { return 0; }
     void setCurrentProgram (int) override {}
@@ -80,7 +84,10 @@ public:
     void pushLevelCompensation();
 
     CompressorSlot& getSlot (int index) { return *slots[(size_t) juce::jlimit (0, numSlots - 1, index)]; }
-    ControllerBridge* getBridge() noexcept { return bridge.get(); }
+    // The controller link, as its own type (defined by the bridge library) and as the
+    // processor knows it; null when no link was installed.
+    ControllerBridge* getBridge() noexcept;
+    ControllerLink* getControllerLink() noexcept { return bridge.get(); }
     // The process-wide update checker this processor holds a handle on.
     tnl::upd::UpdateChecker* getUpdateChecker() noexcept { return updateChecker.get(); }
 
@@ -107,26 +114,17 @@ public:
 
     // Set by a state load on the message thread, read by the audio thread's full refresh.
     std::atomic<bool> fetLegacyLevel { false };
-    std::atomic<int> applyCounter { 0 };
-
-    // Parameter dispatch (audio thread unless noted).
-    std::array<std::atomic<uint32_t>, numSlots> changeMask {};
-    std::atomic<bool> fullRefreshFlag { false };
-
-    void parameterChanged (const juce::String& parameterID, float newValue) override;
-    void cacheParameterPointers();
-    void applyPendingChanges();
-    void applySwitchParameter (int slot, int bit, float value);
-    void updateAllButtonsIn (int slot);
-    void pushAllParameters();
-    void smoothAndPushParameters (int numSamples);
 
     // Ids of the smoothed and switch parameters, in bit order.
     static const std::array<const char*, numSmoothed>& smoothedBaseIds();
     static const std::array<const char*, numSwitches>& switchBaseIds();
 
-    double getSmoothedValue (int slot, int index) const noexcept { return smoothedValues[(size_t) slot][(size_t) index]; }
-    double getMaxPendingDistance() const noexcept { return maxPendingDistance; }
+    // Readings of the parameter dispatch (tests and benchmarks).
+    double getSmoothedValue (int slot, int index) const noexcept { return dispatch.getSmoothedValue (slot, index); }
+    double getMaxPendingDistance() const noexcept { return dispatch.getMaxPendingDistance(); }
+    // Depth of the bulk-apply bracket (0 outside it).
+    int getApplyCounter() const noexcept { return applyCounter.load(); }
+
     // The latency last reported to the host, in samples; the audio path reads this copy rather
     // than the framework's plain field, which the message thread writes.
     int getReportedLatency() const noexcept { return reportedLatency.load(); }
@@ -209,9 +207,15 @@ private:
     // Tells the host a new latency and keeps the audio path's copy. Message thread.
     void setReportedLatency (int samples);
 
+    // Parameter dispatch: the tree's listener and the audio thread's calls into the part.
+    void parameterChanged (const juce::String& parameterID, float newValue) override;
+    void cacheParameterPointers();
+    void applyPendingChanges();
+    void pushAllParameters();
+    void smoothAndPushParameters (int numSamples);
+
     // Audio path.
     void armBypassFades();
-    void writeDryHistory (const float* left, const float* right, int numSamples) noexcept;
     void updateMeters (const float* left, const float* right, bool magnitudesValid, bool muted, int start, int length) noexcept;
     void processChain (float* left, float* right, const float* scLeft, const float* scRight, int numSamples) noexcept;
     void processSerialSlot (int slotIndex, float* left, float* right, const float* scLeft, const float* scRight, int numSamples) noexcept;
@@ -228,36 +232,39 @@ private:
     {
         return (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * x));
     }
-    float rawValue (const std::atomic<float>* p, float fallback) const noexcept { return p != nullptr ? p->load() : fallback; }
+    float rawValue (const std::atomic<float>* p, float fallback) const noexcept { return rawParameterValue (p, fallback); }
     void registerSlotListeners (bool add);
 
     std::vector<std::unique_ptr<CompressorSlot>> slots;
     std::shared_ptr<tnl::upd::UpdateChecker> updateChecker;
-    std::unique_ptr<ControllerBridge> bridge;
+    std::unique_ptr<ControllerLink> bridge;
     UndoListener undoListener { *this };
 
     // Cached raw value pointers (null for an id the tree lacks).
     std::atomic<float>* chainSizeValue = nullptr;
     std::atomic<float>* bypassValue = nullptr;
     std::array<std::atomic<float>*, numSlots> slotBypassValue {}, slotLaneValue {};
-    std::array<std::array<std::atomic<float>*, numSmoothed>, numSlots> smoothedValuePtr {};
-    std::array<std::array<std::atomic<float>*, numSwitches>, numSlots> switchValuePtr {};
-    std::array<std::atomic<float>*, numSlots> circuitTypeValue {}, allButtonsInValue {};
     // Per section: Drive, Out, Dry, Return 1..6, Send 1..6.
     std::array<std::array<std::atomic<float>*, 15>, numSections> sectionValue {};
-    bool pointersCached = false;
-    std::unordered_map<juce::String, std::pair<int, int>> switchIdMap;
 
-    std::array<std::array<double, numSmoothed>, numSlots> smoothedValues {};
-    bool smoothersPrimed = false;
-    double maxPendingDistance = 0.0;
-    std::array<int, numSlots> allButtonsInState {};
+    // The per-slot controls from the tree to the slots.
+    SlotParameterDispatch dispatch { parameters, slots };
+
+public:
+    // The dispatch's change marks and refresh request and the bulk-apply depth, under the names
+    // the tests and presets read them by; the state is the dispatch part's.
+    std::array<std::atomic<uint32_t>, numSlots>& changeMask = dispatch.changeMasks();
+    std::atomic<bool>& fullRefreshFlag = dispatch.fullRefreshFlag();
+    // Depth of the bulk-apply bracket; the audio thread holds back per-parameter handling
+    // while it is above 0.
+    std::atomic<int> applyCounter { 0 };
+
+private:
 
     // Block processing.
     double currentSampleRate = 0.0;
     int preparedBlockSize = 0;
-    std::array<std::vector<float>, 2> dryHistory;
-    int dryWritePosition = 0;
+    DryInputHistory dryInput;
     double bypassFade = 0.0;
     bool fadesNeedArming = true;
     bool renderingForBypass = false;
@@ -266,11 +273,7 @@ private:
     std::array<std::vector<float>, 2> sidechainCopy;
     std::vector<float> inputMagnitude;
     std::array<float, 2> inputHold {}, outputHold {};
-    std::array<double, 2> railHold {}, markerHold {};
-    float railValueA = 0.0f, railValueB = 0.0f, markerValueA = 0.0f, markerValueB = 0.0f;
-    int historyDecimation = 110;
-    float historyInput = 0.0f, historyOutput = 0.0f, historyReduction = 0.0f;
-    int historyCount = 0;
+    MeterRails meterRails { { railA, railB, railMarkerA, railMarkerB, levelHistory, historyWriteIndex } };
     uint32_t subBlockSeed = 0x12345678u;
     static constexpr int maxSubBlock = 24;
     std::array<double, maxSubBlock + 1> glideTable {}, railFallTable {};

@@ -1,9 +1,26 @@
+// The processor's own undo history and A/B compare, independent of the host's undo. An undo
+// step is everything that changed between the outermost begin and end of a transaction, kept
+// as two snapshots of every parameter's normalised value. Change gestures open transactions
+// (TarnelCompressorProcessor::UndoListener), and bulk changes (A/B, slot reset, presets) open
+// one around all of their changes while the audio thread holds back per-parameter handling.
+// Everything here runs on the message thread; the members live in TarnelCompressorProcessor.
+//
 // Undo transactions, undo and redo, A/B compare and slot reset.
-#include "UndoHistory.h"
+#include "TarnelCompressorProcessor.h"
 
 #include "processor/ParameterIds.h"
 
 #include <cmath>
+
+namespace UndoTolerance
+{
+// Snapshot entries closer than this (normalised) are left alone when a snapshot is applied.
+constexpr float snapshotApply = 1.0e-7f;
+// Compare-store values closer than this (normalised) are left alone by an A/B switch.
+constexpr float compareApply = 1.0e-6f;
+// Defaults closer than this (normalised) are left alone by a slot reset.
+constexpr float slotReset = 1.0e-7f;
+} // namespace UndoTolerance
 
 namespace
 {
@@ -113,7 +130,7 @@ void TarnelCompressorProcessor::applyParameterSnapshot (const ParameterSnapshot&
             setInsideGesture (*p, juce::jlimit (0.0f, 1.0f, target));
     }
 
-    leaveApply (applyCounter, fullRefreshFlag);
+    leaveApply (applyCounter, dispatch.fullRefreshFlag());
     applyingSnapshot = false;
 }
 
@@ -125,7 +142,7 @@ void TarnelCompressorProcessor::beginBulkApply()
 
 void TarnelCompressorProcessor::endBulkApply()
 {
-    leaveApply (applyCounter, fullRefreshFlag);
+    leaveApply (applyCounter, dispatch.fullRefreshFlag());
     endUndoTransaction();
 }
 

@@ -28,11 +28,7 @@ double sanitised (float x) noexcept
 
 BrovaneDigital::BrovaneDigital()
 {
-    needle.time = 0.12;
-    needle.omega = 12.458333333333336;
-    needle.damping = 0.65;
-    needle.delay = 0.02;
-    needle.riseFactor = 1.0;
+    needle.setShape (brovaneDigitalTables::needleShape);
     needle.sampleRate = sampleRate;
 
     highPassL.highPass = highPassR.highPass = true;
@@ -53,11 +49,7 @@ void BrovaneDigital::prepare (double newSampleRate, int)
     lowPassR.reset();
     updateSideChainFilters();
 
-    needle.time = 0.12;
-    needle.omega = 12.458333333333336;
-    needle.damping = 0.65;
-    needle.delay = 0.02;
-    needle.riseFactor = 1.0;
+    needle.setShape (brovaneDigitalTables::needleShape);
     needle.sampleRate = sampleRate;
 
     sizeBuffers();
@@ -199,6 +191,8 @@ double BrovaneDigital::kneeCurveLookup (int row, double x) noexcept
 double BrovaneDigital::kneeReduction (double overshootDb) const noexcept
 {
     const double k0 = kneeCurveLookup (kneeRow, overshootDb);
+    if (kneeWeight == 0.0) // on a row of the grid: the blend is the row itself
+        return slope * k0;
     const double k1 = kneeCurveLookup (kneeRow + 1, overshootDb);
     return slope * (k0 + kneeWeight * (k1 - k0));
 }
@@ -207,30 +201,32 @@ double BrovaneDigital::pushWindowMaximum (double e) noexcept
 {
     const int capacity = (int) windowQueue.size();
     const int64_t stamp = windowStamp++;
+    // Head and count stay below the capacity, so one subtraction wraps any index they add up to.
+    const auto wrap = [capacity] (int index) { return index >= capacity ? index - capacity : index; };
 
     // Older entries that are not larger can never be the maximum again.
     while (queueCount > 0)
     {
-        const int back = (queueHead + queueCount - 1) % capacity;
+        const int back = wrap (queueHead + queueCount - 1);
         if (windowQueue[(size_t) back].value > e)
             break;
         --queueCount;
     }
-    windowQueue[(size_t) ((queueHead + queueCount) % capacity)] = { e, stamp };
+    windowQueue[(size_t) wrap (queueHead + queueCount)] = { e, stamp };
     ++queueCount;
 
     while (windowQueue[(size_t) queueHead].stamp <= stamp - lookahead)
     {
-        queueHead = (queueHead + 1) % capacity;
+        queueHead = wrap (queueHead + 1);
         --queueCount;
     }
     return windowQueue[(size_t) queueHead].value;
 }
 
-double BrovaneDigital::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
+void BrovaneDigital::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
-        return meterValue;
+        return;
 
     const bool useHighPass = scHighPassHz > 25.0;
     const bool useLowPass = scLowPassHz < 19000.0;
@@ -356,7 +352,6 @@ double BrovaneDigital::process (float* left, float* right, const float* sideLeft
     }
 
     meterValue = needle.process (-grEnvelope, numSamples);
-    return meterValue;
 }
 
 void BrovaneDigital::setMix (double wetShare)
@@ -416,8 +411,6 @@ void BrovaneDigital::setRelease (double ms)
 }
 
 void BrovaneDigital::setAutoRelease (bool on) { autoRelease = on; }
-void BrovaneDigital::setScListen (bool on) { scListen = on; }
-void BrovaneDigital::setScExternal (bool on) { scExternal = on; }
 
 void BrovaneDigital::setScHighPass (double hz)
 {
@@ -442,7 +435,6 @@ double BrovaneDigital::staticCurve (double inputDb) const
     return inputDb - kneeReduction (inputDb - threshold);
 }
 
-double BrovaneDigital::getMeter() const { return meterValue; }
 double BrovaneDigital::getGainReduction() const { return -grEnvelope; }
 CircuitTraits BrovaneDigital::getTraits() const { return circuitTraitsFor (circuitBrovaneDigital); }
 int BrovaneDigital::getLatency() const { return lookahead - 1; }

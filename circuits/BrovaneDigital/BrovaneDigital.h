@@ -11,13 +11,13 @@
 // the audio delayed by the same window, so peaks are caught before they pass.
 
 #include "processor/dsp/GrMeterBallistics.h"
-#include "processor/dsp/ICompressorCircuit.h"
+#include "processor/dsp/SideChainSettings.h"
 #include "processor/dsp/OnePoleFilter.h"
 
 #include <cstdint>
 #include <vector>
 
-class BrovaneDigital : public ICompressorCircuit
+class BrovaneDigital : public SideChainSettings
 {
 public:
     BrovaneDigital();
@@ -27,7 +27,7 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
     // Returns the needle reading (dB).
-    double process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) override;
+    void process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) override;
 
     void setMix (double wetShare) override;                  // 0..1
     void setRatio (double ratioParameterValue) override;     // ratio, 1 and above
@@ -37,10 +37,7 @@ public:
     void setAutoRelease (bool on) override;
     void setScHighPass (double hz) override;                 // Hz; acts above 25 Hz
     void setScLowPass (double hz) override;                  // Hz; acts below 19000 Hz
-    void setScListen (bool on) override;
-    void setScExternal (bool on) override;
     double staticCurve (double inputDb) const override;      // dB in, dB out (before makeup)
-    double getMeter() const override;                        // dB, needle
     double getGainReduction() const override;                // dB, -grEnvelope
     CircuitTraits getTraits() const override;
     int getLatency() const override;                         // samples: lookahead - 1
@@ -76,9 +73,6 @@ private:
     double mix = 1.0;
     bool autoRelease = false;
     double scHighPassHz = 20.0;
-    double scLowPassHz = 20000.0;
-    bool scListen = false;
-    bool scExternal = false;
 
     // Derived by recompute.
     double attackSamples = 0.0;
@@ -123,5 +117,4 @@ private:
     int averagePosition = 0;
 
     GrMeterBallistics needle;
-    double meterValue = 0.0;
 };

@@ -4,6 +4,8 @@
 // reduction (dB, before the ratio slope) for overshoots of -14 to +20 dB above the threshold in
 // 1 dB steps; column c is the overshoot c - 14.
 
+#include "processor/dsp/GrMeterBallistics.h"
+
 namespace brovaneDigitalTables
 {
 constexpr int numRatios = 16;
@@ -54,4 +56,6 @@ static_assert (sizeof (kneeRow1) / sizeof (double) == kneeColumns, "knee row 1 s
 static_assert (sizeof (kneeRow2) / sizeof (double) == kneeColumns, "knee row 2 size");
 static_assert (sizeof (kneeRow3) / sizeof (double) == kneeColumns, "knee row 3 size");
 static_assert (sizeof (kneeGrid) / sizeof (kneeGrid[0]) == numKneeRows, "knee grid size");
+// The gain-reduction needle: time, natural frequency, damping, target delay, rise factor.
+inline constexpr GrMeterBallistics::Shape needleShape { 0.12, 12.458333333333336, 0.65, 0.02, 1.0 };
 } // namespace brovaneDigitalTables

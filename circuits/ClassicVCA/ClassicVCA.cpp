@@ -1,6 +1,7 @@
 #include "ClassicVCA.h"
 
 #include "ClassicVcaRatio.h"
+#include "processor/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,17 +18,13 @@ constexpr double maxScHighPassHz = 2000.0;
 constexpr double oversamplerCutoff = 0.145;
 constexpr double dcCornerFactor = 31.4;  // DC blocker coefficient is 1 - 31.4/rate
 
-double finiteOrZero (double x) noexcept { return std::isfinite (x) ? x : 0.0; }
+using brovane::finiteOrZero;
 
 } // namespace
 
 ClassicVCA::ClassicVCA()
 {
-    needle.time = 0.06;
-    needle.omega = 24.91666666666667;
-    needle.damping = 0.65;
-    needle.delay = 0.02;
-    needle.riseFactor = 2.0;
+    needle.setShape (classicvca::needleShape);
     prepare (sampleRate, 0);
 }
 
@@ -67,7 +64,8 @@ void ClassicVCA::reset()
     meterValue = 0.0;
     oversamplerL.reset();
     oversamplerR.reset();
-    dcInL = dcOutL = dcInR = dcOutR = 0.0;
+    dcL.reset();
+    dcR.reset();
     highPassL.reset();
     highPassR.reset();
     lowPassL.reset();
@@ -99,10 +97,10 @@ void ClassicVCA::updateSideChain() noexcept
     }
 }
 
-double ClassicVCA::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
+void ClassicVCA::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
-        return meterValue;
+        return;
 
     const int latency = getLatency();
     dryL.setDelay (latency);
@@ -145,17 +143,12 @@ double ClassicVCA::process (float* left, float* right, const float* sideLeft, co
                                 ? std::clamp (std::pow (10.0, -gainReduction / 20.0), minimumGain, 1.0)
                                 : 1.0;
 
-        oversamplerL.upsample (gain * xL, upL);
-        oversamplerR.upsample (gain * xR, upR);
-        const double yL = oversamplerL.downsample (upL);
-        const double yR = oversamplerR.downsample (upR);
+        Oversampler4x::upsamplePair (oversamplerL, gain * xL, upL, oversamplerR, gain * xR, upR);
+        double yL = 0.0, yR = 0.0;
+        Oversampler4x::downsamplePair (oversamplerL, upL, yL, oversamplerR, upR, yR);
 
-        const double zL = yL - dcInL + dcCoef * dcOutL;
-        const double zR = yR - dcInR + dcCoef * dcOutR;
-        dcInL = yL;
-        dcOutL = zL;
-        dcInR = yR;
-        dcOutR = zR;
+        const double zL = dcL.process (yL, dcCoef);
+        const double zR = dcR.process (yR, dcCoef);
 
         if (scListen)
         {
@@ -170,7 +163,6 @@ double ClassicVCA::process (float* left, float* right, const float* sideLeft, co
     }
 
     meterValue = needle.process (-gainReduction, numSamples);
-    return meterValue;
 }
 
 double ClassicVCA::slope() const noexcept
@@ -211,9 +203,6 @@ void ClassicVCA::setScLowPass (double hz)
     updateSideChain();
 }
 
-void ClassicVCA::setScListen (bool on) { scListen = on; }
-void ClassicVCA::setScExternal (bool on) { scExternal = on; }
-
 double ClassicVCA::staticCurve (double inputDb) const
 {
     if (inputDb <= threshold)
@@ -221,7 +210,6 @@ double ClassicVCA::staticCurve (double inputDb) const
     return inputDb - slope() * (inputDb - threshold);
 }
 
-double ClassicVCA::getMeter() const { return meterValue; }
 double ClassicVCA::getGainReduction() const { return -gainReduction; }
 CircuitTraits ClassicVCA::getTraits() const { return circuitTraitsFor (circuitClassicVCA); }
 int ClassicVCA::getLatency() const { return oversamplerL.getLatency(); }

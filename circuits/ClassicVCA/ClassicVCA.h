@@ -10,12 +10,13 @@
 
 #include "processor/dsp/EmphasisChain.h"
 #include "processor/dsp/GrMeterBallistics.h"
-#include "processor/dsp/ICompressorCircuit.h"
+#include "processor/dsp/DcBlocker.h"
+#include "processor/dsp/SideChainSettings.h"
 #include "processor/dsp/OnePoleFilter.h"
 #include "processor/dsp/Oversampler4x.h"
 #include "processor/dsp/ShortDelayLine.h"
 
-class ClassicVCA : public ICompressorCircuit
+class ClassicVCA : public SideChainSettings
 {
 public:
     ClassicVCA();
@@ -24,16 +25,13 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
     // Returns the needle reading (dB).
-    double process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) override;
+    void process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) override;
 
     void setMix (double wetShare) override;             // 0..1
     void setRatio (double knobValue) override;          // panel value 1..40, see ratioFromKnob
     void setScHighPass (double hz) override;            // Hz up to 2000: sets the detector emphasis
     void setScLowPass (double hz) override;             // Hz; filters the detector only below 19000
-    void setScListen (bool on) override;
-    void setScExternal (bool on) override;
     double staticCurve (double inputDb) const override; // dB in, dB out (before makeup)
-    double getMeter() const override;                   // dB, needle
     double getGainReduction() const override;           // dB, 0 or below
     CircuitTraits getTraits() const override;
     int getLatency() const override;                    // samples: 23 below 60000 Hz, else 7
@@ -51,9 +49,6 @@ private:
     double ratioKnob = -1.0; // last knob value, to skip unchanged pushes
     double mix = 1.0;
     double scHighPassHz = 20.0;
-    double scLowPassHz = 20000.0;
-    bool scListen = false;
-    bool scExternal = false;
 
     double rmsCoef = 0.0;
     double grCoef = 0.0;
@@ -67,9 +62,8 @@ private:
 
     Oversampler4x oversamplerL, oversamplerR;
     double dcCoef = 0.0;
-    double dcInL = 0.0, dcOutL = 0.0, dcInR = 0.0, dcOutR = 0.0;
+    DcBlocker dcL, dcR;
     ShortDelayLine dryL, dryR;
 
     GrMeterBallistics needle;
-    double meterValue = 0.0;
 };

@@ -2,6 +2,8 @@
 
 // Measured figures of the KV-160: the ratio-knob law and the detector's emphasis bands.
 
+#include "processor/dsp/GrMeterBallistics.h"
+
 #include <array>
 
 namespace classicvca
@@ -18,4 +20,6 @@ constexpr std::array<double, 5> emphasisBandsHz { 45.0, 210.0, 1000.0, 4700.0, 1
 constexpr double emphasisStageDb = 6.85;
 constexpr double emphasisLastStageExtraDb = 1.8;
 constexpr double emphasisOutputDb = -13.25;
+// The gain-reduction needle: time, natural frequency, damping, target delay, rise factor.
+inline constexpr GrMeterBallistics::Shape needleShape { 0.06, 24.91666666666667, 0.65, 0.02, 2.0 };
 } // namespace classicvca

@@ -1,19 +1,17 @@
 #include "KV670.h"
 
 #include "KV670Tables.h"
+#include "processor/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using brovane::pi;
 
 // Non-finite samples count as 0.
-double finiteOrZero (double x) noexcept
-{
-    return std::isfinite (x) ? x : 0.0;
-}
+using brovane::finiteOrZero;
 
 // Treble pole: above 60 kHz a plain roll-off near 36 kHz; below it the pole that gives the
 // magnitude of a one-pole (pole exp(-3π/4)) at π/4 at 12 kHz, so the top end sounds alike
@@ -117,11 +115,7 @@ void KV670::updateCoefficients() noexcept
     holdC14000 = smoothingPole (14000.0, sr);
 
     needle.sampleRate = sr;
-    needle.time = 0.11;
-    needle.omega = 13.590909090909092;
-    needle.damping = 0.8;
-    needle.delay = 0.02;
-    needle.riseFactor = 1.0;
+    needle.setShape (kv670tables::needleShape);
 }
 
 void KV670::updateSideChainHighPass() noexcept
@@ -202,21 +196,6 @@ void KV670::setScHighPass (double hz)
         return;
     scHighPassHz = v;
     updateSideChainHighPass();
-}
-
-void KV670::setScLowPass (double hz)
-{
-    if (std::isfinite (hz))
-        scLowPassHz = hz;
-}
-
-void KV670::setScListen (bool on)
-{
-    scListen = on;
-}
-void KV670::setScExternal (bool on)
-{
-    scExternal = on;
 }
 
 double KV670::staticCurve (double inputDb) const
@@ -364,10 +343,10 @@ double KV670::holdReduction (Channel& ch, int n, double grDb) const noexcept
     return -std::max (h, x);
 }
 
-double KV670::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
+void KV670::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
-        return 0.0;
+        return;
 
     dryLeft.setDelay (dryDelay());
     dryRight.setDelay (dryDelay());
@@ -482,5 +461,4 @@ double KV670::process (float* left, float* right, const float* sideLeft, const f
     }
 
     meterValue = needle.process (grAverage, numSamples);
-    return 0.0;
 }

@@ -13,12 +13,12 @@
 #include "KV670GainComputer.h"
 
 #include "processor/dsp/GrMeterBallistics.h"
-#include "processor/dsp/ICompressorCircuit.h"
+#include "processor/dsp/SideChainSettings.h"
 #include "processor/dsp/OnePoleFilter.h"
 #include "processor/dsp/Oversampler4x.h"
 #include "processor/dsp/ShortDelayLine.h"
 
-class KV670 : public ICompressorCircuit
+class KV670 : public SideChainSettings
 {
 public:
     enum StereoMode : int
@@ -36,17 +36,14 @@ public:
 
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
-    double process (float* left, float* right, const float* sideLeft, const float* sideRight,
-                    int numSamples) override;
+    void process (float* left, float* right, const float* sideLeft, const float* sideRight,
+                  int numSamples) override;
 
     void setMix (double wetShare) override;              // 0..1
     void setDcThreshold (double knobPosition) override;  // side A trim, 0..1
     void setDcThresholdB (double knobPosition) override; // side B trim, 0..1
     void setModeValue (double value) override;           // character amount 0..3
     void setScHighPass (double hz) override;             // at most 500 Hz
-    void setScLowPass (double hz) override;              // stored only: no side-chain low-pass here
-    void setScListen (bool on) override;
-    void setScExternal (bool on) override;
     double staticCurve (double inputDb) const override; // side A's curve, dB in, dB out
     void setTimeConstant (int oneToSix) override;
     void setStereoMode (int choiceIndex) override; // 0..3, see StereoMode
@@ -54,7 +51,6 @@ public:
     void setTimeConstantB (int oneToSix) override;
     void setMakeupB (double dB) override;
     void setCtrlLink (bool on) override; // side B follows side A
-    double getMeter() const override { return meterValue; }
     double getGainReduction() const override { return grAverage; } // mean of both sides, dB
     double getGainReductionB() const override { return grA; }      // side A, dB
     double getGainReductionC() const override { return grB; }      // side B, dB
@@ -104,9 +100,6 @@ private:
     double mix = 1.0;
     double modeValue = 1.0;
     double scHighPassHz = 20.0;
-    double scLowPassHz = 20000.0;
-    bool scListen = false;
-    bool scExternal = false;
 
     KV670Trim trimA, trimB;
 
@@ -121,5 +114,4 @@ private:
     GrMeterBallistics needle;
 
     double grAverage = 0.0, grA = 0.0, grB = 0.0; // dB, 0 or below
-    double meterValue = 0.0;
 };

@@ -3,6 +3,8 @@
 // Measured data of the two-channel variable-mu model: the DC-threshold trim (threshold
 // offset, knee and slope scale over the trim's travel) and the six time constants.
 
+#include "processor/dsp/GrMeterBallistics.h"
+
 #include <array>
 
 namespace kv670tables
@@ -55,4 +57,6 @@ constexpr std::array<TimeConstantRow, timeConstantCount> timeConstants{{
     {2.6, 180.0, 180.0, 2.0, 0.21},
     {1.3, 330.0, 330.0, 8.0, 0.54},
 }};
+// The gain-reduction needle: time, natural frequency, damping, target delay, rise factor.
+inline constexpr GrMeterBallistics::Shape needleShape { 0.11, 13.590909090909092, 0.8, 0.02, 1.0 };
 } // namespace kv670tables

@@ -22,8 +22,8 @@ public:
 
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
-    double process (float* left, float* right, const float* sideLeft, const float* sideRight,
-                    int numSamples) override;
+    void process (float* left, float* right, const float* sideLeft, const float* sideRight,
+                  int numSamples) override;
 
     void setThreshold (double dB) override;
     void setMix (double wetShare) override; // 0..1

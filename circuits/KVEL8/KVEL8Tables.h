@@ -3,6 +3,8 @@
 // Measured data of the stepped-ratio model: the eight ratio steps with their detector
 // character, the attack and release tables and the gain curve of every step.
 
+#include "processor/dsp/GrMeterBallistics.h"
+
 #include <array>
 
 namespace kvel8tables
@@ -69,4 +71,6 @@ constexpr std::array<CurveRow, stepCount> curves{{
     {0.002, 0.002, 0.002, 0.002, 0.002, 0.002, 0.002, 0.002, 0.002, 0.002, 0.002, 0.003,
      0.003, 0.315, 2.161, 4.104, 6.05, 8.005, 9.967, 11.927, 13.885, 15.846, 17.813, 19.776},
 }};
+// The gain-reduction needle: time, natural frequency, damping, target delay, rise factor.
+inline constexpr GrMeterBallistics::Shape needleShape { 0.065, 23.0, 0.65, 0.02, 1.0 };
 } // namespace kvel8tables

@@ -1,15 +1,38 @@
-// Set-up of the fitted-curve model: settings, knob-derived timing and rate coefficients.
+// The fitted-curve model: settings and coefficients, then the signal path (the three
+// envelopes, the selection with its crossfade, the low-frequency trim and the oversampled
+// output stage).
 
 #include "TT1B.h"
 
 #include "TT1BTables.h"
+
+#include "processor/dsp/DspMath.h"
+#include "processor/dsp/OnePoleFilter.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using brovane::pi;
+
+using brovane::finiteOrZero;
+
+// Detector levels at or below 1e-7 read as this.
+constexpr double detectorFloorDb = -80.0;
+
+// Asymmetric soft limit approaching 1.85·c (c = 1.1 positive, 0.9 negative).
+double softLimit (double w) noexcept
+{
+    const double c = w > 0.0 ? 1.1 : 0.9;
+    const double k = 0.95 * c;
+    const double mag = std::abs (w);
+    if (!(mag > k))
+        return w;
+    const double d = 0.9 * c;
+    const double u = (mag - k) / d;
+    return std::copysign (k + d * u / std::pow (1.0 + std::pow (u, 2.5), 0.4), w);
+}
 } // namespace
 
 TT1B::TT1B()
@@ -141,7 +164,7 @@ void TT1B::updateRateCoefficients() noexcept
     const double sr = sampleRate;
     fastUp = smoothingStep (0.0002, sr);
     fastDown = smoothingStep (0.002, sr);
-    lowBand = 1.0 - std::exp (-2.0 * pi * 5.0 / sr);
+    lowBand = 1.0 - OnePoleFilter::coefficientFor (5.0, sr);
     meanSquareCoefficient = smoothingStep (0.02, sr);
     lowPeakDecay = std::exp (-1.0 / (0.05 * sr));
 
@@ -158,18 +181,14 @@ void TT1B::updateRateCoefficients() noexcept
 
     dc1Pole = 1.0 - 31.4 / sr;
     dc2Pole = std::exp (-2.0 * pi * 7.2 / sr);
-    postCoefficient = 1.0 - std::exp (-2.0 * pi * 35400.0 / (4.0 * sr));
+    postCoefficient = 1.0 - OnePoleFilter::coefficientFor (35400.0, 4.0 * sr);
     selectStep = 1.0 / (0.01 * sr);
 
     scHighPass5.setCutoff (5.0, sr);
     scHighPass5.highPass = true;
 
     needle.sampleRate = sr;
-    needle.time = 0.125;
-    needle.omega = 11.96;
-    needle.damping = 0.8;
-    needle.delay = 0.045;
-    needle.riseFactor = 1.0;
+    needle.setShape (tt1btables::needleShape);
 }
 
 void TT1B::updateSideChainFilters() noexcept
@@ -280,4 +299,201 @@ CircuitTraits TT1B::getTraits() const
 int TT1B::getLatency() const
 {
     return channels[0].oversampler.getLatency();
+}
+
+double TT1B::selected (int selection) const noexcept
+{
+    switch (selection)
+    {
+        case fixedSelect:
+            return fixedF;
+        case fixedManual:
+            return std::max (manualM, fixedF);
+        default:
+            return manualM;
+    }
+}
+
+double TT1B::lowFrequencyTrim (double reduction, double weight) const noexcept
+{
+    const double v = std::max (0.0, reduction);
+    if (v == 0.0)
+        return reduction > 0.0 ? reduction : 0.0;
+
+    const double c = v > 26.0 ? (v - 26.0) / 12.0 : 0.0;
+    const double v3 = v * v * v;
+    constexpr double corner3 = 1.139 * 1.139 * 1.139;
+    double m = std::pow (10.0, -(0.65 * v + 0.0038 * v * v) / 20.0) * std::exp (-c) * v3 / (v3 + corner3) * weight * lowRatio;
+    if (v > 10.2)
+    {
+        // Bright material keeps more of its reduction.
+        const double b = std::sqrt (std::max (0.0, meanHigh) / std::max (1e-12, meanAll - meanHigh));
+        const double bw = std::clamp ((b - 0.1) / 0.15, 0.0, 1.0);
+        m *= std::exp (-0.10937279186999999 * bw * (v - 10.2));
+    }
+    return std::max (0.0, reduction - m);
+}
+
+void TT1B::updateEnvelopes (double s) noexcept
+{
+    const double sr = sampleRate;
+    const double r1 = s > 0.0 ? 1.0477 * s : 0.92 * 1.0477 * std::abs (s);
+    const double r2 = s > 0.0 ? 1.0477 * s : 0.994 * 1.0477 * std::abs (s);
+
+    const double g1 = curveShare * tt1bGainComputer (brovane::toDb (r1, detectorFloorDb), curve);
+
+    fastPeak += (r2 - fastPeak) * (r2 > fastPeak ? fastUp : fastDown);
+    const double g2 = tt1bGainComputer (brovane::toDb (fastPeak * 0.7762471166286917, detectorFloorDb), curve); // A·10^-0.11
+
+    // Programme reduction G.
+    if (g1 > programG)
+    {
+        const double x = std::clamp (g1 / 19.0, 0.4, 2.5);
+        attackTime = std::max (0.00005, attackFactor * std::pow (x, attackExponent));
+        programG += (g1 - programG) * brovane::onePoleStep (attackTime * sr);
+        releaseStarted = false;
+    }
+    else
+    {
+        if (!releaseStarted)
+        {
+            releaseStarted = true;
+            releaseClock = 0.0;
+            const double rho = 17.1 / std::min (30.0, std::max (10.0, programG));
+            releaseRateA = rateBase * std::pow (rho, rateExponent);
+            releaseRateB = growthBase * std::pow (rho, 0.55);
+        }
+        // Slow onset, exponential acceleration, slowing again near the level still demanded.
+        releasePeak = std::max (r1, releasePeak + (r1 - releasePeak) * releasePeakCoefficient);
+        const double g3 = curveShare * tt1bGainComputer (brovane::toDb (releasePeak, detectorFloorDb), curve);
+        const double rate = std::min (4000.0, releaseRateA * std::exp (releaseRateB * releaseClock)) * (1.0 - std::exp (-releaseClock / 0.0015));
+        const double demanded = std::max (g3, g1);
+        const double v = std::clamp ((programG - demanded) / 4.4, 0.0, 1.0);
+        programG = std::max (programG - (0.477 + 0.523 * v) * rate / sr, demanded);
+        releaseClock += 1.0 / sr;
+    }
+
+    // Manual reduction M, a slower copy of G.
+    if (programG > manualM)
+    {
+        const double t = std::max (0.00001, 0.5351 * attackTime * std::min (1.0, 0.5 * (programG - manualM)));
+        manualM += (programG - manualM) * brovane::onePoleStep (t * sr);
+    }
+    else
+    {
+        manualM = programG;
+    }
+
+    // Fixed reduction F.
+    if (g2 > fixedF)
+    {
+        const double tau = 0.001 * 3.2133 * std::pow (std::min (32.0, std::max (2.0, g2)), -0.655);
+        fixedF += (g2 - fixedF) * brovane::onePoleStep (tau * sr);
+        fixedReleaseStarted = false;
+    }
+    else
+    {
+        const double u = fixedF - floorOffset;
+        if (!fixedReleaseStarted)
+        {
+            fixedReleaseStarted = true;
+            fixedU0 = std::max (0.25, u);
+            fixedAlpha = 0.001 * std::max (0.3, 0.16656 * fixedU0 + 0.67918);
+            fixedBeta = 0.00024 * fixedU0 + 1.24334;
+        }
+        const double drop = std::max (0.0, std::pow (std::clamp (u / fixedU0, 0.0001, 1.0), fixedBeta) * u / fixedAlpha);
+        fixedF = std::max (fixedF - drop / sr, g2);
+    }
+
+    // Low-frequency analysis. The band's speed follows the reduction in use: the fixed envelope
+    // under "Fixed" (so the attack and release knobs stay out of it), otherwise G.
+    const double absS = std::abs (s);
+    lowPeak = absS > lowPeak * lowPeakDecay ? absS : lowPeak * lowPeakDecay;
+    lowBand5 += (s - lowBand5) * lowBand;
+    const double speedReduction = arSelect == fixedSelect ? fixedF : programG;
+    const double bandStep = std::min (0.5, 2.0 * pi * (74.3393 + 12.694600000000008 * std::min (1.0, std::max (0.0, speedReduction) / 10.0)) / sr);
+    lowBandV += (lowBand5 - lowBandV) * bandStep;
+    lowRatio = lowBandV / std::max (0.00001, lowPeak);
+
+    const double h = bright2.process (brightness, bright1.process (brightness, s));
+    meanAll += (s * s - meanAll) * meanSquareCoefficient;
+    meanHigh += (h * h - meanHigh) * meanSquareCoefficient;
+}
+
+double TT1B::outputStage (int index, double x, double gain) noexcept
+{
+    Channel& ch = channels[index];
+    double up[Oversampler4x::factor];
+    ch.oversampler.upsample (gain * x, up);
+    for (double& y : up)
+    {
+        ch.post += (softClipBeyondTwo (y) - ch.post) * postCoefficient;
+        y = ch.post;
+    }
+    const double y = std::clamp (ch.oversampler.downsample (up), -10.0, 10.0);
+
+    const double z1 = dc1Pole * ch.dc1State + (y - ch.dc1Previous);
+    ch.dc1State = z1;
+    ch.dc1Previous = y;
+    const double z2 = dc2Pole * ch.dc2State + (z1 - ch.dc2Previous);
+    ch.dc2State = z2;
+    ch.dc2Previous = z1;
+
+    return softLimit (std::clamp (z2 * makeup, -10.0, 10.0));
+}
+
+void TT1B::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
+{
+    if (left == nullptr || right == nullptr || numSamples <= 0)
+        return;
+
+    dryLeft.setDelay (dryDelay());
+    dryRight.setDelay (dryDelay());
+    const bool useExternal = scExternal && sideLeft != nullptr && sideRight != nullptr;
+    const double trimWeight = getTrimWeight();
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        const double rawL = finiteOrZero (left[i]);
+        const double rawR = finiteOrZero (right[i]);
+        const double dL = dryLeft.process (rawL);
+        const double dR = dryRight.process (rawR);
+        const double xL = std::clamp (finiteOrZero (rawL * inputGain), -10.0, 10.0);
+        const double xR = std::clamp (finiteOrZero (rawR * inputGain), -10.0, 10.0);
+
+        // The stronger side-chain channel keys both channels, with its sign.
+        const double sL = useExternal ? finiteOrZero (sideLeft[i]) : xL;
+        const double sR = useExternal ? finiteOrZero (sideRight[i]) : xR;
+        double s = std::abs (sL) >= std::abs (sR) ? sL : sR;
+        if (scHighPassActive)
+            s = scHighPass.process (s);
+        if (scLowPassActive)
+            s = scLowPass.process (s);
+        s = scHighPass5.process (s);
+
+        updateEnvelopes (s);
+
+        double d = lowFrequencyTrim (selected (arSelect), trimWeight);
+        if (selectFade < 1.0)
+        {
+            const double d0 = selected (previousSelect);
+            d = d0 + (d - d0) * selectFade;
+            selectFade = std::min (1.0, selectFade + selectStep);
+        }
+
+        const double gain = std::pow (10.0, -d / 20.0);
+        const double wL = outputStage (0, xL, gain);
+        const double wR = outputStage (1, xR, gain);
+
+        double yL = dL + (wL - dL) * mix;
+        double yR = dR + (wR - dR) * mix;
+        if (scListen)
+            yL = yR = s;
+
+        left[i] = (float)std::clamp (finiteOrZero (yL), -4.0, 4.0);
+        right[i] = (float)std::clamp (finiteOrZero (yR), -4.0, 4.0);
+        grOut = -d;
+    }
+
+    meterValue = needle.process (grOut, numSamples);
 }

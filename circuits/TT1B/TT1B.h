@@ -32,8 +32,8 @@ public:
 
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
-    double process (float* left, float* right, const float* sideLeft, const float* sideRight,
-                    int numSamples) override;
+    void process (float* left, float* right, const float* sideLeft, const float* sideRight,
+                  int numSamples) override;
 
     void setThreshold (double dB) override;  // -60..0
     void setMix (double wetShare) override;  // 0..1

@@ -3,6 +3,8 @@
 // Measured timing data of the fitted-curve model, over the attack knob position pA and the
 // release knob position pR (both 0..1).
 
+#include "processor/dsp/GrMeterBallistics.h"
+
 #include <array>
 
 namespace tt1btables
@@ -26,4 +28,6 @@ constexpr std::array<double, 8> rateBase{5285.0, 1936.6, 208.8, 40.31, 15.07, 8.
 constexpr std::array<double, 8> growthBase{36.0, 0.14, 7.435, 6.45, 2.22, 0.45, 0.09, 0.02};
 // Rate exponent E8.
 constexpr std::array<double, 8> rateExponent{3.1, 3.1, 2.37, 2.16, 1.89, 1.47, 1.05, 1.05};
+// The gain-reduction needle: time, natural frequency, damping, target delay, rise factor.
+inline constexpr GrMeterBallistics::Shape needleShape { 0.125, 11.96, 0.8, 0.045, 1.0 };
 } // namespace tt1btables

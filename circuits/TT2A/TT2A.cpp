@@ -1,6 +1,9 @@
 #include "TT2A.h"
 
+#include "TT2ATables.h"
+
 #include "processor/dsp/HighShelf.h"
+#include "processor/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +20,7 @@ constexpr double outputShelfDb = 0.94;
 constexpr double inputLimit = 10.0;     // scaled input and wet path are held to ±10
 constexpr double outputLimit = 4.0;     // every written sample is held to ±4
 
-double finiteOrZero (double x) noexcept { return std::isfinite (x) ? x : 0.0; }
+using brovane::finiteOrZero;
 
 float toOutput (double y) noexcept
 {
@@ -35,11 +38,7 @@ void smoothToward (double& v, double y, double coef) noexcept
 TT2A::TT2A()
 {
     threshold = -30.0;
-    needle.time = 0.0896;
-    needle.omega = 16.685267857142858;
-    needle.damping = 1.664;
-    needle.delay = 0.02;
-    needle.riseFactor = 1.0;
+    needle.setShape (tt2atables::needleShape);
     prepare (sampleRate, 0);
 }
 
@@ -49,7 +48,7 @@ void TT2A::prepare (double newSampleRate, int)
 
     cell.prepare (sampleRate);
     shaper.prepare (sampleRate);
-    gainCoef = 1.0 - std::exp (-1.0 / (0.0008 * sampleRate));
+    gainCoef = brovane::onePoleStep (0.0008 * sampleRate);
 
     const auto rounded = (int) std::lround (lookaheadSeconds * sampleRate);
     lookahead = rounded < 2 ? 1 : rounded;
@@ -91,7 +90,8 @@ void TT2A::reset()
     sideChainR.reset();
     outputShelfL.reset();
     outputShelfR.reset();
-    dcInL = dcOutL = dcInR = dcOutR = 0.0;
+    dcL.reset();
+    dcR.reset();
     needle.reset();
     meterValue = 0.0;
     oversamplerL.reset();
@@ -105,10 +105,10 @@ void TT2A::updateSideChainCut() noexcept
     sideChainR.setCut (scHighPassHz, sampleRate);
 }
 
-double TT2A::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
+void TT2A::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0 || scaledRingL.empty())
-        return meterValue;
+        return;
 
     const int dryDelay = oversamplerL.getLatency();
     dryL.setDelay (dryDelay);
@@ -147,23 +147,20 @@ double TT2A::process (float* left, float* right, const float* sideLeft, const fl
         const double h = gainSmoothB;
         const double gain = std::pow (10.0, -h / 20.0);
 
-        oversamplerL.upsample (gain * delayedL, upL);
-        oversamplerR.upsample (gain * delayedR, upR);
+        Oversampler4x::upsamplePair (oversamplerL, gain * delayedL, upL, oversamplerR, gain * delayedR, upR);
         shaper.beginSample (gain, level);
         for (int i = 0; i < Oversampler4x::factor; ++i)
         {
             upL[i] = shaper.shape (upL[i]);
             upR[i] = shaper.shape (upR[i]);
         }
-        const double yL = std::clamp (oversamplerL.downsample (upL), -inputLimit, inputLimit);
-        const double yR = std::clamp (oversamplerR.downsample (upR), -inputLimit, inputLimit);
+        double downL = 0.0, downR = 0.0;
+        Oversampler4x::downsamplePair (oversamplerL, upL, downL, oversamplerR, upR, downR);
+        const double yL = std::clamp (downL, -inputLimit, inputLimit);
+        const double yR = std::clamp (downR, -inputLimit, inputLimit);
 
-        const double zL = yL - dcInL + dcCoef * dcOutL;
-        const double zR = yR - dcInR + dcCoef * dcOutR;
-        dcInL = yL;
-        dcOutL = zL;
-        dcInR = yR;
-        dcOutR = zR;
+        const double zL = dcL.process (yL, dcCoef);
+        const double zR = dcR.process (yR, dcCoef);
 
         const double wL = outputLimiter (std::clamp (outputShelfL.process (outputShelf, zL) * makeup, -inputLimit, inputLimit));
         const double wR = outputLimiter (std::clamp (outputShelfR.process (outputShelf, zR) * makeup, -inputLimit, inputLimit));
@@ -192,7 +189,6 @@ double TT2A::process (float* left, float* right, const float* sideLeft, const fl
     }
 
     meterValue = needle.process (gainReduction, numSamples);
-    return meterValue;
 }
 
 void TT2A::setThreshold (double dB)
@@ -220,21 +216,11 @@ void TT2A::setScHighPass (double hz)
     updateSideChainCut();
 }
 
-void TT2A::setScLowPass (double hz)
-{
-    if (std::isfinite (hz))
-        scLowPassHz = hz;
-}
-
-void TT2A::setScListen (bool on) { scListen = on; }
-void TT2A::setScExternal (bool on) { scExternal = on; }
-
 double TT2A::staticCurve (double inputDb) const
 {
     return inputDb - opticalCurve (inputDb, threshold, limitMode);
 }
 
-double TT2A::getMeter() const { return meterValue; }
 double TT2A::getGainReduction() const { return gainReduction; }
 CircuitTraits TT2A::getTraits() const { return circuitTraitsFor (circuitTT2A); }
 int TT2A::getLatency() const { return lookahead - 1 + oversamplerL.getLatency(); }

@@ -15,13 +15,14 @@
 
 #include "processor/dsp/BiquadCoefficients.h"
 #include "processor/dsp/GrMeterBallistics.h"
-#include "processor/dsp/ICompressorCircuit.h"
+#include "processor/dsp/DcBlocker.h"
+#include "processor/dsp/SideChainSettings.h"
 #include "processor/dsp/Oversampler4x.h"
 #include "processor/dsp/ShortDelayLine.h"
 
 #include <vector>
 
-class TT2A : public ICompressorCircuit
+class TT2A : public SideChainSettings
 {
 public:
     TT2A();
@@ -31,17 +32,13 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
     // Returns the needle reading (dB).
-    double process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) override;
+    void process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) override;
 
     void setThreshold (double dB) override;             // peak reduction, dB, -60..0
     void setMix (double wetShare) override;             // 0..1
     void setOptoMode (bool limit) override;             // true: limit curve
     void setScHighPass (double hz) override;            // Hz up to 2000: depth of the low-mid cut
-    void setScLowPass (double hz) override;             // stored only: the side chain has no low-pass
-    void setScListen (bool on) override;
-    void setScExternal (bool on) override;
     double staticCurve (double inputDb) const override; // dB in, dB out (before makeup)
-    double getMeter() const override;                   // dB, needle
     double getGainReduction() const override;           // dB, 0 or below
     CircuitTraits getTraits() const override;
     int getLatency() const override;                    // samples: lookahead + 22 below 60000 Hz, else + 6
@@ -57,9 +54,6 @@ private:
     double mix = 1.0;
     bool limitMode = false;
     double scHighPassHz = 20.0;
-    double scLowPassHz = 20000.0;
-    bool scListen = false;
-    bool scExternal = false;
 
     // Lookahead rings: scaled and raw input share one position, the listen pair has its own.
     int lookahead = 1;
@@ -75,12 +69,11 @@ private:
     TT2AWaveshaper shaper;
     Oversampler4x oversamplerL, oversamplerR;
     double dcCoef = 0.0;
-    double dcInL = 0.0, dcOutL = 0.0, dcInR = 0.0, dcOutR = 0.0;
+    DcBlocker dcL, dcR;
     BiquadCoefficients outputShelf;
     BiquadState outputShelfL, outputShelfR;
     ShortDelayLine dryL, dryR;
 
     double gainReduction = 0.0; // dB, 0 or below
     GrMeterBallistics needle;
-    double meterValue = 0.0;
 };

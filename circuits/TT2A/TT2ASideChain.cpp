@@ -8,8 +8,6 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
-
 constexpr double cutFrequencyHz = 165.0;
 constexpr double cutDepthDb = 12.15; // at full amount (2000 Hz setting)
 constexpr double cutQ = 0.17;

@@ -1,15 +1,17 @@
 #include "TT2AWaveshaper.h"
 
+#include "processor/dsp/DspMath.h"
+#include "processor/dsp/OnePoleFilter.h"
+
 #include <algorithm>
 
 void TT2AWaveshaper::prepare (double sampleRate) noexcept
 {
-    constexpr double pi = 3.14159265358979323846;
     const double r4 = 4.0 * sampleRate;
-    attackCoef = 1.0 - std::exp (-1.0 / (r4 * 0.0015));
-    releaseCoef = 1.0 - std::exp (-1.0 / (r4 * 0.03));
-    lowCoef = 1.0 - std::exp (-2.0 * pi * 150.0 / r4);
-    absCoef = 1.0 - std::exp (-2.0 * pi * 80.0 / r4);
+    attackCoef = brovane::onePoleStep (r4 * 0.0015);
+    releaseCoef = brovane::onePoleStep (r4 * 0.03);
+    lowCoef = 1.0 - OnePoleFilter::coefficientFor (150.0, r4);
+    absCoef = 1.0 - OnePoleFilter::coefficientFor (80.0, r4);
     reset();
 }
 

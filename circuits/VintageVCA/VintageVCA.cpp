@@ -1,6 +1,8 @@
 #include "VintageVCA.h"
 
 #include "VintageVcaTables.h"
+#include "processor/dsp/DspMath.h"
+#include "processor/dsp/OnePoleFilter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,10 +13,8 @@ namespace
 constexpr double maxScHighPassHz = 500.0;
 constexpr double holdFloorDb = -140.0;
 
-double finiteOrZero (double x) noexcept { return std::isfinite (x) ? x : 0.0; }
+using brovane::finiteOrZero;
 
-
-double toDb (double linear) noexcept { return 20.0 * std::log10 (std::max (1e-7, linear)); }
 double fromDb (double dB) noexcept { return std::pow (10.0, dB / 20.0); }
 
 // Index of the nearest entry of an ascending list; a value exactly between two takes the smaller.
@@ -26,17 +26,11 @@ int nearestStep (const std::array<double, N>& steps, double value) noexcept
             return (int) i;
     return (int) N - 1;
 }
-
-// 1 - exp(-1/(seconds·rate)): the share of the distance a smoother covers per sample.
 } // namespace
 
 VintageVCA::VintageVCA()
 {
-    needle.time = 0.065;
-    needle.omega = 23.0;
-    needle.damping = 0.65;
-    needle.delay = 0.02;
-    needle.riseFactor = 1.0;
+    needle.setShape (vintagevca::needleShape);
     prepare (sampleRate, 0);
 }
 
@@ -80,7 +74,7 @@ void VintageVCA::recompute() noexcept
     thresholdOffset = std::clamp (threshold, -50.0, -10.0) + 30.0;
 
     const double a = vintagevca::attackEffectiveMs[(size_t) attackIndex];
-    attackCoef = 1.0 - std::exp (-1.0 / (a * samplesPerMs));
+    attackCoef = brovane::onePoleStep (a * samplesPerMs);
     slowAttackCoef = 1.0 - std::exp (-1.0 / (std::max (0.05, 0.15 * a) * samplesPerMs));
     slowAttackOn = a >= 10.0;
     attackBoost = 1.0 + 0.0095 * a;
@@ -89,7 +83,7 @@ void VintageVCA::recompute() noexcept
     fastReleaseCoef = smoothingStep (releaseIndex == 0 ? 0.035 : 0.05, sampleRate);
 
     const double r = vintagevca::releaseEffectiveMs[(size_t) releaseIndex];
-    releaseCoef = 1.0 - std::exp (-1.0 / (r * samplesPerMs));
+    releaseCoef = brovane::onePoleStep (r * samplesPerMs);
     releaseScale = releaseIndex == 0 ? 0.26 : 0.5;
     releaseFloor = 70.0 / sampleRate;
 
@@ -122,13 +116,13 @@ double VintageVCA::levelFor (double holdValueDb) const noexcept
 {
     const double u = ratio > 6.0 ? 0.4 : 0.04;
     const double v = fromDb (holdValueDb);
-    return toDb (v + u * std::max (0.0, fastEnvelope - v)) + 0.35 - thresholdOffset;
+    return brovane::toDb (v + u * std::max (0.0, fastEnvelope - v), holdFloorDb) + 0.35 - thresholdOffset;
 }
 
-double VintageVCA::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
+void VintageVCA::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
-        return meterValue;
+        return;
 
     const bool useSideChain = scExternal && sideLeft != nullptr && sideRight != nullptr;
     const bool useHighPass = scHighPassHz > 25.0;
@@ -154,7 +148,7 @@ double VintageVCA::process (float* left, float* right, const float* sideLeft, co
         const double held = fromDb (holdDb);
         const bool attacking = m > held;
         if (attacking)
-            holdDb = toDb (held + (m - held) * attackCoef);
+            holdDb = brovane::toDb (held + (m - held) * attackCoef, holdFloorDb);
 
         fastEnvelope += (m - fastEnvelope) * (m > fastEnvelope ? fastAttackCoef : fastReleaseCoef);
 
@@ -190,7 +184,7 @@ double VintageVCA::process (float* left, float* right, const float* sideLeft, co
         }
         else if (! attacking)
         {
-            holdDb += (toDb (m) - holdDb) * trackCoef;
+            holdDb += (brovane::toDb (m, holdFloorDb) - holdDb) * trackCoef;
         }
 
         holdDb = std::max (holdDb, holdFloorDb);
@@ -240,7 +234,6 @@ double VintageVCA::process (float* left, float* right, const float* sideLeft, co
     }
 
     meterValue = needle.process (-gainReduction, numSamples);
-    return meterValue;
 }
 
 void VintageVCA::setThreshold (double dB)
@@ -311,21 +304,11 @@ void VintageVCA::setScHighPass (double hz)
         hp->a = a;
 }
 
-void VintageVCA::setScLowPass (double hz)
-{
-    if (std::isfinite (hz))
-        scLowPassHz = hz;
-}
-
-void VintageVCA::setScListen (bool on) { scListen = on; }
-void VintageVCA::setScExternal (bool on) { scExternal = on; }
-
 double VintageVCA::staticCurve (double inputDb) const
 {
     return inputDb - curve (inputDb + 0.35 - thresholdOffset);
 }
 
-double VintageVCA::getMeter() const { return meterValue; }
 double VintageVCA::getGainReduction() const { return -gainReduction; }
 CircuitTraits VintageVCA::getTraits() const { return circuitTraitsFor (circuitVintageVCA); }
 int VintageVCA::getLatency() const { return 0; }

@@ -9,10 +9,10 @@
 // attack and release positions map to the effective times the circuit was measured at.
 
 #include "processor/dsp/GrMeterBallistics.h"
-#include "processor/dsp/ICompressorCircuit.h"
+#include "processor/dsp/SideChainSettings.h"
 #include "processor/dsp/OnePoleFilter.h"
 
-class VintageVCA : public ICompressorCircuit
+class VintageVCA : public SideChainSettings
 {
 public:
     VintageVCA();
@@ -21,7 +21,7 @@ public:
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
     // Returns the needle reading (dB).
-    double process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) override;
+    void process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) override;
 
     void setThreshold (double dB) override;             // dB; acts as -50..-10
     void setMix (double wetShare) override;             // 0..1
@@ -30,11 +30,7 @@ public:
     void setRelease (double ms) override;               // snaps to 100, 300, 600, 1200 ms
     void setAutoRelease (bool on) override;
     void setScHighPass (double hz) override;            // Hz, at most 500; filters above 25
-    void setScLowPass (double hz) override;             // stored only: the detector has no low-pass
-    void setScListen (bool on) override;
-    void setScExternal (bool on) override;
     double staticCurve (double inputDb) const override; // dB in, dB out (before makeup)
-    double getMeter() const override;                   // dB, needle
     double getGainReduction() const override;           // dB, 0 or below
     CircuitTraits getTraits() const override;
     int getLatency() const override;                    // always 0
@@ -60,9 +56,6 @@ private:
     double mix = 1.0;
     bool autoRelease = false;
     double scHighPassHz = 20.0;
-    double scLowPassHz = 20000.0;
-    bool scListen = false;
-    bool scExternal = false;
 
     // Derived by recompute.
     int curveRow = 1;
@@ -84,5 +77,4 @@ private:
     OnePoleFilter highPassL1, highPassL2, highPassR1, highPassR2;
 
     GrMeterBallistics needle;
-    double meterValue = 0.0;
 };

@@ -3,6 +3,8 @@
 // Measured figures of the KV-4K: the stepped attack and release positions with the times the
 // circuit really shows at each, and the static reduction curve of each ratio.
 
+#include "processor/dsp/GrMeterBallistics.h"
+
 #include <array>
 
 namespace vintagevca
@@ -41,4 +43,6 @@ constexpr std::array<std::array<double, curvePoints>, 3> gainCurves { {
 // Every row is filled to its last point (a short row would silently end in zeros).
 static_assert (gainCurves[0][curvePoints - 1] == 29.42 && gainCurves[1][curvePoints - 1] == 36.91
                && gainCurves[2][curvePoints - 1] == 39.71);
+// The gain-reduction needle: time, natural frequency, damping, target delay, rise factor.
+inline constexpr GrMeterBallistics::Shape needleShape { 0.065, 23.0, 0.65, 0.02, 1.0 };
 } // namespace vintagevca

@@ -1,5 +1,10 @@
 #include "FetCircuit.h"
 
+#include "FetSharedTables.h"
+
+#include "processor/dsp/DspMath.h"
+#include "processor/dsp/OnePoleFilter.h"
+
 #include <algorithm>
 
 FetCircuit::FetCircuit (const FetModelTables& modelTables)
@@ -17,11 +22,7 @@ FetCircuit::FetCircuit (const FetModelTables& modelTables)
 void FetCircuit::configureMeter() noexcept
 {
     meter.sampleRate = sampleRate;
-    meter.time = 0.12;
-    meter.omega = 12.458333333333336;
-    meter.damping = 0.65;
-    meter.delay = 0.02;
-    meter.riseFactor = 1.0;
+    meter.setShape (fetNeedleShape);
 }
 
 void FetCircuit::prepareCommon (double newSampleRate)
@@ -45,9 +46,11 @@ void FetCircuit::prepareCommon (double newSampleRate)
     updateSidechainFilters();
     configureMeter();
 
-    c180 = 1.0 - std::exp (-2.0 * 3.14159265358979323846 * 180.0 / sampleRate);
+    c180 = 1.0 - OnePoleFilter::coefficientFor (180.0, sampleRate);
     lfRatioStep = smoothingStep (0.05, sampleRate);
     lfModStep = smoothingStep (0.00015, sampleRate);
+    ring.assign ((size_t) lookahead, Frame {});
+    listenRing.assign ((size_t) lookahead, { 0.0, 0.0 });
     prepared = true;
 }
 
@@ -67,6 +70,8 @@ void FetCircuit::resetCommon() noexcept
     detector.reset();
     meter.reset();
     ringIndex = 0;
+    std::fill (ring.begin(), ring.end(), Frame {});
+    std::fill (listenRing.begin(), listenRing.end(), std::array<double, 2> { 0.0, 0.0 });
     lastGrDb = 0.0;
     meterValue = 0.0;
     midLow1 = midLow2 = 0.0;
@@ -297,4 +302,86 @@ void FetCircuit::setLevelCompensation (bool on)
 int FetCircuit::getLatency() const
 {
     return fetLatency (sampleRate, oversamplers[0].getLatency());
+}
+
+void FetCircuit::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
+{
+    const int count = std::max (numSamples, 0);
+    if (! prepared || left == nullptr || right == nullptr || ring.empty())
+    {
+        finishBlock (count);
+        return;
+    }
+
+    const int osLatency = oversamplers[0].getLatency();
+    for (auto& d : dryDelays)
+        d.setDelay (osLatency);
+
+    const bool external = scExternal && sideLeft != nullptr && sideRight != nullptr;
+    const int n = lookahead;
+    std::array<double, Oversampler4x::factor> upL {}, upR {};
+
+    for (int i = 0; i < count; ++i)
+    {
+        const float inL = left[i];
+        const float inR = right[i];
+
+        // A non-finite input sample counts as 0 on the dry path too.
+        const double dryL = dryDelays[0].process (brovane::finiteOrZero ((double) inL));
+        const double dryR = dryDelays[1].process (brovane::finiteOrZero ((double) inR));
+        const double xL = gainPathInput (inL);
+        const double xR = gainPathInput (inR);
+
+        // The mid signal of the low-frequency modulation is taken before the limit.
+        const double uL = std::isfinite ((double) inL * inputGain) ? (double) inL * inputGain : 0.0;
+        const double uR = std::isfinite ((double) inR * inputGain) ? (double) inR * inputGain : 0.0;
+        double e = conditionGain (uL, uR);
+
+        // Lookahead rings: the frame written now, the oldest one aligned with it.
+        const int p = ringIndex;
+        ring[(size_t) p] = { xL, xR, dryL, dryR, conditionedGain, e,
+                             detector.getLevelLinear(), detector.getGapWeight(), detector.getSpike() };
+        const int q = p + 1 >= n ? p + 1 - n : p + 1;
+        const Frame& aligned = ring[(size_t) q];
+
+        e = usesFastStages() ? ringAhead (p, ratioSet.fastLead).combined
+                             : ringAhead (p, conditionedLead (p)).conditioned;
+        ringIndex = q;
+        e = smoothLedGain (e);
+
+        cell.beginSample (cellReduction (e), aligned.level, aligned.gapWeight);
+        Oversampler4x::upsamplePair (oversamplers[0], e * aligned.inL, upL.data(), oversamplers[1], e * aligned.inR, upR.data());
+        cell.processFrame (upL.data(), upR.data());
+        double hL = 0.0, hR = 0.0;
+        Oversampler4x::downsamplePair (oversamplers[0], upL.data(), hL, oversamplers[1], upR.data(), hR);
+        shapeCellOutput (e, hL, hR);
+
+        const double yL = dcBlock (0, std::clamp (hL, -10.0, 10.0));
+        const double yR = dcBlock (1, std::clamp (hR, -10.0, 10.0));
+
+        // Side chain.
+        double cL = sidechain.process (external ? sidechainInput (sideLeft[i]) : xL, 0);
+        double cR = sidechain.process (external ? sidechainInput (sideRight[i]) : xR, 1);
+        shapeSidechain (cL, cR);
+
+        const double level = detectorLevel (cL, cR);
+        detector.comboMode = ratioSet.comboMode;
+        detector.process (level, ratio, threshold, allButtonsIn);
+
+        // Output.
+        listenRing[(size_t) p] = { cL, cR };
+        const auto& listened = listenRing[(size_t) q];
+        if (scListen)
+        {
+            left[i] = finishListen (listened[0]);
+            right[i] = finishListen (listened[1]);
+        }
+        else
+        {
+            left[i] = finishOutput (yL, aligned.dryL);
+            right[i] = finishOutput (yR, aligned.dryR);
+        }
+    }
+
+    finishBlock (count);
 }

@@ -13,6 +13,7 @@
 #include "FetModelTables.h"
 #include "FetSidechain.h"
 
+#include "processor/dsp/DcBlocker.h"
 #include "processor/dsp/GrMeterBallistics.h"
 #include "processor/dsp/ICompressorCircuit.h"
 #include "processor/dsp/OnePoleFilter.h"
@@ -22,6 +23,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <vector>
 
 class FetCircuit : public ICompressorCircuit
 {
@@ -44,6 +46,9 @@ public:
     double getGainReduction() const override { return lastGrDb; }    // dB, 0 or below
     CircuitTraits getTraits() const override { return circuitTraitsFor (tables.circuitIndex); }
     int getLatency() const override;                                 // samples
+    // The per-sample loop both models share; the model's differences are the hooks below.
+    void process (float* left, float* right, const float* sideLeft, const float* sideRight,
+                  int numSamples) override;
 
     // Read-only views for the editor, tests and benchmarks.
     const FetRatioSet& getRatioSet() const noexcept { return ratioSet; }
@@ -60,7 +65,43 @@ public:
 protected:
     explicit FetCircuit (const FetModelTables& modelTables);
 
-    // Shared part of prepare: rate, oversamplers, coefficients, detector, meter, ring length.
+    // One entry of the lookahead rings.
+    struct Frame
+    {
+        double inL = 0.0, inR = 0.0;      // input after gain and limit
+        double dryL = 0.0, dryR = 0.0;    // dry input after the oversampler-aligned delay
+        double conditioned = 1.0;         // gain after conditioning
+        double combined = 1.0;            // gain after the combination-mode stages
+        double level = 0.0;               // detector level, linear
+        double gapWeight = 0.0;
+        double spike = 0.0;               // the detector's rise indicator
+    };
+
+    // Model hooks of the per-sample loop, in the order it calls them.
+    // The detector's gain after the model's all-buttons smoothing and conditionModes; uL, uR
+    // are the input after input gain, before the limit.
+    virtual double conditionGain (double uL, double uR) noexcept = 0;
+    // How far (samples, before the limit to the ring) the conditioned gain leads the audio
+    // outside the combination stages, for the frame just written at writeIndex.
+    virtual int conditionedLead (int writeIndex) const noexcept = 0;
+    // The led gain after any further smoothing of the model.
+    virtual double smoothLedGain (double e) noexcept { return e; }
+    // The reduction 1 - gain the cell sees.
+    virtual double cellReduction (double e) const noexcept { return 1.0 - e; }
+    // The cell's base-rate output hL, hR before the DC blocker, at gain e.
+    virtual void shapeCellOutput (double e, double& hL, double& hR) noexcept {}
+    // The filtered side-chain pair before the detector.
+    virtual void shapeSidechain (double& cL, double& cR) noexcept {}
+
+    // The ring entry i places after the write index, wrapped.
+    const Frame& ringAhead (int writeIndex, int i) const noexcept
+    {
+        const int n = lookahead;
+        const int k = writeIndex + std::min (i, n - 1) + 1;
+        return ring[(size_t) (k >= n ? k - n : k)];
+    }
+
+    // Shared part of prepare: rate, oversamplers, coefficients, detector, meter, lookahead rings.
     void prepareCommon (double newSampleRate);
     // Shared part of reset.
     void resetCommon() noexcept;
@@ -91,13 +132,7 @@ protected:
         return c;
     }
     // DC blocker of one channel.
-    double dcBlock (int channel, double h) noexcept
-    {
-        auto& s = dcState[(size_t) channel];
-        s.out = dcPole * s.out + (h - s.in);
-        s.in = h;
-        return s.out;
-    }
+    double dcBlock (int channel, double h) noexcept { return dcState[(size_t) channel].process (h, dcPole); }
     // Final output value of one wet sample against its aligned dry sample.
     float finishOutput (double wet, double dry) const noexcept
     {
@@ -151,16 +186,13 @@ protected:
     OnePoleFilter meanSquare;
     GrMeterBallistics meter;
 
-    struct DcState
-    {
-        double in = 0.0;
-        double out = 0.0;
-    };
-    std::array<DcState, 2> dcState {};
+    std::array<DcBlocker, 2> dcState {};
     double dcPole = 1.0 - 31.4 / 44100.0;
 
     int lookahead = 44;    // n, samples
     int ringIndex = 0;     // write index of the lookahead rings
+    std::vector<Frame> ring;
+    std::vector<std::array<double, 2>> listenRing;
     bool prepared = false;
 
     double lastGrDb = 0.0;

@@ -1,6 +1,7 @@
 #include "FetCore.h"
 
 #include "FetSharedTables.h"
+#include "processor/dsp/DspMath.h"
 
 #include <algorithm>
 
@@ -90,7 +91,7 @@ FetRatioSet fetRatioSetFor (const FetModelTables& tables, double ratio, bool all
         const double c = setFastTimeMs[(size_t) std::min (k, 5)];
         if (c > 0.0 && sampleRate > 0.0)
         {
-            s.fastCoef = 1.0 - std::exp (-1.0 / (sampleRate * c * 0.001));
+            s.fastCoef = brovane::onePoleStep (sampleRate * c * 0.001);
             s.fastLead = std::max (0, fetNearest (sampleRate * 0.3 * (c / 0.2) * 0.001));
         }
     }

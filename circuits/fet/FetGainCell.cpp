@@ -4,13 +4,14 @@
 #include "FetSharedTables.h"
 
 #include "processor/dsp/SoftClip.h"
+#include "processor/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using brovane::pi;
 
 // One-pole low-pass step, the same arithmetic as OnePoleFilter.
 inline double lowPass (double& state, double a, double x) noexcept
@@ -40,7 +41,7 @@ void FetGainCell::prepare (double baseSampleRate) noexcept
 
     const double fo = 4.0 * baseRate;
     const auto pole = [fo] (double hz) { return std::exp (-2.0 * pi * hz / fo); };
-    const auto step = [fo] (double seconds) { return 1.0 - std::exp (-1.0 / (seconds * fo)); };
+    const auto step = [fo] (double seconds) { return brovane::onePoleStep (seconds * fo); };
 
     a90 = pole (90.0);
     a150 = pole (150.0);

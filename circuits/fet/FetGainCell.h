@@ -60,7 +60,11 @@ public:
 
 private:
     struct Channel;
-    double processChannel (Channel& s, double x) noexcept;
+    // Inlined into both callers, so processFrame can overlap the two channels' chains.
+#if defined(__GNUC__)
+    __attribute__ ((always_inline))
+#endif
+    inline double processChannel (Channel& s, double x) noexcept;
 
     struct Channel
     {

@@ -3,6 +3,8 @@
 // Measured tables shared by both FET models. Index = ratio set 0..5 (the button combinations
 // 4+8, 8+12, 12+20, 4+8+12, 8+12+20 and all four); the continuous tables sit on the ratio grid.
 
+#include "processor/dsp/GrMeterBallistics.h"
+
 #include <array>
 
 // Ratio values of the continuous grid the per-ratio tables are measured on.
@@ -24,3 +26,6 @@ inline constexpr double fetContReleaseFloor = 0.0;
 
 // Weight of the gain cell's transient term on the ratio grid (continuous ratios).
 inline constexpr std::array<double, 4> contCellWeight { 0.75, 1.43, 1.95, 2.93 };
+
+// The gain-reduction needle: time, natural frequency, damping, target delay, rise factor.
+inline constexpr GrMeterBallistics::Shape fetNeedleShape { 0.12, 12.458333333333336, 0.65, 0.02, 1.0 };

@@ -10,7 +10,6 @@
 #include "FetCircuit.h"
 
 #include <array>
-#include <vector>
 
 class StudioFET : public FetCircuit
 {
@@ -19,26 +18,13 @@ public:
 
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
-    double process (float* left, float* right, const float* sideLeft, const float* sideRight,
-                    int numSamples) override;
 
 private:
-    // One entry of the lookahead rings.
-    struct Frame
-    {
-        double inL = 0.0, inR = 0.0;      // input after gain and limit
-        double dryL = 0.0, dryR = 0.0;    // dry input after the oversampler-aligned delay
-        double conditioned = 1.0;         // gain after conditioning
-        double combined = 1.0;            // gain after the combination-mode stages
-        double level = 0.0;               // detector level, linear
-        double gapWeight = 0.0;
-        double spike = 0.0;
-    };
-
-    double conditionGain (double uL, double uR) noexcept;
-
-    std::vector<Frame> ring;
-    std::vector<std::array<double, 2>> listenRing;
+    double conditionGain (double uL, double uR) noexcept override;
+    int conditionedLead (int writeIndex) const noexcept override;
+    double smoothLedGain (double e) noexcept override;
+    double cellReduction (double e) const noexcept override;
+    void shapeSidechain (double& cL, double& cR) noexcept override;
 
     // Rate constants.
     double c8k = 1.0, allInGrStep = 1.0, gainSmoothStep = 1.0;

@@ -12,6 +12,31 @@ void GrMeterBallistics::reset() noexcept
     sampleCount = 0;
 }
 
+const GrMeterBallistics::Step& GrMeterBallistics::stepFor (int numSamples, bool rising, double w, double s, double wd,
+                                                           double dt) noexcept
+{
+    Step* step = &untabulated;
+    if (numSamples <= maxTabulatedLength)
+    {
+        if (stepKey.sampleRate != sampleRate || stepKey.omega != omega || stepKey.damping != damping
+            || stepKey.riseFactor != riseFactor)
+        {
+            stepKey = { sampleRate, omega, damping, riseFactor };
+            for (auto& direction : steps)
+                for (auto& entry : direction)
+                    entry.valid = false;
+        }
+        step = &steps[rising ? 1 : 0][(size_t) numSamples];
+        if (step->valid)
+            return *step;
+    }
+    step->E = std::exp (-s * dt);
+    step->C = std::cos (wd * dt);
+    step->S = std::sin (wd * dt);
+    step->valid = step != &untabulated;
+    return *step;
+}
+
 double GrMeterBallistics::process (double grDb, int numSamples) noexcept
 {
     if (numSamples <= 0 || ! (sampleRate > 0.0) || ! std::isfinite (sampleRate))
@@ -32,14 +57,14 @@ double GrMeterBallistics::process (double grDb, int numSamples) noexcept
 
     sampleCount += numSamples;
     history[(size_t) writeIndex] = { grDb, sampleCount };
-    writeIndex = (writeIndex + 1) % historySize;
+    writeIndex = (writeIndex + 1) & (historySize - 1);
 
     // The newest input at least `delay` old, or the oldest one kept.
     double target = grDb;
     const int64_t threshold = sampleCount - (int64_t) (delay * sampleRate);
     for (int back = 1; back <= historySize; ++back)
     {
-        const auto& e = history[(size_t) ((writeIndex - back + historySize) % historySize)];
+        const auto& e = history[(size_t) ((writeIndex - back) & (historySize - 1))];
         if (e.stamp == 0)
             break;
         target = e.value;
@@ -47,7 +72,8 @@ double GrMeterBallistics::process (double grDb, int numSamples) noexcept
             break;
     }
 
-    const double w = target > position ? omega * riseFactor : omega;
+    const bool rising = target > position;
+    const double w = rising ? omega * riseFactor : omega;
     const double zeta = damping;
     const double s = zeta * w;
     const double d = position - target;
@@ -58,9 +84,8 @@ double GrMeterBallistics::process (double grDb, int numSamples) noexcept
     if (zeta < 1.0)
     {
         const double wd = w * std::sqrt (1.0 - zeta * zeta);
-        const double E = std::exp (-s * dt);
-        const double C = std::cos (wd * dt);
-        const double S = std::sin (wd * dt);
+        const Step& step = stepFor (numSamples, rising, w, s, wd, dt);
+        const double E = step.E, C = step.C, S = step.S;
         newPosition = target + E * (C * d + S * (d * s + v) / wd);
         newVelocity = E * (C * v - S * (w * w * d + v * s) / wd);
     }

@@ -10,7 +10,7 @@
 class GrMeterBallistics
 {
 public:
-    static constexpr int historySize = 256;
+    static constexpr int historySize = 256; // a power of two: indices wrap by mask
 
     // Configuration: owners set these in their prepare.
     double sampleRate = 44100.0; // Hz
@@ -19,6 +19,24 @@ public:
     double damping = 0.65;       // damping ratio
     double delay = 0.02;         // s by which the target trails the input
     double riseFactor = 1.0;     // factor on omega while the target is above the needle
+
+    // The needle's configuration apart from the rate, as a model's tables give it.
+    struct Shape
+    {
+        double time;       // s
+        double omega;      // rad/s
+        double damping;
+        double delay;      // s
+        double riseFactor;
+    };
+    void setShape (const Shape& shape) noexcept
+    {
+        time = shape.time;
+        omega = shape.omega;
+        damping = shape.damping;
+        delay = shape.delay;
+        riseFactor = shape.riseFactor;
+    }
 
     // Clears position, velocity and the input history; keeps the configuration.
     void reset() noexcept;
@@ -37,8 +55,25 @@ private:
         int64_t stamp = 0; // 0: never written
     };
 
+    // The underdamped step of one sub-block length and direction: exp(-s·dt), cos and sin of
+    // wd·dt. Filled on first use; every entry is dropped when a value it depends on changes.
+    static constexpr int maxTabulatedLength = 64;
+    struct Step
+    {
+        double E = 0.0, C = 0.0, S = 0.0;
+        bool valid = false;
+    };
+    struct StepKey
+    {
+        double sampleRate = 0.0, omega = 0.0, damping = 0.0, riseFactor = 0.0;
+    };
+    const Step& stepFor (int numSamples, bool rising, double w, double s, double wd, double dt) noexcept;
+
     double position = 0.0;
     double velocity = 0.0;
+    std::array<std::array<Step, maxTabulatedLength + 1>, 2> steps {};
+    StepKey stepKey;
+    Step untabulated;
     std::array<Entry, historySize> history {};
     int writeIndex = 0;
     int64_t sampleCount = 0;

@@ -1,5 +1,7 @@
 #include "HighShelf.h"
 
+#include "DspMath.h"
+
 #include <cmath>
 
 void designHighShelf (BiquadCoefficients& c, double frequencyHz, double gainDb, double sampleRate) noexcept
@@ -11,7 +13,7 @@ void designHighShelf (BiquadCoefficients& c, double frequencyHz, double gainDb, 
         return;
     }
 
-    constexpr double pi = 3.14159265358979323846;
+    using brovane::pi;
     const double A = std::pow (10.0, gainDb / 40.0);
     const double w0 = 2.0 * pi * limitBiquadFrequency (frequencyHz, sampleRate) / sampleRate;
     const double cosw = std::cos (w0);

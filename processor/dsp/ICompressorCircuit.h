@@ -15,7 +15,7 @@
 //    written as 0, and no call ever fails;
 //  - arithmetic is in double precision per sample, buffers cross as 32-bit floats.
 //
-// The order of the virtual operations below is fixed.
+// The virtual operations keep the order below (the models and their tests follow it).
 
 #include "CircuitTraits.h"
 
@@ -24,60 +24,60 @@
 class ICompressorCircuit
 {
 public:
-    virtual ~ICompressorCircuit() = default;                                  // 1
+    virtual ~ICompressorCircuit() = default;
 
     // Stores the rate, sizes buffers, derives rate-dependent coefficients, then resets.
-    virtual void prepare (double newSampleRate, int maximumBlockSize) = 0;  // 2
+    virtual void prepare (double newSampleRate, int maximumBlockSize) = 0;
     // Clears all signal state (envelopes, filters, delay lines, meter dynamics); keeps settings.
-    virtual void reset() = 0;                                                 // 3
-    // Processes a stereo block in place; either side-chain pointer may be null.
-    // The return value is ignored by every caller.
-    virtual double process (float* left, float* right,
-                            const float* sideLeft, const float* sideRight,
-                            int numSamples) = 0;                             // 4
+    virtual void reset() = 0;
+    // Processes a stereo block in place; either side-chain pointer may be null. The meters
+    // (getMeter, getGainReduction) read the state after the block.
+    virtual void process (float* left, float* right,
+                          const float* sideLeft, const float* sideRight,
+                          int numSamples) = 0;
 
     // Common behaviour; a non-finite argument leaves the setting as it was.
-    virtual void setInputGain (double dB) { if (std::isfinite (dB)) inputGain = dbToGain (dB); } // 5
-    virtual void setThreshold (double dB) { if (std::isfinite (dB)) threshold = dB; }            // 6
-    virtual void setMakeup (double dB) { if (std::isfinite (dB)) makeup = dbToGain (dB); }       // 7
-    virtual void setMix (double wetShare) = 0;                                // 8 (0..1)
-    virtual void setRatio (double ratioParameterValue) {}                     // 9
-    virtual void setKnee (double knee01) {}                                   // 10
-    virtual void setDcThreshold (double knobPosition) {}                      // 11
-    virtual void setDcThresholdB (double knobPosition) {}                     // 12
-    virtual void setAttack (double ms) {}                                     // 13
-    virtual void setRelease (double ms) {}                                    // 14
-    virtual void setAutoRelease (bool on) {}                                  // 15
-    virtual void setModeValue (double value) {}                               // 16
-    virtual void setScHighPass (double hz) = 0;                               // 17
-    virtual void setScLowPass (double hz) = 0;                                // 18
+    virtual void setInputGain (double dB) { if (std::isfinite (dB)) inputGain = dbToGain (dB); }
+    virtual void setThreshold (double dB) { if (std::isfinite (dB)) threshold = dB; }
+    virtual void setMakeup (double dB) { if (std::isfinite (dB)) makeup = dbToGain (dB); }
+    virtual void setMix (double wetShare) = 0; // 0..1
+    virtual void setRatio (double ratioParameterValue) {}
+    virtual void setKnee (double knee01) {}
+    virtual void setDcThreshold (double knobPosition) {}
+    virtual void setDcThresholdB (double knobPosition) {}
+    virtual void setAttack (double ms) {}
+    virtual void setRelease (double ms) {}
+    virtual void setAutoRelease (bool on) {}
+    virtual void setModeValue (double value) {}
+    virtual void setScHighPass (double hz) = 0;
+    virtual void setScLowPass (double hz) = 0;
     // Output the side-chain signal instead of the processed audio.
-    virtual void setScListen (bool on) = 0;                                   // 19
+    virtual void setScListen (bool on) = 0;
     // Key the detector from the side-chain buffers.
-    virtual void setScExternal (bool on) = 0;                                 // 20
+    virtual void setScExternal (bool on) = 0;
     // Steady output level of the gain computer (dB, before makeup) for a steady input level (dB).
-    virtual double staticCurve (double inputDb) const = 0;                    // 21
-    virtual void setOptoMode (bool limit) {}                                  // 22
-    virtual void setAllButtonsIn (bool on) {}                                 // 23
-    virtual void setTimeConstant (int oneToSix) {}                            // 24
-    virtual void setStereoMode (int choiceIndex) {}                           // 25
-    virtual void setArSelect (int choiceIndex) {}                             // 26
-    virtual void setThresholdB (double dB) {}                                 // 27
-    virtual void setTimeConstantB (int oneToSix) {}                           // 28
-    virtual void setMakeupB (double dB) {}                                    // 29
-    virtual void setCtrlLink (bool on) {}                                     // 30
+    virtual double staticCurve (double inputDb) const = 0;
+    virtual void setOptoMode (bool limit) {}
+    virtual void setAllButtonsIn (bool on) {}
+    virtual void setTimeConstant (int oneToSix) {}
+    virtual void setStereoMode (int choiceIndex) {}
+    virtual void setArSelect (int choiceIndex) {}
+    virtual void setThresholdB (double dB) {}
+    virtual void setTimeConstantB (int oneToSix) {}
+    virtual void setMakeupB (double dB) {}
+    virtual void setCtrlLink (bool on) {}
     // True unless the state asks for the legacy FET output level.
-    virtual void setLevelCompensation (bool on) {}                            // 31
+    virtual void setLevelCompensation (bool on) {}
     // Needle reading, dB, 0 or below.
-    virtual double getMeter() const = 0;                                      // 32
+    virtual double getMeter() const = 0;
     // Present gain reduction, dB, 0 or below.
-    virtual double getGainReduction() const = 0;                              // 33
+    virtual double getGainReduction() const = 0;
     // Gain reduction of the first and second rail, dB, 0 or below.
-    virtual double getGainReductionB() const { return getGainReduction(); }   // 34
-    virtual double getGainReductionC() const { return getGainReduction(); }   // 35
-    virtual CircuitTraits getTraits() const = 0;                              // 36
+    virtual double getGainReductionB() const { return getGainReduction(); }
+    virtual double getGainReductionC() const { return getGainReduction(); }
+    virtual CircuitTraits getTraits() const = 0;
     // Delay of the processed audio against the input, whole samples.
-    virtual int getLatency() const = 0;                                       // 37
+    virtual int getLatency() const = 0;
 
     double getSampleRate() const noexcept { return sampleRate; }
     double getInputGain() const noexcept { return inputGain; }

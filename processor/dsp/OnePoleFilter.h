@@ -2,6 +2,8 @@
 
 // First-order low-pass low = (1 - a)·x + a·low, optionally returned as the high-pass x - low.
 
+#include "processor/dsp/DspMath.h"
+
 #include <cmath>
 
 struct OnePoleFilter
@@ -17,7 +19,7 @@ struct OnePoleFilter
     {
         if (! (sampleRate > 0.0) || ! std::isfinite (frequencyHz))
             return 0.0;
-        return std::exp (-2.0 * 3.14159265358979323846 * frequencyHz / sampleRate);
+        return std::exp (-2.0 * brovane::pi * frequencyHz / sampleRate);
     }
 
     void reset() noexcept { state = 0.0; }

@@ -34,6 +34,13 @@ public:
     // Four oversampled samples in (input holds 4 values), one base-rate sample out.
     double downsample (const double* input) noexcept;
 
+    // The same for two channels at once (left and right of a stereo pair), with the results of
+    // a.upsample and b.upsample; interleaving the two keeps twice as many sums in flight.
+    static void upsamplePair (Oversampler4x& a, double inputA, double* outputA,
+                              Oversampler4x& b, double inputB, double* outputB) noexcept;
+    static void downsamplePair (Oversampler4x& a, const double* inputA, double& outputA,
+                                Oversampler4x& b, const double* inputB, double& outputB) noexcept;
+
     // Latency of up + down in base-rate samples: 23 with the long set, 7 with the short one.
     int getLatency() const noexcept { return longFilters ? longLatency : shortLatency; }
     bool usesLongFilters() const noexcept { return longFilters; }
@@ -60,15 +67,18 @@ private:
 
     std::array<double, longTapCount> longTaps {};
     std::array<double, shortTapCount> shortTaps {};
-    // Taps split by output phase: phase i, tap k = taps[i + 4k].
-    std::array<std::array<double, longPhaseLength>, factor> longPhaseTaps {};
-    std::array<std::array<double, shortPhaseLength>, factor> shortPhaseTaps {};
+    // Taps split by output phase and stored by input offset: entry k holds taps[i + 4k] of the
+    // four phases i side by side, so one input sample meets four contiguous taps.
+    using PhaseRow = std::array<double, factor>;
+    alignas (16) std::array<PhaseRow, longPhaseLength> longPhaseTaps {};
+    alignas (16) std::array<PhaseRow, shortPhaseLength> shortPhaseTaps {};
 
     // Rings are mirrored (each value written twice, N apart) so every read window is contiguous.
+    // The decimation rings run backwards (newest first), the window in the order of the taps.
     std::array<double, 2 * longPhaseLength> longUpHistory {};
-    std::array<double, 2 * longTapCount> longDownHistory {};
+    alignas (16) std::array<double, 2 * longTapCount> longDownHistory {};
     std::array<double, 2 * shortPhaseLength> shortUpHistory {};
-    std::array<double, 2 * shortTapCount> shortDownHistory {};
+    alignas (16) std::array<double, 2 * shortTapCount> shortDownHistory {};
     int longUpIndex = 0;
     int longDownIndex = 0;
     int shortUpIndex = 0;

@@ -1,10 +1,12 @@
 #include "ToneFilters.h"
 
+#include "DspMath.h"
+
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using brovane::pi;
 
 // False for arguments that cannot give a filter, and for a neutral gain: the identity is then a
 // true pass-through, whatever state an earlier design left in the filter.

@@ -4,6 +4,7 @@
 
 #include "processor/dsp/HighShelf.h"
 #include "processor/dsp/SoftClip.h"
+#include "processor/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,7 +18,7 @@ constexpr double cutoff = 0.145;           // oversampler short-filter cutoff
 
 double timeCoefficient (double rate, double seconds) noexcept
 {
-    return 1.0 - std::exp (-1.0 / (rate * seconds));
+    return brovane::onePoleStep (rate * seconds);
 }
 
 double finiteOr (double v, double fallback) noexcept
@@ -223,18 +224,26 @@ void SaturationStage::process (float* left, float* right, int numSamples) noexce
         const double m = crestGain / 4.0;
         const double w = activation * mixAmount;
 
+        // Tone filters, then both channels through the oversampled shaper together.
+        double u[2][4];
+        double t[2];
+        for (size_t ch = 0; ch < 2; ++ch)
+        {
+            t[ch] = x[ch];
+            for (size_t f = 0; f < 3; ++f)
+                t[ch] = channels[ch].toneState[f].process (channels[ch].tone[f], t[ch]);
+        }
+        Oversampler4x::upsamplePair (oversamplers[0], t[0], u[0], oversamplers[1], t[1], u[1]);
+        for (auto& phases : u)
+            for (double& v : phases)
+                v = waveshape (v, k2, k3, m);
+        double down[2] = { 0.0, 0.0 };
+        Oversampler4x::downsamplePair (oversamplers[0], u[0], down[0], oversamplers[1], u[1], down[1]);
+
         for (size_t ch = 0; ch < 2; ++ch)
         {
             auto& c = channels[ch];
-            double t = x[ch];
-            for (size_t f = 0; f < 3; ++f)
-                t = c.toneState[f].process (c.tone[f], t);
-
-            double u[4];
-            oversamplers[ch].upsample (t, u);
-            for (double& v : u)
-                v = waveshape (v, k2, k3, m);
-            const double y = oversamplers[ch].downsample (u);
+            const double y = down[ch];
 
             double z = y - c.dcPrevIn + dcCoef * c.dcPrevOut;
             if (! std::isfinite (z))

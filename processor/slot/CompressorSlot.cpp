@@ -1,13 +1,14 @@
 #include "CompressorSlot.h"
 
 #include "SwitchLevelOffsets.h"
+#include "processor/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using brovane::pi;
 constexpr int ringMask = CompressorSlot::ringSize - 1;
 constexpr int outputGainMask = CompressorSlot::outputGainRingSize - 1;
 
@@ -138,31 +139,76 @@ int CompressorSlot::getLatency() const noexcept
 
 void CompressorSlot::pushSettings (ICompressorCircuit& c, bool allButtons) noexcept
 {
-    c.setInputGain (inputGain);
-    c.setThreshold (threshold);
     c.setLevelCompensation (levelCompensation);
-    c.setRatio (ratio);
-    c.setMakeup (makeupGain);
-    c.setKnee (knee);
-    c.setAttack (attack);
-    c.setRelease (release);
-    c.setAutoRelease (autoRelease);
-    c.setMix (mix);
-    c.setScHighPass (scOff ? 20.0 : scHPF.get());
-    c.setScLowPass ((scOff || ! c.getTraits().hasScLowPass) ? 20000.0 : scLPF.get());
-    c.setScListen (scListen);
-    c.setScExternal (scExternal);
-    c.setOptoMode (optoMode);
-    c.setAllButtonsIn (allButtons);
-    c.setTimeConstant (timeConstant);
-    c.setStereoMode (stereoMode);
-    c.setArSelect (arSelect);
-    c.setThresholdB (thresholdB);
-    c.setTimeConstantB (timeConstantB);
-    c.setMakeupB (makeupGainB);
-    c.setCtrlLink (ctrlLink);
-    c.setDcThreshold (dcThreshold);
-    c.setDcThresholdB (dcThresholdB);
+
+    for (const auto& row : SlotControls::rows)
+    {
+        if (row.realSetter != nullptr)
+            (c.*row.realSetter) (this->*row.realField);
+        else if (row.flagSetter != nullptr)
+            (c.*row.flagSetter) (this->*row.flagField);
+        else if (row.countSetter != nullptr)
+            (c.*row.countSetter) (this->*row.countField);
+        else if (row.followUp == SlotFollowUp::scHighPass)
+            c.setScHighPass (scOff ? 20.0 : scHPF.get());
+        else if (row.followUp == SlotFollowUp::scLowPass)
+            c.setScLowPass ((scOff || ! c.getTraits().hasScLowPass) ? 20000.0 : scLPF.get());
+        else if (row.followUp == SlotFollowUp::allButtonsIn)
+            c.setAllButtonsIn (allButtons);
+    }
+}
+
+void CompressorSlot::applyControl (int rowIndex, double value) noexcept
+{
+    const auto& row = SlotControls::rows[(size_t) std::clamp (rowIndex, 0, SlotControls::numRows - 1)];
+    auto& c = getCurrent();
+
+    if (row.realField != nullptr)
+    {
+        this->*row.realField = value;
+        if (row.realSetter != nullptr)
+            (c.*row.realSetter) (value);
+    }
+    else if (row.flagField != nullptr)
+    {
+        this->*row.flagField = value > 0.5;
+        if (row.flagSetter != nullptr)
+            (c.*row.flagSetter) (this->*row.flagField);
+    }
+    else if (row.countField != nullptr)
+    {
+        int count = (std::isfinite (value) ? (int) value : 0) + row.countOffset;
+        if (row.followUp == SlotFollowUp::audioMode)
+            count = std::clamp (count, 0, 2);
+        // A snapshot crossfade precedes any change of the settings that retune KV670's detector.
+        if (row.followUp == SlotFollowUp::snapshot && count != this->*row.countField)
+            startSnapshotCrossfade();
+        this->*row.countField = count;
+        if (row.countSetter != nullptr)
+            (c.*row.countSetter) (count);
+    }
+
+    switch (row.followUp)
+    {
+        case SlotFollowUp::outputGain:    updateOutputGain(); break;
+        case SlotFollowUp::drive:         routeDrive(); break;
+        case SlotFollowUp::saturationMix: saturation.mixAmount = std::clamp (mix.get(), 0.0, 1.0); break;
+        case SlotFollowUp::scHighPass:    c.setScHighPass (scOff ? 20.0 : scHPF.get()); break;
+        case SlotFollowUp::scLowPass:     c.setScLowPass ((scOff || ! c.getTraits().hasScLowPass) ? 20000.0 : scLPF.get()); break;
+        case SlotFollowUp::scFilters:
+            c.setScHighPass (scOff ? 20.0 : scHPF.get());
+            c.setScLowPass ((scOff || ! c.getTraits().hasScLowPass) ? 20000.0 : scLPF.get());
+            break;
+        case SlotFollowUp::audioMode:
+            kvel8->setModeValue (el8Audio);
+            routeDrive();
+            break;
+        case SlotFollowUp::none:
+        case SlotFollowUp::snapshot:
+        case SlotFollowUp::allButtonsIn:
+        case SlotFollowUp::circuit:
+            break;
+    }
 }
 
 void CompressorSlot::selectCircuit (int index) noexcept

@@ -47,8 +47,9 @@ public:
     static constexpr float maxInputMagnitude = 1000.0f;
     static constexpr int ringSize = 2048;           // alignment delay rings, samples
     static constexpr int outputGainRingSize = 64;   // output-gain delay ring, samples
-    static constexpr uint32_t holdMakeupBit = 1u << 3;  // smoothed index of makeupGain
-    static constexpr uint32_t holdOutputBit = 1u << 9;  // smoothed index of outputGain
+    // Hold bits of makeupGain and outputGain: their smoothed indices (SlotControls.h).
+    static const uint32_t holdMakeupBit;
+    static const uint32_t holdOutputBit;
     static constexpr int holdLapseSamples = 8192;
 
     CompressorSlot();
@@ -141,8 +142,14 @@ public:
     // jump to their targets (taken, so each release acts once).
     uint32_t advanceHold (int numSamples, uint32_t& releaseBits) noexcept;
 
-    // Settings mirror, in natural units; the processor writes a field and then calls the
-    // matching setter of the current circuit; selectCircuit pushes them all.
+    // Hands a value of the per-slot control in row (SlotControls::rows) on: a changed time
+    // constant or stereo mode first starts the snapshot crossfade; then the value goes, in the
+    // type of the row's field, to the field, the row's setter of the current circuit and the
+    // slot's own follow-up. The processor's follow-ups (all-buttons-in, the circuit) are its own.
+    void applyControl (int row, double value) noexcept;
+
+    // Settings mirror, in natural units, written through applyControl; selectCircuit pushes
+    // them all.
     RelaxedAtomic<double> inputGain { 0.0 };   // dB
     RelaxedAtomic<double> outputGain { 0.0 };  // dB
     RelaxedAtomic<double> threshold { -20.0 }; // dB
@@ -222,3 +229,6 @@ private:
     double autoMakeupDb = 0.0;     // dB
     double autoGainFactor = 1.0;
 };
+
+// The table of per-slot controls refers to the fields above.
+#include "SlotControls.h"

@@ -4,6 +4,7 @@
 // the latency and alignment checks and the non-finite input check that every model must pass.
 
 #include "processor/dsp/ICompressorCircuit.h"
+#include "processor/dsp/DspMath.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +17,7 @@
 
 namespace circuittest
 {
-constexpr double pi = 3.14159265358979323846;
+using brovane::pi;
 
 struct Stereo
 {
@@ -132,11 +133,12 @@ inline void expectAlignedAtLatency (const std::function<void (ICompressorCircuit
 inline void expectDryPathIsExactDelay (ICompressorCircuit& c, int latency, size_t leftAt, size_t rightAt)
 {
     c.setMix (0.0);
-    std::vector<float> l (64, 0.0f), r (64, 0.0f);
+    const size_t n = 64 + (size_t) std::max (latency, 0);
+    std::vector<float> l (n, 0.0f), r (n, 0.0f);
     l[leftAt] = 0.5f;
     r[rightAt] = -0.25f;
-    c.process (l.data(), r.data(), nullptr, nullptr, 64);
-    for (size_t i = 0; i < 64; ++i)
+    c.process (l.data(), r.data(), nullptr, nullptr, (int) n);
+    for (size_t i = 0; i < n; ++i)
     {
         EXPECT_EQ (l[i], i == leftAt + (size_t) latency ? 0.5f : 0.0f) << "left at " << i;
         EXPECT_EQ (r[i], i == rightAt + (size_t) latency ? -0.25f : 0.0f) << "right at " << i;

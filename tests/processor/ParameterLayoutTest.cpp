@@ -1,9 +1,12 @@
 // The host parameter layout: order, ids, names, kinds, ranges, defaults and the value mappings.
 #include "ParameterTestHost.h"
 #include "processor/ParameterIds.h"
+#include "processor/slot/CompressorSlot.h"
 
 #include <cmath>
 #include <set>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -357,4 +360,31 @@ TEST (ParameterIdScheme, BaseIdListCoversEverySlotParameterOnce)
         }
     }
     EXPECT_EQ (slotParameters, 350);
+}
+
+TEST (SlotControlTable, DispatchOrderAndHoldBitsFollowTheTable)
+{
+    // The smoothed indices and the switch bits number the change and hold masks.
+    const std::vector<std::string> smoothed { "inputGain", "threshold", "ratio", "makeupGain", "knee", "attack", "release",
+                                              "distortion", "mix", "outputGain", "scHPF", "scLPF", "dcThreshold" };
+    const std::vector<std::string> switches { "circuitType", "autoGain", "autoRelease", "scOff", "scListen", "scExternal",
+                                              "optoMode", "allButtonsIn", "timeConstant", "stereoMode", "el8Audio", "arSelect",
+                                              "thresholdB", "timeConstantB", "makeupGainB", "ctrlLink", "outCompRef", "outComp",
+                                              "dcThresholdB" };
+    ASSERT_EQ (TarnelCompressorProcessor::smoothedBaseIds().size(), smoothed.size());
+    ASSERT_EQ (TarnelCompressorProcessor::switchBaseIds().size(), switches.size());
+    for (size_t k = 0; k < smoothed.size(); ++k)
+        EXPECT_EQ (TarnelCompressorProcessor::smoothedBaseIds()[k], smoothed[k]) << "smoothed index " << k;
+    for (size_t k = 0; k < switches.size(); ++k)
+        EXPECT_EQ (TarnelCompressorProcessor::switchBaseIds()[k], switches[k]) << "switch bit " << k;
+
+    EXPECT_EQ (CompressorSlot::holdMakeupBit, 1u << 3);
+    EXPECT_EQ (CompressorSlot::holdOutputBit, 1u << 9);
+
+    // Every smoothed or switched control is listened to; the lane, bypass and rail are read
+    // where they are needed.
+    int listened = 0;
+    for (const auto& row : SlotControls::rows)
+        listened += row.dispatch != SlotDispatch::none ? 1 : 0;
+    EXPECT_EQ (listened, 32);
 }

@@ -1,5 +1,8 @@
 // Test main for JUCE-side tests: the framework's message manager and GUI services exist for the
-// whole run, so components, images and fonts work without a display.
+// whole run, so components, images and fonts work without a display, and every processor gets
+// the editor and bridge the plug-in installs.
+#include "plugin/PluginServices.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -27,6 +30,7 @@ int main (int argc, char** argv)
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juceInitialiser;
+        installPluginServices();
         result = RUN_ALL_TESTS();
     }
     juce::File (home).deleteRecursively();

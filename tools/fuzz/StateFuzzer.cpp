@@ -5,6 +5,7 @@
 #include "processor/TarnelCompressorProcessor.h"
 
 #include "bridge/ControllerBridge.h"
+#include "plugin/PluginServices.h"
 
 #include <cmath>
 #include <cstdint>
@@ -83,6 +84,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     // Initialised once and never shut down: the processor below lives until the process ends.
     juce::initialiseJuce_GUI();
+    installPluginServices(); // the processors get their bridge, whose identity the state carries
     if (const char* seeds = std::getenv ("KV5R_FUZZ_WRITE_SEEDS"))
         writeSeeds (juce::File (juce::String::fromUTF8 (seeds)));
     processor();

@@ -37,7 +37,8 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 cmake --build "$build" --target kv5r_state_fuzzer -j "$jobs"
 
-# The processor reads and may write its settings under HOME: keep the fuzzer's apart.
+# The fuzzer runs with a HOME of its own, so nothing it or the code under test might write
+# there can reach the real user's files.
 fuzz_home="$(mktemp -d)"
 trap 'rm -rf "$fuzz_home"' EXIT
 

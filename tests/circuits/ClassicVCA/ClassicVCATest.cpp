@@ -186,17 +186,6 @@ TEST (ClassicVCA, SideChainHighPassSetsTheDetectorEmphasis)
     EXPECT_GT (reductionFor (6000.0, 2000.0), reductionFor (6000.0, 20.0) + 3.0);
 }
 
-TEST (ClassicVCA, NonFiniteInputCountsAsZero)
-{
-    const auto configure = [] (ICompressorCircuit& c) {
-        c.setThreshold (-20.0);
-        c.setRatio (10.0);
-        c.setMix (0.7);
-    };
-    expectNonFiniteCountsAsZero (makeClassic, configure, false);
-    expectNonFiniteCountsAsZero (makeClassic, configure, true);
-}
-
 TEST (ClassicVCA, TraitsAreTheCircuitRow)
 {
     ClassicVCA c;

@@ -3,6 +3,7 @@
 // Signals and block runners shared by the KV670 tests.
 
 #include "circuits/KV670/KV670.h"
+#include "processor/dsp/DspMath.h"
 
 #include <cmath>
 #include <functional>
@@ -10,7 +11,7 @@
 
 namespace kv670test
 {
-constexpr double pi = 3.14159265358979323846;
+using brovane::pi;
 
 // A sine of `amplitude` at `hz`, `seconds` long; 441 Hz at 44.1 kHz ends on a zero crossing.
 inline std::vector<float> sine (double amplitude, double hz, double seconds, double rate)

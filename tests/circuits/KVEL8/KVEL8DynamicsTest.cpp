@@ -2,6 +2,7 @@
 
 #include "circuits/CircuitTestKit.h"
 #include "circuits/KVEL8/KVEL8.h"
+#include "processor/dsp/DspMath.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 namespace
 {
 constexpr double rate = 48000.0;
-constexpr double pi = 3.14159265358979323846;
+using brovane::pi;
 
 std::vector<float> sine (double amplitude, double hz, double seconds)
 {

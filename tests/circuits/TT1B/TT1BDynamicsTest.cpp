@@ -2,6 +2,7 @@
 
 #include "circuits/CircuitTestKit.h"
 #include "circuits/TT1B/TT1B.h"
+#include "processor/dsp/DspMath.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +13,7 @@
 namespace
 {
 constexpr double rate = 44100.0;
-constexpr double pi = 3.14159265358979323846;
+using brovane::pi;
 
 // A bass-heavy programme: a strong 60 Hz tone with a quieter 2.5 kHz tone on top.
 std::vector<float> programme (double seconds, double low = 0.5, double high = 0.15)

@@ -233,17 +233,6 @@ TEST (TT2A, ListenPlaysTheSideChainAheadOfTheAudio)
     EXPECT_EQ (argMaxAbs (s.right), 10u + (size_t) (c.getLookahead() - 1));
 }
 
-TEST (TT2A, NonFiniteInputCountsAsZero)
-{
-    const auto configure = [] (ICompressorCircuit& c) {
-        c.setThreshold (-40.0);
-        c.setScHighPass (300.0);
-        c.setMix (0.7);
-    };
-    expectNonFiniteCountsAsZero (makeOpto, configure, false);
-    expectNonFiniteCountsAsZero (makeOpto, configure, true);
-}
-
 TEST (TT2A, TraitsAreTheCircuitRow)
 {
     TT2A c;

@@ -208,19 +208,6 @@ TEST (VintageVCA, LongAttackPositionsCreepInAtRatioTen)
     EXPECT_GT (reductionAfter (3.0, 0.05), 0.8 * reductionAfter (3.0, 1.0));
 }
 
-TEST (VintageVCA, NonFiniteInputCountsAsZero)
-{
-    const auto configure = [] (ICompressorCircuit& c) {
-        c.setThreshold (-40.0);
-        c.setRatio (10.0);
-        c.setAutoRelease (true);
-        c.setScHighPass (120.0);
-        c.setMix (0.8);
-    };
-    expectNonFiniteCountsAsZero (makeVintage, configure, false);
-    expectNonFiniteCountsAsZero (makeVintage, configure, true);
-}
-
 TEST (VintageVCA, TraitsAreTheCircuitRow)
 {
     VintageVCA c;

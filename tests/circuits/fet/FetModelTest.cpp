@@ -332,9 +332,10 @@ TYPED_TEST (FetModelTest, ResetKeepsSettingsAndOddCallsAreSafe)
     EXPECT_EQ (m.getLatency(), 66);
 
     // Null buffers and empty or negative counts do nothing harmful.
-    EXPECT_TRUE (std::isfinite (m.process (nullptr, nullptr, nullptr, nullptr, 64)));
-    EXPECT_TRUE (std::isfinite (m.process (left.data(), right.data(), nullptr, nullptr, 0)));
-    EXPECT_TRUE (std::isfinite (m.process (left.data(), right.data(), nullptr, nullptr, -5)));
+    m.process (nullptr, nullptr, nullptr, nullptr, 64);
+    m.process (left.data(), right.data(), nullptr, nullptr, 0);
+    m.process (left.data(), right.data(), nullptr, nullptr, -5);
+    EXPECT_TRUE (std::isfinite (m.getMeter()));
 
     // A model that was never prepared leaves the audio alone.
     TypeParam fresh;

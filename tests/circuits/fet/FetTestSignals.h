@@ -2,6 +2,8 @@
 
 // Signals and measurements shared by the FET tests.
 
+#include "processor/dsp/DspMath.h"
+
 #include <cmath>
 #include <complex>
 #include <cstddef>
@@ -9,7 +11,7 @@
 
 namespace fettest
 {
-constexpr double pi = 3.14159265358979323846;
+using brovane::pi;
 
 // Amplitude of the component at frequencyHz over samples [start, start + length), by a direct
 // DFT sum. Exact for frequencies with a whole number of periods in the window.

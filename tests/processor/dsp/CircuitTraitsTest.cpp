@@ -72,7 +72,7 @@ struct BareCircuit final : ICompressorCircuit
 {
     void prepare (double rate, int) override { sampleRate = rate; }
     void reset() override {}
-    double process (float*, float*, const float*, const float*, int) override { return 0.0; }
+    void process (float*, float*, const float*, const float*, int) override {}
     void setMix (double) override {}
     void setScHighPass (double) override {}
     void setScLowPass (double) override {}

@@ -1,4 +1,5 @@
 #include "processor/dsp/Oversampler4x.h"
+#include "processor/dsp/DspMath.h"
 
 #include <gtest/gtest.h>
 
@@ -126,7 +127,7 @@ TEST (Oversampler, PassesInBandToneAndRejectsNearNyquistImage)
     Oversampler4x os;
     os.prepare (44100.0);
     std::vector<double> tone (2000);
-    const double w = 2.0 * 3.14159265358979323846 * 1000.0 / 44100.0;
+    const double w = 2.0 * brovane::pi * 1000.0 / 44100.0;
     for (size_t i = 0; i < tone.size(); ++i)
         tone[i] = std::sin (w * (double) i);
     const auto out = roundTrip (os, tone);

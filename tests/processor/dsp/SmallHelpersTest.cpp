@@ -3,6 +3,7 @@
 #include "processor/dsp/OnePoleFilter.h"
 #include "processor/dsp/ShortDelayLine.h"
 #include "processor/dsp/SoftClip.h"
+#include "processor/dsp/DspMath.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,7 @@
 
 namespace
 {
-constexpr double pi = 3.14159265358979323846;
+using brovane::pi;
 
 // Magnitude in dB of a biquad at f Hz.
 double biquadGainDb (const BiquadCoefficients& c, double f, double sampleRate)

@@ -3,6 +3,7 @@
 // Signals and helpers shared by the saturation tests.
 
 #include "processor/saturation/SaturationStage.h"
+#include "processor/dsp/DspMath.h"
 
 #include <cmath>
 #include <cstdint>
@@ -10,7 +11,7 @@
 
 namespace sattest
 {
-constexpr double pi = 3.14159265358979323846;
+using brovane::pi;
 
 // Deterministic noise in -amplitude..amplitude.
 inline std::vector<float> noise (size_t n, float amplitude, uint32_t seed = 12345u)

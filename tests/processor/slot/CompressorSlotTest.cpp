@@ -2,6 +2,7 @@
 #include "SlotTestSupport.h"
 
 #include "processor/slot/SwitchLevelOffsets.h"
+#include "processor/dsp/DspMath.h"
 
 #include <gtest/gtest.h>
 
@@ -235,7 +236,7 @@ TEST (CompressorSlot, SnapshotCrossfadeIsA150msRaisedCosineOnKV670Only)
         if (j >= 0)
         {
             const double x = std::clamp (j * step, 0.0, 1.0);
-            const float share = (float) (0.5 - 0.5 * std::cos (3.14159265358979323846 * x));
+            const float share = (float) (0.5 - 0.5 * std::cos (brovane::pi * x));
             const float t = ref.left[(size_t) k];
             expected = 0.5f * t + (t - 0.5f * t) * share;
         }

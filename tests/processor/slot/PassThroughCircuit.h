@@ -19,10 +19,10 @@ public:
         reset();
     }
     void reset() override {}
-    double process (float* left, float* right, const float*, const float*, int numSamples) override
+    void process (float* left, float* right, const float*, const float*, int numSamples) override
     {
         if (left == nullptr || right == nullptr)
-            return 0.0;
+            return;
         for (int i = 0; i < numSamples; ++i)
         {
             if (! std::isfinite (left[i]))
@@ -30,7 +30,6 @@ public:
             if (! std::isfinite (right[i]))
                 right[i] = 0.0f;
         }
-        return 0.0;
     }
     void setMix (double wetShare) override
     {

@@ -3,6 +3,7 @@
 // circuit switches, must stay stable there: a -12 dBFS tone comes out finite and near its level.
 
 #include "SlotTestSupport.h"
+#include "processor/dsp/DspMath.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ Stereo tone (int n, double hz, double rate)
 {
     Stereo s (n);
     for (int i = 0; i < n; ++i)
-        s.left[(size_t) i] = s.right[(size_t) i] = toneAmplitude * (float) std::sin (2.0 * 3.14159265358979323846 * hz * i / rate);
+        s.left[(size_t) i] = s.right[(size_t) i] = toneAmplitude * (float) std::sin (2.0 * brovane::pi * hz * i / rate);
     return s;
 }
 

@@ -1,7 +1,10 @@
 // The factory function the plug-in format wrappers call.
-#include "TarnelCompressorProcessor.h"
+#include "PluginServices.h"
+
+#include "processor/TarnelCompressorProcessor.h"
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
+    installPluginServices();
     return new TarnelCompressorProcessor();
 }

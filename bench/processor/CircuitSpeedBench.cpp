@@ -1,0 +1,175 @@
+// Prints, per circuit, the real-time factor of the whole processor with one slot and with ten
+// slots in series at 48 and 96 kHz, and for one slot at 48 kHz the share of the block call
+// spent outside the circuit and the saturation stage. Set-up: stereo, 512-sample blocks,
+// uniform white noise peaking at -12 dBFS, every slot compressing (threshold -30 dB, ratio 4),
+// the median of several runs, timed in the thread's CPU time. KV5R_BENCH_SECONDS scales the length of audio per run (default 4
+// seconds for one slot; ten slots run a quarter of it); KV5R_BENCH_CIRCUIT picks one circuit.
+// Asserts nothing.
+#include "processor/ParameterIds.h"
+#include "processor/TarnelCompressorProcessor.h"
+#include "processor/slot/CompressorSlot.h"
+
+#include <algorithm>
+#include <ctime>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+constexpr int block = 512;
+constexpr int runs = 5;
+constexpr float noisePeak = 0.2511886f; // -12 dBFS
+
+const char* const circuitNames[numCircuits] = { "KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B",
+                                                "KV-2A", "KV-670", "KV-DST", "KV-1B" };
+
+double secondsPerRun()
+{
+    if (const char* text = std::getenv ("KV5R_BENCH_SECONDS"))
+        if (const double s = std::atof (text); s > 0.0)
+            return s;
+    return 4.0;
+}
+
+void set (TarnelCompressorProcessor& p, const juce::String& id, float value)
+{
+    if (auto* param = p.parameters.getParameter (id))
+        param->setValueNotifyingHost (param->convertTo0to1 (value));
+}
+
+struct Noise
+{
+    std::vector<float> left, right;
+
+    explicit Noise (int length)
+    {
+        left.resize ((size_t) length);
+        right.resize ((size_t) length);
+        unsigned state = 12345u;
+        auto next = [&state] {
+            state = state * 1664525u + 1013904223u;
+            return noisePeak * (2.0f * (float) (state >> 8) / 16777216.0f - 1.0f);
+        };
+        for (int i = 0; i < length; ++i)
+        {
+            left[(size_t) i] = next();
+            right[(size_t) i] = next();
+        }
+    }
+};
+
+// CPU time of this thread: the figures hold on a machine busy with other work.
+double threadSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
+
+double median (std::vector<double> v)
+{
+    std::sort (v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+template <typename Body>
+double timeBlocks (const Noise& noise, int blocks, Body&& body)
+{
+    juce::AudioBuffer<float> buffer (2, block);
+    const int noiseBlocks = (int) noise.left.size() / block;
+    const double start = threadSeconds();
+    for (int b = 0; b < blocks; ++b)
+    {
+        const size_t offset = (size_t) ((b % noiseBlocks) * block);
+        buffer.copyFrom (0, 0, noise.left.data() + offset, block);
+        buffer.copyFrom (1, 0, noise.right.data() + offset, block);
+        body (buffer);
+    }
+    return threadSeconds() - start;
+}
+
+// Real-time factor of the processor with the given number of compressing slots in series.
+double processorFactor (int circuit, int slots, double rate, double seconds, const Noise& noise)
+{
+    std::vector<double> factors;
+    for (int run = 0; run < runs; ++run)
+    {
+        TarnelCompressorProcessor p;
+        set (p, "chainSize", (float) slots);
+        for (int s = 0; s < slots; ++s)
+        {
+            set (p, slotParameterId ("circuitType", s), (float) circuit);
+            set (p, slotParameterId ("threshold", s), -30.0f);
+            set (p, slotParameterId ("ratio", s), 4.0f);
+        }
+        p.prepareToPlay (rate, block);
+        juce::MidiBuffer midi;
+        const int blocks = std::max (1, (int) (seconds * rate / block));
+        timeBlocks (noise, blocks / 8 + 1, [&] (auto& buffer) { p.processBlock (buffer, midi); }); // settle
+        const double elapsed = timeBlocks (noise, blocks, [&] (auto& buffer) { p.processBlock (buffer, midi); });
+        factors.push_back ((blocks * block / rate) / elapsed);
+    }
+    return median (factors);
+}
+
+// Real-time factor of the circuit and the saturation stage alone, as one slot holds them.
+double innerFactor (int circuit, double rate, double seconds, const Noise& noise)
+{
+    std::vector<double> factors;
+    for (int run = 0; run < runs; ++run)
+    {
+        CompressorSlot slot;
+        slot.threshold = -30.0;
+        slot.ratio = 4.0;
+        slot.selectCircuit (circuit);
+        slot.prepare (rate, block);
+        slot.selectCircuit (circuit);
+        auto& running = slot.getCurrent();
+        auto& saturation = slot.getSaturation();
+        const int blocks = std::max (1, (int) (seconds * rate / block));
+        auto body = [&] (juce::AudioBuffer<float>& buffer) {
+            float* l = buffer.getWritePointer (0);
+            float* r = buffer.getWritePointer (1);
+            running.process (l, r, nullptr, nullptr, block);
+            saturation.process (l, r, block);
+        };
+        timeBlocks (noise, blocks / 8 + 1, body);
+        const double elapsed = timeBlocks (noise, blocks, body);
+        factors.push_back ((blocks * block / rate) / elapsed);
+    }
+    return median (factors);
+}
+} // namespace
+
+int main()
+{
+    const juce::ScopedJuceInitialiser_GUI juceInitialiser;
+    const double seconds = secondsPerRun();
+    const Noise noise (1 << 16);
+
+    std::printf ("circuit speed: real-time factor of the processor, stereo, %d-sample blocks, noise at -12 dBFS,\n"
+                 "threshold -30 dB, ratio 4, median of %d runs of %.1f s (ten slots: %.1f s)\n",
+                 block, runs, seconds, seconds / 4.0);
+    std::printf ("%-8s %12s %12s %12s %12s %16s\n", "circuit", "1 slot 48k", "10 slots 48k", "1 slot 96k",
+                 "10 slots 96k", "outside (1, 48k)");
+    // KV5R_BENCH_CIRCUIT=n measures circuit n (0..8) alone.
+    const char* only = std::getenv ("KV5R_BENCH_CIRCUIT");
+    for (int c = 0; c < numCircuits; ++c)
+    {
+        if (only != nullptr && std::atoi (only) != c)
+            continue;
+        const double one48 = processorFactor (c, 1, 48000.0, seconds, noise);
+        const double ten48 = processorFactor (c, 10, 48000.0, seconds / 4.0, noise);
+        const double one96 = processorFactor (c, 1, 96000.0, seconds, noise);
+        const double ten96 = processorFactor (c, 10, 96000.0, seconds / 4.0, noise);
+        const double inner = innerFactor (c, 48000.0, seconds, noise);
+        // Time per second of audio: 1/factor. The share outside is what the processor spends
+        // beyond the circuit and the saturation stage.
+        const double outside = std::max (0.0, 1.0 - (1.0 / inner) / (1.0 / one48));
+        std::printf ("%-8s %11.1fx %11.1fx %11.1fx %11.1fx %15.1f%%\n", circuitNames[c], one48, ten48, one96, ten96,
+                     100.0 * outside);
+        std::fflush (stdout);
+    }
+    return 0;
+}

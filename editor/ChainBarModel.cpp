@@ -1,0 +1,96 @@
+#include "ChainBarModel.h"
+
+#include "skin/EngravedText.h"
+#include "skin/Typefaces.h"
+
+namespace brovane::chain
+{
+juce::String chipCaption (int slot, int code)
+{
+    static const char* const shortNames[] = { "D1", "160", "4K", "76", "76B", "2A", "670", "DST", "1B" };
+    const int circuit = juce::jlimit (0, 8, code % 16);
+    return juce::String (slot + 1) + " KV-" + shortNames[circuit];
+}
+
+ChainBarLayout layoutChainBar (int n, bool parallel, bool expanded, int selectedSlot, const std::array<int, 10>& codes)
+{
+    n = juce::jlimit (1, 10, n);
+    ChainBarLayout layout;
+    layout.contentsWidth = (n < 2 ? 114 : 144) + (parallel ? 54 : 0) + chipPitch * n;
+    const bool wide = layout.contentsWidth > viewWidth;
+    layout.chainStart = wide ? 8 : (760 - layout.contentsWidth) / 2;
+    layout.contentWidth = wide ? layout.contentsWidth : viewWidth;
+    layout.viewportVisible = ! expanded;
+
+    for (int k = 0; k < 10; ++k)
+    {
+        auto& chip = layout.chips[(size_t) k];
+        const int code = codes[(size_t) k];
+        chip.caption = chipCaption (k, code < 0 ? 0 : code);
+        chip.visible = k < n && ! expanded;
+        chip.selected = k == selectedSlot;
+        chip.alpha = code >= 16 ? 0.35f : 1.0f;
+        chip.bounds = { layout.chainStart + chipPitch * k, 0, chipWidth, barHeight };
+    }
+
+    const int b = layout.chainStart + chipPitch * n;
+    layout.add = { { b - 2, 0, 26, barHeight }, n <= 9 && ! expanded };
+    layout.remove = { { b + 28, 0, 26, barHeight }, n >= 2 && ! expanded };
+    layout.laneMode = { { b + 62, 0, 66, barHeight }, ! expanded };
+    layout.mixer = { { b + 132, 0, 50, barHeight }, parallel && ! expanded };
+    layout.laneModeText = parallel ? "PARALLEL" : "SERIES";
+    layout.laneModeOn = parallel;
+    return layout;
+}
+
+int scrollToShowChip (int viewX, int chipX)
+{
+    if (chipX - scrollSpare < viewX)
+        return chipX - scrollSpare;
+    if (chipX + chipWidth + scrollSpare > viewX + viewWidth)
+        return chipX + chipWidth - (viewWidth - scrollSpare);
+    return viewX;
+}
+
+int dropIndexFor (int chipX, int chainStart, int n)
+{
+    return juce::jlimit (0, juce::jmax (0, n - 1), (chipX + chipWidth / 2 - chainStart + chipPitch / 2) / chipPitch);
+}
+
+int dragColumn (int i, int dragIndex, int dropIndex)
+{
+    if (dragIndex < i && i <= dropIndex)
+        return i - 1;
+    if (dropIndex <= i && i < dragIndex)
+        return i + 1;
+    return i;
+}
+
+bool ChainBarCache::needsLayout (int n, int selectedSlot, const std::array<int, 10>& codes, std::int64_t laneHash)
+{
+    bool changed = n != lastChainSize || selectedSlot != lastSelectedSlot || codes != lastChipCodes;
+    if (laneHash != lastLaneHash)
+    {
+        lastLaneHash = laneHash;
+        changed = true;
+    }
+    return changed;
+}
+
+void ChainBarCache::remember (int n, int selectedSlot, const std::array<int, 10>& codes)
+{
+    lastChainSize = n;
+    lastSelectedSlot = selectedSlot;
+    lastChipCodes = codes;
+}
+
+void paintChainSeparators (juce::Graphics& g, int n, bool parallel, int chainStart, const CircuitSkin* skin)
+{
+    const auto& face = skin != nullptr ? *skin : *circuitSkin (0);
+    const auto font = getFont (12.0f / 1.22f, 500);
+    for (int k = 0; k + 1 < n; ++k)
+        drawEngravedText (g, face, parallel ? "+" : ">",
+                          juce::Rectangle<float> ((float) (chainStart + chipPitch * k + chipWidth), 0.0f, 14.0f, (float) barHeight),
+                          juce::Justification::centred, font, 0.8f);
+}
+} // namespace brovane::chain

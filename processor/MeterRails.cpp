@@ -1,0 +1,64 @@
+#include "MeterRails.h"
+
+#include <algorithm>
+#include <cmath>
+
+void MeterRails::prepare (double sampleRate) noexcept
+{
+    historyDecimation = std::max (1, (int) std::lround (sampleRate / 1000.0));
+    out.railA = out.railB = out.railMarkerA = out.railMarkerB = 0.0f;
+    railValueA = railValueB = markerValueA = markerValueB = 0.0f;
+    railHold = {};
+    markerHold = {};
+    historyInput = historyOutput = historyReduction = 0.0f;
+    historyCount = 0;
+}
+
+void MeterRails::stepRails (float gB, float gC, int length, double sr, float fall) noexcept
+{
+    const auto stepRail = [sr, length, fall] (float& rail, double& railHoldLeft, float& marker, double& markerHoldLeft, float in) {
+        if (in >= rail)
+        {
+            rail = in;
+            railHoldLeft = 0.05 * sr;
+        }
+        else if (railHoldLeft > 0.0)
+            railHoldLeft -= length;
+        else
+            rail += fall * (in - rail);
+
+        if (rail >= marker)
+        {
+            marker = rail;
+            markerHoldLeft = 2.0 * sr;
+        }
+        else if (markerHoldLeft > 0.0)
+            markerHoldLeft -= length;
+        else
+            marker = std::max (marker - (float) (length * 24.0 / sr), rail);
+    };
+
+    stepRail (railValueA, railHold[0], markerValueA, markerHold[0], gB);
+    stepRail (railValueB, railHold[1], markerValueB, markerHold[1], gC);
+    out.railA = railValueA;
+    out.railB = railValueB;
+    out.railMarkerA = markerValueA;
+    out.railMarkerB = markerValueB;
+}
+
+void MeterRails::addHistorySample (float in, float output, float reduction) noexcept
+{
+    historyInput = std::max (historyInput, in);
+    historyOutput = std::max (historyOutput, output);
+    historyReduction = std::max (historyReduction, reduction);
+
+    if (++historyCount >= historyDecimation)
+    {
+        const int size = (int) out.levelHistory.size();
+        const int index = out.historyWriteIndex.load();
+        out.levelHistory[(size_t) index].store ({ historyInput, historyOutput, historyReduction });
+        out.historyWriteIndex = (index + 1) % size;
+        historyInput = historyOutput = historyReduction = 0.0f;
+        historyCount = 0;
+    }
+}

@@ -1,0 +1,20 @@
+#include "ProcessorServices.h"
+
+#include <atomic>
+
+namespace
+{
+std::atomic<juce::AudioProcessorEditor* (*) (TarnelCompressorProcessor&)> editorMaker { nullptr };
+std::atomic<std::unique_ptr<ControllerLink> (*) (TarnelCompressorProcessor&)> linkMaker { nullptr };
+} // namespace
+
+void installProcessorServices (const ProcessorServices& services) noexcept
+{
+    editorMaker.store (services.makeEditor);
+    linkMaker.store (services.makeLink);
+}
+
+ProcessorServices installedProcessorServices() noexcept
+{
+    return { editorMaker.load(), linkMaker.load() };
+}
