@@ -11,6 +11,8 @@
 #include "processor/ParameterDispatch.h"
 #include "processor/ProcessorServices.h"
 #include "processor/ParameterIds.h"
+#include "processor/CompareSides.h"
+#include "processor/UndoHistory.h"
 #include "processor/dsp/CircuitTraits.h"
 #include "processor/slot/SlotControls.h"
 
@@ -138,12 +140,9 @@ public:
 
     // State, undo, compare and level compensation
     // A snapshot: every parameter's normalised value (0..1), in host order.
-    using ParameterSnapshot = std::vector<float>;
-    struct UndoStep
-    {
-        ParameterSnapshot before, after;
-    };
-    static constexpr int maxUndoSteps = 100;
+    using ParameterSnapshot = UndoHistory::Snapshot;
+    using UndoStep = UndoHistory::Step;
+    static constexpr int maxUndoSteps = UndoHistory::maxSteps;
 
     // The current snapshot. Message thread.
     ParameterSnapshot takeParameterSnapshot() const;
@@ -156,15 +155,15 @@ public:
     // Step back or forward through the history; nothing happens on an empty stack.
     void undo();
     void redo();
-    int getNumUndoSteps() const noexcept { return (int) undoStack.size(); }
-    int getNumRedoSteps() const noexcept { return (int) redoStack.size(); }
+    int getNumUndoSteps() const noexcept { return undoHistory.getNumUndoSteps(); }
+    int getNumRedoSteps() const noexcept { return undoHistory.getNumRedoSteps(); }
     // The bracket around any change of many parameters: one undo step, and the audio thread
     // holds back per-parameter handling until one full refresh after the bracket.
     void beginBulkApply();
     void endBulkApply();
     // Stores the current settings as the side being left and shows the other side (bypass stays).
     void switchABSide (bool toB);
-    bool isShowingSideB() const noexcept { return abSideB; }
+    bool isShowingSideB() const noexcept { return compareSides.isShowingSideB(); }
     // Sets every per-slot parameter of one slot (0..9) to its default, as one undo step.
     void resetSlotToDefaults (int slotIndex);
 
@@ -345,12 +344,8 @@ private:
 
     // State, undo, compare and level compensation
     double absorbIntoParameter (int slotIndex, const char* baseId, double& remainingDb, double& totalDb);
-    std::vector<UndoStep> undoStack, redoStack;
-    ParameterSnapshot transactionBefore;
-    int transactionDepth = 0;
-    bool applyingSnapshot = false;
-    juce::ValueTree abStoreA, abStoreB;
-    bool abSideB = false;
+    UndoHistory undoHistory { [this] { return takeParameterSnapshot(); } };
+    CompareSides compareSides;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnelCompressorProcessor)
 };
