@@ -13,6 +13,8 @@ class PainterComponent : public juce::Component
 {
 public:
     PainterComponent() = default;
+    // The function goes first, so nothing it captured is reached during the rest of teardown.
+    ~PainterComponent() override { paintFunction = nullptr; }
 
     // Called with the component's graphics on every paint; empty paints nothing.
     std::function<void (juce::Graphics&)> paintFunction;

@@ -67,7 +67,7 @@ TEST (EditorUpdateChip, NothingKnownShowsNoChipAndStartsNoQuery)
     ASSERT_NE (editor, nullptr);
     EXPECT_FALSE (editor->updateChip.isVisible());
     EXPECT_EQ (editor->updateChip.getProperties()["style"].toString(), "capsule");
-    EXPECT_EQ (editor->updateChip.getParentComponent(), editor.get());
+    EXPECT_EQ (editor->updateChip.getParentComponent(), &editor->plate);
     EXPECT_FALSE (p.getUpdateChecker()->isThreadRunning());
     EXPECT_EQ (p.getUpdateChecker()->getState(), UpdateState::Idle);
 }
@@ -87,9 +87,8 @@ TEST (EditorUpdateChip, TwoEditorsShowTheSameChipAndAClickReachesBoth)
         EXPECT_EQ (e->updateChip.getButtonText(), "UPDATE 1.0.120");
         EXPECT_TRUE (e->updateChip.getToggleState());
         EXPECT_EQ (e->updateChip.getTooltip(), "Click to download and install");
-        const float scale = (float) e->getWidth() / 1120.0f;
-        EXPECT_EQ (e->updateChip.getBounds(), juce::Rectangle<int> (juce::roundToInt (208 * scale), juce::roundToInt (11 * scale),
-                                                                    juce::roundToInt (112 * scale), juce::roundToInt (20 * scale)));
+        // In grid units on the plate, which the window draws scaled.
+        EXPECT_EQ (e->updateChip.getBounds(), juce::Rectangle<int> (208, 11, 112, 20));
     }
 
     // This build names no release service: the download fails at once, on both chips.

@@ -114,7 +114,7 @@ TEST (HostSnapshot, OpensOnASavedState)
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto image = juce::ImageFileFormat::loadFrom (file);
     ASSERT_TRUE (image.isValid());
-    EXPECT_GT (image.getPixelAt (75, 150).getBrightness(), 0.6f); // the KV-2A face is a light plate
+    EXPECT_GT (image.getPixelAt (75, 250).getBrightness(), 0.6f); // the KV-2A face is a light plate (clear of its controls)
 
     const auto missing = runHost ({ "snapshot", KV5R_BUNDLE_PATH, "--out", file.getFullPathName(), "--state-in",
                                     snapshotFile ("absent.state").getFullPathName() });
