@@ -153,7 +153,7 @@ double TarnelCompressorProcessor::bypassFadeStep() const noexcept
 void TarnelCompressorProcessor::armBypassFades()
 {
     fadesNeedArming = false;
-    bypassFade = isHostBypassOn() ? 1.0 : 0.0;
+    hostBypassFader.arm (isHostBypassOn());
     for (int s = 0; s < numSlots; ++s)
         slotBypassFade[(size_t) s] = isSlotBypassed (s) ? 1.0 : 0.0;
 }
@@ -178,7 +178,7 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     }
 
     // Returning from bypass: long blocks run in chunks so the return fade can follow them.
-    if (! renderingForBypass && bypassFade > 0.0 && n >= longBlockLength && buffer.getNumChannels() <= maxChunkChannels
+    if (! renderingForBypass && hostBypassFader.isReturning() && n >= longBlockLength && buffer.getNumChannels() <= maxChunkChannels
         && dryInput.isReady())
     {
         processInChunks (buffer, chunkLength, [this, &midi] (juce::AudioBuffer<float>& view) { processBlock (view, midi); });
@@ -323,23 +323,11 @@ void TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bo
 void TarnelCompressorProcessor::fadeReturnFromBypass (float* left, float* right, int n) noexcept
 {
     // Return from bypass: fade from the delayed dry input to the processed signal.
-    if (renderingForBypass || ! (bypassFade > 0.0) || ! dryInput.isReady() || n >= longBlockLength)
+    if (renderingForBypass || ! hostBypassFader.isReturning() || ! dryInput.isReady() || n >= longBlockLength)
         return;
 
     const int delay = juce::jlimit (0, maxDryDelay, reportedLatency.load());
-    const double step = bypassFadeStep();
-    float* channels[2] = { left, right };
-
-    for (int i = 0; i < n && bypassFade > 0.0; ++i)
-    {
-        bypassFade = std::max (bypassFade - step, 0.0);
-        const float x = raisedCosine (bypassFade);
-        for (int c = 0; c < 2; ++c)
-        {
-            const float d = dryInput.delayed (c, n, i, delay);
-            channels[c][i] = channels[c][i] + (d - channels[c][i]) * x;
-        }
-    }
+    hostBypassFader.fadeToProcessed (left, right, dryInput, n, delay, bypassFadeStep());
 }
 
 void TarnelCompressorProcessor::followActivity (bool muted, int n) noexcept
@@ -411,36 +399,17 @@ void TarnelCompressorProcessor::processBlockBypassed (juce::AudioBuffer<float>& 
     }
 
     const int delay = juce::jlimit (0, maxDryDelay, reportedLatency.load());
-    const double step = bypassFadeStep();
-    const double start = haveCopy ? bypassFade : 1.0;
-    double h = start;
-
     const int outChannels = std::min (2, output.getNumChannels());
+    std::array<float*, 2> outputs {};
+    std::array<const float*, 2> processed {};
     for (int c = 0; c < outChannels; ++c)
     {
-        h = start;
-        float* out = output.getWritePointer (c);
+        outputs[(size_t) c] = output.getWritePointer (c);
         // The processed copy's channel that matches output channel c of the host buffer.
-        const float* processed = haveCopy ? bypassScratch.getReadPointer (std::min (c, bypassScratch.getNumChannels() - 1)) : nullptr;
-
-        for (int i = 0; i < n; ++i)
-        {
-            const float d = dryInput.delayed (c, n, i, delay);
-            if (h < 1.0 && processed != nullptr)
-            {
-                h = std::min (h + step, 1.0);
-                const float x = raisedCosine (h);
-                const float p = processed[i];
-                out[i] = p + (d - p) * x;
-            }
-            else
-            {
-                out[i] = d;
-            }
-        }
+        if (haveCopy)
+            processed[(size_t) c] = bypassScratch.getReadPointer (std::min (c, bypassScratch.getNumChannels() - 1));
     }
-
-    bypassFade = h;
+    hostBypassFader.fadeToDry (outputs, outChannels, processed, haveCopy, dryInput, n, delay, bypassFadeStep());
 }
 
 void TarnelCompressorProcessor::updateMeters (const float* left, const float* right, bool magnitudesValid, bool muted,

@@ -6,6 +6,7 @@
 // ChainRouting.cpp, ParameterDispatch.cpp); all of them are members of this class.
 
 #include "processor/DryInputHistory.h"
+#include "processor/HostBypassFader.h"
 #include "processor/LevelHistory.h"
 #include "processor/MeterRails.h"
 #include "processor/ParameterDispatch.h"
@@ -267,10 +268,7 @@ private:
     double glideFactor (int n) const noexcept;
     double railFallFactor (int n) const noexcept;
     // The shape of every bypass fade: 0 at x = 0, 1 at x = 1.
-    static float raisedCosine (double x) noexcept
-    {
-        return (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * x));
-    }
+    static float raisedCosine (double x) noexcept { return HostBypassFader::raisedCosine (x); }
     float rawValue (const std::atomic<float>* p, float fallback) const noexcept { return rawParameterValue (p, fallback); }
     void registerSlotListeners (bool add);
 
@@ -309,7 +307,7 @@ private:
     double currentSampleRate = 0.0;
     int preparedBlockSize = 0;
     DryInputHistory dryInput;
-    double bypassFade = 0.0;
+    HostBypassFader hostBypassFader;
     bool fadesNeedArming = true;
     bool renderingForBypass = false;
     juce::AudioBuffer<float> bypassScratch;
