@@ -288,6 +288,7 @@ private:
         static constexpr int drive = 0, out = 1, dry = 2, firstReturn = 3;
         static constexpr int firstSend = firstReturn + numLanes, count = firstSend + numLanes;
     };
+    static_assert (SectionControl::count == ParameterCounts::perSection, "one pointer and one glided gain per section control");
     std::array<std::array<std::atomic<float>*, SectionControl::count>, numSections> sectionValue {};
 
     // The per-slot controls from the tree to the slots.
