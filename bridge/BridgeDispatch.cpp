@@ -226,7 +226,10 @@ void ControllerBridge::answerKnobRequest (brovane::BridgeEditorHooks* hooks, con
 
     brovane::art::StripJob link;
     link.alive = alive;
-    link.connected = [this] { return connected.load(); };
+    link.connected = [this, number = connectionNumber.load()]
+    {
+        return connected.load() && connectionNumber.load() == number;
+    };
     link.send = [this] (const juce::var& reply) { sendMessage (reply); };
     brovane::art::answerKnobRequest (source.knob, context, encoderPool, link);
 }

@@ -57,6 +57,7 @@ void ControllerBridge::run()
 
         if (connectAndHandshake (socket, received))
         {
+            connectionNumber.fetch_add (1);
             connected.store (true);
             sessionLoop (socket, received);
             connected.store (false);

@@ -161,6 +161,9 @@ public:
     // Flags shared between the threads.
     std::atomic<bool> structureChanged{false};
     std::atomic<bool> connected{false};
+    /** Counts the connections made so far; work queued for one connection (a knob strip) is
+        sent only while that same connection is open. */
+    std::atomic<juce::uint32> connectionNumber{0};
     std::atomic<bool> metersOn{false};
     std::atomic<bool> editorOpen{false};
     std::atomic<bool> stateDirty{false};

@@ -300,13 +300,13 @@ TEST_F (BridgeArt, StripFinishedAfterADisconnectIsNeverSent)
     bridge().answerKnobRequest (&editor, request (R"({"t": "knob?", "role": "threshold", "frames": 2})"));
     ASSERT_EQ (pool.numJobs(), 1);
 
+    // The strip is finished only once the next connection is open.
     controller->closeConnection();
     ASSERT_TRUE (pumpUntil ([&] { return !bridge().connected.load(); }));
-    pool.holdJobs (false);
-    ASSERT_TRUE (pumpUntil ([&] { return pool.numJobs() == 0; }));
-
     ASSERT_TRUE (controller->waitForAccepts (2, 10000));
     ASSERT_TRUE (pumpUntil ([&] { return count ("state", 2) > 0; }, 10000));
+    pool.holdJobs (false);
+    ASSERT_TRUE (pumpUntil ([&] { return pool.numJobs() == 0; }));
     pump (200);
     EXPECT_EQ (count ("knob"), 0);
 
