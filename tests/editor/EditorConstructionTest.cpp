@@ -167,6 +167,7 @@ TEST (EditorConstruction, FirstStatesCaptionsAndProperties)
     EXPECT_TRUE (e->thresholdBKnob.getTickLabels().isEmpty());
     e->timeConstantKnob.slider.setValue (2.6, juce::dontSendNotification);
     EXPECT_EQ (e->timeConstantKnob.formatValue(), "TC 4");
+    e->arSelectKnob.slider.setValue (0.0, juce::dontSendNotification); // bound: follows the slot's value
     EXPECT_EQ (e->arSelectKnob.formatValue(), "FIXED");
 
     // The settings switches default to on; the state carries their negations.
