@@ -2,6 +2,7 @@
 
 #include "bridge/ControllerBridge.h"
 #include "controls/DialFunctions.h"
+#include "editor/ChainBar.h"
 #include "editor/CircuitFaces.h"
 #include "editor/EditorKeys.h"
 #include "processor/ParameterIds.h"
@@ -252,6 +253,7 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
     laneModeButton.onClick = [this] { onLaneModeButton(); };
     chainContent.addAndMakeVisible (laneModeButton);
     chainContent.addAndMakeVisible (mixerButton);
+    chainBarUnit();
 
     // 18. Side-chain keys; INT on.
     switchOnQuietly (scIntButton);

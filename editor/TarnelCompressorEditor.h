@@ -48,6 +48,8 @@
 
 class TarnelCompressorProcessor;
 
+class ChainBar;
+
 class TarnelCompressorEditor : public juce::AudioProcessorEditor,
                                public juce::Timer,
                                public brovane::BridgeEditorHooks
@@ -221,6 +223,8 @@ public:
     void onLaneModeButton();
     // The "+" or ">" signs between consecutive chips.
     void paintChainSeparators (juce::Graphics& g);
+    // The chain bar's behaviour over the components above, made on first use.
+    ChainBar& chainBarUnit();
 
     // Mixer hosting.
     void wireMixer (brovane::MixerPanel& panel);
@@ -277,6 +281,7 @@ public:
     int chainStart = 108;
     ChainContent chainContent;
     juce::Viewport chainViewport;
+    std::unique_ptr<ChainBar> chainBar;
     int lastScrolledSlot = -1;
 
     PlateView plate;

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <set>
 
 using namespace wiringtest;
@@ -146,4 +147,33 @@ TEST (EditorWiring, MixerWindowHidesAndReturnsWithTheHost)
     foreground = true;
     b.tick();
     EXPECT_TRUE (e.mixerWindow->isVisible());
+}
+
+TEST (EditorChainBar, AddingAndSelectingASlotRewiresTheFace)
+{
+    EditorBench b;
+    auto& e = *b.editor;
+    e.addSlotButton.onClick();
+    EXPECT_EQ ((int) std::lround (plain (b.p, "chainSize")), 2);
+    b.tick();
+    EXPECT_TRUE (e.chainChips[1]->isVisible());
+    EXPECT_FALSE (e.chainChips[2]->isVisible());
+
+    // The second slot runs circuit 6: choosing its chip shows that circuit's face.
+    param (b.p, "circuitType_s2").setValueNotifyingHost (0.75f);
+    e.selectSlot (0);
+    e.chainChips[1]->onClick();
+    EXPECT_EQ (e.selectedSlot, 1);
+    EXPECT_EQ (b.p.focusedSlot.load(), 1);
+    EXPECT_EQ (e.wiredSlot, 1);
+    EXPECT_EQ (e.currentCircuit, 6);
+    EXPECT_TRUE (e.linkButton.isVisible());
+
+    // Removing it selects the first slot again, with its own face.
+    e.removeSlotButton.onClick();
+    b.tick();
+    EXPECT_EQ ((int) std::lround (plain (b.p, "chainSize")), 1);
+    EXPECT_EQ (e.selectedSlot, 0);
+    EXPECT_EQ (e.currentCircuit, 0);
+    EXPECT_FALSE (e.chainChips[1]->isVisible());
 }
