@@ -6,6 +6,7 @@
 #include "editor/EditorWiringAccess.h"
 #include "editor/ParameterWrites.h"
 #include "editor/RefreshLogic.h"
+#include "editor/SettingsMenu.h"
 #include "editor/SlotBindings.h"
 #include "processor/TarnelCompressorProcessor.h"
 
@@ -23,6 +24,10 @@ void TarnelCompressorEditor::timerCallback()
         pendingRepaintAt = 0;
         plate.repaint();
     }
+
+    // The info boxes as the settings menu last switched them.
+    if (settingsMenu != nullptr)
+        showInfoBoxes = settingsMenu->showsInfoBoxes();
 
     // 3, 4. The mixer window moves with the editor and hides while the host is not in front.
     {

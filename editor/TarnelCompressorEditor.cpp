@@ -5,6 +5,7 @@
 #include "editor/ChainBar.h"
 #include "editor/CircuitFaces.h"
 #include "editor/EditorKeys.h"
+#include "editor/SettingsMenu.h"
 #include "processor/ParameterIds.h"
 #include "processor/TarnelCompressorProcessor.h"
 #include "processor/slot/CompressorSlot.h"

@@ -49,6 +49,7 @@
 class TarnelCompressorProcessor;
 
 class ChainBar;
+class SettingsMenu;
 
 class TarnelCompressorEditor : public juce::AudioProcessorEditor,
                                public juce::Timer,
@@ -315,6 +316,7 @@ public:
     bool updateChipVisible = false;
     bool showTargetZone = true;
     bool showInfoBoxes = true;
+    std::unique_ptr<SettingsMenu> settingsMenu; // the menu last opened under the wrench
     int lastAllButtonsIn = -1;
     brovane::GrRailMeter railMeter;
 

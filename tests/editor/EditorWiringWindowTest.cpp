@@ -4,6 +4,7 @@
 #include "WiringFixture.h"
 
 #include "editor/RefreshLogic.h"
+#include "editor/SettingsMenu.h"
 #include "editor/TarnelCompressorEditor.h"
 #include "processor/TarnelCompressorProcessor.h"
 
@@ -176,4 +177,28 @@ TEST (EditorChainBar, AddingAndSelectingASlotRewiresTheFace)
     EXPECT_EQ (e.selectedSlot, 0);
     EXPECT_EQ (e.currentCircuit, 0);
     EXPECT_FALSE (e.chainChips[1]->isVisible());
+}
+
+TEST (EditorSettingsMenu, TheSwitchesReachTheEditorAndTheState)
+{
+    EditorBench b;
+    auto& e = *b.editor;
+    e.showSettingsPanel (true);
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_NE (e.settingsMenu, nullptr);
+
+    e.settingsMenu->handleSettingsMenuResult (SettingsMenu::targetZoneItem);
+    EXPECT_FALSE (e.showTargetZone);
+    EXPECT_TRUE ((bool) b.p.parameters.state.getProperty ("grZoneOff", false));
+
+    e.helpCard.setVisible (true);
+    e.settingsMenu->handleSettingsMenuResult (SettingsMenu::infoBoxesItem);
+    EXPECT_FALSE (e.showInfoBoxes);
+    EXPECT_FALSE (e.helpCard.isVisible());
+    EXPECT_TRUE ((bool) b.p.parameters.state.getProperty ("helpOff", false));
+
+    e.settingsMenu->handleSettingsMenuResult (SettingsMenu::infoBoxesItem);
+    b.tick();
+    EXPECT_TRUE (e.showInfoBoxes);
+    EXPECT_FALSE ((bool) b.p.parameters.state.getProperty ("helpOff", true));
 }
