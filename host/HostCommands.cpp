@@ -1,4 +1,5 @@
 #include "HostCommands.h"
+#include "HostStateCheck.h"
 
 #include "PluginSession.h"
 #include "SignalSource.h"
@@ -127,8 +128,10 @@ double dbfs (double linear) { return linear > 0.0 ? 20.0 * std::log10 (linear) :
 struct Levels
 {
     double peak = 0.0, rms = 0.0;
+    long nonFinite = 0; // samples left out of peak and rms
 };
 
+// Peak and rms over the finite samples; the others are counted.
 Levels measure (const juce::AudioBuffer<float>& audio, int start, int length)
 {
     Levels l;
@@ -138,6 +141,11 @@ Levels measure (const juce::AudioBuffer<float>& audio, int start, int length)
         for (int i = start; i < start + length && i < audio.getNumSamples(); ++i)
         {
             const double v = audio.getSample (c, i);
+            if (! std::isfinite (v))
+            {
+                ++l.nonFinite;
+                continue;
+            }
             l.peak = std::max (l.peak, std::abs (v));
             sum += v * v;
             ++count;
@@ -151,6 +159,8 @@ juce::var levelsJson (const Levels& l)
     auto* o = new juce::DynamicObject();
     o->setProperty ("peakDbfs", std::round (dbfs (l.peak) * 100.0) / 100.0);
     o->setProperty ("rmsDbfs", std::round (dbfs (l.rms) * 100.0) / 100.0);
+    if (l.nonFinite > 0)
+        o->setProperty ("nonFiniteSamples", (juce::int64) l.nonFinite);
     return juce::var (o);
 }
 
@@ -191,6 +201,8 @@ juce::String loadStateFile (juce::AudioPluginInstance& plugin, const juce::Strin
     juce::MemoryBlock state;
     if (! juce::File::getCurrentWorkingDirectory().getChildFile (path).loadFileAsData (state))
         return "cannot read state file: " + path;
+    if (const auto error = checkHostStateBlock (state); error.isNotEmpty())
+        return "bad state file " + path + ": " + error;
     plugin.setStateInformation (state.getData(), (int) state.getSize());
     return {};
 }

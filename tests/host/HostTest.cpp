@@ -1,6 +1,7 @@
 // The module as a host loads it: kv5r-host reports its identity and parameters and renders
 // audio through it, time-aligned with the latency it reports.
 #include <juce_audio_formats/juce_audio_formats.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
@@ -22,6 +23,13 @@ RunResult runHost (juce::StringArray args)
     if (! process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
         return result;
     result.output = process.readAllProcessOutput();
+    // A Debug build of the framework (the host's and the module's own) announces its version;
+    // those lines are not the host's.
+    juce::StringArray lines;
+    for (const auto& line : juce::StringArray::fromLines (result.output))
+        if (! line.startsWith ("JUCE v"))
+            lines.add (line);
+    result.output = lines.joinIntoString ("\n");
     process.waitForProcessToFinish (120000);
     result.exitCode = (int) process.getExitCode();
     return result;
@@ -226,4 +234,68 @@ TEST (Host, StateRoundTripsThroughTheHost)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < one.getNumSamples(); ++i)
             ASSERT_EQ (one.getSample (c, i), two.getSample (c, i)) << "channel " << c << " sample " << i;
+}
+
+// A state file whose component state claims more bytes than its base-64 text can hold is
+// refused with one line before anything is decoded (the framework would reserve the claimed
+// size first: a damaged prefix aborted the host, a large one took gigabytes).
+TEST (Host, DamagedStateSizePrefixIsOneClearError)
+{
+    const auto good = tempFile ("prefix-good.state");
+    const auto out = tempFile ("prefix-out.wav");
+    const auto saved = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", "sine:1000:-20:0.1", "--out", out.getFullPathName(),
+                                  "--state-out", good.getFullPathName() });
+    ASSERT_EQ (saved.exitCode, 0) << saved.output;
+    juce::MemoryBlock block;
+    ASSERT_TRUE (good.loadFileAsData (block));
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    auto* component = xml->getChildByName ("IComponent");
+    ASSERT_NE (component, nullptr);
+    const auto text = component->getAllSubText();
+    const auto encoded = text.fromFirstOccurrenceOf (".", false, false);
+
+    for (const juce::String prefix : { "2000000000", "99999999999999999999", "-5", "12x", "", "1e9" })
+    {
+        component->deleteAllTextElements();
+        component->addTextElement (prefix + "." + encoded);
+        juce::MemoryBlock damaged;
+        juce::AudioProcessor::copyXmlToBinary (*xml, damaged);
+        const auto file = tempFile ("prefix-damaged.state");
+        ASSERT_TRUE (file.replaceWithData (damaged.getData(), damaged.getSize()));
+
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        const auto run = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", "sine:1000:-20:0.1", "--out", out.getFullPathName(),
+                                    "--state-in", file.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 1) << prefix << ": " << run.output;
+        EXPECT_EQ (juce::StringArray::fromLines (run.output.trim()).size(), 1) << run.output;
+        EXPECT_TRUE (run.output.contains ("size prefix")) << run.output;
+        EXPECT_LT (juce::Time::getMillisecondCounterHiRes() - start, 20000.0) << prefix;
+    }
+
+    // The undamaged prefix still loads.
+    const auto again = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", "sine:1000:-20:0.1", "--out", out.getFullPathName(),
+                                  "--state-in", good.getFullPathName() });
+    EXPECT_EQ (again.exitCode, 0) << again.output;
+}
+
+// Levels of a signal that holds NaN are measured on its finite samples, and the rest counted.
+TEST (Host, LevelsOfInputWithNaNCountTheNonFiniteSamples)
+{
+    auto in = noiseSignal (4800, 0.25f);
+    in[100] = std::numeric_limits<float>::quiet_NaN();
+    in[2000] = std::numeric_limits<float>::infinity();
+    const auto inFile = tempFile ("nan-in.wav");
+    writeStereoWav (inFile, in, in, 48000.0);
+
+    const auto run = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", inFile.getFullPathName(), "--out",
+                                tempFile ("nan-out.wav").getFullPathName() });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    const auto summary = parseJson (run.output);
+    const auto input = summary["input"];
+    ASSERT_TRUE (input["peakDbfs"].isDouble() || input["peakDbfs"].isInt()) << run.output;
+    EXPECT_NEAR ((double) input["peakDbfs"], -12.04, 0.2);
+    EXPECT_TRUE (std::isfinite ((double) input["rmsDbfs"]));
+    EXPECT_EQ ((int) input["nonFiniteSamples"], 4); // two channels of two bad samples
+    EXPECT_FALSE (summary["output"].hasProperty ("nonFiniteSamples"));
 }

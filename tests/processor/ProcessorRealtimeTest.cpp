@@ -3,7 +3,11 @@
 // parallel sections and the host bypass.
 #include "ProcessorTestSupport.h"
 
+#include "bridge/ControllerBridge.h"
+
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "support/AudioThreadProbe.h"
 
@@ -85,4 +89,88 @@ TEST (ProcessorRealtime, RoutingChangesThatMoveTheLatencyTakeNoLock)
         }
     }
     EXPECT_GE (latencyChanges, 3);
+}
+
+// The audio thread under the probe while the message thread changes the routing (chain size,
+// lanes, circuits, slot and host bypass), sets parameters and loads state, with the bridge
+// started: the audio thread itself never allocates, frees or locks.
+TEST (ProcessorRealtime, AudioThreadStaysCleanWhileTheMessageThreadRewiresAndLoads)
+{
+    TarnelCompressorProcessor p;
+    auto layout = p.getBusesLayout();
+    layout.inputBuses.getReference (1) = juce::AudioChannelSet::stereo();
+    ASSERT_TRUE (p.setBusesLayout (layout));
+    if (auto* bridge = p.getBridge(); bridge != nullptr && ! bridge->isAlive())
+        bridge->start();
+    setParam (p, "distortion", 0.4f);
+    p.prepareToPlay (48000.0, 256);
+
+    juce::MemoryBlock saved;
+    setParam (p, "chainSize", 5.0f);
+    setParam (p, "slotLane_s2", 2.0f);
+    setParam (p, "circuitType_s3", 6.0f);
+    p.getStateInformation (saved);
+    setParam (p, "chainSize", 1.0f);
+
+    std::atomic<bool> done { false };
+    std::atomic<long> blocks { 0 };
+    ProbeTotals totals;
+
+    std::thread audio ([&] {
+        juce::AudioBuffer<float> buffer (4, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+        for (int warmUp = 0; warmUp < 4; ++warmUp)
+            p.processBlock (buffer, midi);
+        while (! done.load())
+        {
+            const bool sidechain = random.nextBool();
+            for (int c = 0; c < 4; ++c)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (c, i, c < 2 || sidechain ? 0.4f * (2.0f * random.nextFloat() - 1.0f) : 0.0f);
+            {
+                AudioThreadProbe probe;
+                p.processBlock (buffer, midi);
+                totals.add();
+            }
+            blocks.fetch_add (1);
+        }
+    });
+
+    const auto waitBlocks = [&blocks] (int count) {
+        const long target = blocks.load() + count;
+        while (blocks.load() < target)
+            std::this_thread::yield();
+    };
+
+    const std::function<void()> changes[] = {
+        [&] { setParam (p, "chainSize", 4.0f); },
+        [&] { setParam (p, "slotLane_s2", 1.0f); },
+        [&] { setParam (p, "slotLane_s3", 3.0f); },
+        [&] { setParam (p, "circuitType_s2", 6.0f); },
+        [&] { p.setCircuitWithCompensation (0, 3); setParam (p, "circuitType", 3.0f); },
+        [&] { setParam (p, "slotBypass_s2", 1.0f); },
+        [&] { setParam (p, "slotBypass", 1.0f); },
+        [&] { setParam (p, "bypass", 1.0f); },
+        [&] { setParam (p, "chainSize", 10.0f); },
+        [&] { setParam (p, "bypass", 0.0f); },
+        [&] { p.setStateInformation (saved.getData(), (int) saved.getSize()); },
+        [&] { setParam (p, "slotBypass", 0.0f); },
+        [&] { setParam (p, "timeConstant_s3", 4.0f); },
+        [&] { p.reportPendingLatency(); setParam (p, "chainSize", 2.0f); },
+        [&] { p.setStateInformation (saved.getData(), (int) saved.getSize()); },
+    };
+    for (int round = 0; round < 3; ++round)
+        for (const auto& change : changes)
+        {
+            change();
+            waitBlocks (3);
+        }
+
+    done = true;
+    audio.join();
+    EXPECT_GT (blocks.load(), 100);
+    EXPECT_EQ (totals.allocations, 0);
+    EXPECT_EQ (totals.deallocations, 0);
+    EXPECT_EQ (totals.locks, 0);
 }

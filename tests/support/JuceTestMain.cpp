@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <dlfcn.h>
 
 int main (int argc, char** argv)
 {
@@ -18,6 +19,12 @@ int main (int argc, char** argv)
     // Its bridge.json keeps the controller bridge off (the bridge tests write their own).
     juce::File (home).getChildFile (".config/Brovane").createDirectory();
     juce::File (home).getChildFile (".config/Brovane/bridge.json").replaceWithText ("{\"enabled\": false}\n");
+
+#if defined(__SANITIZE_ADDRESS__)
+    // The framework loads libX11 itself and unloads it at shutdown, before the leak checker
+    // runs; kept loaded, what libX11 keeps for good can be named (and suppressed) by module.
+    ::dlopen ("libX11.so.6", RTLD_NOW | RTLD_NODELETE);
+#endif
 
     testing::InitGoogleTest (&argc, argv);
     int result = 0;

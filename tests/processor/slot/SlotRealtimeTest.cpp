@@ -19,6 +19,20 @@ TEST (SlotRealtime, TheProbeSeesAllocationsAndLocks)
     }
     EXPECT_EQ (allocations.load(), 2);
     EXPECT_EQ (deallocations.load(), 2);
+    if (countsCAllocator)
+    {
+        {
+            static void* volatile kept = nullptr; // keeps the calls from being folded away
+            AudioThreadProbe probe;
+            kept = std::malloc (64);
+            kept = std::realloc (kept, 4096);
+            std::free (kept);
+            kept = std::calloc (4, 8);
+            std::free (kept);
+        }
+        EXPECT_EQ (allocations.load(), 3);
+        EXPECT_EQ (deallocations.load(), 2);
+    }
     {
         pthread_mutex_t m = PTHREAD_MUTEX_INITIALIZER;
         {

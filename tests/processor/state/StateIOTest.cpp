@@ -242,7 +242,7 @@ TEST (StateIO, UnknownAndCorruptedChildrenAreDroppedOnLoad)
     set (source, "ratio", 8.0f);
     set (source, "threshold", -45.0f);
     auto xml = xmlOf (saveState (source));
-    paramChild (*xml, "threshold")->setAttribute ("id", "thresh\xc3\xb6ld"); // a corrupted id
+    paramChild (*xml, "threshold")->setAttribute ("id", "thresh0ld"); // a corrupted id
     for (int i = 0; i < 1000; ++i)
     {
         auto* extra = xml->createNewChildElement ("PARAM");

@@ -1,0 +1,79 @@
+# JUCE 7.0.5 from Debian, with the project's small fixes to its module code applied to a copy.
+#
+# The system's module folder is copied into the build folder and every patch in
+# cmake/juce-patches is applied to the copy at configure time; the module targets are then
+# declared from the copy with the system's own CMake support files and juceaide. Configuration
+# stops when a patch no longer applies (another JUCE version). Nothing else of JUCE changes.
+
+set (KV5R_JUCE_VERSION 7.0.5)
+file (GLOB kv5r_juce_cmake_dirs /usr/lib/*/cmake/JUCE-${KV5R_JUCE_VERSION} /usr/lib/cmake/JUCE-${KV5R_JUCE_VERSION})
+file (GLOB kv5r_juceaide_dirs /usr/lib/*/juce /usr/lib/juce)
+find_path (KV5R_JUCE_CMAKE_DIR JUCEModuleSupport.cmake PATHS ${kv5r_juce_cmake_dirs} NO_DEFAULT_PATH)
+find_path (KV5R_SYSTEM_JUCE_MODULES juce_core/juce_core.h PATHS /usr/share/juce/modules NO_DEFAULT_PATH)
+find_program (KV5R_JUCEAIDE juceaide PATHS ${kv5r_juceaide_dirs} NO_DEFAULT_PATH)
+if (NOT KV5R_JUCE_CMAKE_DIR OR NOT KV5R_SYSTEM_JUCE_MODULES OR NOT KV5R_JUCEAIDE)
+    message (FATAL_ERROR "JUCE ${KV5R_JUCE_VERSION} is not installed (Debian package juce-modules-source)")
+endif()
+
+find_program (KV5R_PATCH patch REQUIRED)
+file (GLOB kv5r_juce_patches "${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch")
+list (SORT kv5r_juce_patches)
+
+# A fresh copy whenever the system modules or a patch changed.
+set (kv5r_juce_copy "${CMAKE_BINARY_DIR}/juce-patched/modules")
+set (kv5r_juce_stamp_text "${KV5R_SYSTEM_JUCE_MODULES}")
+foreach (watched juce_core/system/juce_StandardHeader.h juce_audio_processors/format_types/juce_VST3Common.h)
+    file (SHA256 "${KV5R_SYSTEM_JUCE_MODULES}/${watched}" kv5r_hash)
+    string (APPEND kv5r_juce_stamp_text " ${kv5r_hash}")
+endforeach()
+foreach (patch_file IN LISTS kv5r_juce_patches)
+    file (SHA256 "${patch_file}" kv5r_hash)
+    string (APPEND kv5r_juce_stamp_text " ${kv5r_hash}")
+endforeach()
+set (kv5r_juce_stamp "${CMAKE_BINARY_DIR}/juce-patched/stamp")
+set (kv5r_juce_stamp_old "")
+if (EXISTS "${kv5r_juce_stamp}")
+    file (READ "${kv5r_juce_stamp}" kv5r_juce_stamp_old)
+endif()
+
+if (NOT kv5r_juce_stamp_old STREQUAL kv5r_juce_stamp_text OR NOT EXISTS "${kv5r_juce_copy}/juce_core")
+    message (STATUS "Copying the JUCE modules and applying the project's JUCE patches")
+    file (REMOVE_RECURSE "${CMAKE_BINARY_DIR}/juce-patched")
+    file (MAKE_DIRECTORY "${CMAKE_BINARY_DIR}/juce-patched")
+    file (COPY "${KV5R_SYSTEM_JUCE_MODULES}/" DESTINATION "${kv5r_juce_copy}")
+    foreach (patch_file IN LISTS kv5r_juce_patches)
+        execute_process (COMMAND "${KV5R_PATCH}" -p1 --forward --batch --silent --dry-run -i "${patch_file}"
+                         WORKING_DIRECTORY "${kv5r_juce_copy}" RESULT_VARIABLE dry_run OUTPUT_VARIABLE dry_out ERROR_VARIABLE dry_out)
+        if (NOT dry_run EQUAL 0)
+            file (REMOVE_RECURSE "${CMAKE_BINARY_DIR}/juce-patched")
+            message (FATAL_ERROR "The JUCE patch ${patch_file} no longer applies to the JUCE modules in "
+                                 "${KV5R_SYSTEM_JUCE_MODULES} (is that JUCE ${KV5R_JUCE_VERSION}?). Check whether "
+                                 "this JUCE already carries the fix; drop or update the patch.\n${dry_out}")
+        endif()
+        execute_process (COMMAND "${KV5R_PATCH}" -p1 --forward --batch --silent -i "${patch_file}"
+                         WORKING_DIRECTORY "${kv5r_juce_copy}" RESULT_VARIABLE applied)
+        if (NOT applied EQUAL 0)
+            file (REMOVE_RECURSE "${CMAKE_BINARY_DIR}/juce-patched")
+            message (FATAL_ERROR "Applying the JUCE patch ${patch_file} failed")
+        endif()
+    endforeach()
+    file (WRITE "${kv5r_juce_stamp}" "${kv5r_juce_stamp_text}")
+endif()
+set_property (DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${kv5r_juce_patches})
+
+# What the system's JUCE package configuration does, on the patched copy.
+include ("${KV5R_JUCE_CMAKE_DIR}/LV2_HELPER.cmake")
+if (NOT TARGET juce::juceaide)
+    add_executable (juce::juceaide IMPORTED)
+    set_target_properties (juce::juceaide PROPERTIES IMPORTED_LOCATION "${KV5R_JUCEAIDE}")
+endif()
+set (JUCE_MODULES_DIR "${kv5r_juce_copy}" CACHE INTERNAL "The path to JUCE modules")
+include ("${KV5R_JUCE_CMAKE_DIR}/JUCEModuleSupport.cmake")
+include ("${KV5R_JUCE_CMAKE_DIR}/JUCEUtils.cmake")
+
+foreach (module juce_analytics juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_plugin_client
+                juce_audio_processors juce_audio_utils juce_box2d juce_core juce_cryptography
+                juce_data_structures juce_dsp juce_events juce_graphics juce_gui_basics juce_gui_extra
+                juce_opengl juce_osc juce_product_unlocking juce_video)
+    juce_add_module ("${kv5r_juce_copy}/${module}" ALIAS_NAMESPACE juce)
+endforeach()
