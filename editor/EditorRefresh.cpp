@@ -6,6 +6,7 @@
 #include "editor/EditorWiringAccess.h"
 #include "editor/ParameterWrites.h"
 #include "editor/RefreshLogic.h"
+#include "controls/HelpHover.h"
 #include "editor/SettingsMenu.h"
 #include "editor/SlotBindings.h"
 #include "processor/TarnelCompressorProcessor.h"
@@ -25,9 +26,10 @@ void TarnelCompressorEditor::timerCallback()
         plate.repaint();
     }
 
-    // The info boxes as the settings menu last switched them.
+    // The info boxes as the settings menu last switched them; the hover first in the tick.
     if (settingsMenu != nullptr)
         showInfoBoxes = settingsMenu->showsInfoBoxes();
+    helpHoverUnit().tick (showInfoBoxes);
 
     // 3, 4. The mixer window moves with the editor and hides while the host is not in front.
     {

@@ -5,6 +5,7 @@
 #include "editor/ChainBar.h"
 #include "editor/CircuitFaces.h"
 #include "editor/EditorKeys.h"
+#include "controls/HelpHover.h"
 #include "editor/SettingsMenu.h"
 #include "processor/ParameterIds.h"
 #include "processor/TarnelCompressorProcessor.h"

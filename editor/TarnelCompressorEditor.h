@@ -50,6 +50,8 @@ class TarnelCompressorProcessor;
 
 class ChainBar;
 class SettingsMenu;
+class HelpHover;
+class ControlRoleMap;
 
 class TarnelCompressorEditor : public juce::AudioProcessorEditor,
                                public juce::Timer,
@@ -317,6 +319,9 @@ public:
     bool showTargetZone = true;
     bool showInfoBoxes = true;
     std::unique_ptr<SettingsMenu> settingsMenu; // the menu last opened under the wrench
+    std::unique_ptr<ControlRoleMap> helpRoles;  // the info boxes' roles of the controls
+    std::unique_ptr<HelpHover> helpHover;       // the info boxes' hover tracking, made on first use
+    HelpHover& helpHoverUnit();
     int lastAllButtonsIn = -1;
     brovane::GrRailMeter railMeter;
 

@@ -3,6 +3,7 @@
 // across a slot change, and the mixer window hides and comes back with the host.
 #include "WiringFixture.h"
 
+#include "controls/HelpHover.h"
 #include "editor/RefreshLogic.h"
 #include "editor/SettingsMenu.h"
 #include "editor/TarnelCompressorEditor.h"
@@ -201,4 +202,30 @@ TEST (EditorSettingsMenu, TheSwitchesReachTheEditorAndTheState)
     b.tick();
     EXPECT_TRUE (e.showInfoBoxes);
     EXPECT_FALSE ((bool) b.p.parameters.state.getProperty ("helpOff", true));
+}
+
+TEST (EditorInfoBoxes, ACardShowsAfterTheRestAndNotWhileSwitchedOff)
+{
+    EditorBench b;
+    auto& e = *b.editor;
+    juce::uint32 now = 1000;
+    auto& hover = e.helpHoverUnit();
+    hover.clock = [&now] { return now; };
+    hover.pointerOverEditor = [] { return true; };
+
+    auto& slider = e.thresholdKnob.slider;
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::MouseEvent over (source, { 5.0f, 5.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &slider, &slider,
+                                 juce::Time::getCurrentTime(), { 5.0f, 5.0f }, juce::Time::getCurrentTime(), 0, false);
+    e.helpPointerEvent (over, false);
+    EXPECT_EQ (hover.getHoveredRole(), "threshold");
+    b.tick();
+    EXPECT_FALSE (e.helpCard.isVisible());
+    now += HelpHover::restMs + 50;
+    b.tick();
+    EXPECT_TRUE (e.helpCard.isVisible());
+
+    e.showInfoBoxes = false;
+    b.tick();
+    EXPECT_FALSE (e.helpCard.isVisible());
 }
