@@ -11,8 +11,42 @@
 
 namespace
 {
+// Blocks of this length or longer run in chunks of chunkLength, so the bypass fades can follow
+// them; the dry history delays by at most maxDryDelay samples.
+constexpr int longBlockLength = 4096;
 constexpr int chunkLength = 2048;
 constexpr int maxChunkChannels = 64;
+constexpr int maxDryDelay = 4096;
+// A chunk must be at least this long to be worth splitting a block longer than the scratch.
+constexpr int minScratchChunk = 16;
+
+// The host bypass (and every other switch) reads as on above this raw value.
+constexpr float switchOnThreshold = 0.5f;
+constexpr double bypassFadeMs = 150.0;
+
+// Peak meters hold a peak and release it over 0.3 s; the activity reading (1 while the focused
+// slot is heard, 0 while it is muted) follows over 80 ms and snaps to its target when this close.
+constexpr double peakReleaseSeconds = 0.3;
+constexpr double activitySeconds = 0.08;
+constexpr float activitySnap = 0.001f;
+
+// Sub-block lengths: a linear congruential sequence picks 8..24 samples; while a parameter is
+// still far from its target (beyond glideDistanceLimit after one 35 ms glide), sub-blocks shrink
+// toward 4..24 samples so the jump per sub-block stays small.
+constexpr uint32_t subBlockSeedMultiplier = 1664525u;
+constexpr uint32_t subBlockSeedIncrement = 1013904223u;
+constexpr int shortestRandomSubBlock = 8;
+constexpr uint32_t randomSubBlockSpan = 17u;
+constexpr double glideDistanceLimit = 0.008;
+constexpr double glideSeconds = 0.035;
+constexpr double fallbackSubBlockRate = 96000.0;
+constexpr double shortestLimitedSubBlock = 4.0;
+constexpr double longestLimitedSubBlock = 24.0;
+constexpr double subBlockRawCeiling = 1.0e6;
+constexpr int shortestSubBlock = 2;
+
+// The meters' rate before prepareToPlay.
+constexpr double meterFallbackRate = 44100.0;
 
 void raiseTo (std::atomic<float>& target, float value) noexcept
 {
@@ -51,6 +85,23 @@ bool hasUnusableKey (const float* data, int n) noexcept
     return false;
 }
 
+// The release factor of the peak holds over a block of n samples.
+float peakHoldRelease (int n, double sampleRate) noexcept
+{
+    return (float) std::exp (-(double) n / (std::max (sampleRate, 1.0) * peakReleaseSeconds));
+}
+
+// Holds a block's left and right peaks (0 while muted) and publishes the held values.
+void holdPeaks (std::array<float, 2>& held, std::array<std::atomic<float>, 2>& published, bool muted,
+                float left, float right, float release) noexcept
+{
+    const auto hold = [release] (float& h, float peak) { h = peak > h ? peak : h * release; };
+    hold (held[0], muted ? 0.0f : left);
+    hold (held[1], muted ? 0.0f : right);
+    published[0] = held[0];
+    published[1] = held[1];
+}
+
 // Calls process on consecutive chunks of a block, each a view on the same channel storage.
 template <typename Process>
 void processInChunks (juce::AudioBuffer<float>& buffer, int chunk, Process&& process)
@@ -72,15 +123,16 @@ void processInChunks (juce::AudioBuffer<float>& buffer, int chunk, Process&& pro
 
 int TarnelCompressorProcessor::nextSubBlockLength (uint32_t& seed, double maxDistance, double sampleRate) noexcept
 {
-    seed = seed * 1664525u + 1013904223u;
-    int k = 8 + (int) ((seed >> 24) % 17u);
+    seed = seed * subBlockSeedMultiplier + subBlockSeedIncrement;
+    int k = shortestRandomSubBlock + (int) ((seed >> 24) % randomSubBlockSpan);
 
-    if (maxDistance > 0.008)
+    if (maxDistance > glideDistanceLimit)
     {
-        const double s = sampleRate > 0.0 ? sampleRate : 96000.0;
-        const double raw = s * 0.008 * 0.035 / maxDistance;
-        const int limit = (int) juce::jlimit (4.0, 24.0, std::trunc (std::min (raw, 1.0e6)));
-        const int lo = std::max (limit / 2, 2);
+        const double s = sampleRate > 0.0 ? sampleRate : fallbackSubBlockRate;
+        const double raw = s * glideDistanceLimit * glideSeconds / maxDistance;
+        const int limit = (int) juce::jlimit (shortestLimitedSubBlock, longestLimitedSubBlock,
+                                              std::trunc (std::min (raw, subBlockRawCeiling)));
+        const int lo = std::max (limit / 2, shortestSubBlock);
         const int span = limit + std::max (limit / 2, 1) - lo + 1;
         k = std::min (k, lo + (int) ((seed >> 8) % (uint32_t) span));
     }
@@ -88,10 +140,20 @@ int TarnelCompressorProcessor::nextSubBlockLength (uint32_t& seed, double maxDis
     return k;
 }
 
+bool TarnelCompressorProcessor::isHostBypassOn() const noexcept
+{
+    return rawValue (bypassValue, 0.0f) > switchOnThreshold;
+}
+
+double TarnelCompressorProcessor::bypassFadeStep() const noexcept
+{
+    return currentSampleRate > 0.0 ? 1000.0 / (currentSampleRate * bypassFadeMs) : 1.0;
+}
+
 void TarnelCompressorProcessor::armBypassFades()
 {
     fadesNeedArming = false;
-    bypassFade = rawValue (bypassValue, 0.0f) > 0.5f ? 1.0 : 0.0;
+    hostBypassFader.arm (isHostBypassOn());
     for (int s = 0; s < numSlots; ++s)
         slotBypassFade[(size_t) s] = isSlotBypassed (s) ? 1.0 : 0.0;
 }
@@ -109,14 +171,14 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     if (fadesNeedArming && ! renderingForBypass)
         armBypassFades();
 
-    if (! renderingForBypass && rawValue (bypassValue, 0.0f) > 0.5f)
+    if (! renderingForBypass && isHostBypassOn())
     {
         processBlockBypassed (buffer, midi);
         return;
     }
 
     // Returning from bypass: long blocks run in chunks so the return fade can follow them.
-    if (! renderingForBypass && bypassFade > 0.0 && n >= 4096 && buffer.getNumChannels() <= maxChunkChannels
+    if (! renderingForBypass && hostBypassFader.isReturning() && n >= longBlockLength && buffer.getNumChannels() <= maxChunkChannels
         && dryInput.isReady())
     {
         processInChunks (buffer, chunkLength, [this, &midi] (juce::AudioBuffer<float>& view) { processBlock (view, midi); });
@@ -127,99 +189,123 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     if (! applying)
         applyPendingChanges();
 
+    publishChainLatency();
+
+    auto input = getBusBuffer (buffer, true, 0);
+    auto output = getBusBuffer (buffer, false, 0);
+    if (input.getNumChannels() == 0 || output.getNumChannels() == 0)
+        return;
+
+    if (n > (int) monoRightScratch.size())
+    {
+        const int limit = (int) monoRightScratch.size();
+        if (limit >= minScratchChunk && buffer.getNumChannels() <= maxChunkChannels)
+            processInChunks (buffer, limit, [this, &midi] (juce::AudioBuffer<float>& view) { processBlock (view, midi); });
+        return;
+    }
+
+    const auto io = prepareBlockChannels (buffer, input.getNumChannels() < 2, output, n);
+    dryInput.write (io.left, io.right, n);
+    const bool magnitudesValid = storeInputMagnitudes (io.left, io.right, n);
+
+    const int focused = juce::jlimit (0, numSlots - 1, focusedSlot.load());
+    const bool muted = renderingForBypass || isSlotBypassed (focused);
+    const float release = peakHoldRelease (n, currentSampleRate);
+
+    const float inL = peakOf (io.left, n), inR = peakOf (io.right, n);
+    holdPeaks (inputHold, inputPeak, muted, inL, inR, release);
+
+    runSubBlocks (io, n, applying, magnitudesValid, muted);
+    fadeReturnFromBypass (io.left, io.right, n);
+
+    const float outL = peakOf (io.left, n), outR = peakOf (io.right, n);
+    holdPeaks (outputHold, outputPeak, muted, outL, outR, release);
+
+    followActivity (muted, n);
+    if (! muted)
+        raiseHeldMaxima (std::max (inL, inR), std::max (outL, outR));
+}
+
+void TarnelCompressorProcessor::publishChainLatency() noexcept
+{
     const int latency = computeChainLatency();
     if (latency != lastComputedLatency)
     {
         lastComputedLatency = latency;
         pendingLatency = latency; // the message thread's latency poll reports it
     }
+}
 
-    auto input = getBusBuffer (buffer, true, 0);
-    auto output = getBusBuffer (buffer, false, 0);
-    if (input.getNumChannels() == 0 || output.getNumChannels() == 0)
-        return;
-    const bool monoIn = input.getNumChannels() < 2;
+TarnelCompressorProcessor::BlockChannels TarnelCompressorProcessor::prepareBlockChannels (juce::AudioBuffer<float>& buffer, bool monoIn,
+                                                                                          juce::AudioBuffer<float>& output, int n) noexcept
+{
     const bool monoOut = output.getNumChannels() < 2;
-
-    if (n > (int) monoRightScratch.size())
-    {
-        const int limit = (int) monoRightScratch.size();
-        if (limit >= 16 && buffer.getNumChannels() <= maxChunkChannels)
-            processInChunks (buffer, limit, [this, &midi] (juce::AudioBuffer<float>& view) { processBlock (view, midi); });
-        return;
-    }
+    BlockChannels io;
 
     // Side chain.
-    const float* scL = nullptr;
-    const float* scR = nullptr;
     if (getBusCount (true) > 1)
     {
         auto side = getBusBuffer (buffer, true, 1);
         if (side.getNumChannels() > 0)
         {
-            scL = side.getReadPointer (0);
-            scR = side.getReadPointer (side.getNumChannels() > 1 ? 1 : 0);
+            io.sideLeft = side.getReadPointer (0);
+            io.sideRight = side.getReadPointer (side.getNumChannels() > 1 ? 1 : 0);
         }
     }
 
     const bool sideCopyReady = (int) sidechainCopy[0].size() >= n && (int) sidechainCopy[1].size() >= n;
-    if (scL != nullptr && monoIn && ! monoOut && sideCopyReady)
+    if (io.sideLeft != nullptr && monoIn && ! monoOut && sideCopyReady)
     {
         // The right output channel shares storage with the side chain here: read it first.
-        std::copy (scL, scL + n, sidechainCopy[0].data());
-        std::copy (scR, scR + n, sidechainCopy[1].data());
-        scL = sidechainCopy[0].data();
-        scR = sidechainCopy[1].data();
+        std::copy (io.sideLeft, io.sideLeft + n, sidechainCopy[0].data());
+        std::copy (io.sideRight, io.sideRight + n, sidechainCopy[1].data());
+        io.sideLeft = sidechainCopy[0].data();
+        io.sideRight = sidechainCopy[1].data();
     }
 
-    float* L = output.getWritePointer (0);
-    float* R;
+    io.left = output.getWritePointer (0);
     if (monoOut)
     {
-        std::copy (L, L + n, monoRightScratch.data());
-        R = monoRightScratch.data();
+        std::copy (io.left, io.left + n, monoRightScratch.data());
+        io.right = monoRightScratch.data();
     }
     else
     {
-        R = output.getWritePointer (1);
+        io.right = output.getWritePointer (1);
         if (monoIn)
-            std::copy (L, L + n, R);
+            std::copy (io.left, io.left + n, io.right);
     }
 
-    zeroNonFinite (L, n);
-    zeroNonFinite (R, n);
+    zeroNonFinite (io.left, n);
+    zeroNonFinite (io.right, n);
 
-    if (scL != nullptr && sideCopyReady && (hasUnusableKey (scL, n) || hasUnusableKey (scR, n)))
+    if (io.sideLeft != nullptr && sideCopyReady && (hasUnusableKey (io.sideLeft, n) || hasUnusableKey (io.sideRight, n)))
     {
         // Clean into the copies; the host's side-chain channels are never written.
         for (int i = 0; i < n; ++i)
         {
-            const float l = scL[i], r = scR[i];
+            const float l = io.sideLeft[i], r = io.sideRight[i];
             sidechainCopy[0][(size_t) i] = isUnusableKey (l) ? 0.0f : l;
             sidechainCopy[1][(size_t) i] = isUnusableKey (r) ? 0.0f : r;
         }
-        scL = sidechainCopy[0].data();
-        scR = sidechainCopy[1].data();
+        io.sideLeft = sidechainCopy[0].data();
+        io.sideRight = sidechainCopy[1].data();
     }
 
-    dryInput.write (L, R, n);
+    return io;
+}
 
-    const bool magnitudesValid = (int) inputMagnitude.size() >= n;
-    if (magnitudesValid)
-        for (int i = 0; i < n; ++i)
-            inputMagnitude[(size_t) i] = std::max (std::abs (L[i]), std::abs (R[i]));
+bool TarnelCompressorProcessor::storeInputMagnitudes (const float* left, const float* right, int n) noexcept
+{
+    if ((int) inputMagnitude.size() < n)
+        return false;
+    for (int i = 0; i < n; ++i)
+        inputMagnitude[(size_t) i] = std::max (std::abs (left[i]), std::abs (right[i]));
+    return true;
+}
 
-    const int focused = juce::jlimit (0, numSlots - 1, focusedSlot.load());
-    const bool muted = renderingForBypass || isSlotBypassed (focused);
-
-    const float inL = peakOf (L, n), inR = peakOf (R, n);
-    const float release = (float) std::exp (-(double) n / (std::max (currentSampleRate, 1.0) * 0.3));
-    const auto hold = [release] (float& held, float peak) { held = peak > held ? peak : held * release; };
-    hold (inputHold[0], muted ? 0.0f : inL);
-    hold (inputHold[1], muted ? 0.0f : inR);
-    inputPeak[0] = inputHold[0];
-    inputPeak[1] = inputHold[1];
-
+void TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bool applying, bool magnitudesValid, bool muted) noexcept
+{
     for (int pos = 0; pos < n;)
     {
         const int k = std::min (nextSubBlockLength (subBlockSeed, dispatch.getMaxPendingDistance(), currentSampleRate), n - pos);
@@ -227,52 +313,41 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
         if (! applying)
             smoothAndPushParameters (k);
 
-        processChain (L + pos, R + pos, scL != nullptr ? scL + pos : nullptr, scR != nullptr ? scR + pos : nullptr, k);
-        updateMeters (L, R, magnitudesValid, muted, pos, k);
+        processChain (io.left + pos, io.right + pos, io.sideLeft != nullptr ? io.sideLeft + pos : nullptr,
+                      io.sideRight != nullptr ? io.sideRight + pos : nullptr, k);
+        updateMeters (io.left, io.right, magnitudesValid, muted, pos, k);
         pos += k;
     }
+}
 
+void TarnelCompressorProcessor::fadeReturnFromBypass (float* left, float* right, int n) noexcept
+{
     // Return from bypass: fade from the delayed dry input to the processed signal.
-    if (! renderingForBypass && bypassFade > 0.0 && dryInput.isReady() && n < 4096)
-    {
-        const int delay = juce::jlimit (0, 4096, reportedLatency.load());
-        const double step = currentSampleRate > 0.0 ? 1000.0 / (currentSampleRate * 150.0) : 1.0;
-        float* channels[2] = { L, R };
+    if (renderingForBypass || ! hostBypassFader.isReturning() || ! dryInput.isReady() || n >= longBlockLength)
+        return;
 
-        for (int i = 0; i < n && bypassFade > 0.0; ++i)
-        {
-            bypassFade = std::max (bypassFade - step, 0.0);
-            const float x = raisedCosine (bypassFade);
-            for (int c = 0; c < 2; ++c)
-            {
-                const float d = dryInput.delayed (c, n, i, delay);
-                channels[c][i] = channels[c][i] + (d - channels[c][i]) * x;
-            }
-        }
-    }
+    const int delay = juce::jlimit (0, maxDryDelay, reportedLatency.load());
+    hostBypassFader.fadeToProcessed (left, right, dryInput, n, delay, bypassFadeStep());
+}
 
-    const float outL = peakOf (L, n), outR = peakOf (R, n);
-    hold (outputHold[0], muted ? 0.0f : outL);
-    hold (outputHold[1], muted ? 0.0f : outR);
-    outputPeak[0] = outputHold[0];
-    outputPeak[1] = outputHold[1];
-
+void TarnelCompressorProcessor::followActivity (bool muted, int n) noexcept
+{
     const float target = muted ? 0.0f : 1.0f;
     float a = activity.load();
-    a = a + (float) (1.0 - std::exp (-(double) n / (std::max (currentSampleRate, 1.0) * 0.08))) * (target - a);
-    if (std::abs (a - target) < 0.001f)
+    a = a + (float) (1.0 - std::exp (-(double) n / (std::max (currentSampleRate, 1.0) * activitySeconds))) * (target - a);
+    if (std::abs (a - target) < activitySnap)
         a = target;
     activity = a;
+}
 
-    if (! muted)
+void TarnelCompressorProcessor::raiseHeldMaxima (float inputPeakValue, float outputPeakValue) noexcept
+{
+    raiseTo (inputPeakMax, inputPeakValue);
+    raiseTo (outputPeakMax, outputPeakValue);
+    if (auto* c = focusedCircuit())
     {
-        raiseTo (inputPeakMax, std::max (inL, inR));
-        raiseTo (outputPeakMax, std::max (outL, outR));
-        if (auto* c = focusedCircuit())
-        {
-            raiseTo (gainReductionMax, (float) -c->getGainReduction());
-            raiseTo (meterReadingMax, (float) -c->getMeter());
-        }
+        raiseTo (gainReductionMax, (float) -c->getGainReduction());
+        raiseTo (meterReadingMax, (float) -c->getMeter());
     }
 }
 
@@ -289,13 +364,13 @@ void TarnelCompressorProcessor::processBlockBypassed (juce::AudioBuffer<float>& 
     if (input.getNumChannels() == 0 || output.getNumChannels() == 0 || n == 0)
         return;
 
-    if (n >= 4096 && buffer.getNumChannels() <= maxChunkChannels)
+    if (n >= longBlockLength && buffer.getNumChannels() <= maxChunkChannels)
     {
         processInChunks (buffer, chunkLength, [this, &midi] (juce::AudioBuffer<float>& view) { processBlockBypassed (view, midi); });
         return;
     }
 
-    if (! dryInput.isReady() || n >= 4096)
+    if (! dryInput.isReady() || n >= longBlockLength)
         return;
 
     bool haveCopy = false;
@@ -323,37 +398,18 @@ void TarnelCompressorProcessor::processBlockBypassed (juce::AudioBuffer<float>& 
         dryInput.write (l, r, n);
     }
 
-    const int delay = juce::jlimit (0, 4096, reportedLatency.load());
-    const double step = currentSampleRate > 0.0 ? 1000.0 / (currentSampleRate * 150.0) : 1.0;
-    const double start = haveCopy ? bypassFade : 1.0;
-    double h = start;
-
+    const int delay = juce::jlimit (0, maxDryDelay, reportedLatency.load());
     const int outChannels = std::min (2, output.getNumChannels());
+    std::array<float*, 2> outputs {};
+    std::array<const float*, 2> processed {};
     for (int c = 0; c < outChannels; ++c)
     {
-        h = start;
-        float* out = output.getWritePointer (c);
+        outputs[(size_t) c] = output.getWritePointer (c);
         // The processed copy's channel that matches output channel c of the host buffer.
-        const float* processed = haveCopy ? bypassScratch.getReadPointer (std::min (c, bypassScratch.getNumChannels() - 1)) : nullptr;
-
-        for (int i = 0; i < n; ++i)
-        {
-            const float d = dryInput.delayed (c, n, i, delay);
-            if (h < 1.0 && processed != nullptr)
-            {
-                h = std::min (h + step, 1.0);
-                const float x = raisedCosine (h);
-                const float p = processed[i];
-                out[i] = p + (d - p) * x;
-            }
-            else
-            {
-                out[i] = d;
-            }
-        }
+        if (haveCopy)
+            processed[(size_t) c] = bypassScratch.getReadPointer (std::min (c, bypassScratch.getNumChannels() - 1));
     }
-
-    bypassFade = h;
+    hostBypassFader.fadeToDry (outputs, outChannels, processed, haveCopy, dryInput, n, delay, bypassFadeStep());
 }
 
 void TarnelCompressorProcessor::updateMeters (const float* left, const float* right, bool magnitudesValid, bool muted,
@@ -362,7 +418,7 @@ void TarnelCompressorProcessor::updateMeters (const float* left, const float* ri
     if (! magnitudesValid)
         return;
 
-    const double sr = currentSampleRate > 0.0 ? currentSampleRate : 44100.0;
+    const double sr = currentSampleRate > 0.0 ? currentSampleRate : meterFallbackRate;
     auto* c = focusedCircuit();
     const auto reduction = [muted] (double value) { return muted ? 0.0f : (float) std::max (-value, 0.0); };
     const float gA = c != nullptr ? reduction (c->getGainReduction()) : 0.0f;

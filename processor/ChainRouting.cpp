@@ -16,6 +16,10 @@ namespace
 constexpr int slotRingSize = 2048;
 constexpr int alignRingSize = 8192;
 
+// A section's Dry and Return level without a parameter, and the Send level that turns a send off.
+constexpr double defaultReturnLevel = 0.5;
+constexpr float sendOffDb = -59.5f;
+
 bool allFinite (const float* data, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
@@ -122,7 +126,7 @@ void TarnelCompressorProcessor::processSerialSlot (int k, float* left, float* ri
     auto& slot = *slots[(size_t) k];
     auto& ring = slotDryRings[(size_t) k];
     const double h = isSlotBypassed (k) ? 1.0 : 0.0;
-    const double step = currentSampleRate > 0.0 ? 1000.0 / (currentSampleRate * 150.0) : 1.0;
+    const double step = bypassFadeStep();
     const bool ringsReady = (int) ring.left.size() == slotRingSize && (int) ring.right.size() == slotRingSize;
     double& fade = slotBypassFade[(size_t) k];
 
@@ -169,57 +173,82 @@ void TarnelCompressorProcessor::processSerialSlot (int k, float* left, float* ri
     ring.writePosition = t;
 }
 
+float* TarnelCompressorProcessor::laneLeft (int lane) noexcept
+{
+    return laneBuffers[(size_t) (2 * (lane == 0 ? numLanes : lane - 1))].data();
+}
+
+float* TarnelCompressorProcessor::laneRight (int lane) noexcept
+{
+    return laneBuffers[(size_t) (2 * (lane == 0 ? numLanes : lane - 1) + 1)].data();
+}
+
 int TarnelCompressorProcessor::processSection (int first, int c, int sectionIndex, const std::array<int, numSlots>& lanes,
                                                float* left, float* right, const float* scLeft, const float* scRight,
                                                int n, double glide) noexcept
 {
     const int m = std::min (sectionIndex, numSections - 1);
-    auto& gains = sectionGains[(size_t) m];
-    const auto& values = sectionValue[(size_t) m];
+    glideSectionGains (m, glide);
 
-    // Targets in the order Drive, Out, Dry, Return 1..6, Send 1..6.
-    for (int g = 0; g < 15; ++g)
+    SectionLanes section;
+    section.first = first;
+    section.end = first;
+    while (section.end < c && lanes[(size_t) section.end] != 0)
+        ++section.end;
+    for (int j = first; j < section.end; ++j)
+        section.used[(size_t) lanes[(size_t) j]] = true;
+
+    if ((int) laneBuffers[0].size() < n)
+        return section.end;
+
+    feedSectionLanes (section, m, left, right, n);
+    runSectionSlots (section, lanes, scLeft, scRight, n);
+    alignSectionLanes (section, m, n);
+    mixSectionLanes (section, m, left, right, n);
+    finishSectionOutput (m, left, right, n);
+    return section.end;
+}
+
+void TarnelCompressorProcessor::glideSectionGains (int section, double glide) noexcept
+{
+    auto& gains = sectionGains[(size_t) section];
+    const auto& values = sectionValue[(size_t) section];
+
+    // Drive and Out are dB gains, Dry and the returns linear (0.5 without a parameter), the
+    // sends dB gains that are off at their bottom.
+    for (int g = 0; g < SectionControl::count; ++g)
     {
         const auto* p = values[(size_t) g];
         double target;
-        if (g <= 1)
+        if (g < SectionControl::dry)
             target = p != nullptr ? std::pow (10.0, (double) p->load() / 20.0) : 1.0;
-        else if (g <= 8)
-            target = p != nullptr ? (double) p->load() : 0.5;
+        else if (g < SectionControl::firstSend)
+            target = p != nullptr ? (double) p->load() : defaultReturnLevel;
         else if (p == nullptr)
             target = 1.0;
         else
-            target = p->load() <= -59.5f ? 0.0 : std::pow (10.0, (double) p->load() / 20.0);
+            target = p->load() <= sendOffDb ? 0.0 : std::pow (10.0, (double) p->load() / 20.0);
 
         double& smoothed = gains[(size_t) g];
         if (! sectionGainsPrimed)
             smoothed = target;
         smoothed += (target - smoothed) * glide;
     }
+}
 
-    int end = first;
-    while (end < c && lanes[(size_t) end] != 0)
-        ++end;
-
-    std::array<bool, numLanes + 1> used {};
-    for (int j = first; j < end; ++j)
-        used[(size_t) lanes[(size_t) j]] = true;
-
-    const auto laneL = [this] (int p) { return laneBuffers[(size_t) (2 * (p == 0 ? numLanes : p - 1))].data(); };
-    const auto laneR = [this] (int p) { return laneBuffers[(size_t) (2 * (p == 0 ? numLanes : p - 1) + 1)].data(); };
-
-    if ((int) laneBuffers[0].size() < n)
-        return end;
-
+void TarnelCompressorProcessor::feedSectionLanes (const SectionLanes& section, int m, const float* left, const float* right,
+                                                  int n) noexcept
+{
     // Feed the used lanes, then the dry lane.
-    const float drive = (float) gains[0];
+    const auto& gains = sectionGains[(size_t) m];
+    const float drive = (float) gains[(size_t) SectionControl::drive];
     for (int p = 1; p <= numLanes; ++p)
     {
-        if (! used[(size_t) p])
+        if (! section.used[(size_t) p])
             continue;
-        const float g = (float) gains[(size_t) (8 + p)] * drive;
-        float* dl = laneL (p);
-        float* dr = laneR (p);
+        const float g = (float) gains[(size_t) (SectionControl::firstSend - 1 + p)] * drive;
+        float* dl = laneLeft (p);
+        float* dr = laneRight (p);
         if (g == 1.0f)
         {
             std::copy (left, left + n, dl);
@@ -232,39 +261,44 @@ int TarnelCompressorProcessor::processSection (int first, int c, int sectionInde
                 dr[i] = right[i] * g;
             }
     }
-    std::copy (left, left + n, laneL (0));
-    std::copy (right, right + n, laneR (0));
+    std::copy (left, left + n, laneLeft (0));
+    std::copy (right, right + n, laneRight (0));
+}
 
+void TarnelCompressorProcessor::runSectionSlots (SectionLanes& section, const std::array<int, numSlots>& laneOfSlot,
+                                                 const float* scLeft, const float* scRight, int n) noexcept
+{
     // Run the section's slots in chain order on their lanes.
-    std::array<double, numLanes + 1> fadeStart {}, fadeEnd {};
-    std::array<int, numLanes + 1> latency {};
-    const double step = currentSampleRate > 0.0 ? 1000.0 / (currentSampleRate * 150.0) : 1.0;
+    const double step = bypassFadeStep();
 
-    for (int j = first; j < end; ++j)
+    for (int j = section.first; j < section.end; ++j)
     {
-        const int p = lanes[(size_t) j];
+        const int p = laneOfSlot[(size_t) j];
         const double h = isSlotBypassed (j) ? 1.0 : 0.0;
         double& fade = slotBypassFade[(size_t) j];
         const double before = fade;
         fade = moveToward (fade, h, step * n);
-        fadeStart[(size_t) p] = std::max (fadeStart[(size_t) p], before);
-        fadeEnd[(size_t) p] = std::max (fadeEnd[(size_t) p], fade);
+        section.fadeStart[(size_t) p] = std::max (section.fadeStart[(size_t) p], before);
+        section.fadeEnd[(size_t) p] = std::max (section.fadeEnd[(size_t) p], fade);
 
-        slots[(size_t) j]->process (laneL (p), laneR (p), scLeft, scRight, n);
-        latency[(size_t) p] += slotLatency (j);
+        slots[(size_t) j]->process (laneLeft (p), laneRight (p), scLeft, scRight, n);
+        section.latency[(size_t) p] += slotLatency (j);
     }
+}
 
+void TarnelCompressorProcessor::alignSectionLanes (const SectionLanes& section, int m, int n) noexcept
+{
     // Align every used lane (and the dry lane, latency 0) to the longest branch.
     int longest = 0;
     for (int p = 1; p <= numLanes; ++p)
-        if (used[(size_t) p])
-            longest = std::max (longest, latency[(size_t) p]);
+        if (section.used[(size_t) p])
+            longest = std::max (longest, section.latency[(size_t) p]);
 
     for (int p = 0; p <= numLanes; ++p)
     {
-        if (p != 0 && ! used[(size_t) p])
+        if (p != 0 && ! section.used[(size_t) p])
             continue;
-        const int gap = longest - (p == 0 ? 0 : latency[(size_t) p]);
+        const int gap = longest - (p == 0 ? 0 : section.latency[(size_t) p]);
         if (gap <= 0)
             continue;
 
@@ -272,8 +306,8 @@ int TarnelCompressorProcessor::processSection (int first, int c, int sectionInde
         if ((int) ring.left.size() != alignRingSize)
             continue;
         const int d = std::min (gap, alignRingSize - 1);
-        float* dl = laneL (p);
-        float* dr = laneR (p);
+        float* dl = laneLeft (p);
+        float* dr = laneRight (p);
         for (int i = 0; i < n; ++i)
         {
             ring.left[(size_t) ring.writePosition] = dl[i];
@@ -284,11 +318,17 @@ int TarnelCompressorProcessor::processSection (int first, int c, int sectionInde
             ring.writePosition = (ring.writePosition + 1) % alignRingSize;
         }
     }
+}
 
-    // Mix: branch lanes in increasing number, the dry lane last.
+void TarnelCompressorProcessor::mixSectionLanes (const SectionLanes& section, int m, float* left, float* right, int n) noexcept
+{
+    // Mix: branch lanes in increasing number, the dry lane last; a fading slot's lane follows
+    // its fade linearly across the sub-block.
+    const auto& gains = sectionGains[(size_t) m];
     bool anyFade = false;
     for (int p = 1; p <= numLanes; ++p)
-        anyFade = anyFade || (used[(size_t) p] && (fadeStart[(size_t) p] > 0.0 || fadeEnd[(size_t) p] > 0.0));
+        anyFade = anyFade
+                  || (section.used[(size_t) p] && (section.fadeStart[(size_t) p] > 0.0 || section.fadeEnd[(size_t) p] > 0.0));
 
     for (int i = 0; i < n; ++i)
     {
@@ -296,25 +336,29 @@ int TarnelCompressorProcessor::processSection (int first, int c, int sectionInde
         for (int p = 1; p <= numLanes + 1; ++p)
         {
             const int lane = p == numLanes + 1 ? 0 : p;
-            if (lane != 0 && ! used[(size_t) lane])
+            if (lane != 0 && ! section.used[(size_t) lane])
                 continue;
 
-            const float g = (float) (lane == 0 ? gains[2] : gains[(size_t) (2 + lane)]);
+            const float g = (float) (lane == 0 ? gains[(size_t) SectionControl::dry]
+                                               : gains[(size_t) (SectionControl::firstReturn - 1 + lane)]);
             float w = g;
             if (anyFade && lane != 0)
             {
-                const float ws = (1.0f - raisedCosine (fadeStart[(size_t) lane])) * g;
-                const float we = (1.0f - raisedCosine (fadeEnd[(size_t) lane])) * g;
+                const float ws = (1.0f - raisedCosine (section.fadeStart[(size_t) lane])) * g;
+                const float we = (1.0f - raisedCosine (section.fadeEnd[(size_t) lane])) * g;
                 w = n == 1 ? we : ws + (we - ws) * (float) i / (float) (n - 1);
             }
-            sumL += w * laneL (lane)[i];
-            sumR += w * laneR (lane)[i];
+            sumL += w * laneLeft (lane)[i];
+            sumR += w * laneRight (lane)[i];
         }
         left[i] = sumL;
         right[i] = sumR;
     }
+}
 
-    const float out = (float) gains[1];
+void TarnelCompressorProcessor::finishSectionOutput (int m, float* left, float* right, int n) noexcept
+{
+    const float out = (float) sectionGains[(size_t) m][(size_t) SectionControl::out];
     if (out != 1.0f)
         for (int i = 0; i < n; ++i)
         {
@@ -334,6 +378,4 @@ int TarnelCompressorProcessor::processSection (int first, int c, int sectionInde
             std::fill (ring.right.begin(), ring.right.end(), 0.0f);
         }
     }
-
-    return end;
 }

@@ -166,8 +166,7 @@ void TarnelCompressorProcessor::reset()
 
 bool TarnelCompressorProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
-    const auto monoOrStereo = [] (const juce::AudioChannelSet& set)
-    {
+    const auto monoOrStereo = [] (const juce::AudioChannelSet& set) {
         return set == juce::AudioChannelSet::mono() || set == juce::AudioChannelSet::stereo();
     };
 
@@ -241,13 +240,13 @@ void TarnelCompressorProcessor::cacheParameterPointers()
     {
         auto& section = sectionValue[(size_t) n - 1];
         const auto number = juce::String (n);
-        section[0] = parameters.getRawParameterValue ("sectionDrive" + number);
-        section[1] = parameters.getRawParameterValue ("sectionOut" + number);
-        section[2] = parameters.getRawParameterValue ("sectionDry" + number);
+        section[(size_t) SectionControl::drive] = parameters.getRawParameterValue ("sectionDrive" + number);
+        section[(size_t) SectionControl::out] = parameters.getRawParameterValue ("sectionOut" + number);
+        section[(size_t) SectionControl::dry] = parameters.getRawParameterValue ("sectionDry" + number);
         for (int j = 1; j <= numLanes; ++j)
         {
-            section[(size_t) (2 + j)] = parameters.getRawParameterValue ("sectionRet" + number + "_" + juce::String (j));
-            section[(size_t) (8 + j)] = parameters.getRawParameterValue ("sectionSend" + number + "_" + juce::String (j));
+            section[(size_t) (SectionControl::firstReturn - 1 + j)] = parameters.getRawParameterValue ("sectionRet" + number + "_" + juce::String (j));
+            section[(size_t) (SectionControl::firstSend - 1 + j)] = parameters.getRawParameterValue ("sectionSend" + number + "_" + juce::String (j));
         }
     }
 

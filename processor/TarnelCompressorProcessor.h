@@ -6,11 +6,14 @@
 // ChainRouting.cpp, ParameterDispatch.cpp); all of them are members of this class.
 
 #include "processor/DryInputHistory.h"
+#include "processor/HostBypassFader.h"
 #include "processor/LevelHistory.h"
 #include "processor/MeterRails.h"
 #include "processor/ParameterDispatch.h"
 #include "processor/ProcessorServices.h"
 #include "processor/ParameterIds.h"
+#include "processor/CompareSides.h"
+#include "processor/UndoHistory.h"
 #include "processor/dsp/CircuitTraits.h"
 #include "processor/slot/SlotControls.h"
 
@@ -138,12 +141,9 @@ public:
 
     // State, undo, compare and level compensation
     // A snapshot: every parameter's normalised value (0..1), in host order.
-    using ParameterSnapshot = std::vector<float>;
-    struct UndoStep
-    {
-        ParameterSnapshot before, after;
-    };
-    static constexpr int maxUndoSteps = 100;
+    using ParameterSnapshot = UndoHistory::Snapshot;
+    using UndoStep = UndoHistory::Step;
+    static constexpr int maxUndoSteps = UndoHistory::maxSteps;
 
     // The current snapshot. Message thread.
     ParameterSnapshot takeParameterSnapshot() const;
@@ -156,15 +156,15 @@ public:
     // Step back or forward through the history; nothing happens on an empty stack.
     void undo();
     void redo();
-    int getNumUndoSteps() const noexcept { return (int) undoStack.size(); }
-    int getNumRedoSteps() const noexcept { return (int) redoStack.size(); }
+    int getNumUndoSteps() const noexcept { return undoHistory.getNumUndoSteps(); }
+    int getNumRedoSteps() const noexcept { return undoHistory.getNumRedoSteps(); }
     // The bracket around any change of many parameters: one undo step, and the audio thread
     // holds back per-parameter handling until one full refresh after the bracket.
     void beginBulkApply();
     void endBulkApply();
     // Stores the current settings as the side being left and shows the other side (bypass stays).
     void switchABSide (bool toB);
-    bool isShowingSideB() const noexcept { return abSideB; }
+    bool isShowingSideB() const noexcept { return compareSides.isShowingSideB(); }
     // Sets every per-slot parameter of one slot (0..9) to its default, as one undo step.
     void resetSlotToDefaults (int slotIndex);
 
@@ -184,7 +184,8 @@ private:
     class UndoListener : public juce::AudioProcessorParameter::Listener
     {
     public:
-        explicit UndoListener (TarnelCompressorProcessor& p) : processor (p) {}
+        explicit UndoListener (TarnelCompressorProcessor& p)
+            : processor (p) {}
         void parameterValueChanged (int, float) override {}
         void parameterGestureChanged (int parameterIndex, bool gestureIsStarting) override;
 
@@ -196,7 +197,8 @@ private:
     class LatencyPoll : public juce::Timer
     {
     public:
-        explicit LatencyPoll (TarnelCompressorProcessor& p) : processor (p) {}
+        explicit LatencyPoll (TarnelCompressorProcessor& p)
+            : processor (p) {}
         ~LatencyPoll() override { stopTimer(); }
         void timerCallback() override { processor.reportPendingLatency(); }
 
@@ -214,13 +216,51 @@ private:
     void pushAllParameters();
     void smoothAndPushParameters (int numSamples);
 
-    // Audio path.
+    // Audio path, in the order processBlock runs its stages.
+    // The block's working channels: the main pair (processed in place) and the side chain
+    // (null when there is none).
+    struct BlockChannels
+    {
+        float* left = nullptr;
+        float* right = nullptr;
+        const float* sideLeft = nullptr;
+        const float* sideRight = nullptr;
+    };
     void armBypassFades();
+    bool isHostBypassOn() const noexcept;
+    void publishChainLatency() noexcept;
+    BlockChannels prepareBlockChannels (juce::AudioBuffer<float>& buffer, bool monoIn, juce::AudioBuffer<float>& output, int n) noexcept;
+    bool storeInputMagnitudes (const float* left, const float* right, int n) noexcept;
+    void runSubBlocks (const BlockChannels& io, int n, bool applying, bool magnitudesValid, bool muted) noexcept;
+    void fadeReturnFromBypass (float* left, float* right, int n) noexcept;
+    void followActivity (bool muted, int n) noexcept;
+    void raiseHeldMaxima (float inputPeakValue, float outputPeakValue) noexcept;
+    // The step of every bypass fade per sample (a 150 ms raised-cosine fade).
+    double bypassFadeStep() const noexcept;
     void updateMeters (const float* left, const float* right, bool magnitudesValid, bool muted, int start, int length) noexcept;
     void processChain (float* left, float* right, const float* scLeft, const float* scRight, int numSamples) noexcept;
     void processSerialSlot (int slotIndex, float* left, float* right, const float* scLeft, const float* scRight, int numSamples) noexcept;
     int processSection (int firstSlot, int chainSize, int sectionIndex, const std::array<int, numSlots>& lanes,
                         float* left, float* right, const float* scLeft, const float* scRight, int numSamples, double glide) noexcept;
+    // One parallel section's lanes over a sub-block, indexed by lane (0 is the dry lane): which
+    // branch lanes its slots use, their bypass fades at the start and end of the sub-block, and
+    // their latency. The section holds chain slots first .. end - 1.
+    struct SectionLanes
+    {
+        int first = 0, end = 0;
+        std::array<bool, numLanes + 1> used {};
+        std::array<double, numLanes + 1> fadeStart {}, fadeEnd {};
+        std::array<int, numLanes + 1> latency {};
+    };
+    void glideSectionGains (int section, double glide) noexcept;
+    void feedSectionLanes (const SectionLanes& lanes, int section, const float* left, const float* right, int n) noexcept;
+    void runSectionSlots (SectionLanes& lanes, const std::array<int, numSlots>& laneOfSlot, const float* scLeft,
+                          const float* scRight, int n) noexcept;
+    void alignSectionLanes (const SectionLanes& lanes, int section, int n) noexcept;
+    void mixSectionLanes (const SectionLanes& lanes, int section, float* left, float* right, int n) noexcept;
+    void finishSectionOutput (int section, float* left, float* right, int n) noexcept;
+    float* laneLeft (int lane) noexcept;
+    float* laneRight (int lane) noexcept;
     ICompressorCircuit* focusedCircuit() const noexcept;
     // One-pole factors for a sub-block of n samples: the 35 ms parameter and section-gain glide
     // and the 30 ms fall of the gain-reduction rails; tabled by prepareToPlay for every sub-block
@@ -228,10 +268,7 @@ private:
     double glideFactor (int n) const noexcept;
     double railFallFactor (int n) const noexcept;
     // The shape of every bypass fade: 0 at x = 0, 1 at x = 1.
-    static float raisedCosine (double x) noexcept
-    {
-        return (float) (0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * x));
-    }
+    static float raisedCosine (double x) noexcept { return HostBypassFader::raisedCosine (x); }
     float rawValue (const std::atomic<float>* p, float fallback) const noexcept { return rawParameterValue (p, fallback); }
     void registerSlotListeners (bool add);
 
@@ -244,8 +281,15 @@ private:
     std::atomic<float>* chainSizeValue = nullptr;
     std::atomic<float>* bypassValue = nullptr;
     std::array<std::atomic<float>*, numSlots> slotBypassValue {}, slotLaneValue {};
-    // Per section: Drive, Out, Dry, Return 1..6, Send 1..6.
-    std::array<std::array<std::atomic<float>*, 15>, numSections> sectionValue {};
+    // The controls of a parallel section in the order their pointers and glided gains are kept:
+    // Drive, Out, Dry, Return 1..6, Send 1..6.
+    struct SectionControl
+    {
+        static constexpr int drive = 0, out = 1, dry = 2, firstReturn = 3;
+        static constexpr int firstSend = firstReturn + numLanes, count = firstSend + numLanes;
+    };
+    static_assert (SectionControl::count == ParameterCounts::perSection, "one pointer and one glided gain per section control");
+    std::array<std::array<std::atomic<float>*, SectionControl::count>, numSections> sectionValue {};
 
     // The per-slot controls from the tree to the slots.
     SlotParameterDispatch dispatch { parameters, slots };
@@ -260,12 +304,11 @@ public:
     std::atomic<int> applyCounter { 0 };
 
 private:
-
     // Block processing.
     double currentSampleRate = 0.0;
     int preparedBlockSize = 0;
     DryInputHistory dryInput;
-    double bypassFade = 0.0;
+    HostBypassFader hostBypassFader;
     bool fadesNeedArming = true;
     bool renderingForBypass = false;
     juce::AudioBuffer<float> bypassScratch;
@@ -290,7 +333,7 @@ private:
         int writePosition = 0;
     };
     std::array<std::array<StereoRing, 7>, numSections> alignRings;
-    std::array<std::array<double, 15>, numSections> sectionGains {};
+    std::array<std::array<double, SectionControl::count>, numSections> sectionGains {};
     bool sectionGainsPrimed = false;
     std::array<double, numSlots> slotBypassFade {};
     std::array<StereoRing, numSlots> slotDryRings;
@@ -300,12 +343,8 @@ private:
 
     // State, undo, compare and level compensation
     double absorbIntoParameter (int slotIndex, const char* baseId, double& remainingDb, double& totalDb);
-    std::vector<UndoStep> undoStack, redoStack;
-    ParameterSnapshot transactionBefore;
-    int transactionDepth = 0;
-    bool applyingSnapshot = false;
-    juce::ValueTree abStoreA, abStoreB;
-    bool abSideB = false;
+    UndoHistory undoHistory { [this] { return takeParameterSnapshot(); } };
+    CompareSides compareSides;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (TarnelCompressorProcessor)
 };

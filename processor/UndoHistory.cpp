@@ -1,76 +1,19 @@
-// The processor's own undo history and A/B compare, independent of the host's undo. An undo
-// step is everything that changed between the outermost begin and end of a transaction, kept
-// as two snapshots of every parameter's normalised value. Change gestures open transactions
-// (TarnelCompressorProcessor::UndoListener), and bulk changes (A/B, slot reset, presets) open
-// one around all of their changes while the audio thread holds back per-parameter handling.
-// Everything here runs on the message thread; the members live in TarnelCompressorProcessor.
-//
-// Undo transactions, undo and redo, A/B compare and slot reset.
-#include "TarnelCompressorProcessor.h"
+#include "UndoHistory.h"
 
-#include "processor/ParameterIds.h"
+#include <utility>
 
-#include <cmath>
+UndoHistory::UndoHistory (std::function<Snapshot()> snapshotReader)
+    : takeSnapshot (std::move (snapshotReader)) {}
 
-namespace UndoTolerance
-{
-// Snapshot entries closer than this (normalised) are left alone when a snapshot is applied.
-constexpr float snapshotApply = 1.0e-7f;
-// Compare-store values closer than this (normalised) are left alone by an A/B switch.
-constexpr float compareApply = 1.0e-6f;
-// Defaults closer than this (normalised) are left alone by a slot reset.
-constexpr float slotReset = 1.0e-7f;
-} // namespace UndoTolerance
-
-namespace
-{
-// Sets a parameter's normalised value inside a change gesture, with host notification.
-void setInsideGesture (juce::AudioProcessorParameter& parameter, float normalised)
-{
-    parameter.beginChangeGesture();
-    parameter.setValueNotifyingHost (normalised);
-    parameter.endChangeGesture();
-}
-
-// Lowers the apply counter of a bulk change; the full refresh is requested before the counter
-// drops, so no block can run the per-parameter path on a half-applied set.
-void leaveApply (std::atomic<int>& applyCounter, std::atomic<bool>& fullRefreshFlag)
-{
-    const int depth = applyCounter.load();
-    if (depth <= 1)
-        fullRefreshFlag.store (true);
-    if (depth > 0)
-        applyCounter.store (depth - 1);
-}
-} // namespace
-
-void TarnelCompressorProcessor::UndoListener::parameterGestureChanged (int, bool gestureIsStarting)
-{
-    if (gestureIsStarting)
-        processor.beginUndoTransaction();
-    else
-        processor.endUndoTransaction();
-}
-
-TarnelCompressorProcessor::ParameterSnapshot TarnelCompressorProcessor::takeParameterSnapshot() const
-{
-    const auto& all = getParameters();
-    ParameterSnapshot snapshot;
-    snapshot.reserve ((size_t) all.size());
-    for (auto* p : all)
-        snapshot.push_back (p->getValue());
-    return snapshot;
-}
-
-void TarnelCompressorProcessor::beginUndoTransaction()
+void UndoHistory::beginTransaction()
 {
     if (applyingSnapshot)
         return;
     if (transactionDepth++ == 0)
-        transactionBefore = takeParameterSnapshot();
+        transactionBefore = takeSnapshot();
 }
 
-void TarnelCompressorProcessor::endUndoTransaction()
+void UndoHistory::endTransaction()
 {
     if (applyingSnapshot)
         return;
@@ -82,117 +25,31 @@ void TarnelCompressorProcessor::endUndoTransaction()
     if (--transactionDepth > 0)
         return;
 
-    auto after = takeParameterSnapshot();
+    auto after = takeSnapshot();
     if (after == transactionBefore)
         return;
 
     undoStack.push_back ({ std::move (transactionBefore), std::move (after) });
     transactionBefore.clear();
-    if ((int) undoStack.size() > maxUndoSteps)
+    if ((int) undoStack.size() > maxSteps)
         undoStack.erase (undoStack.begin());
     redoStack.clear();
 }
 
-void TarnelCompressorProcessor::undo()
+const UndoHistory::Step* UndoHistory::stepBack()
 {
     if (undoStack.empty())
-        return;
-    auto step = std::move (undoStack.back());
+        return nullptr;
+    redoStack.push_back (std::move (undoStack.back()));
     undoStack.pop_back();
-    applyParameterSnapshot (step.before);
-    redoStack.push_back (std::move (step));
+    return &redoStack.back();
 }
 
-void TarnelCompressorProcessor::redo()
+const UndoHistory::Step* UndoHistory::stepForward()
 {
     if (redoStack.empty())
-        return;
-    auto step = std::move (redoStack.back());
+        return nullptr;
+    undoStack.push_back (std::move (redoStack.back()));
     redoStack.pop_back();
-    applyParameterSnapshot (step.after);
-    undoStack.push_back (std::move (step));
-}
-
-void TarnelCompressorProcessor::applyParameterSnapshot (const ParameterSnapshot& snapshot)
-{
-    const auto& all = getParameters();
-    if ((int) snapshot.size() != all.size())
-        return;
-
-    applyingSnapshot = true;
-    applyCounter.fetch_add (1);
-
-    for (int i = 0; i < all.size(); ++i)
-    {
-        auto* p = all[i];
-        const float target = snapshot[(size_t) i];
-        if (std::isfinite (target) && std::abs (p->getValue() - target) > UndoTolerance::snapshotApply)
-            setInsideGesture (*p, juce::jlimit (0.0f, 1.0f, target));
-    }
-
-    leaveApply (applyCounter, dispatch.fullRefreshFlag());
-    applyingSnapshot = false;
-}
-
-void TarnelCompressorProcessor::beginBulkApply()
-{
-    beginUndoTransaction();
-    applyCounter.fetch_add (1);
-}
-
-void TarnelCompressorProcessor::endBulkApply()
-{
-    leaveApply (applyCounter, dispatch.fullRefreshFlag());
-    endUndoTransaction();
-}
-
-void TarnelCompressorProcessor::switchABSide (bool toB)
-{
-    if (toB == abSideB)
-        return;
-
-    auto& leaving = abSideB ? abStoreB : abStoreA;
-    auto& target = toB ? abStoreB : abStoreA;
-    leaving = parameters.copyState();
-    if (! target.isValid())
-        target = leaving.createCopy();
-
-    beginBulkApply();
-    for (const auto& child : target)
-    {
-        if (! child.hasType (juce::Identifier ("PARAM")))
-            continue;
-        const auto id = child.getProperty ("id").toString();
-        if (id == "bypass")
-            continue;
-        auto* p = parameters.getParameter (id);
-        if (p == nullptr || ! child.hasProperty ("value"))
-            continue;
-
-        const float natural = (float) child.getProperty ("value");
-        if (! std::isfinite (natural))
-            continue;
-        const float normalised = juce::jlimit (0.0f, 1.0f, p->convertTo0to1 (natural));
-        if (std::abs (normalised - p->getValue()) > UndoTolerance::compareApply)
-            setInsideGesture (*p, normalised);
-    }
-    endBulkApply();
-    abSideB = toB;
-}
-
-void TarnelCompressorProcessor::resetSlotToDefaults (int slotIndex)
-{
-    const int s = juce::jlimit (0, numSlots - 1, slotIndex);
-
-    beginBulkApply();
-    for (const auto& base : slotParameterBaseIds())
-    {
-        auto* p = parameters.getParameter (slotParameterId (base, s));
-        if (p == nullptr)
-            continue;
-        const float normalisedDefault = p->getDefaultValue();
-        if (std::abs (normalisedDefault - p->getValue()) > UndoTolerance::slotReset)
-            setInsideGesture (*p, normalisedDefault);
-    }
-    endBulkApply();
+    return &undoStack.back();
 }

@@ -12,6 +12,12 @@ using brovane::pi;
 constexpr int ringMask = CompressorSlot::ringSize - 1;
 constexpr int outputGainMask = CompressorSlot::outputGainRingSize - 1;
 
+// The input statistics read at least this many samples of a block (all of a shorter one).
+constexpr int minStatisticsLength = 32;
+// The automatic gain glides over 50 ms and rests at 0 dB once it is this close with no target.
+constexpr double autoMakeupSeconds = 0.05;
+constexpr double autoMakeupSettledDb = 1.0e-4;
+
 // Mode values given once at construction, per circuit index: 1 selects the models' own
 // default operating mode for the two FET circuits and KV670.
 constexpr double initialModeValues[numCircuits] = { 0, 0, 0, 1, 1, 0, 1, 0, 0 };
@@ -190,11 +196,11 @@ void CompressorSlot::applyControl (int rowIndex, double value) noexcept
 
     switch (row.followUp)
     {
-        case SlotFollowUp::outputGain:    updateOutputGain(); break;
-        case SlotFollowUp::drive:         routeDrive(); break;
+        case SlotFollowUp::outputGain: updateOutputGain(); break;
+        case SlotFollowUp::drive: routeDrive(); break;
         case SlotFollowUp::saturationMix: saturation.mixAmount = std::clamp (mix.get(), 0.0, 1.0); break;
-        case SlotFollowUp::scHighPass:    c.setScHighPass (scOff ? 20.0 : scHPF.get()); break;
-        case SlotFollowUp::scLowPass:     c.setScLowPass ((scOff || ! c.getTraits().hasScLowPass) ? 20000.0 : scLPF.get()); break;
+        case SlotFollowUp::scHighPass: c.setScHighPass (scOff ? 20.0 : scHPF.get()); break;
+        case SlotFollowUp::scLowPass: c.setScLowPass ((scOff || ! c.getTraits().hasScLowPass) ? 20000.0 : scLPF.get()); break;
         case SlotFollowUp::scFilters:
             c.setScHighPass (scOff ? 20.0 : scHPF.get());
             c.setScLowPass ((scOff || ! c.getTraits().hasScLowPass) ? 20000.0 : scLPF.get());
@@ -382,9 +388,23 @@ void CompressorSlot::process (float* left, float* right, const float* sideLeft, 
     if (left == nullptr || right == nullptr || n <= 0 || running == nullptr)
         return;
 
-    const int workSize = (int) workLeft.size();
+    silenceUnusableInput (left, right, n);
+    trackInputStatistics (left, right, n);
 
-    // 0. A sample that is not finite or beyond the input bound counts as silence.
+    if (old != nullptr && n <= (int) workLeft.size() && ringsAllocated())
+        runCrossfadingCircuits (*running, left, right, sideLeft, sideRight, n);
+    else
+        runCircuit (*running, left, right, sideLeft, sideRight, n);
+
+    saturation.process (left, right, n);
+    applyOutputGain (left, right, n);
+    applyAutomaticGain (*running, left, right, n);
+    guardNonFiniteOutput (left, right, n);
+}
+
+void CompressorSlot::silenceUnusableInput (float* left, float* right, int n) noexcept
+{
+    // A sample that is not finite or beyond the input bound counts as silence.
     for (int i = 0; i < n; ++i)
     {
         if (! (std::abs (left[i]) <= maxInputMagnitude))
@@ -392,150 +412,158 @@ void CompressorSlot::process (float* left, float* right, const float* sideLeft, 
         if (! (std::abs (right[i]) <= maxInputMagnitude))
             right[i] = 0.0f;
     }
+}
 
-    // 1. Input statistics over the first m samples.
+void CompressorSlot::trackInputStatistics (const float* left, const float* right, int n) noexcept
+{
+    // The one-second mean square and peak of the input, over the first m samples of the block.
+    const int m = std::min (n, std::max (maxBlockSize, minStatisticsLength));
+    double sumSquares = 0.0;
+    double peak = 0.0;
+    for (int i = 0; i < m; ++i)
     {
-        const int m = std::min (n, std::max (maxBlockSize, 32));
-        double sumSquares = 0.0;
-        double peak = 0.0;
-        for (int i = 0; i < m; ++i)
+        const double l = (double) left[i];
+        const double r = (double) right[i];
+        sumSquares += (l * l + r * r) * 0.5;
+        peak = std::max (peak, std::max (std::abs (l), std::abs (r)));
+    }
+    const double ms = sumSquares / (double) m;
+    const double a = 1.0 - std::exp (-(double) m / sampleRate);
+    meanSquare1s = meanSquare1s + a * (ms - meanSquare1s);
+    peak1s = peak1s + a * (peak - peak1s);
+}
+
+void CompressorSlot::runCrossfadingCircuits (ICompressorCircuit& running, float* left, float* right, const float* sideLeft,
+                                             const float* sideRight, int n) noexcept
+{
+    // A circuit switch: the outgoing and incoming circuits both run, each aligned to the largest
+    // circuit latency, and the output crossfades from the first to the second.
+    std::copy (left, left + n, workLeft.begin());
+    std::copy (right, right + n, workRight.begin());
+    old->process (workLeft.data(), workRight.data(), sideLeft, sideRight, n);
+    running.process (left, right, sideLeft, sideRight, n);
+
+    const int dOld = std::min (maxCircuitLatency - old->getLatency(), ringSize - 1);
+    const int dNew = std::min (maxCircuitLatency - running.getLatency(), ringSize - 1);
+    const float oldGain = (float) oldPathGain;
+    const double step = snapshotFade ? snapshotFadeStep : switchFadeStep;
+
+    for (int i = 0; i < n; ++i)
+    {
+        const int w = ringWriteIndex;
+        float oL = workLeft[(size_t) i], oR = workRight[(size_t) i];
+        if (dOld > 0)
         {
-            const double l = (double) left[i];
-            const double r = (double) right[i];
-            sumSquares += (l * l + r * r) * 0.5;
-            peak = std::max (peak, std::max (std::abs (l), std::abs (r)));
+            oldRingLeft[(size_t) w] = oL;
+            oldRingRight[(size_t) w] = oR;
+            oL = oldRingLeft[(size_t) ((w - dOld) & ringMask)];
+            oR = oldRingRight[(size_t) ((w - dOld) & ringMask)];
         }
-        const double ms = sumSquares / (double) m;
-        const double a = 1.0 - std::exp (-(double) m / sampleRate);
-        meanSquare1s = meanSquare1s + a * (ms - meanSquare1s);
-        peak1s = peak1s + a * (peak - peak1s);
+        float iL = left[i], iR = right[i];
+        if (dNew > 0)
+        {
+            currentRingLeft[(size_t) w] = iL;
+            currentRingRight[(size_t) w] = iR;
+            iL = currentRingLeft[(size_t) ((w - dNew) & ringMask)];
+            iR = currentRingRight[(size_t) ((w - dNew) & ringMask)];
+        }
+        ringWriteIndex = (w + 1) & ringMask;
+
+        oL *= oldGain;
+        oR *= oldGain;
+
+        double x = std::clamp (fadePosition, 0.0, 1.0);
+        if (snapshotFade)
+            x = 0.5 - 0.5 * std::cos (pi * x);
+        const float share = (float) x;
+        left[i] = oL + (iL - oL) * share;
+        right[i] = oR + (iR - oR) * share;
+
+        fadePosition += step;
     }
 
-    // 2. Circuits and alignment to the largest circuit latency.
-    if (old != nullptr && n <= workSize && ringsAllocated())
+    if (fadePosition >= 1.0)
     {
-        std::copy (left, left + n, workLeft.begin());
-        std::copy (right, right + n, workRight.begin());
-        old->process (workLeft.data(), workRight.data(), sideLeft, sideRight, n);
-        running->process (left, right, sideLeft, sideRight, n);
+        old = nullptr;
+        oldPathGain = 1.0;
+        snapshotFade = false;
+    }
+}
 
-        const int dOld = std::min (maxCircuitLatency - old->getLatency(), ringSize - 1);
-        const int dNew = std::min (maxCircuitLatency - running->getLatency(), ringSize - 1);
-        const float oldGain = (float) oldPathGain;
-        const double step = snapshotFade ? snapshotFadeStep : switchFadeStep;
-
+void CompressorSlot::runCircuit (ICompressorCircuit& running, float* left, float* right, const float* sideLeft,
+                                 const float* sideRight, int n) noexcept
+{
+    // The running circuit alone, aligned to the largest circuit latency.
+    running.process (left, right, sideLeft, sideRight, n);
+    const int d = std::min (maxCircuitLatency - running.getLatency(), ringSize - 1);
+    if (d > 0 && ringsAllocated())
+    {
         for (int i = 0; i < n; ++i)
         {
             const int w = ringWriteIndex;
-            float oL = workLeft[(size_t) i], oR = workRight[(size_t) i];
-            if (dOld > 0)
-            {
-                oldRingLeft[(size_t) w] = oL;
-                oldRingRight[(size_t) w] = oR;
-                oL = oldRingLeft[(size_t) ((w - dOld) & ringMask)];
-                oR = oldRingRight[(size_t) ((w - dOld) & ringMask)];
-            }
-            float iL = left[i], iR = right[i];
-            if (dNew > 0)
-            {
-                currentRingLeft[(size_t) w] = iL;
-                currentRingRight[(size_t) w] = iR;
-                iL = currentRingLeft[(size_t) ((w - dNew) & ringMask)];
-                iR = currentRingRight[(size_t) ((w - dNew) & ringMask)];
-            }
+            currentRingLeft[(size_t) w] = left[i];
+            currentRingRight[(size_t) w] = right[i];
+            left[i] = currentRingLeft[(size_t) ((w - d) & ringMask)];
+            right[i] = currentRingRight[(size_t) ((w - d) & ringMask)];
             ringWriteIndex = (w + 1) & ringMask;
-
-            oL *= oldGain;
-            oR *= oldGain;
-
-            double x = std::clamp (fadePosition, 0.0, 1.0);
-            if (snapshotFade)
-                x = 0.5 - 0.5 * std::cos (pi * x);
-            const float share = (float) x;
-            left[i] = oL + (iL - oL) * share;
-            right[i] = oR + (iR - oR) * share;
-
-            fadePosition += step;
         }
+    }
+}
 
-        if (fadePosition >= 1.0)
+void CompressorSlot::applyOutputGain (float* left, float* right, int n) noexcept
+{
+    // Delayed by the saturation latency so it stays aligned with the audio.
+    const int delay = std::min (outputGainRingSize - 1, saturation.getLatency());
+    const float factor = (float) outputGainFactor;
+    for (int i = 0; i < n; ++i)
+    {
+        outputGainRing[(size_t) outputGainRingIndex] = factor;
+        const float g = outputGainRing[(size_t) ((outputGainRingIndex - delay) & outputGainMask)];
+        if (g != 1.0f)
         {
-            old = nullptr;
-            oldPathGain = 1.0;
-            snapshotFade = false;
+            left[i] *= g;
+            right[i] *= g;
         }
+        outputGainRingIndex = (outputGainRingIndex + 1) & outputGainMask;
+    }
+}
+
+void CompressorSlot::applyAutomaticGain (ICompressorCircuit& running, float* left, float* right, int n) noexcept
+{
+    // Smoothed per block and ramped across it.
+    double target = autoGain >= 1 ? estimateAutoMakeup (running) : 0.0;
+    if (! std::isfinite (target))
+        target = 0.0;
+    autoMakeupTarget = target;
+
+    double h;
+    if (target == 0.0 && std::abs (autoMakeupDb) < autoMakeupSettledDb)
+    {
+        autoMakeupDb = 0.0;
+        h = 1.0;
     }
     else
     {
-        running->process (left, right, sideLeft, sideRight, n);
-        const int d = std::min (maxCircuitLatency - running->getLatency(), ringSize - 1);
-        if (d > 0 && ringsAllocated())
-        {
-            for (int i = 0; i < n; ++i)
-            {
-                const int w = ringWriteIndex;
-                currentRingLeft[(size_t) w] = left[i];
-                currentRingRight[(size_t) w] = right[i];
-                left[i] = currentRingLeft[(size_t) ((w - d) & ringMask)];
-                right[i] = currentRingRight[(size_t) ((w - d) & ringMask)];
-                ringWriteIndex = (w + 1) & ringMask;
-            }
-        }
+        autoMakeupDb += (1.0 - std::exp (-(double) n / (autoMakeupSeconds * sampleRate))) * (target - autoMakeupDb);
+        h = autoMakeupDb == 0.0 ? 1.0 : dbToGain (autoMakeupDb);
     }
 
-    // 3. Saturation.
-    saturation.process (left, right, n);
-
-    // 4. Output gain, delayed by the saturation latency so it stays aligned with the audio.
+    if (! (autoGainFactor == 1.0 && h == 1.0))
     {
-        const int delay = std::min (outputGainRingSize - 1, saturation.getLatency());
-        const float factor = (float) outputGainFactor;
-        for (int i = 0; i < n; ++i)
+        const double step = (h - autoGainFactor) / (double) std::max (n, 1);
+        for (int k = 1; k <= n; ++k)
         {
-            outputGainRing[(size_t) outputGainRingIndex] = factor;
-            const float g = outputGainRing[(size_t) ((outputGainRingIndex - delay) & outputGainMask)];
-            if (g != 1.0f)
-            {
-                left[i] *= g;
-                right[i] *= g;
-            }
-            outputGainRingIndex = (outputGainRingIndex + 1) & outputGainMask;
+            const float g = (float) (autoGainFactor + k * step);
+            left[k - 1] *= g;
+            right[k - 1] *= g;
         }
     }
+    autoGainFactor = h;
+}
 
-    // 5. Automatic gain, smoothed per block and ramped across it.
-    {
-        double target = autoGain >= 1 ? estimateAutoMakeup (*running) : 0.0;
-        if (! std::isfinite (target))
-            target = 0.0;
-        autoMakeupTarget = target;
-
-        double h;
-        if (target == 0.0 && std::abs (autoMakeupDb) < 1.0e-4)
-        {
-            autoMakeupDb = 0.0;
-            h = 1.0;
-        }
-        else
-        {
-            autoMakeupDb += (1.0 - std::exp (-(double) n / (0.05 * sampleRate))) * (target - autoMakeupDb);
-            h = autoMakeupDb == 0.0 ? 1.0 : dbToGain (autoMakeupDb);
-        }
-
-        if (! (autoGainFactor == 1.0 && h == 1.0))
-        {
-            const double step = (h - autoGainFactor) / (double) std::max (n, 1);
-            for (int k = 1; k <= n; ++k)
-            {
-                const float g = (float) (autoGainFactor + k * step);
-                left[k - 1] *= g;
-                right[k - 1] *= g;
-            }
-        }
-        autoGainFactor = h;
-    }
-
-    // 6. Non-finite guard: the block is muted and the slot starts again from cleared state.
+void CompressorSlot::guardNonFiniteOutput (float* left, float* right, int n) noexcept
+{
+    // The block is muted and the slot starts again from cleared state.
     bool nonFinite = false;
     for (int i = 0; i < n && ! nonFinite; ++i)
         nonFinite = ! isFiniteSample (left[i]) || ! isFiniteSample (right[i]);

@@ -193,6 +193,17 @@ private:
     void zeroRings() noexcept;
     void clearNonFiniteState() noexcept;
 
+    // The stages of process, in the order it runs them.
+    static void silenceUnusableInput (float* left, float* right, int n) noexcept;
+    void trackInputStatistics (const float* left, const float* right, int n) noexcept;
+    void runCrossfadingCircuits (ICompressorCircuit& running, float* left, float* right, const float* sideLeft,
+                                 const float* sideRight, int n) noexcept;
+    void runCircuit (ICompressorCircuit& running, float* left, float* right, const float* sideLeft, const float* sideRight,
+                     int n) noexcept;
+    void applyOutputGain (float* left, float* right, int n) noexcept;
+    void applyAutomaticGain (ICompressorCircuit& running, float* left, float* right, int n) noexcept;
+    void guardNonFiniteOutput (float* left, float* right, int n) noexcept;
+
     CircuitSet circuits;
     KV670* kv670 = nullptr; // circuits[6]
     KVEL8* kvel8 = nullptr; // circuits[7]
