@@ -7,27 +7,23 @@
 #include "editor/EditorWiringAccess.h"
 #include "processor/TarnelCompressorProcessor.h"
 
-void TarnelCompressorEditor::onMeterTab()
+namespace
 {
-    graphMode = false;
-    meterTab.setToggleState (true, juce::dontSendNotification);
-    graphTab.setToggleState (false, juce::dontSendNotification);
-    vuMeter.graphMode = false;
-    vuMeter.repaint();
-    if (expanded)
-        expandTab.setToggleState (false, juce::sendNotificationSync);
+// METER or GRAPH in the meter window; either leaves the enlarged history.
+void showMeterView (TarnelCompressorEditor& e, bool graph)
+{
+    e.graphMode = graph;
+    e.graphTab.setToggleState (graph, juce::dontSendNotification);
+    e.meterTab.setToggleState (!graph, juce::dontSendNotification);
+    e.vuMeter.graphMode = graph;
+    e.vuMeter.repaint();
+    if (e.expanded)
+        e.expandTab.setToggleState (false, juce::sendNotificationSync);
 }
+} // namespace
 
-void TarnelCompressorEditor::onGraphTab()
-{
-    graphMode = true;
-    graphTab.setToggleState (true, juce::dontSendNotification);
-    meterTab.setToggleState (false, juce::dontSendNotification);
-    vuMeter.graphMode = true;
-    vuMeter.repaint();
-    if (expanded)
-        expandTab.setToggleState (false, juce::sendNotificationSync);
-}
+void TarnelCompressorEditor::onMeterTab() { showMeterView (*this, false); }
+void TarnelCompressorEditor::onGraphTab() { showMeterView (*this, true); }
 
 void TarnelCompressorEditor::onExpandTab()
 {
