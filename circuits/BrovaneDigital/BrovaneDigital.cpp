@@ -155,6 +155,13 @@ void BrovaneDigital::recompute() noexcept
         const double k = 36.0 * knee;
         kneeRow = k <= 9.0 ? 0 : (k <= 18.0 ? 1 : 2);
         kneeWeight = std::clamp ((k - T::kneeGrid[kneeRow]) / (T::kneeGrid[kneeRow + 1] - T::kneeGrid[kneeRow]), 0.0, 1.0);
+        static_assert (std::tuple_size<decltype (kneeBlend)>::value == (size_t) T::kneeColumns);
+        const double* lower = T::kneeCurves[kneeRow];
+        const double* upper = T::kneeCurves[kneeRow + 1];
+        for (size_t i = 0; i < kneeBlend.size(); ++i)
+            kneeBlend[i] = kneeWeight == 0.0 ? lower[i] : lower[i] + kneeWeight * (upper[i] - lower[i]);
+        const double tailLower = T::kneeTailExtra[kneeRow], tailUpper = T::kneeTailExtra[kneeRow + 1];
+        kneeBlendTail = kneeWeight == 0.0 ? tailLower : tailLower + kneeWeight * (tailUpper - tailLower);
     }
 
     // Extra depth at high reduction, fading out for slow attacks.
@@ -168,14 +175,18 @@ void BrovaneDigital::recompute() noexcept
 double BrovaneDigital::kneeCurveLookup (int row, double x) noexcept
 {
     namespace T = brovaneDigitalTables;
-
     row = std::clamp (row, 0, T::numKneeRows - 1);
-    const double* P = T::kneeCurves[row];
+    return kneeTableLookup (T::kneeCurves[row], T::kneeTailExtra[row], x);
+}
+
+double BrovaneDigital::kneeTableLookup (const double* P, double tailExtra, double x) noexcept
+{
+    namespace T = brovaneDigitalTables;
 
     if (! (x > T::kneeLowestOvershoot)) // also catches NaN
         return 0.0;
     if (x >= T::kneeHighestOvershoot)
-        return (x - 20.0) + P[T::kneeColumns - 1] + std::max (0.0, x - 26.0) * T::kneeTailExtra[row];
+        return (x - 20.0) + P[T::kneeColumns - 1] + std::max (0.0, x - 26.0) * tailExtra;
 
     const double a = x - T::kneeLowestOvershoot;
     const int i = std::min ((int) a, T::kneeColumns - 2);
@@ -190,11 +201,7 @@ double BrovaneDigital::kneeCurveLookup (int row, double x) noexcept
 
 double BrovaneDigital::kneeReduction (double overshootDb) const noexcept
 {
-    const double k0 = kneeCurveLookup (kneeRow, overshootDb);
-    if (kneeWeight == 0.0) // on a row of the grid: the blend is the row itself
-        return slope * k0;
-    const double k1 = kneeCurveLookup (kneeRow + 1, overshootDb);
-    return slope * (k0 + kneeWeight * (k1 - k0));
+    return slope * kneeTableLookup (kneeBlend.data(), kneeBlendTail, overshootDb);
 }
 
 double BrovaneDigital::pushWindowMaximum (double e) noexcept
@@ -268,7 +275,7 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
         }
 
         // Gain computer.
-        const double level = 20.0 * std::log10 (std::max (1.0e-7, std::max (std::abs (dL), std::abs (dR))));
+        const double level = (20.0 / ln10) * std::log (std::max (1.0e-7, std::max (std::abs (dL), std::abs (dR))));
         double v = kneeReduction (level - threshold);
         if (v > 0.0)
             v += (1.0 - std::exp (-v / 3.0)) * extraDepth;

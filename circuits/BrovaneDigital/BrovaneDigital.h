@@ -15,6 +15,7 @@
 #include "processor/dsp/OnePoleFilter.h"
 
 #include <cstdint>
+#include <array>
 #include <vector>
 
 class BrovaneDigital : public SideChainSettings
@@ -62,6 +63,8 @@ private:
     void sizeBuffers();
     // Reduction (dB, before the extra depth) for an overshoot (dB) with the present knee.
     double kneeReduction (double overshootDb) const noexcept;
+    // The knee-curve interpolation over one row of values and its tail extra.
+    static double kneeTableLookup (const double* row, double tailExtra, double overshootDb) noexcept;
     // Largest reduction over the lookahead window after pushing e (dB).
     double pushWindowMaximum (double e) noexcept;
 
@@ -83,6 +86,10 @@ private:
     double slope = 0.0;
     int kneeRow = 0;
     double kneeWeight = 0.0;
+    // The two knee rows blended by kneeWeight, so a sample reads one row (the curve is linear
+    // in the row's values).
+    std::array<double, 35> kneeBlend {};
+    double kneeBlendTail = 0.0;
     double extraDepth = 0.0;   // dB
     double releasePosition = 0.0;
 

@@ -3,6 +3,7 @@
 #include "FetCore.h"
 #include "FetSharedTables.h"
 
+#include "processor/dsp/DoublePair.h"
 #include "processor/dsp/SoftClip.h"
 #include "processor/dsp/DspMath.h"
 
@@ -14,16 +15,35 @@ namespace
 using brovane::pi;
 
 // One-pole low-pass step, the same arithmetic as OnePoleFilter.
-inline double lowPass (double& state, double a, double x) noexcept
+template <typename V>
+inline V lowPass (V& state, double a, V x) noexcept
 {
     state = (1.0 - a) * x + a * state;
     return state;
 }
 
-inline double highPass (double& state, double a, double x) noexcept
+template <typename V>
+inline V highPass (V& state, double a, V x) noexcept
 {
     return x - lowPass (state, a, x);
 }
+
+// One channel's element of each state.
+struct ScalarLane
+{
+    size_t c;
+    double get (const double (&state)[2]) const noexcept { return state[c]; }
+    void put (double (&state)[2], double v) const noexcept { state[c] = v; }
+};
+
+#if defined(__SSE2__)
+// Both channels' elements as one pair.
+struct PairLane
+{
+    DoublePair get (const double (&state)[2]) const noexcept { return DoublePair::load (state); }
+    void put (double (&state)[2], DoublePair v) const noexcept { v.store (state); }
+};
+#endif
 } // namespace
 
 FetGainCell::FetGainCell (FetVariant modelVariant) noexcept
@@ -101,12 +121,9 @@ void FetGainCell::configure (const FetCellConfig& config) noexcept
 
 void FetGainCell::reset() noexcept
 {
-    for (auto& c : channels)
-    {
-        c.lp90 = c.lpSet = c.lpC150 = c.lp150 = 0.0;
-        c.lp750a = c.lp750b = c.lp750c = 0.0;
-        c.lf1500 = c.lfHp1 = c.lfHp2 = 0.0;
-    }
+    for (double* state : { lanes.lp90, lanes.lpSet, lanes.lpC150, lanes.lp150, lanes.lp750a, lanes.lp750b,
+                           lanes.lp750c, lanes.lf1500, lanes.lfHp1, lanes.lfHp2 })
+        state[0] = state[1] = 0.0;
 }
 
 void FetGainCell::beginSample (double rho, double detectorLevel, double gapWeight) noexcept
@@ -142,137 +159,185 @@ double FetGainCell::process (double x, int channel) noexcept
 {
     if (bypass)
         return x;
-    return processChannel (channels[(size_t) (channel & 1)], x);
+    return processLanes (ScalarLane { (size_t) (channel & 1) }, x);
 }
 
 void FetGainCell::processFrame (double* left, double* right) noexcept
 {
     if (bypass)
         return;
+#if defined(__SSE2__)
     for (int j = 0; j < 4; ++j)
     {
-        left[j] = processChannel (channels[0], left[j]);
-        right[j] = processChannel (channels[1], right[j]);
+        const DoublePair y = processLanes (PairLane {}, DoublePair (_mm_set_pd (right[j], left[j])));
+        _mm_storel_pd (left + j, y.v);
+        _mm_storeh_pd (right + j, y.v);
     }
+#else
+    for (int j = 0; j < 4; ++j)
+    {
+        left[j] = processLanes (ScalarLane { 0 }, left[j]);
+        right[j] = processLanes (ScalarLane { 1 }, right[j]);
+    }
+#endif
 }
 
-inline double FetGainCell::processChannel (Channel& s, double x) noexcept
+template <typename V, typename Lane>
+inline V FetGainCell::processLanes (const Lane& lane, V x) noexcept
 {
+    Lanes& s = lanes;
     const double d = drive;
     const double gX = frameGx;
     const double t = frameT;
 
-    const double t1 = satShare * (softClip (inputShape * x) * invInputShape - x);
+    V lp90 = lane.get (s.lp90), lpSet = lane.get (s.lpSet), lp150 = lane.get (s.lp150), weight = lane.get (s.weight);
+    V tilt1 = lane.get (s.tilt1), tilt2 = lane.get (s.tilt2), envX = lane.get (s.envX), envL = lane.get (s.envL);
 
-    const double c = 11.16 * lowPass (s.lp90, a90, x);
-    const double setLow = lowPass (s.lpSet, aSet, x);
+    const V t1 = satShare * (pairSoftClip (inputShape * x) * invInputShape - x);
 
-    double d2;
+    const V c = 11.16 * lowPass (lp90, a90, x);
+    const V setLow = lowPass (lpSet, aSet, x);
+
+    V d2;
     if (buttonMode)
     {
         d2 = 2.0 * t * setLow * cfg.cellFreqGain;
     }
     else if (! vintage)
     {
-        const double e = lowPass (s.lpC150, a150, c);
+        V lpC150 = lane.get (s.lpC150);
+        const V e = lowPass (lpC150, a150, c);
+        lane.put (s.lpC150, lpC150);
         d2 = 2.0 * ((c - e) * t + std::min (t, 0.001) * e);
     }
     else
     {
         d2 = 2.0 * t * c;
     }
-    const double t2 = gX * softClip (d2 * x * frameInvGx2);
+    const V t2 = gX * pairSoftClip (d2 * x * frameInvGx2);
 
-    const double x150 = lowPass (s.lp150, a150, x);
-    s.weight += (frameWeightTarget - s.weight) * weightStep;
-    const double wt = s.weight;
+    const V x150 = lowPass (lp150, a150, x);
+    weight += (frameWeightTarget - weight) * weightStep;
+    const V wt = weight;
 
-    double t3 = 0.0, t4 = 0.0, t5 = 0.0;
+    V t3 = 0.0, t4 = 0.0, t5 = 0.0;
     if (frameActive)
     {
         const double boost = frameBoost;
         const double gain = d * cfg.cellGain;
 
-        const double l1200 = lowPass (s.lp1200, a1200, x);
+        V lp1200 = lane.get (s.lp1200);
+        const V l1200 = lowPass (lp1200, a1200, x);
+        lane.put (s.lp1200, lp1200);
         t3 = gX * wt * boost
-           * softClip (4.0 * (0.00099 * gain * l1200 * l1200 * l1200 + noButtons * 0.00046 * gain * c * x150 * x150) * frameInvGx3);
+           * pairSoftClip (4.0 * (0.00099 * gain * l1200 * l1200 * l1200 + noButtons * 0.00046 * gain * c * x150 * x150) * frameInvGx3);
 
-        const double z = std::clamp (x150 * frameInvGx, -3.0, 3.0);
-        const double zPos = std::max (z, 0.0);
-        const double v = ((softClip (2.2 * z) * (1.0 / 2.2) - z) * 0.024 - (softClip (8.0 * zPos) * 0.125 - zPos) * 0.014) * gain * gX;
-        const double v3 = lowPass (s.lp750c, a750, lowPass (s.lp750b, a750, lowPass (s.lp750a, a750, v)));
-        t4 = gX * wt * boost * softClip (v3 * frameInvGx);
+        const V z = pairClamp (x150 * frameInvGx, -3.0, 3.0);
+        const V zPos = pairMax (z, V (0.0));
+        const V v = ((pairSoftClip (2.2 * z) * (1.0 / 2.2) - z) * 0.024 - (pairSoftClip (8.0 * zPos) * 0.125 - zPos) * 0.014) * gain * gX;
+        V lp750a = lane.get (s.lp750a), lp750b = lane.get (s.lp750b), lp750c = lane.get (s.lp750c);
+        const V v3 = lowPass (lp750c, a750, lowPass (lp750b, a750, lowPass (lp750a, a750, v)));
+        lane.put (s.lp750a, lp750a);
+        lane.put (s.lp750b, lp750b);
+        lane.put (s.lp750c, lp750c);
+        t4 = gX * wt * boost * pairSoftClip (v3 * frameInvGx);
 
+        V lf1500 = lane.get (s.lf1500), lfHp1 = lane.get (s.lfHp1), lfHp2 = lane.get (s.lfHp2);
         if (! buttonMode)
         {
-            const double q = std::clamp (-x150 * frameInvLevel, -2.0, 2.0);
-            const double in = std::max (q - 0.25, 0.0) * lfInputScale * frameLevel * d;
-            t4 += wt * boost * highPass (s.lfHp2, a220, highPass (s.lfHp1, a220, lowPass (s.lf1500, a1500, in)));
+            const V q = pairClamp (-x150 * frameInvLevel, -2.0, 2.0);
+            const V in = pairMax (q - 0.25, V (0.0)) * lfInputScale * frameLevel * d;
+            t4 += wt * boost * highPass (lfHp2, a220, highPass (lfHp1, a220, lowPass (lf1500, a1500, in)));
         }
         else
         {
             // The chain decays to rest instead of jumping to 0.
-            s.lf1500 *= a1500;
-            s.lfHp1 *= a220;
-            s.lfHp2 *= a220;
+            lf1500 *= a1500;
+            lfHp1 *= a220;
+            lfHp2 *= a220;
         }
+        lane.put (s.lf1500, lf1500);
+        lane.put (s.lfHp1, lfHp1);
+        lane.put (s.lfHp2, lfHp2);
 
         const double k2 = transientK2;
         const double qw = frameQw;
+        V hpK = lane.get (s.hpK);
         if (std::abs (k2) <= 1e-5 && qw <= 1e-5)
         {
-            s.hpK *= aHpK;
+            hpK *= aHpK;
         }
         else
         {
-            const double smoothed = lowPass (s.lpZ, aLpZ, zPos);
-            const double y = cfg.allButtonsIn ? smoothed : zPos;
-            const double dy = (y - s.zPrev) * baseRate / 1000.0;
-            s.zPrev = y;
+            V lpZ = lane.get (s.lpZ), zPrev = lane.get (s.zPrev), dSmooth = lane.get (s.dSmooth);
+            V zz1 = lane.get (s.zz1), zz2 = lane.get (s.zz2), zzPrev = lane.get (s.zzPrev), ramp = lane.get (s.ramp);
 
-            double slope;
+            const V smoothed = lowPass (lpZ, aLpZ, zPos);
+            const V y = cfg.allButtonsIn ? smoothed : zPos;
+            const V dy = (y - zPrev) * baseRate / 1000.0;
+            zPrev = y;
+
+            V slope;
             if (! vintage)
             {
-                s.dSmooth += (dy - s.dSmooth) * derivativeStep;
-                slope = cfg.comboMode ? s.dSmooth : dy;
+                dSmooth += (dy - dSmooth) * derivativeStep;
+                slope = cfg.comboMode ? dSmooth : dy;
             }
             else if (cfg.comboMode)
             {
-                s.dSmooth += (dy - s.dSmooth) * derivativeStep;
-                slope = s.dSmooth;
+                dSmooth += (dy - dSmooth) * derivativeStep;
+                slope = dSmooth;
             }
             else
             {
                 slope = dy;
             }
 
-            const double zz = lowPass (s.zz2, a150, lowPass (s.zz1, a150, z));
-            const double p = std::max (zz, 0.0);
-            const double ds = (p - s.zzPrev) * baseRate / 1000.0;
-            s.zzPrev = p;
+            const V zz = lowPass (zz2, a150, lowPass (zz1, a150, z));
+            const V p = pairMax (zz, V (0.0));
+            const V ds = (p - zzPrev) * baseRate / 1000.0;
+            zzPrev = p;
             if (! buttonMode)
                 slope = ds;
 
-            const double t5a = highPass (s.hpK, aHpK, d * k2 * slope * gX);
-            const double sg = x / (std::abs (x) + 0.3 * gX);
-            const double rampTarget = vintage ? 0.35 * qw * d * ds * sg * gX
-                                              : (0.5 * qw * d * ds * sg + d * qw * ds) * gX;
-            s.ramp += (rampTarget - s.ramp) * rampStep;
-            t5 = wt * frameSc * softClip ((t5a + s.ramp) * frameInvSc);
+            const V t5a = highPass (hpK, aHpK, d * k2 * slope * gX);
+            const V sg = x / (pairAbs (x) + 0.3 * gX);
+            const V rampTarget = vintage ? 0.35 * qw * d * ds * sg * gX
+                                         : (0.5 * qw * d * ds * sg + d * qw * ds) * gX;
+            ramp += (rampTarget - ramp) * rampStep;
+            t5 = wt * frameSc * pairSoftClip ((t5a + ramp) * frameInvSc);
+
+            lane.put (s.lpZ, lpZ);
+            lane.put (s.zPrev, zPrev);
+            lane.put (s.dSmooth, dSmooth);
+            lane.put (s.zz1, zz1);
+            lane.put (s.zz2, zz2);
+            lane.put (s.zzPrev, zzPrev);
+            lane.put (s.ramp, ramp);
         }
+        lane.put (s.hpK, hpK);
     }
 
-    const double sum = evenWeight * x * x + t1 + t2 + t3 + t4 + t5;
+    const V sum = evenWeight * x * x + t1 + t2 + t3 + t4 + t5;
 
-    s.tilt1 += (sum - s.tilt1) * tiltStep;
-    s.tilt2 += (s.tilt1 - s.tilt2) * tiltStep;
-    s.envX += (std::abs (x) - s.envX) * envStep;
-    s.envL += (std::abs (x150) - s.envL) * envStep;
-    const double w = std::clamp (1.0 - 1.3 * s.envL / std::max (s.envX, 1e-7), 0.0, 1.0);
-    const double y = x + s.tilt2 + w * (sum - s.tilt2);
+    tilt1 += (sum - tilt1) * tiltStep;
+    tilt2 += (tilt1 - tilt2) * tiltStep;
+    envX += (pairAbs (x) - envX) * envStep;
+    envL += (pairAbs (x150) - envL) * envStep;
+    const V w = pairClamp (1.0 - 1.3 * envL / pairMax (envX, V (1e-7)), 0.0, 1.0);
+    const V y = x + tilt2 + w * (sum - tilt2);
+
+    lane.put (s.lp90, lp90);
+    lane.put (s.lpSet, lpSet);
+    lane.put (s.lp150, lp150);
+    lane.put (s.weight, weight);
+    lane.put (s.tilt1, tilt1);
+    lane.put (s.tilt2, tilt2);
+    lane.put (s.envX, envX);
+    lane.put (s.envL, envL);
 
     // The output saturation is a little softer on the negative side.
-    const double so = y <= 0.0 ? 0.93 * outputShape : outputShape;
-    const double invSo = y <= 0.0 ? invOutputShapeNegative : invOutputShapePositive;
-    return y + satShare * (softClip (so * y) * invSo - y);
+    const V so = pairSelectNonPositive (y, V (0.93 * outputShape), V (outputShape));
+    const V invSo = pairSelectNonPositive (y, V (invOutputShapeNegative), V (invOutputShapePositive));
+    return y + satShare * (pairSoftClip (so * y) * invSo - y);
 }

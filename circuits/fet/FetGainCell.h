@@ -59,23 +59,22 @@ public:
     bool isButtonMode() const noexcept { return buttonMode; }
 
 private:
-    struct Channel;
-    // Inlined into both callers, so processFrame can overlap the two channels' chains.
-#if defined(__GNUC__)
-    __attribute__ ((always_inline))
-#endif
-    inline double processChannel (Channel& s, double x) noexcept;
+    // The chain of one oversampled value, written once for a scalar (one channel, Lane picks it)
+    // and for a pair of doubles (both channels side by side).
+    template <typename V, typename Lane>
+    V processLanes (const Lane& lane, V x) noexcept;
 
-    struct Channel
+    // Per-channel states, element 0 left and 1 right, so both channels load as one pair.
+    struct Lanes
     {
         // Cleared by reset.
-        double lp90 = 0.0, lpSet = 0.0, lpC150 = 0.0, lp150 = 0.0;
-        double lp750a = 0.0, lp750b = 0.0, lp750c = 0.0;
-        double lf1500 = 0.0, lfHp1 = 0.0, lfHp2 = 0.0;
+        double lp90[2] {}, lpSet[2] {}, lpC150[2] {}, lp150[2] {};
+        double lp750a[2] {}, lp750b[2] {}, lp750c[2] {};
+        double lf1500[2] {}, lfHp1[2] {}, lfHp2[2] {};
         // Kept across reset.
-        double lp1200 = 0.0, weight = 0.0, lpZ = 0.0, zPrev = 0.0, dSmooth = 0.0;
-        double zz1 = 0.0, zz2 = 0.0, zzPrev = 0.0, hpK = 0.0, ramp = 0.0;
-        double tilt1 = 0.0, tilt2 = 0.0, envX = 0.0, envL = 0.0;
+        double lp1200[2] {}, weight[2] {}, lpZ[2] {}, zPrev[2] {}, dSmooth[2] {};
+        double zz1[2] {}, zz2[2] {}, zzPrev[2] {}, hpK[2] {}, ramp[2] {};
+        double tilt1[2] {}, tilt2[2] {}, envX[2] {}, envL[2] {};
     };
 
     const bool vintage;
@@ -101,5 +100,5 @@ private:
     double frameSc = 0.0001, frameInvSc = 10000.0;
     bool frameActive = false;
 
-    std::array<Channel, 2> channels {};
+    Lanes lanes;
 };

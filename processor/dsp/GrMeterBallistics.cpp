@@ -10,6 +10,7 @@ void GrMeterBallistics::reset() noexcept
     history.fill (Entry {});
     writeIndex = 0;
     sampleCount = 0;
+    delayedStamp = -1;
 }
 
 const GrMeterBallistics::Step& GrMeterBallistics::stepFor (int numSamples, bool rising, double w, double s, double wd,
@@ -59,18 +60,34 @@ double GrMeterBallistics::process (double grDb, int numSamples) noexcept
     history[(size_t) writeIndex] = { grDb, sampleCount };
     writeIndex = (writeIndex + 1) & (historySize - 1);
 
-    // The newest input at least `delay` old, or the oldest one kept.
-    double target = grDb;
+    // The newest input at least `delay` old, or the oldest one kept. Stamps rise along the ring,
+    // so while the threshold does not fall and the last answer is still held, the answer moves
+    // only forward from it; otherwise the ring is searched back from the newest entry.
     const int64_t threshold = sampleCount - (int64_t) (delay * sampleRate);
-    for (int back = 1; back <= historySize; ++back)
+    constexpr int mask = historySize - 1;
+    if (delayedStamp < 0 || threshold < delayedThreshold || history[(size_t) delayedIndex].stamp != delayedStamp)
     {
-        const auto& e = history[(size_t) ((writeIndex - back) & (historySize - 1))];
-        if (e.stamp == 0)
-            break;
-        target = e.value;
-        if (e.stamp <= threshold)
-            break;
+        int found = (writeIndex - 1) & mask;
+        for (int back = 1; back <= historySize; ++back)
+        {
+            const int index = (writeIndex - back) & mask;
+            if (history[(size_t) index].stamp == 0)
+                break;
+            found = index;
+            if (history[(size_t) index].stamp <= threshold)
+                break;
+        }
+        delayedIndex = found;
     }
+    else
+    {
+        for (int next = (delayedIndex + 1) & mask; next != writeIndex && history[(size_t) next].stamp <= threshold;
+             next = (next + 1) & mask)
+            delayedIndex = next;
+    }
+    delayedStamp = history[(size_t) delayedIndex].stamp;
+    delayedThreshold = threshold;
+    const double target = history[(size_t) delayedIndex].value;
 
     const bool rising = target > position;
     const double w = rising ? omega * riseFactor : omega;

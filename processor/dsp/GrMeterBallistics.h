@@ -77,4 +77,9 @@ private:
     std::array<Entry, historySize> history {};
     int writeIndex = 0;
     int64_t sampleCount = 0;
+    // Where the last search for the delayed input ended: its index and stamp (-1 = none), and
+    // the threshold it used. The next search goes on forward from there while it stays valid.
+    int delayedIndex = 0;
+    int64_t delayedStamp = -1;
+    int64_t delayedThreshold = 0;
 };

@@ -139,3 +139,46 @@ TEST (GrMeterBallistics, BadInputAndResetAreSafe)
     stiffless.omega = 0.0;
     EXPECT_TRUE (std::isfinite (stepResponse (stiffless, -10.0, 100).back()));
 }
+
+// With one-sample sub-blocks the 0.02 s delay reaches past the kept history: the target is the
+// oldest input kept, so a step reaches the needle after historySize calls.
+TEST (GrMeterBallistics, DelayBeyondTheHistoryUsesTheOldestInput)
+{
+    auto m = makeNeedle (0.65);
+    for (int i = 0; i < 300; ++i)
+        m.process (0.0, 1);
+    for (int k = 0; k < GrMeterBallistics::historySize - 1; ++k)
+        ASSERT_EQ (m.process (-10.0, 1), 0.0) << "call " << k;
+    EXPECT_LT (m.process (-10.0, 1), 0.0);
+}
+
+// A longer delay set while running reaches back to older input again.
+TEST (GrMeterBallistics, LongerDelayReachesBackAgain)
+{
+    auto a = makeNeedle (0.65);
+    auto b = makeNeedle (0.65);
+    a.delay = 0.001;
+    for (int i = 0; i < 100; ++i)
+    {
+        a.process (0.0, block);
+        b.process (0.0, block);
+    }
+    // a follows -10 dB for a while, b's target stays at 0 dB.
+    for (int i = 0; i < 3; ++i)
+    {
+        a.process (-10.0, block);
+        b.process (-10.0, block);
+    }
+    a.delay = 0.02;
+    const double velocityAtSwitch = a.getVelocity();
+    ASSERT_LT (a.getPosition(), 0.0);
+    ASSERT_EQ (b.getPosition(), 0.0);
+    // Both now trail by 20 blocks, so a's target is back at 0 dB: it is pulled up, not down.
+    for (int i = 0; i < 5; ++i)
+    {
+        a.process (-10.0, block);
+        b.process (-10.0, block);
+    }
+    EXPECT_EQ (b.getPosition(), 0.0);
+    EXPECT_GT (a.getVelocity(), velocityAtSwitch);
+}
