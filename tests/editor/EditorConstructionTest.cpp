@@ -46,6 +46,16 @@ void runMessageLoop (int ms)
 {
     juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
 }
+
+/** Runs the message loop until the condition holds or about three seconds have passed; windows
+    and menus reach the desktop late on a busy machine. */
+template <typename Condition>
+bool runMessageLoopUntil (Condition condition)
+{
+    for (int i = 0; i < 150 && ! condition(); ++i)
+        runMessageLoop (20);
+    return condition();
+}
 } // namespace
 
 TEST (EditorConstruction, PlateChildrenAreAddedInOrder)
@@ -405,12 +415,12 @@ TEST (EditorConstruction, ClosingWithTheMixerWindowAndAMenuOpenLeavesNoWindow)
     int menuResult = -1;
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&e->wrenchButton),
                         [&menuResult] (int r) { menuResult = r; });
-    runMessageLoop (50);
-    EXPECT_GE (desktop.getNumComponents(), windowsBefore + 3); // editor, mixer window, menu
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return desktop.getNumComponents() >= windowsBefore + 3; }))
+        << "editor, mixer window and menu on the desktop";
 
     juce::Component::SafePointer<juce::Component> window (e->mixerWindow.get()), panel (e->detachedMixerPanel);
     e.reset();
-    runMessageLoop (50);
+    runMessageLoopUntil ([&] { return desktop.getNumComponents() == windowsBefore; });
 
     EXPECT_EQ (window, nullptr);
     EXPECT_EQ (panel, nullptr);
