@@ -2,8 +2,11 @@
 
 #include "bridge/ControllerBridge.h"
 #include "controls/DialFunctions.h"
+#include "editor/ChainBar.h"
 #include "editor/CircuitFaces.h"
 #include "editor/EditorKeys.h"
+#include "controls/HelpHover.h"
+#include "editor/SettingsMenu.h"
 #include "processor/ParameterIds.h"
 #include "processor/TarnelCompressorProcessor.h"
 #include "processor/slot/CompressorSlot.h"
@@ -252,6 +255,7 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
     laneModeButton.onClick = [this] { onLaneModeButton(); };
     chainContent.addAndMakeVisible (laneModeButton);
     chainContent.addAndMakeVisible (mixerButton);
+    chainBarUnit();
 
     // 18. Side-chain keys; INT on.
     switchOnQuietly (scIntButton);

@@ -48,6 +48,11 @@
 
 class TarnelCompressorProcessor;
 
+class ChainBar;
+class SettingsMenu;
+class HelpHover;
+class ControlRoleMap;
+
 class TarnelCompressorEditor : public juce::AudioProcessorEditor,
                                public juce::Timer,
                                public brovane::BridgeEditorHooks
@@ -221,6 +226,8 @@ public:
     void onLaneModeButton();
     // The "+" or ">" signs between consecutive chips.
     void paintChainSeparators (juce::Graphics& g);
+    // The chain bar's behaviour over the components above, made on first use.
+    ChainBar& chainBarUnit();
 
     // Mixer hosting.
     void wireMixer (brovane::MixerPanel& panel);
@@ -277,6 +284,7 @@ public:
     int chainStart = 108;
     ChainContent chainContent;
     juce::Viewport chainViewport;
+    std::unique_ptr<ChainBar> chainBar;
     int lastScrolledSlot = -1;
 
     PlateView plate;
@@ -310,6 +318,10 @@ public:
     bool updateChipVisible = false;
     bool showTargetZone = true;
     bool showInfoBoxes = true;
+    std::unique_ptr<SettingsMenu> settingsMenu; // the menu last opened under the wrench
+    std::unique_ptr<ControlRoleMap> helpRoles;  // the info boxes' roles of the controls
+    std::unique_ptr<HelpHover> helpHover;       // the info boxes' hover tracking, made on first use
+    HelpHover& helpHoverUnit();
     int lastAllButtonsIn = -1;
     brovane::GrRailMeter railMeter;
 

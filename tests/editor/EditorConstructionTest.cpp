@@ -2,6 +2,7 @@
 // the order they are added), their first captions, properties and states, the scale it opens
 // at, the circuit it opens on, the skin step, the layout applied to the controls, and a
 // teardown that closes its own windows and menus before any control goes.
+#include "editor/RefreshLogic.h"
 #include "editor/EditorLayout.h"
 #include "editor/TarnelCompressorEditor.h"
 #include "processor/TarnelCompressorProcessor.h"
@@ -177,6 +178,7 @@ TEST (EditorConstruction, FirstStatesCaptionsAndProperties)
     EXPECT_TRUE (e->thresholdBKnob.getTickLabels().isEmpty());
     e->timeConstantKnob.slider.setValue (2.6, juce::dontSendNotification);
     EXPECT_EQ (e->timeConstantKnob.formatValue(), "TC 4");
+    e->arSelectKnob.slider.setValue (0.0, juce::dontSendNotification); // bound: follows the slot's value
     EXPECT_EQ (e->arSelectKnob.formatValue(), "FIXED");
 
     // The settings switches default to on; the state carries their negations.
@@ -381,6 +383,8 @@ TEST (EditorConstruction, ClosingWithTheMixerWindowAndAMenuOpenLeavesNoWindow)
     if (! haveDisplay())
         GTEST_SKIP() << "no display";
 
+    // The host counts as in front: the refresh keeps the mixer window shown.
+    brovane::refresh::foregroundProbeOverride() = [] (juce::Component&) { return true; };
     TarnelCompressorProcessor p;
     auto& desktop = juce::Desktop::getInstance();
     const int windowsBefore = desktop.getNumComponents();
@@ -423,6 +427,7 @@ TEST (EditorConstruction, ClosingWithTheMixerWindowAndAMenuOpenLeavesNoWindow)
     EXPECT_EQ (desktop.getNumComponents(), windowsBefore);
     EXPECT_FALSE (juce::PopupMenu::dismissAllActiveMenus()); // none left open
     EXPECT_EQ (menuResult, 0);                               // dismissed, not chosen
+    brovane::refresh::foregroundProbeOverride() = {};
 }
 
 TEST (EditorConstruction, ScalePublishedOnEveryLayout)

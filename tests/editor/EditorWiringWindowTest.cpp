@@ -1,0 +1,231 @@
+// The wiring inside the real editor window: the face follows the circuit parameter within one
+// tick, the keys follow their parameters, the tabs leave EXPAND, a held knob keeps its gesture
+// across a slot change, and the mixer window hides and comes back with the host.
+#include "WiringFixture.h"
+
+#include "controls/HelpHover.h"
+#include "editor/RefreshLogic.h"
+#include "editor/SettingsMenu.h"
+#include "editor/TarnelCompressorEditor.h"
+#include "processor/TarnelCompressorProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <set>
+
+using namespace wiringtest;
+
+namespace
+{
+struct EditorBench
+{
+    EditorBench()
+    {
+        p.editorScale = 1.0f;
+        editor.reset (dynamic_cast<TarnelCompressorEditor*> (p.createEditor()));
+        brovane::wiring::sliderMouseDownHook() = [this] (const juce::Slider& s) { return held.count (&s) > 0; };
+    }
+    ~EditorBench()
+    {
+        editor.reset();
+        brovane::wiring::sliderMouseDownHook() = {};
+        brovane::refresh::foregroundProbeOverride() = {};
+    }
+
+    void tick() { editor->timerCallback(); }
+
+    TarnelCompressorProcessor p;
+    std::unique_ptr<TarnelCompressorEditor> editor;
+    std::set<const juce::Slider*> held;
+};
+} // namespace
+
+TEST (EditorWiring, AutomatedCircuitChangesTheFaceWithinOneTick)
+{
+    EditorBench b;
+    auto& e = *b.editor;
+    param (b.p, "circuitType").setValueNotifyingHost (0.75f);
+    b.tick();
+    EXPECT_EQ (e.currentCircuit, 6);
+    EXPECT_TRUE (e.circuitButtons[6]->getToggleState());
+    EXPECT_TRUE (e.linkButton.isVisible());
+    EXPECT_TRUE (e.timeConstantKnob.isVisible());
+    EXPECT_FALSE (e.ratioKnob.isVisible());
+
+    param (b.p, "circuitType").setValueNotifyingHost (3.0f / 8.0f);
+    b.tick();
+    EXPECT_TRUE (e.ratioBlock.isVisible());
+    EXPECT_FALSE (e.ratioKnob.isVisible());
+    EXPECT_EQ (e.thresholdKnob.getCaption(), "INPUT");
+}
+
+TEST (EditorWiring, KeysAndLabelsFollowTheirParameters)
+{
+    EditorBench b;
+    auto& e = *b.editor;
+    param (b.p, "circuitType").setValueNotifyingHost (5.0f / 8.0f);
+    param (b.p, "optoMode").setValueNotifyingHost (1.0f);
+    b.tick();
+    EXPECT_TRUE (e.limitButton.getToggleState());
+    EXPECT_FALSE (e.compButton.getToggleState());
+
+    param (b.p, "circuitType").setValueNotifyingHost (7.0f / 8.0f);
+    setPlain (b.p, "el8Audio", 1.0f);
+    b.tick();
+    b.tick();
+    EXPECT_EQ (e.characterKnob.getTickLabels(), juce::StringArray ({ "STOCK", "", "DIST 2+" }));
+
+    // INT clicked while on: the write is 0 and the next tick lights INT again.
+    e.scIntButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_EQ (param (b.p, "scExternal").getValue(), 0.0f);
+    b.tick();
+    EXPECT_TRUE (e.scIntButton.getToggleState());
+}
+
+TEST (EditorWiring, GraphTabLeavesExpand)
+{
+    EditorBench b;
+    auto& e = *b.editor;
+    e.expandTab.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_TRUE (e.expanded);
+    e.graphTab.setToggleState (true, juce::sendNotificationSync);
+    EXPECT_FALSE (e.expanded);
+    EXPECT_TRUE (e.graphMode);
+    EXPECT_TRUE (e.graphTab.getToggleState());
+    EXPECT_FALSE (e.meterTab.getToggleState());
+    EXPECT_TRUE (e.vuMeter.graphMode);
+}
+
+TEST (EditorWiring, HeldThresholdAcrossASlotChange)
+{
+    EditorBench b;
+    auto& e = *b.editor;
+    setPlain (b.p, "chainSize", 3.0f);
+    GestureRecorder recorder (b.p);
+    b.held.insert (&e.thresholdKnob.slider);
+    {
+        juce::Slider::ScopedDragNotification drag (e.thresholdKnob.slider);
+        e.selectedSlot = 2;
+        e.updateControlVisibility();
+        b.held.clear();
+    }
+    EXPECT_EQ (recorder.gestures(), (std::vector<juce::String> { "b:threshold", "e:threshold", "b:threshold_s3", "e:threshold_s3" }));
+}
+
+TEST (EditorWiring, ChoosingACircuitIsOneUndoStep)
+{
+    EditorBench b;
+    auto& e = *b.editor;
+    const auto before = b.p.takeParameterSnapshot();
+    const int steps = b.p.getNumUndoSteps();
+    e.circuitButtons[6]->triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_FLOAT_EQ (param (b.p, "circuitType").getValue(), 0.75f);
+    EXPECT_EQ (b.p.getNumUndoSteps(), steps + 1);
+    EXPECT_EQ (e.currentCircuit, 6);
+    b.p.undo();
+    EXPECT_EQ (b.p.takeParameterSnapshot(), before);
+    b.tick();
+    EXPECT_EQ (e.currentCircuit, 0);
+}
+
+TEST (EditorWiring, MixerWindowHidesAndReturnsWithTheHost)
+{
+    EditorBench b;
+    auto& e = *b.editor;
+    e.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    e.setVisible (true);
+    e.showMixerWindow (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    if (e.mixerWindow == nullptr)
+        GTEST_SKIP() << "the mixer window comes with the mixer hosting";
+
+    bool foreground = false;
+    brovane::refresh::foregroundProbeOverride() = [&] (juce::Component&) { return foreground; };
+    b.tick();
+    EXPECT_FALSE (e.mixerWindow->isVisible());
+    foreground = true;
+    b.tick();
+    EXPECT_TRUE (e.mixerWindow->isVisible());
+}
+
+TEST (EditorChainBar, AddingAndSelectingASlotRewiresTheFace)
+{
+    EditorBench b;
+    auto& e = *b.editor;
+    e.addSlotButton.onClick();
+    EXPECT_EQ ((int) std::lround (plain (b.p, "chainSize")), 2);
+    b.tick();
+    EXPECT_TRUE (e.chainChips[1]->isVisible());
+    EXPECT_FALSE (e.chainChips[2]->isVisible());
+
+    // The second slot runs circuit 6: choosing its chip shows that circuit's face.
+    param (b.p, "circuitType_s2").setValueNotifyingHost (0.75f);
+    e.selectSlot (0);
+    e.chainChips[1]->onClick();
+    EXPECT_EQ (e.selectedSlot, 1);
+    EXPECT_EQ (b.p.focusedSlot.load(), 1);
+    EXPECT_EQ (e.wiredSlot, 1);
+    EXPECT_EQ (e.currentCircuit, 6);
+    EXPECT_TRUE (e.linkButton.isVisible());
+
+    // Removing it selects the first slot again, with its own face.
+    e.removeSlotButton.onClick();
+    b.tick();
+    EXPECT_EQ ((int) std::lround (plain (b.p, "chainSize")), 1);
+    EXPECT_EQ (e.selectedSlot, 0);
+    EXPECT_EQ (e.currentCircuit, 0);
+    EXPECT_FALSE (e.chainChips[1]->isVisible());
+}
+
+TEST (EditorSettingsMenu, TheSwitchesReachTheEditorAndTheState)
+{
+    EditorBench b;
+    auto& e = *b.editor;
+    e.showSettingsPanel (true);
+    juce::PopupMenu::dismissAllActiveMenus();
+    ASSERT_NE (e.settingsMenu, nullptr);
+
+    e.settingsMenu->handleSettingsMenuResult (SettingsMenu::targetZoneItem);
+    EXPECT_FALSE (e.showTargetZone);
+    EXPECT_TRUE ((bool) b.p.parameters.state.getProperty ("grZoneOff", false));
+
+    e.helpCard.setVisible (true);
+    e.settingsMenu->handleSettingsMenuResult (SettingsMenu::infoBoxesItem);
+    EXPECT_FALSE (e.showInfoBoxes);
+    EXPECT_FALSE (e.helpCard.isVisible());
+    EXPECT_TRUE ((bool) b.p.parameters.state.getProperty ("helpOff", false));
+
+    e.settingsMenu->handleSettingsMenuResult (SettingsMenu::infoBoxesItem);
+    b.tick();
+    EXPECT_TRUE (e.showInfoBoxes);
+    EXPECT_FALSE ((bool) b.p.parameters.state.getProperty ("helpOff", true));
+}
+
+TEST (EditorInfoBoxes, ACardShowsAfterTheRestAndNotWhileSwitchedOff)
+{
+    EditorBench b;
+    auto& e = *b.editor;
+    juce::uint32 now = 1000;
+    auto& hover = e.helpHoverUnit();
+    hover.clock = [&now] { return now; };
+    hover.pointerOverEditor = [] { return true; };
+
+    auto& slider = e.thresholdKnob.slider;
+    const auto source = juce::Desktop::getInstance().getMainMouseSource();
+    const juce::MouseEvent over (source, { 5.0f, 5.0f }, {}, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, &slider, &slider,
+                                 juce::Time::getCurrentTime(), { 5.0f, 5.0f }, juce::Time::getCurrentTime(), 0, false);
+    e.helpPointerEvent (over, false);
+    EXPECT_EQ (hover.getHoveredRole(), "threshold");
+    b.tick();
+    EXPECT_FALSE (e.helpCard.isVisible());
+    now += HelpHover::restMs + 50;
+    b.tick();
+    EXPECT_TRUE (e.helpCard.isVisible());
+
+    e.showInfoBoxes = false;
+    b.tick();
+    EXPECT_FALSE (e.helpCard.isVisible());
+}
