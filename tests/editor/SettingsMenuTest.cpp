@@ -20,7 +20,7 @@ struct MenuRig
     int downloads = 0, checks = 0, forcedChecks = 0, refreshes = 0, hides = 0, opens = 0;
     bool browserWorks = true;
     juce::String site = "https://example.org";
-    juce::URL openedUrl;
+    juce::String openedUrl; // the address as text: copying a juce::URL with no post data trips UBSan inside JUCE 7
     juce::StringArray messages;
 
     SettingsMenu::Hooks hooks()
@@ -30,7 +30,7 @@ struct MenuRig
         h.latestVersion = [this] { return latest; };
         h.startDownload = [this] { ++downloads; };
         h.requestCheck = [this] (bool force) { ++checks; forcedChecks += force ? 1 : 0; };
-        h.openBrowser = [this] (const juce::URL& url) { ++opens; openedUrl = url; return browserWorks; };
+        h.openBrowser = [this] (const juce::URL& url) { ++opens; openedUrl = url.toString (false); return browserWorks; };
         h.showMessage = [this] (const juce::String& m) { messages.add (m); };
         h.refreshPresetDisplay = [this] { ++refreshes; };
         h.hideHelpCard = [this] { ++hides; };
@@ -160,7 +160,7 @@ TEST (SettingsMenu, ManualOpensOrSaysItCouldNot)
     SettingsMenu menu (rig.state, rig.hooks());
     menu.handleSettingsMenuResult (SettingsMenu::openManualItem);
     EXPECT_EQ (rig.opens, 1);
-    EXPECT_EQ (rig.openedUrl.toString (false), "https://example.org/pages/kv5r-manual-646186");
+    EXPECT_EQ (rig.openedUrl, "https://example.org/pages/kv5r-manual-646186");
     EXPECT_TRUE (rig.messages.isEmpty());
 
     rig.browserWorks = false;
