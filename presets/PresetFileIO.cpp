@@ -1,38 +1,12 @@
 #include "PresetFileIO.h"
 
+#include "platform/JsonGuard.h"
+
 namespace presets
 {
 juce::var parseJsonGuarded (const juce::String& text, int maxDepth)
 {
-    int depth = 0;
-    bool inString = false, escaped = false;
-    for (auto p = text.getCharPointer(); ! p.isEmpty(); ++p)
-    {
-        const auto c = *p;
-        if (inString)
-        {
-            if (escaped)
-                escaped = false;
-            else if (c == '\\')
-                escaped = true;
-            else if (c == '"')
-                inString = false;
-        }
-        else if (c == '"')
-            inString = true;
-        else if (c == '[' || c == '{')
-        {
-            if (++depth > maxDepth)
-                return {};
-        }
-        else if (c == ']' || c == '}')
-            --depth;
-    }
-
-    juce::var result;
-    if (juce::JSON::parse (text, result).failed())
-        return {};
-    return result;
+    return tnl::platform::parseGuardedJson (text, maxDepth);
 }
 
 juce::var readJsonFile (const juce::File& file)
