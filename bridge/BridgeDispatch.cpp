@@ -21,8 +21,8 @@ constexpr double maxMoveAmount = 1000.0;
 
 bool readAmount (const juce::var& message, const char* key, double fallback, double& amount)
 {
-    const double v = message.hasProperty (key) ? (double)message.getProperty (key, fallback) : fallback;
-    if (!std::isfinite (v))
+    const double v = message.hasProperty (key) ? (double) message.getProperty (key, fallback) : fallback;
+    if (! std::isfinite (v))
         return false;
     amount = juce::jlimit (-maxMoveAmount, maxMoveAmount, v);
     return true;
@@ -31,10 +31,10 @@ bool readAmount (const juce::var& message, const char* key, double fallback, dou
 // A slot index from the controller: read as a number, limited to 0..9; false when not finite.
 bool readSlot (const juce::var& message, const char* key, int fallback, int& slot)
 {
-    const double v = message.hasProperty (key) ? (double)message.getProperty (key, fallback) : (double)fallback;
-    if (!std::isfinite (v))
+    const double v = message.hasProperty (key) ? (double) message.getProperty (key, fallback) : (double) fallback;
+    if (! std::isfinite (v))
         return false;
-    slot = (int)juce::jlimit (0.0, (double)(TarnelCompressorProcessor::numSlots - 1), v);
+    slot = (int) juce::jlimit (0.0, (double) (TarnelCompressorProcessor::numSlots - 1), v);
     return true;
 }
 
@@ -104,18 +104,16 @@ double valueAtMapPosition (const brovane::ControlEntry& e, double position)
 void ControllerBridge::dispatchMessage (const juce::var& m)
 {
     const auto type = m.getProperty ("t", {}).toString();
-    const auto text = [&m] (const char* key, const char* fallback = "")
-    { return m.getProperty (key, fallback).toString(); };
-    const auto flag = [&m] (const char* key)
-    { return (bool)m.getProperty (key, false); };
+    const auto text = [&m] (const char* key, const char* fallback = "") { return m.getProperty (key, fallback).toString(); };
+    const auto flag = [&m] (const char* key) { return (bool) m.getProperty (key, false); };
 
     if (type == "set")
-        setParameterFromController (text ("id"), (double)m.getProperty ("v", 0.0));
+        setParameterFromController (text ("id"), (double) m.getProperty ("v", 0.0));
     else if (type == "nudge" || type == "step")
     {
         const bool isStep = type == "step";
         double amount = 1.0;
-        if (!readAmount (m, isStep ? "detents" : "delta", 1.0, amount))
+        if (! readAmount (m, isStep ? "detents" : "delta", 1.0, amount))
             return;
         const auto id = text ("id");
         nudgeControl (id.isNotEmpty() ? id : text ("role"), amount, flag ("fine"), isStep);
@@ -139,7 +137,7 @@ void ControllerBridge::dispatchMessage (const juce::var& m)
     else if (type == "slot")
     {
         int slot = 0;
-        if (!readSlot (m, "n", 0, slot))
+        if (! readSlot (m, "n", 0, slot))
             return;
         processor.focusedSlot.store (slot);
         structureRefresh.store (true);
@@ -208,8 +206,7 @@ void ControllerBridge::dispatchArtRequest (const juce::String& type, const juce:
 void ControllerBridge::answerKnobRequest (brovane::BridgeEditorHooks* hooks, const juce::var& m)
 {
     const int focused = juce::jlimit (0, TarnelCompressorProcessor::numSlots - 1, processor.focusedSlot.load());
-    auto context = brovane::art::readKnobRequest (m, [this, focused] (const juce::String& role)
-    {
+    auto context = brovane::art::readKnobRequest (m, [this, focused] (const juce::String& role) {
         for (const auto& e : brovane::buildControlCatalog (processor, focused))
             if (e.role == role)
                 return e.label;
@@ -226,8 +223,7 @@ void ControllerBridge::answerKnobRequest (brovane::BridgeEditorHooks* hooks, con
 
     brovane::art::StripJob link;
     link.alive = alive;
-    link.connected = [this, number = connectionNumber.load()]
-    {
+    link.connected = [this, number = connectionNumber.load()] {
         return connected.load() && connectionNumber.load() == number;
     };
     link.send = [this] (const juce::var& reply) { sendMessage (reply); };
@@ -237,7 +233,7 @@ void ControllerBridge::answerKnobRequest (brovane::BridgeEditorHooks* hooks, con
 //==============================================================================================
 void ControllerBridge::setParameterFromController (const juce::String& parameterId, double value)
 {
-    if (!std::isfinite (value))
+    if (! std::isfinite (value))
         return;
     auto* p = dynamic_cast<juce::RangedAudioParameter*> (processor.parameters.getParameter (parameterId));
     if (p == nullptr)
@@ -250,16 +246,16 @@ void ControllerBridge::setParameterFromController (const juce::String& parameter
     applyCircuitTypeFromController (parameterId, value);
 
     const brovane::ScopedBridgeEdit edit;
-    p->setValueNotifyingHost ((float)juce::jlimit (0.0, 1.0, value));
+    p->setValueNotifyingHost ((float) juce::jlimit (0.0, 1.0, value));
 }
 
 void ControllerBridge::applyCircuitTypeFromController (const juce::String& parameterId, double value)
 {
-    if (!parameterId.startsWith ("circuitType"))
+    if (! parameterId.startsWith ("circuitType"))
         return;
     const int split = parameterId.indexOf ("_s");
     const int slot = split >= 0 ? parameterId.substring (split + 2).getIntValue() - 1 : 0;
-    const int circuit = (int)std::nearbyint (juce::jlimit (0.0, 1.0, value) * 8.0); // halves to even
+    const int circuit = (int) std::nearbyint (juce::jlimit (0.0, 1.0, value) * 8.0); // halves to even
     processor.setCircuitWithCompensation (juce::jlimit (0, TarnelCompressorProcessor::numSlots - 1, slot), circuit);
 }
 
@@ -273,7 +269,7 @@ void ControllerBridge::touchGesture (juce::RangedAudioParameter& parameter)
             return;
         }
     parameter.beginChangeGesture();
-    openGestures.push_back ({&parameter, now});
+    openGestures.push_back ({ &parameter, now });
 }
 
 void ControllerBridge::closeStaleGestures (bool closeAll)
@@ -281,7 +277,7 @@ void ControllerBridge::closeStaleGestures (bool closeAll)
     const auto now = juce::Time::getMillisecondCounter();
     for (auto it = openGestures.begin(); it != openGestures.end();)
     {
-        if (closeAll || now - it->lastTouchMs > (juce::uint32)timings.gestureIdle)
+        if (closeAll || now - it->lastTouchMs > (juce::uint32) timings.gestureIdle)
         {
             auto* p = it->parameter;
             it = openGestures.erase (it);
@@ -300,7 +296,7 @@ void ControllerBridge::nudgeControl (const juce::String& name, double amount, bo
     auto found = findControl (processor, name);
     auto* p = found.parameter;
     auto& e = found.entry;
-    if (p == nullptr || !e.available)
+    if (p == nullptr || ! e.available)
         return;
 
     if (isStep && e.kind == ControlEntry::knob)
@@ -313,7 +309,7 @@ void ControllerBridge::nudgeControl (const juce::String& name, double amount, bo
     const double current = p->getValue();
     const double plain = brovane::snappedPlainValue (*p);
     const double signedAmount = e.inverted ? -amount : amount;
-    const auto steps = (long long)std::trunc (signedAmount); // |amount| <= 1000: no overflow below
+    const auto steps = (long long) std::trunc (signedAmount); // |amount| <= 1000: no overflow below
     double target = current;
 
     if (e.kind == ControlEntry::toggle)
@@ -322,29 +318,29 @@ void ControllerBridge::nudgeControl (const juce::String& name, double amount, bo
             return;
         target = current >= 0.5 ? 0.0 : 1.0;
     }
-    else if (e.kind == ControlEntry::steps && !e.stepValues.empty())
+    else if (e.kind == ControlEntry::steps && ! e.stepValues.empty())
     {
-        const auto count = (long long)e.stepValues.size();
-        const auto index = juce::jlimit (0LL, count - 1, (long long)brovane::nearestByLog (e.stepValues, plain) + steps);
-        target = range.convertTo0to1 (range.snapToLegalValue ((float)e.stepValues[(size_t)index]));
+        const auto count = (long long) e.stepValues.size();
+        const auto index = juce::jlimit (0LL, count - 1, (long long) brovane::nearestByLog (e.stepValues, plain) + steps);
+        target = range.convertTo0to1 (range.snapToLegalValue ((float) e.stepValues[(size_t) index]));
     }
     else if (e.kind == ControlEntry::steps && e.stepCount > 1)
     {
-        const auto index = juce::jlimit (0LL, (long long)e.stepCount - 1, std::llround (plain) + steps);
-        target = range.convertTo0to1 ((float)index);
+        const auto index = juce::jlimit (0LL, (long long) e.stepCount - 1, std::llround (plain) + steps);
+        target = range.convertTo0to1 ((float) index);
     }
     else
     {
         const double f = fine ? 0.25 : 1.0;
         const double m = e.stepSize;
 
-        if (!e.mapValues.empty())
+        if (! e.mapValues.empty())
         {
             const double pos = brovane::interpolateTable (e.mapValues, e.mapPositions, plain);
             const double newPos = juce::jlimit (0.0, 1.0, pos + f * m * amount);
             if (newPos == pos)
                 return;
-            target = range.convertTo0to1 ((float)valueAtMapPosition (e, newPos));
+            target = range.convertTo0to1 ((float) valueAtMapPosition (e, newPos));
         }
         else if (e.hasRange)
         {
@@ -355,17 +351,17 @@ void ControllerBridge::nudgeControl (const juce::String& name, double amount, bo
             if (newPos == pos)
                 return;
             const double value = e.logScale ? lo * std::pow (hi / lo, newPos) : lo + (hi - lo) * newPos;
-            target = range.convertTo0to1 ((float)value);
+            target = range.convertTo0to1 ((float) value);
         }
         else
             target = juce::jlimit (0.0, 1.0, current + f * m * signedAmount);
 
         // Every move moves at least one interval of the parameter.
-        if (signedAmount != 0.0 && range.interval > 0.0f && std::isfinite (target) && range.snapToLegalValue (range.convertFrom0to1 ((float)juce::jlimit (0.0, 1.0, target))) == (float)plain)
+        if (signedAmount != 0.0 && range.interval > 0.0f && std::isfinite (target) && range.snapToLegalValue (range.convertFrom0to1 ((float) juce::jlimit (0.0, 1.0, target))) == (float) plain)
         {
-            const double moved = juce::jlimit ((double)range.start, (double)range.end,
+            const double moved = juce::jlimit ((double) range.start, (double) range.end,
                                                plain + (signedAmount > 0.0 ? 1.0 : -1.0) * range.interval);
-            target = range.convertTo0to1 ((float)moved);
+            target = range.convertTo0to1 ((float) moved);
         }
     }
 
@@ -382,23 +378,23 @@ void ControllerBridge::moveFader (const juce::var& m)
         return;
 
     const bool dbFader = id.startsWith ("sectionDrive") || id.startsWith ("sectionOut");
-    const bool fine = (bool)m.getProperty ("fine", false);
+    const bool fine = (bool) m.getProperty ("fine", false);
     const bool hasPos = m.hasProperty ("pos");
-    const double delta = (double)m.getProperty ("delta", 0.0);
+    const double delta = (double) m.getProperty ("delta", 0.0);
 
     if (id.startsWith ("sectionSend"))
     {
-        const double target = hasPos ? (double)m.getProperty ("pos", 0.0) : p->getValue() + delta * (fine ? 0.0025 : 0.01);
+        const double target = hasPos ? (double) m.getProperty ("pos", 0.0) : p->getValue() + delta * (fine ? 0.0025 : 0.01);
         setParameterFromController (id, juce::jlimit (0.0, 1.0, target));
         mixerDirty.store (true);
         return;
     }
 
     const double plain = plainValueOf (id, 0.0f);
-    double pos = dbFader ? juce::jlimit (0.0, 1.0, (plain + 24.0) / 48.0) : (double)brovane::gainToFaderFraction ((float)plain);
-    pos = hasPos ? (double)m.getProperty ("pos", 0.0) : pos + delta * (fine ? 0.005 : 0.02);
+    double pos = dbFader ? juce::jlimit (0.0, 1.0, (plain + 24.0) / 48.0) : (double) brovane::gainToFaderFraction ((float) plain);
+    pos = hasPos ? (double) m.getProperty ("pos", 0.0) : pos + delta * (fine ? 0.005 : 0.02);
     pos = juce::jlimit (0.0, 1.0, pos);
-    const double normalised = dbFader ? pos : brovane::faderFractionToGain ((float)pos) / 2.0;
+    const double normalised = dbFader ? pos : brovane::faderFractionToGain ((float) pos) / 2.0;
     setParameterFromController (id, normalised);
     mixerDirty.store (true);
 }
@@ -406,7 +402,7 @@ void ControllerBridge::moveFader (const juce::var& m)
 int ControllerBridge::getSlotLane (int slot) const
 {
     const float v = plainValueOf (slotParameterId ("slotLane", slot), 0.0f);
-    return std::isfinite (v) ? (int)std::lround (v) : 0;
+    return std::isfinite (v) ? (int) std::lround (v) : 0;
 }
 
 void ControllerBridge::setSlotLane (int slot, int lane)
@@ -436,12 +432,12 @@ void ControllerBridge::changeChain (const juce::var& m)
                 bool used = false;
                 for (int s = 0; s < chain; ++s)
                     used = used || juce::jlimit (0, numLanes, getSlotLane (s)) == candidate;
-                if (!used)
+                if (! used)
                     lane = candidate;
             }
 
         if (auto* size = dynamic_cast<juce::RangedAudioParameter*> (processor.parameters.getParameter ("chainSize")))
-            setParameterFromController ("chainSize", size->convertTo0to1 ((float)(chain + 1)));
+            setParameterFromController ("chainSize", size->convertTo0to1 ((float) (chain + 1)));
         processor.resetSlotToDefaults (chain);
         setSlotLane (chain, lane);
         processor.focusedSlot.store (chain);
@@ -449,7 +445,7 @@ void ControllerBridge::changeChain (const juce::var& m)
     }
     else if (op == "toggle" || op == "mode")
     {
-        const bool toParallel = op == "toggle" ? !parallel : (bool)m.getProperty ("parallel", false);
+        const bool toParallel = op == "toggle" ? ! parallel : (bool) m.getProperty ("parallel", false);
         for (int s = 0; s < numSlots; ++s)
             setSlotLane (s, toParallel && s < chain && s < numLanes ? s + 1 : 0);
     }
@@ -461,7 +457,7 @@ void ControllerBridge::handleMixerWindowRequest (const juce::String& op)
     if (hooks == nullptr)
         return;
     if (op == "toggle")
-        hooks->showMixerWindow (!hooks->isMixerWindowShowing());
+        hooks->showMixerWindow (! hooks->isMixerWindowShowing());
     else
         hooks->showMixerWindow (op != "close");
 }

@@ -13,7 +13,7 @@
 namespace
 {
 constexpr const char* pluginVersion = "1.0.114";
-const char* const circuitNames[] = {"KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B", "KV-2A", "KV-670", "KV-DST", "KV-1B"};
+const char* const circuitNames[] = { "KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B", "KV-2A", "KV-670", "KV-DST", "KV-1B" };
 
 juce::DynamicObject* message (const char* type)
 {
@@ -36,7 +36,7 @@ bool hasSlotSuffix (const juce::String& id)
 
 juce::String colourText (juce::uint32 argb)
 {
-    return argb == 0 ? juce::String() : juce::String::toHexString ((int)(argb & 0xffffffu)).paddedLeft ('0', 6).toUpperCase();
+    return argb == 0 ? juce::String() : juce::String::toHexString ((int) (argb & 0xffffffu)).paddedLeft ('0', 6).toUpperCase();
 }
 
 double roundToTenth (double x)
@@ -65,7 +65,7 @@ float ControllerBridge::plainValueOf (const juce::String& parameterId, float fal
 int ControllerBridge::laneOfSlot (int slot) const
 {
     const float v = plainValueOf (slotParameterId ("slotLane", slot), 0.0f);
-    return std::isfinite (v) ? juce::jlimit (0, 6, (int)std::lround (v)) : 0;
+    return std::isfinite (v) ? juce::jlimit (0, 6, (int) std::lround (v)) : 0;
 }
 
 //==============================================================================================
@@ -140,13 +140,13 @@ juce::var ControllerBridge::buildCatalog() const
         {
             const auto& range = p->getNormalisableRange();
             entry->setProperty ("kind", "float");
-            entry->setProperty ("min", (double)range.start);
-            entry->setProperty ("max", (double)range.end);
-            entry->setProperty ("step", (double)range.interval);
-            entry->setProperty ("skew", (double)range.skew);
+            entry->setProperty ("min", (double) range.start);
+            entry->setProperty ("max", (double) range.end);
+            entry->setProperty ("step", (double) range.interval);
+            entry->setProperty ("skew", (double) range.skew);
         }
 
-        entry->setProperty ("default", (double)p->getDefaultValue());
+        entry->setProperty ("default", (double) p->getDefaultValue());
         if (base == "slotRail" || base.startsWith ("sectionMix"))
             entry->setProperty ("hidden", true);
         params.add (juce::var (entry));
@@ -159,7 +159,8 @@ juce::var ControllerBridge::buildCatalog() const
         const auto t = brovane::catalogTraits (processor, 0, c);
         auto* features = new juce::DynamicObject();
         const std::pair<const char*, bool> flags[] = {
-            {"ratio", t.hasRatio}, {"attack", t.hasAttack}, {"release", t.hasRelease}, {"knee", t.hasKnee || c == 6}, {"autoRelease", t.hasAutoRelease}, {"optoMode", t.hasOptoMode}, {"allButtonsIn", t.hasAllButtonsIn}, {"peakReduction", t.peakReductionCaption}, {"timeConstant", t.hasTimeConstant}, {"stereoMode", t.hasStereoMode}, {"audioModes", t.hasAudioMode}, {"arSelect", t.hasArSelect}, {"dualControls", t.hasLinkedPair}, {"inputDrive", t.inputCaption}, {"scLowPass", t.hasScLowPass}};
+            { "ratio", t.hasRatio }, { "attack", t.hasAttack }, { "release", t.hasRelease }, { "knee", t.hasKnee || c == 6 }, { "autoRelease", t.hasAutoRelease }, { "optoMode", t.hasOptoMode }, { "allButtonsIn", t.hasAllButtonsIn }, { "peakReduction", t.peakReductionCaption }, { "timeConstant", t.hasTimeConstant }, { "stereoMode", t.hasStereoMode }, { "audioModes", t.hasAudioMode }, { "arSelect", t.hasArSelect }, { "dualControls", t.hasLinkedPair }, { "inputDrive", t.inputCaption }, { "scLowPass", t.hasScLowPass }
+        };
         for (const auto& f : flags)
             features->setProperty (f.first, f.second);
 
@@ -250,7 +251,7 @@ juce::var ControllerBridge::buildState() const
             const int slot = slotOfId (id);
             if (hasSlotSuffix (id) && slot >= chain)
                 continue;
-            values->setProperty (id, (double)p->getValue());
+            values->setProperty (id, (double) p->getValue());
             texts->setProperty (id, brovane::formatParameterValue (*p, circuits[slot], traits[slot]));
         }
 
@@ -276,7 +277,7 @@ juce::var ControllerBridge::buildParam (juce::RangedAudioParameter& p, const juc
 
     auto* o = message ("param");
     o->setProperty ("id", id);
-    o->setProperty ("v", (double)p.getValue());
+    o->setProperty ("v", (double) p.getValue());
     o->setProperty ("text", brovane::formatParameterValue (p, c, brovane::catalogTraits (processor, slot, c)));
     o->setProperty ("pos", position);
     o->setProperty ("src", source);
@@ -310,7 +311,7 @@ juce::var ControllerBridge::buildMeter() const
     o->setProperty ("gr", roundToTenth (std::abs (needle * ramp)));
     o->setProperty ("grL", roundToTenth (processor.railA.load() * ramp));
     o->setProperty ("grR", roundToTenth (processor.railB.load() * ramp));
-    o->setProperty ("grPeak", roundToTenth (std::abs ((double)processor.meterReadingMax.exchange (0.0f))));
+    o->setProperty ("grPeak", roundToTenth (std::abs ((double) processor.meterReadingMax.exchange (0.0f))));
     o->setProperty ("inL", roundToTenth (gainToDb (processor.inputPeak[0].load())));
     o->setProperty ("inR", roundToTenth (gainToDb (processor.inputPeak[1].load())));
     o->setProperty ("outL", roundToTenth (gainToDb (processor.outputPeak[0].load())));
@@ -335,7 +336,7 @@ void ControllerBridge::sendStructure()
 
 void ControllerBridge::sendFocus (const juce::String& reason)
 {
-    if (!connected.load())
+    if (! connected.load())
         return;
     auto* o = message ("focus");
     o->setProperty ("editorOpen", editorOpen.load());
@@ -345,20 +346,20 @@ void ControllerBridge::sendFocus (const juce::String& reason)
 
 void ControllerBridge::flushParamChanges()
 {
-    if (!anyParamDirty.exchange (false))
+    if (! anyParamDirty.exchange (false))
         return;
 
     const juce::String source = lastEditFromController.exchange (0) == 1 ? "bridge" : "host";
     const auto& parameters = processor.getParameters();
     for (int i = 0; i < paramCount; ++i)
-        if (paramDirty[(size_t)i].exchange (0) != 0)
+        if (paramDirty[(size_t) i].exchange (0) != 0)
             if (auto* p = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]))
                 sendMessage (buildParam (*p, source));
 }
 
 void ControllerBridge::timerCallback()
 {
-    if (!connected.load())
+    if (! connected.load())
     {
         closeStaleGestures (true);
         return;
@@ -369,7 +370,7 @@ void ControllerBridge::timerCallback()
     const int circuit = circuitOfSlot (focused);
 
     bool structure = focused != lastSentSlot.load() || circuit != lastSentCircuit.load() || chain != lastSentChainSize.load();
-    if (!structure)
+    if (! structure)
     {
         const bool refresh = structureRefresh.exchange (false);
         const bool changed = structureChanged.exchange (false);
@@ -382,7 +383,7 @@ void ControllerBridge::timerCallback()
         sendMessage (buildState());
     if (mixerDirty.exchange (false))
         sendMessage (buildMixer());
-    if (metersOn.load() && !processor.isNonRealtime())
+    if (metersOn.load() && ! processor.isNonRealtime())
         sendMessage (buildMeter());
 
     closeStaleGestures (false);

@@ -18,7 +18,7 @@ inline constexpr int maxGreetingChars = 8192;
 inline constexpr std::size_t maxReceiveBytes = 1048576;
 /** Lines and bytes the outgoing queue holds at most. */
 inline constexpr std::size_t maxQueuedLines = 2000;
-inline constexpr std::size_t maxQueuedBytes = (std::size_t)64 * 1024 * 1024;
+inline constexpr std::size_t maxQueuedBytes = (std::size_t) 64 * 1024 * 1024;
 /** Largest bridge.json that is read at all. */
 inline constexpr long long maxSettingsFileBytes = 64 * 1024;
 } // namespace brovane::link

@@ -31,14 +31,14 @@ BridgeSettings parseBridgeSettings (const juce::String& text, juce::String* refu
     }
 
     if (object->hasProperty ("enabled"))
-        settings.enabled = (bool)object->getProperty ("enabled");
+        settings.enabled = (bool) object->getProperty ("enabled");
 
     if (object->hasProperty ("port"))
     {
         // Read as a double and clamped there: a huge number would not fit an int.
-        const double port = (double)object->getProperty ("port");
+        const double port = (double) object->getProperty ("port");
         if (std::isfinite (port))
-            settings.port = (int)juce::jlimit (1024.0, 65535.0, port);
+            settings.port = (int) juce::jlimit (1024.0, 65535.0, port);
     }
 
     return settings;
@@ -47,7 +47,7 @@ BridgeSettings parseBridgeSettings (const juce::String& text, juce::String* refu
 BridgeSettings loadBridgeSettings()
 {
     const auto file = bridgeSettingsFile();
-    if (file == juce::File() || !file.existsAsFile())
+    if (file == juce::File() || ! file.existsAsFile())
         return {};
 
     juce::String refusal;

@@ -41,7 +41,7 @@ Input receiveInto (juce::StreamingSocket& socket, LineBuffer& buffer, int waitMs
     if (got <= 0)
         return Input::closed;
 
-    buffer.append (bytes, (std::size_t)got);
+    buffer.append (bytes, (std::size_t) got);
     return Input::received;
 }
 } // namespace
@@ -50,7 +50,7 @@ void ControllerBridge::run()
 {
     int backoff = timings.firstBackoff;
 
-    while (!threadShouldExit())
+    while (! threadShouldExit())
     {
         juce::StreamingSocket socket;
         LineBuffer received;
@@ -83,20 +83,20 @@ void ControllerBridge::run()
 
 bool ControllerBridge::connectAndHandshake (juce::StreamingSocket& socket, LineBuffer& received)
 {
-    if (!socket.connect ("127.0.0.1", port, timings.connectTimeout))
+    if (! socket.connect ("127.0.0.1", port, timings.connectTimeout))
         return false;
 
     // The framework leaves a connected socket blocking; every call here must not block.
-    if (!makeNonBlocking (socket.getRawSocketHandle()))
+    if (! makeNonBlocking (socket.getRawSocketHandle()))
         return false;
 
-    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32)timings.greetingTimeout;
+    const auto deadline = juce::Time::getMillisecondCounter() + (juce::uint32) timings.greetingTimeout;
 
-    while (!received.hasLineFeed())
+    while (! received.hasLineFeed())
     {
         if (juce::Time::getMillisecondCounter() >= deadline || threadShouldExit())
             break;
-        if (!socket.isConnected())
+        if (! socket.isConnected())
             return false;
 
         const auto input = receiveInto (socket, received, timings.greetingPoll, 512);
@@ -105,12 +105,12 @@ bool ControllerBridge::connectAndHandshake (juce::StreamingSocket& socket, LineB
         if (input == Input::nothing)
             continue;
 
-        if (!received.hasLineFeed() && received.countCharacters() > (std::size_t)maxGreetingChars)
+        if (! received.hasLineFeed() && received.countCharacters() > (std::size_t) maxGreetingChars)
             return false;
     }
 
     juce::String greeting;
-    if (!received.takeLine (greeting))
+    if (! received.takeLine (greeting))
         return false;
 
     const auto welcome = tnl::platform::parseGuardedJson (greeting, maxJsonDepth);
@@ -118,8 +118,8 @@ bool ControllerBridge::connectAndHandshake (juce::StreamingSocket& socket, LineB
         return false;
 
     const int focused = juce::jlimit (0, TarnelCompressorProcessor::numSlots - 1, processor.focusedSlot.load());
-    for (const auto& message : {buildHello(), buildCatalog(), buildUi(), buildPanel (focused), buildState()})
-        if (!writeLine (socket, juce::JSON::toString (message, true)))
+    for (const auto& message : { buildHello(), buildCatalog(), buildUi(), buildPanel (focused), buildState() })
+        if (! writeLine (socket, juce::JSON::toString (message, true)))
             return false;
 
     // Whatever came after the greeting's line feed stays in the receive buffer and is framed
@@ -129,8 +129,7 @@ bool ControllerBridge::connectAndHandshake (juce::StreamingSocket& socket, LineB
 
 void ControllerBridge::sessionLoop (juce::StreamingSocket& socket, LineBuffer& received)
 {
-    const auto handleBufferedLines = [&]
-    {
+    const auto handleBufferedLines = [&] {
         juce::String line;
         while (received.takeLine (line))
             handleReceivedLine (line, true);
@@ -138,9 +137,9 @@ void ControllerBridge::sessionLoop (juce::StreamingSocket& socket, LineBuffer& r
 
     handleBufferedLines();
 
-    while (!threadShouldExit())
+    while (! threadShouldExit())
     {
-        if (!socket.isConnected())
+        if (! socket.isConnected())
             return;
 
         flushParamChanges();
@@ -152,7 +151,7 @@ void ControllerBridge::sessionLoop (juce::StreamingSocket& socket, LineBuffer& r
             queuedBytes = 0;
         }
         for (const auto& line : pending)
-            if (!writeLine (socket, line.text))
+            if (! writeLine (socket, line.text))
                 return;
         pending.clear();
 
@@ -166,7 +165,7 @@ void ControllerBridge::sessionLoop (juce::StreamingSocket& socket, LineBuffer& r
             return;
         if (input == Input::nothing)
         {
-            if (queueIsEmpty() && !anyParamDirty.load())
+            if (queueIsEmpty() && ! anyParamDirty.load())
                 wait (timings.idleWait);
             continue;
         }
@@ -187,7 +186,7 @@ void ControllerBridge::handleReceivedLine (const juce::String& rawLine, bool ans
         return;
 
     const auto message = tnl::platform::parseGuardedJson (line, maxJsonDepth);
-    if (!message.isObject())
+    if (! message.isObject())
         return;
 
     if (answerPing && message.getProperty ("t", {}).toString() == "ping")
@@ -203,8 +202,7 @@ void ControllerBridge::handleReceivedLine (const juce::String& rawLine, bool ans
 
 void ControllerBridge::postToMessageThread (const juce::var& message)
 {
-    juce::MessageManager::callAsync ([this, flag = alive, message]
-                                     {
+    juce::MessageManager::callAsync ([this, flag = alive, message] {
         if (flag->load())
             dispatchMessage (message); });
 }
@@ -227,7 +225,7 @@ bool ControllerBridge::writeLine (juce::StreamingSocket& socket, const juce::Str
         const auto n = sendWithoutSignal (socket.getRawSocketHandle(), bytes.data() + sent, total - sent, error);
         if (n >= 0)
         {
-            sent += (std::size_t)n;
+            sent += (std::size_t) n;
             stalls = 0;
             continue;
         }
@@ -240,7 +238,7 @@ bool ControllerBridge::writeLine (juce::StreamingSocket& socket, const juce::Str
                           << " s, giving up" << std::endl;
                 return false;
             }
-            if (!socket.isConnected() || socket.waitUntilReady (false, timings.writeWait) < 0)
+            if (! socket.isConnected() || socket.waitUntilReady (false, timings.writeWait) < 0)
             {
                 std::cerr << "[bridge] socket error while waiting to write, errno " << errno << std::endl;
                 return false;

@@ -13,90 +13,90 @@ namespace brovane
 {
 namespace
 {
-    struct ValueMap
-    {
-        std::vector<double> values;
-        std::vector<float> positions;
-    };
+struct ValueMap
+{
+    std::vector<double> values;
+    std::vector<float> positions;
+};
 
-    // Knob travel of the circuits whose controls do not run linearly over their parameter.
-    const ValueMap& digitalRatioMap()
-    {
-        static const ValueMap m{{1, 1.25, 1.5, 2, 3, 4, 6, 8, 12, 20, 40},
-                                {0.0f, 0.0605f, 0.1099f, 0.1879f, 0.2978f, 0.3758f, 0.4857f, 0.5637f, 0.6736f, 0.8121f, 1.0f}};
-        return m;
-    }
+// Knob travel of the circuits whose controls do not run linearly over their parameter.
+const ValueMap& digitalRatioMap()
+{
+    static const ValueMap m { { 1, 1.25, 1.5, 2, 3, 4, 6, 8, 12, 20, 40 },
+                              { 0.0f, 0.0605f, 0.1099f, 0.1879f, 0.2978f, 0.3758f, 0.4857f, 0.5637f, 0.6736f, 0.8121f, 1.0f } };
+    return m;
+}
 
-    const ValueMap& digitalAttackMap()
-    {
-        static const ValueMap m{{0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 100, 133.3333, 166.6667, 200},
-                                {0.0f, 0.0684f, 0.1589f, 0.2274f, 0.2958f, 0.3863f, 0.4548f, 0.5232f, 0.6137f, 0.6821f,
-                                 0.7506f, 0.8411f, 0.9095f, 0.9496f, 0.978f, 1.0f}};
-        return m;
-    }
+const ValueMap& digitalAttackMap()
+{
+    static const ValueMap m { { 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 100, 133.3333, 166.6667, 200 },
+                              { 0.0f, 0.0684f, 0.1589f, 0.2274f, 0.2958f, 0.3863f, 0.4548f, 0.5232f, 0.6137f, 0.6821f,
+                                0.7506f, 0.8411f, 0.9095f, 0.9496f, 0.978f, 1.0f } };
+    return m;
+}
 
-    const ValueMap& digitalReleaseMap()
-    {
-        static const ValueMap m{{20, 50, 100, 200, 500, 1000, 2000}, {0.0f, 0.199f, 0.3495f, 0.5f, 0.699f, 0.8495f, 1.0f}};
-        return m;
-    }
+const ValueMap& digitalReleaseMap()
+{
+    static const ValueMap m { { 20, 50, 100, 200, 500, 1000, 2000 }, { 0.0f, 0.199f, 0.3495f, 0.5f, 0.699f, 0.8495f, 1.0f } };
+    return m;
+}
 
-    const ValueMap& tt1bRatioMap()
-    {
-        static const ValueMap m{{1.5, 3, 5, 7, 10}, {0.0f, 0.1765f, 0.4118f, 0.6471f, 1.0f}};
-        return m;
-    }
+const ValueMap& tt1bRatioMap()
+{
+    static const ValueMap m { { 1.5, 3, 5, 7, 10 }, { 0.0f, 0.1765f, 0.4118f, 0.6471f, 1.0f } };
+    return m;
+}
 
-    const ValueMap& kv670HighPassMap()
-    {
-        static const ValueMap m{{20, 50, 100, 200, 500}, {0.0f, 0.25f, 0.5f, 0.75f, 1.0f}};
-        return m;
-    }
+const ValueMap& kv670HighPassMap()
+{
+    static const ValueMap m { { 20, 50, 100, 200, 500 }, { 0.0f, 0.25f, 0.5f, 0.75f, 1.0f } };
+    return m;
+}
 
-    void setMap (ControlEntry& e, const ValueMap& m)
-    {
-        e.mapValues = m.values;
-        e.mapPositions = m.positions;
-    }
+void setMap (ControlEntry& e, const ValueMap& m)
+{
+    e.mapValues = m.values;
+    e.mapPositions = m.positions;
+}
 
-    void setDialMap (ControlEntry& e)
-    {
-        e.mapValues = dialTableX();
-        e.mapPositions = dialTableY();
-    }
+void setDialMap (ControlEntry& e)
+{
+    e.mapValues = dialTableX();
+    e.mapPositions = dialTableY();
+}
 
-    void setRange (ControlEntry& e, double lo, double hi, bool log)
-    {
-        e.hasRange = true;
-        e.rangeMin = lo;
-        e.rangeMax = hi;
-        e.logScale = log;
-    }
+void setRange (ControlEntry& e, double lo, double hi, bool log)
+{
+    e.hasRange = true;
+    e.rangeMin = lo;
+    e.rangeMax = hi;
+    e.logScale = log;
+}
 
-    void setSteps (ControlEntry& e, std::vector<double> values, juce::StringArray labels,
-                   std::vector<double> lookup = {}, std::vector<float> lookupPositions = {})
-    {
-        e.kind = ControlEntry::steps;
-        e.stepValues = std::move (values);
-        e.stepLabels = std::move (labels);
-        e.lookupValues = std::move (lookup);
-        e.lookupPositions = std::move (lookupPositions);
-    }
+void setSteps (ControlEntry& e, std::vector<double> values, juce::StringArray labels,
+               std::vector<double> lookup = {}, std::vector<float> lookupPositions = {})
+{
+    e.kind = ControlEntry::steps;
+    e.stepValues = std::move (values);
+    e.stepLabels = std::move (labels);
+    e.lookupValues = std::move (lookup);
+    e.lookupPositions = std::move (lookupPositions);
+}
 
-    int stepCountOf (const juce::RangedAudioParameter* p)
-    {
-        if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (p))
-            return choice->choices.size();
-        if (dynamic_cast<const juce::AudioParameterBool*> (p) != nullptr)
-            return 2;
-        return 0;
-    }
+int stepCountOf (const juce::RangedAudioParameter* p)
+{
+    if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (p))
+        return choice->choices.size();
+    if (dynamic_cast<const juce::AudioParameterBool*> (p) != nullptr)
+        return 2;
+    return 0;
+}
 
-    juce::String baseIdOf (const juce::String& id)
-    {
-        const int split = id.indexOf ("_s");
-        return split >= 0 ? id.substring (0, split) : id;
-    }
+juce::String baseIdOf (const juce::String& id)
+{
+    const int split = id.indexOf ("_s");
+    return split >= 0 ? id.substring (0, split) : id;
+}
 } // namespace
 
 //==============================================================================================
@@ -106,7 +106,7 @@ int catalogCircuitOfSlot (TarnelCompressorProcessor& processor, int slot)
     if (auto* raw = processor.parameters.getRawParameterValue (id))
     {
         const float v = raw->load();
-        return std::isfinite (v) ? juce::jlimit (0, numCircuits - 1, (int)std::lround (v)) : 0;
+        return std::isfinite (v) ? juce::jlimit (0, numCircuits - 1, (int) std::lround (v)) : 0;
     }
     return 0;
 }
@@ -129,8 +129,7 @@ std::vector<ControlEntry> buildControlCatalog (TarnelCompressorProcessor& proces
     list.reserve (31);
 
     const auto add = [&] (const char* role, const char* baseId, const juce::String& label, const char* group, int kind,
-                          bool available) -> ControlEntry&
-    {
+                          bool available) -> ControlEntry& {
         ControlEntry e;
         e.role = role;
         e.id = slotParameterId (baseId, s);
@@ -161,8 +160,8 @@ std::vector<ControlEntry> buildControlCatalog (TarnelCompressorProcessor& proces
     else if (c == 8)
         setRange (attack, 0.5, 200.0, true);
     else if (c == 2)
-        setSteps (attack, {0.1, 0.3, 1, 3, 10, 30}, {".1", ".3", "1", "3", "10", "30"}, {0.1, 0.3, 1, 3, 10, 30},
-                  {0.1667f, 0.3f, 0.4333f, 0.5667f, 0.7f, 0.8333f});
+        setSteps (attack, { 0.1, 0.3, 1, 3, 10, 30 }, { ".1", ".3", "1", "3", "10", "30" }, { 0.1, 0.3, 1, 3, 10, 30 },
+                  { 0.1667f, 0.3f, 0.4333f, 0.5667f, 0.7f, 0.8333f });
 
     auto& release = add ("release", "release", "RELEASE", "Dynamics", knob, t.hasRelease);
     if (c == 0)
@@ -172,18 +171,18 @@ std::vector<ControlEntry> buildControlCatalog (TarnelCompressorProcessor& proces
     else if (c == 8)
         setRange (release, 50.0, 5000.0, true);
     else if (c == 2)
-        setSteps (release, {100, 300, 600, 1200}, {"100", "300", "600", "1.2k"}, {100, 300, 600, 1200},
-                  {0.3333f, 0.4444f, 0.5556f, 0.6667f});
+        setSteps (release, { 100, 300, 600, 1200 }, { "100", "300", "600", "1.2k" }, { 100, 300, 600, 1200 },
+                  { 0.3333f, 0.4444f, 0.5556f, 0.6667f });
 
     add ("makeup", "makeupGain", t.peakReductionCaption ? "GAIN" : "MAKE UP", "Gain", knob, true);
 
     auto& ratio = add ("ratio", "ratio", c == 1 ? "COMPRESSION" : "RATIO", "Dynamics", knob, t.hasRatio);
     if (fet)
-        setSteps (ratio, {4, 8, 12, 20, 40}, {"4:1", "8:1", "12:1", "20:1", "ALL"}, {4, 8, 12, 20, 22, 25, 28, 31, 34, 40});
+        setSteps (ratio, { 4, 8, 12, 20, 40 }, { "4:1", "8:1", "12:1", "20:1", "ALL" }, { 4, 8, 12, 20, 22, 25, 28, 31, 34, 40 });
     else if (c == 7)
-        setSteps (ratio, {1, 2, 3, 4, 6, 10, 20, 40}, {"1:1", "2:1", "3:1", "4:1", "6:1", "10:1", "20:1", "Nuke"});
+        setSteps (ratio, { 1, 2, 3, 4, 6, 10, 20, 40 }, { "1:1", "2:1", "3:1", "4:1", "6:1", "10:1", "20:1", "Nuke" });
     else if (c == 2)
-        setSteps (ratio, {2, 4, 10}, {"2:1", "4:1", "10:1"}, {2, 4, 10}, {0.3889f, 0.5f, 0.6111f});
+        setSteps (ratio, { 2, 4, 10 }, { "2:1", "4:1", "10:1" }, { 2, 4, 10 }, { 0.3889f, 0.5f, 0.6111f });
     else if (c == 8)
         setMap (ratio, tt1bRatioMap());
     else if (c == 0)
@@ -247,7 +246,7 @@ int nearestByLog (const std::vector<double>& values, double x)
         const double d = std::abs (lx - std::log (juce::jmax (1.0e-6, values[i])));
         if (best < 0 || d < bestDistance)
         {
-            best = (int)i;
+            best = (int) i;
             bestDistance = d;
         }
     }
@@ -259,22 +258,21 @@ float positionForValue (const ControlEntry& e, const juce::RangedAudioParameter&
     const float n = p.getValue();
     const double plain = snappedPlainValue (p);
 
-    if (!e.mapValues.empty())
+    if (! e.mapValues.empty())
         return interpolateTable (e.mapValues, e.mapPositions, plain);
 
-    const auto spread = [] (int index, size_t count)
-    { return count < 2 ? 0.0 : (double)index / (double)(count - 1); };
+    const auto spread = [] (int index, size_t count) { return count < 2 ? 0.0 : (double) index / (double) (count - 1); };
 
     double position = n;
-    if (!e.lookupValues.empty())
+    if (! e.lookupValues.empty())
     {
         const int i = nearestByLog (e.lookupValues, plain);
-        position = (size_t)i < e.lookupPositions.size() ? (double)e.lookupPositions[(size_t)i] : spread (i, e.lookupValues.size());
+        position = (size_t) i < e.lookupPositions.size() ? (double) e.lookupPositions[(size_t) i] : spread (i, e.lookupValues.size());
     }
-    else if (e.kind == ControlEntry::steps && !e.stepValues.empty())
+    else if (e.kind == ControlEntry::steps && ! e.stepValues.empty())
         position = spread (nearestByLog (e.stepValues, plain), e.stepValues.size());
     else if (e.kind == ControlEntry::steps && e.stepCount >= 2)
-        position = std::round (plain) / (double)(e.stepCount - 1);
+        position = std::round (plain) / (double) (e.stepCount - 1);
     else if (e.hasRange)
     {
         const double v = juce::jlimit (e.rangeMin, e.rangeMax, plain);
@@ -282,7 +280,7 @@ float positionForValue (const ControlEntry& e, const juce::RangedAudioParameter&
                               : (v - e.rangeMin) / (e.rangeMax - e.rangeMin);
     }
 
-    return (float)(e.inverted ? 1.0 - position : position);
+    return (float) (e.inverted ? 1.0 - position : position);
 }
 
 juce::String formatParameterValue (const juce::RangedAudioParameter& p, int circuit, const CircuitTraits& traits)
@@ -294,12 +292,12 @@ juce::String formatParameterValue (const juce::RangedAudioParameter& p, int circ
 
     if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (&p))
     {
-        const int i = juce::jlimit (0, juce::jmax (0, choice->choices.size() - 1), (int)std::lround (v));
+        const int i = juce::jlimit (0, juce::jmax (0, choice->choices.size() - 1), (int) std::lround (v));
         if (base == "timeConstant" || base == "timeConstantB")
             return "TC " + juce::String (i + 1);
         if (base == "arSelect")
         {
-            static const char* names[] = {"FIXED", "FIX./MAN.", "MANUAL"};
+            static const char* names[] = { "FIXED", "FIX./MAN.", "MANUAL" };
             return names[juce::jlimit (0, 2, i)];
         }
         return choice->choices[i];
@@ -307,7 +305,7 @@ juce::String formatParameterValue (const juce::RangedAudioParameter& p, int circ
     if (dynamic_cast<const juce::AudioParameterBool*> (&p) != nullptr)
         return v >= 0.5 ? "ON" : "OFF";
     if (dynamic_cast<const juce::AudioParameterInt*> (&p) != nullptr)
-        return juce::String ((juce::int64)std::llround (v));
+        return juce::String ((juce::int64) std::llround (v));
 
     if (base == "threshold" || base == "thresholdB")
         return thresholdText (circuit, traits.peakReductionCaption, traits.inputCaption, v);
@@ -320,7 +318,7 @@ juce::String formatParameterValue (const juce::RangedAudioParameter& p, int circ
     if (base == "makeupGain" || base == "makeupGainB" || base == "inputGain" || base == "outputGain")
         return dbText (v);
     if (base == "mix" || base == "knee" || base == "distortion")
-        return juce::String ((juce::int64)std::llround (v * 100.0)) + " %";
+        return juce::String ((juce::int64) std::llround (v * 100.0)) + " %";
     if (base == "scHPF" || base == "scLPF")
         return frequencyText (v);
     if (id.startsWith ("sectionRet") || id.startsWith ("sectionDry"))
@@ -343,16 +341,16 @@ juce::var controlEntryToJson (const ControlEntry& e, const juce::RangedAudioPara
     o->setProperty ("inverted", e.inverted);
 
     juce::StringArray steps;
-    if (!e.stepLabels.isEmpty())
+    if (! e.stepLabels.isEmpty())
         steps = e.stepLabels;
     else if (e.stepCount >= 1)
     {
         if (auto* choice = dynamic_cast<const juce::AudioParameterChoice*> (p))
             steps = choice->choices;
         else
-            steps = {"OFF", "ON"};
+            steps = { "OFF", "ON" };
     }
-    if (!steps.isEmpty())
+    if (! steps.isEmpty())
     {
         juce::Array<juce::var> labels;
         for (const auto& s : steps)
@@ -362,8 +360,8 @@ juce::var controlEntryToJson (const ControlEntry& e, const juce::RangedAudioPara
 
     if (p != nullptr)
     {
-        o->setProperty ("v", (double)p->getValue());
-        o->setProperty ("pos", (double)positionForValue (e, *p));
+        o->setProperty ("v", (double) p->getValue());
+        o->setProperty ("pos", (double) positionForValue (e, *p));
         o->setProperty ("text", formatParameterValue (*p, circuit, traits));
     }
     return juce::var (o);
@@ -372,7 +370,7 @@ juce::var controlEntryToJson (const ControlEntry& e, const juce::RangedAudioPara
 std::pair<int, int> intParameterRange (const juce::AudioParameterInt& p)
 {
     const auto& range = p.getNormalisableRange();
-    const int start = (int)range.start;
-    return {start, juce::jmax (start, (int)range.end)};
+    const int start = (int) range.start;
+    return { start, juce::jmax (start, (int) range.end) };
 }
 } // namespace brovane

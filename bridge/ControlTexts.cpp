@@ -11,25 +11,25 @@ namespace brovane::texts
 {
 namespace
 {
-    bool isFet (int circuit)
-    {
-        return circuit == 3 || circuit == 4;
-    }
+bool isFet (int circuit)
+{
+    return circuit == 3 || circuit == 4;
+}
 
-    // The first of the candidates nearest to x (plain distance).
-    double nearestOf (double x, std::initializer_list<double> candidates)
-    {
-        double best = *candidates.begin();
-        for (const double t : candidates)
-            if (std::abs (x - t) < std::abs (x - best))
-                best = t;
-        return best;
-    }
+// The first of the candidates nearest to x (plain distance).
+double nearestOf (double x, std::initializer_list<double> candidates)
+{
+    double best = *candidates.begin();
+    for (const double t : candidates)
+        if (std::abs (x - t) < std::abs (x - best))
+            best = t;
+    return best;
+}
 
-    juce::String whole (double x)
-    {
-        return juce::String ((juce::int64)std::llround (x));
-    }
+juce::String whole (double x)
+{
+    return juce::String ((juce::int64) std::llround (x));
+}
 } // namespace
 
 juce::String fixed (double x, int decimals)
@@ -76,7 +76,8 @@ juce::String ratioText (int circuit, double x)
         if (x > 20.5)
         {
             static const std::pair<double, const char*> combos[] = {
-                {22.0, "4+8"}, {25.0, "8+12"}, {28.0, "12+20"}, {31.0, "4+8+12"}, {34.0, "8+12+20"}};
+                { 22.0, "4+8" }, { 25.0, "8+12" }, { 28.0, "12+20" }, { 31.0, "4+8+12" }, { 34.0, "8+12+20" }
+            };
             const auto* best = &combos[0];
             for (const auto& c : combos)
                 if (std::abs (x - c.first) < std::abs (x - best->first))
@@ -101,10 +102,10 @@ juce::String ratioText (int circuit, double x)
             return fixed (r, 1) + ":1";
         }
         case 2:
-            return whole (nearestOf (x, {2.0, 4.0, 10.0})) + ":1";
+            return whole (nearestOf (x, { 2.0, 4.0, 10.0 })) + ":1";
         case 7:
         {
-            static const double steps[] = {1, 2, 3, 4, 6, 10, 20, 50};
+            static const double steps[] = { 1, 2, 3, 4, 6, 10, 20, 50 };
             const double lx = std::log (juce::jmax (1.0, x));
             int best = 0;
             for (int i = 1; i < 8; ++i)
@@ -122,7 +123,7 @@ juce::String ratioText (int circuit, double x)
 juce::String thresholdText (int circuit, bool peakReduction, bool inputCaption, double db)
 {
     if (peakReduction)
-        return "PR " + juce::String ((juce::int64)std::nearbyint (-db / 60.0 * 100.0));
+        return "PR " + juce::String ((juce::int64) std::nearbyint (-db / 60.0 * 100.0));
     if (circuit == 6)
         return dialText (db);
     if (inputCaption)
@@ -142,7 +143,7 @@ juce::String attackText (int circuit, double ms)
     {
         case 2:
         {
-            const double t = nearestOf (ms, {0.1, 0.3, 1.0, 3.0, 10.0, 30.0});
+            const double t = nearestOf (ms, { 0.1, 0.3, 1.0, 3.0, 10.0, 30.0 });
             return (t < 1.0 ? fixed (t, 1) : whole (t)) + " ms";
         }
         case 0:
@@ -151,13 +152,13 @@ juce::String attackText (int circuit, double ms)
             if (y > 100.0)
                 y = (y - 100.0) * 1.5 + 100.0;
             return (y < 1.0 ? fixed (y, 2) : y < 10.0 ? fixed (y, 1)
-                                                      : whole (y)) +
-                   " ms";
+                                                      : whole (y))
+                   + " ms";
         }
         case 8:
         {
             const double y = juce::jlimit (0.5, 300.0, ms);
-            return (y < 10.0 ? fixed (y, 1) : juce::String ((juce::int64)y)) + " ms";
+            return (y < 10.0 ? fixed (y, 1) : juce::String ((juce::int64) y)) + " ms";
         }
         default:
             return timeText (ms);
@@ -171,14 +172,14 @@ juce::String releaseText (int circuit, double ms)
         const double y = ms < 90.0 ? 90.0 : juce::jmin (ms, 1100.0);
         if (y >= 1000.0)
             return fixed (y / 1000.0, 2) + " s";
-        return juce::String ((juce::int64)y) + " ms";
+        return juce::String ((juce::int64) y) + " ms";
     }
 
     switch (circuit)
     {
         case 2:
         {
-            const double t = nearestOf (ms, {100.0, 300.0, 600.0, 1200.0});
+            const double t = nearestOf (ms, { 100.0, 300.0, 600.0, 1200.0 });
             return t >= 1000.0 ? fixed (t / 1000.0, 1) + " s" : whole (t) + " ms";
         }
         case 8:

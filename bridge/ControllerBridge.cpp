@@ -21,9 +21,9 @@ bool isMeterLine (const juce::String& line)
 ControllerBridge::Timings ControllerBridge::Timings::scaled (double factor) const
 {
     auto t = *this;
-    for (int* v : {&t.connectTimeout, &t.greetingTimeout, &t.greetingPoll, &t.firstBackoff, &t.backoffStep,
-                   &t.longestBackoff, &t.readyWait, &t.idleWait, &t.writeWait, &t.gestureIdle, &t.interactionGap,
-                   &t.stopTimeout, &t.timerInterval})
+    for (int* v : { &t.connectTimeout, &t.greetingTimeout, &t.greetingPoll, &t.firstBackoff, &t.backoffStep,
+                    &t.longestBackoff, &t.readyWait, &t.idleWait, &t.writeWait, &t.gestureIdle, &t.interactionGap,
+                    &t.stopTimeout, &t.timerInterval })
         *v = juce::jmax (1, juce::roundToInt (*v * factor));
     return t;
 }
@@ -47,19 +47,19 @@ ControllerBridge::ControllerBridge (TarnelCompressorProcessor& owner)
 
     const auto& parameters = processor.getParameters();
     paramCount = parameters.size();
-    paramDirty = std::make_unique<std::atomic<std::uint8_t>[]> ((size_t)juce::jmax (1, paramCount));
+    paramDirty = std::make_unique<std::atomic<std::uint8_t>[]> ((size_t) juce::jmax (1, paramCount));
     for (int i = 0; i < juce::jmax (1, paramCount); ++i)
-        paramDirty[(size_t)i].store (0);
+        paramDirty[(size_t) i].store (0);
 
-    structuralIndex.assign ((size_t)juce::jmax (1, paramCount), 0);
-    sectionIndex.assign ((size_t)juce::jmax (1, paramCount), 0);
+    structuralIndex.assign ((size_t) juce::jmax (1, paramCount), 0);
+    sectionIndex.assign ((size_t) juce::jmax (1, paramCount), 0);
     for (int i = 0; i < paramCount; ++i)
         if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameters[i]))
         {
             const auto id = ranged->getParameterID();
             const auto base = slotParameterBaseId (id);
-            structuralIndex[(size_t)i] = base == "circuitType" || base == "chainSize" || base == "slotLane" || base == "slotBypass";
-            sectionIndex[(size_t)i] = id.startsWith ("section");
+            structuralIndex[(size_t) i] = base == "circuitType" || base == "chainSize" || base == "slotLane" || base == "slotBypass";
+            sectionIndex[(size_t) i] = id.startsWith ("section");
         }
 }
 
@@ -71,7 +71,7 @@ ControllerBridge::~ControllerBridge()
 //==============================================================================================
 void ControllerBridge::start()
 {
-    if (!enabled || !alive->load() || isThreadRunning())
+    if (! enabled || ! alive->load() || isThreadRunning())
         return;
 
     for (auto* p : processor.getParameters())
@@ -83,7 +83,7 @@ void ControllerBridge::start()
 
 void ControllerBridge::stop()
 {
-    if (!alive->exchange (false))
+    if (! alive->exchange (false))
         return;
 
     stopTimer();
@@ -106,7 +106,7 @@ void ControllerBridge::setTrackInfo (const juce::AudioProcessor::TrackProperties
     {
         const juce::ScopedLock sl (identityLock);
         const bool hasName = properties.name.isNotEmpty();
-        const bool hasColour = !properties.colour.isTransparent();
+        const bool hasColour = ! properties.colour.isTransparent();
         hasTrack = hasName || hasColour;
         if (hasName)
             trackName = properties.name;
@@ -191,7 +191,7 @@ void ControllerBridge::notifyEditorClosed()
 void ControllerBridge::notifyInteraction()
 {
     const auto now = juce::Time::getMillisecondCounter();
-    if (now - lastInteractMs < (juce::uint32)timings.interactionGap)
+    if (now - lastInteractMs < (juce::uint32) timings.interactionGap)
         return;
     lastInteractMs = now;
     sendFocus ("interact");
@@ -207,14 +207,12 @@ void ControllerBridge::enqueueLine (const juce::String& line)
 {
     using namespace brovane::link;
 
-    QueuedLine entry{line, line.getNumBytesAsUTF8() + 1, isMeterLine (line)};
+    QueuedLine entry { line, line.getNumBytesAsUTF8() + 1, isMeterLine (line) };
 
     const juce::ScopedLock sl (queueLock);
 
-    const auto dropOne = [this]
-    {
-        auto victim = std::find_if (outgoingQueue.begin(), outgoingQueue.end(), [] (const QueuedLine& q)
-                                    { return q.isMeter; });
+    const auto dropOne = [this] {
+        auto victim = std::find_if (outgoingQueue.begin(), outgoingQueue.end(), [] (const QueuedLine& q) { return q.isMeter; });
         if (victim == outgoingQueue.end())
             victim = outgoingQueue.begin();
         queuedBytes -= victim->bytes;
@@ -225,7 +223,7 @@ void ControllerBridge::enqueueLine (const juce::String& line)
         dropOne();
     if (outgoingQueue.size() >= maxQueuedLines)
         dropOne();
-    while (!outgoingQueue.empty() && queuedBytes + entry.bytes > maxQueuedBytes)
+    while (! outgoingQueue.empty() && queuedBytes + entry.bytes > maxQueuedBytes)
         dropOne();
 
     queuedBytes += entry.bytes;
@@ -274,15 +272,15 @@ void ControllerBridge::parameterValueChanged (int parameterIndex, float)
     if (parameterIndex < 0 || parameterIndex >= paramCount)
         return;
 
-    paramDirty[(size_t)parameterIndex].store (1, std::memory_order_relaxed);
+    paramDirty[(size_t) parameterIndex].store (1, std::memory_order_relaxed);
     anyParamDirty.store (true);
 
-    if (structuralIndex[(size_t)parameterIndex] != 0)
+    if (structuralIndex[(size_t) parameterIndex] != 0)
     {
         structureChanged.store (true);
         mixerDirty.store (true);
     }
-    else if (sectionIndex[(size_t)parameterIndex] != 0)
+    else if (sectionIndex[(size_t) parameterIndex] != 0)
         mixerDirty.store (true);
 }
 

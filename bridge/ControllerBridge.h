@@ -150,7 +150,7 @@ public:
     // Writes made for the controller (message thread).
     void setParameterFromController (const juce::String& parameterId, double value);
     void closeStaleGestures (bool closeAll);
-    int getOpenGestureCount() const noexcept { return (int)openGestures.size(); }
+    int getOpenGestureCount() const noexcept { return (int) openGestures.size(); }
 
     //==========================================================================================
     void run() override;
@@ -159,19 +159,19 @@ public:
     void parameterGestureChanged (int, bool) override {}
 
     // Flags shared between the threads.
-    std::atomic<bool> structureChanged{false};
-    std::atomic<bool> connected{false};
+    std::atomic<bool> structureChanged { false };
+    std::atomic<bool> connected { false };
     /** Counts the connections made so far; work queued for one connection (a knob strip) is
         sent only while that same connection is open. */
-    std::atomic<juce::uint32> connectionNumber{0};
-    std::atomic<bool> metersOn{false};
-    std::atomic<bool> editorOpen{false};
-    std::atomic<bool> stateDirty{false};
-    std::atomic<bool> structureRefresh{false};
-    std::atomic<bool> mixerDirty{false};
-    std::atomic<bool> anyParamDirty{false};
-    std::atomic<int> lastEditFromController{0};
-    std::atomic<int> lastSentSlot{-1}, lastSentCircuit{-1}, lastSentChainSize{-1};
+    std::atomic<juce::uint32> connectionNumber { 0 };
+    std::atomic<bool> metersOn { false };
+    std::atomic<bool> editorOpen { false };
+    std::atomic<bool> stateDirty { false };
+    std::atomic<bool> structureRefresh { false };
+    std::atomic<bool> mixerDirty { false };
+    std::atomic<bool> anyParamDirty { false };
+    std::atomic<int> lastEditFromController { 0 };
+    std::atomic<int> lastSentSlot { -1 }, lastSentCircuit { -1 }, lastSentChainSize { -1 };
 
 private:
     struct QueuedLine

@@ -8,7 +8,7 @@ bool LineBuffer::takeLine (juce::String& line)
     if (end == std::string::npos)
         return false;
 
-    line = juce::String::fromUTF8 (bytes.data(), (int)end);
+    line = juce::String::fromUTF8 (bytes.data(), (int) end);
     bytes.erase (0, end + 1);
     return true;
 }

@@ -12,7 +12,7 @@
 
 namespace
 {
-const char* const shortCircuitNames[] = {"D1", "160", "4K", "76", "76B", "2A", "670", "DST", "1B"};
+const char* const shortCircuitNames[] = { "D1", "160", "4K", "76", "76B", "2A", "670", "DST", "1B" };
 
 struct StripSpec
 {
@@ -25,7 +25,7 @@ struct StripSpec
 juce::var makeStrip (juce::AudioProcessorValueTreeState& tree, const StripSpec& spec)
 {
     auto* raw = tree.getRawParameterValue (spec.id);
-    const double v = raw != nullptr ? (double)raw->load() : 0.0;
+    const double v = raw != nullptr ? (double) raw->load() : 0.0;
 
     double position;
     juce::String text;
@@ -36,7 +36,7 @@ juce::var makeStrip (juce::AudioProcessorValueTreeState& tree, const StripSpec& 
     }
     else
     {
-        position = brovane::gainToFaderFraction ((float)v);
+        position = brovane::gainToFaderFraction ((float) v);
         text = v <= 0.0005 ? juce::String ("-inf") : brovane::texts::fixed (20.0 * std::log10 (v), 1) + " dB";
     }
 
@@ -61,29 +61,29 @@ juce::var ControllerBridge::buildMixer() const
     const int chain = processor.getChainSize();
     juce::Array<juce::var> strips;
 
-    strips.add (makeStrip (tree, {"drive", "DRIVE", "sectionDrive1", -1, 0, true, false}));
+    strips.add (makeStrip (tree, { "drive", "DRIVE", "sectionDrive1", -1, 0, true, false }));
 
     for (int k = 0; k < chain; ++k)
     {
         const int circuit = circuitOfSlot (k);
         const int lane = laneOfSlot (k);
         const bool muted = plainValueOf (slotParameterId ("slotBypass", k), 0.0f) > 0.5f;
-        auto strip = makeStrip (tree, {"chan", juce::String (k + 1) + " KV-" + shortCircuitNames[circuit],
-                                       "sectionRet1_" + juce::String (lane), k, lane, false, muted});
+        auto strip = makeStrip (tree, { "chan", juce::String (k + 1) + " KV-" + shortCircuitNames[circuit],
+                                        "sectionRet1_" + juce::String (lane), k, lane, false, muted });
 
         const auto sendId = "sectionSend1_" + juce::String (lane);
         if (auto* send = tree.getParameter (sendId))
         {
             auto* o = strip.getDynamicObject();
             o->setProperty ("sendId", sendId);
-            o->setProperty ("sendT", (double)send->getValue());
+            o->setProperty ("sendT", (double) send->getValue());
             o->setProperty ("sendText", brovane::texts::fixed (plainValueOf (sendId, 0.0f), 1) + " dB");
         }
         strips.add (strip);
     }
 
-    strips.add (makeStrip (tree, {"dry", "DRY", "sectionDry1", -1, 0, false, false}));
-    strips.add (makeStrip (tree, {"master", "MASTER", "sectionOut1", -1, 0, true, false}));
+    strips.add (makeStrip (tree, { "dry", "DRY", "sectionDry1", -1, 0, false, false }));
+    strips.add (makeStrip (tree, { "master", "MASTER", "sectionOut1", -1, 0, true, false }));
 
     bool windowOpen = false;
     if (auto* hooks = dynamic_cast<brovane::BridgeEditorHooks*> (processor.getActiveEditor()))

@@ -17,14 +17,14 @@ long sendWithoutSignal (int handle, const void* data, std::size_t size, int& err
 {
     const auto sent = ::send (handle, data, size, MSG_NOSIGNAL | MSG_DONTWAIT);
     errorNumber = sent < 0 ? errno : 0;
-    return (long)sent;
+    return (long) sent;
 }
 
 long receiveAvailable (int handle, void* data, std::size_t size, int& errorNumber) noexcept
 {
     const auto got = ::recv (handle, data, size, MSG_DONTWAIT);
     errorNumber = got < 0 ? errno : 0;
-    return (long)got;
+    return (long) got;
 }
 
 bool isWouldBlock (int errorNumber) noexcept

@@ -19,16 +19,16 @@ using ControlRole = juce::String;
 // Where a role is used. A role may belong to several of these.
 enum ControlRoleUse : std::uint8_t
 {
-    roleOfEditor = 1,  // registered on an editor control (the hover map)
-    roleOfMixer = 2,   // reported by the docked mixer panel's hit test
-    roleOfCatalog = 4  // a row of the controller's control catalog
+    roleOfEditor = 1, // registered on an editor control (the hover map)
+    roleOfMixer = 2,  // reported by the docked mixer panel's hit test
+    roleOfCatalog = 4 // a row of the controller's control catalog
 };
 
 struct ControlRoleInfo
 {
     const char* name;
-    std::uint8_t uses;     // ControlRoleUse bits
-    int catalogRow;        // 1..31: position in the control catalog; 0 when not a catalog row
+    std::uint8_t uses; // ControlRoleUse bits
+    int catalogRow;    // 1..31: position in the control catalog; 0 when not a catalog row
 };
 
 // Every role, each once: the editor's roles in registration order, then the mixer's roles,

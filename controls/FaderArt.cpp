@@ -11,10 +11,10 @@ namespace brovane
 {
 namespace
 {
-    constexpr int capArtWidth = 123, capArtHeight = 196;
-    constexpr float capWidth = 24.0f;
-    constexpr float capCorner = 2.5f;
-    const juce::Colour capBody (0xff46474c);
+constexpr int capArtWidth = 123, capArtHeight = 196;
+constexpr float capWidth = 24.0f;
+constexpr float capCorner = 2.5f;
+const juce::Colour capBody (0xff46474c);
 } // namespace
 
 juce::Image decodeFaderCap (const void* data, size_t numBytes, int width, int height)
@@ -52,8 +52,7 @@ float faderCapHeight() noexcept
 
 const juce::Image& faderCapShadow()
 {
-    static const juce::Image shadow = []
-    {
+    static const juce::Image shadow = [] {
         const float h = faderCapHeight();
         juce::Image image (juce::Image::ARGB, (int) std::ceil (capWidth + 12.0f), (int) std::ceil (h + 12.0f), true);
         {
@@ -95,7 +94,7 @@ void renderFaderArt (juce::Graphics& g, const CircuitSkin& skin, juce::Rectangle
     // The shadow falls 3.5 px along 132 degrees: (-cos 132, sin 132) x 3.5.
     g.setOpacity (0.48f);
     g.drawImageTransformed (faderCapShadow(), juce::AffineTransform::translation (cap.getX() - 6.0f + 2.342f,
-                                                                                   cap.getY() - 6.0f + 2.601f));
+                                                                                  cap.getY() - 6.0f + 2.601f));
     g.setOpacity (1.0f);
 
     juce::Path rounded;

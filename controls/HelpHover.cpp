@@ -23,7 +23,8 @@ brovane::ControlRole ControlRoleMap::roleOf (const juce::Component* component) c
 
 //==============================================================================================
 HelpHover::HelpHover (juce::Component& editorToTrack, HelpCard& cardToShow)
-    : editor (editorToTrack), card (cardToShow)
+    : editor (editorToTrack)
+    , card (cardToShow)
 {
 }
 

@@ -109,7 +109,8 @@ private:
 class HelpHoverRelay : public juce::MouseListener
 {
 public:
-    explicit HelpHoverRelay (HelpHover& target) : hover (target) {}
+    explicit HelpHoverRelay (HelpHover& target)
+        : hover (target) {}
 
     void mouseMove (const juce::MouseEvent& e) override { hover.pointerEvent (e, false); }
     void mouseEnter (const juce::MouseEvent& e) override { hover.pointerEvent (e, false); }

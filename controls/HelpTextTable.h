@@ -207,14 +207,14 @@ constexpr Alias aliases[] = {
 
 // Appended to the CHARACTER paragraph, by circuit index 0..8.
 constexpr const char* characterSentences[] = {
-    "CRYSTAL: clean, bright saturation with a touch of air; stays transparent until pushed.", // KV-D1
-    "PUNCH: dense, forward mid-range grit that emphasises attack.", // KV-160
+    "CRYSTAL: clean, bright saturation with a touch of air; stays transparent until pushed.",                                                                                // KV-D1
+    "PUNCH: dense, forward mid-range grit that emphasises attack.",                                                                                                          // KV-160
     "DRIVE: smooth console-style thickening with a gentle top-end sheen (renamed from GLUE in 1.0.17: the console bus VCA glues at CHARACTER 0; the knob only adds drive).", // KV-4K
-    "BITE: aggressive FET bite with a presence edge, great on drums and vocals.", // KV-76
-    "GRIT: darker, fuller FET distortion than the KV-76, with more low-mid weight.", // KV-76B
-    "SILK: soft tube warmth that rounds off the top end.", // KV-2A
-    "GLOW: rich tube and transformer colour with a warm low end.", // KV-670
-    "CRUSH: hard, modern saturation that can go all the way to crushed.", // KV-DST
-    "VELVET: smooth, velvety tube warmth with little edge.", // KV-1B
+    "BITE: aggressive FET bite with a presence edge, great on drums and vocals.",                                                                                            // KV-76
+    "GRIT: darker, fuller FET distortion than the KV-76, with more low-mid weight.",                                                                                         // KV-76B
+    "SILK: soft tube warmth that rounds off the top end.",                                                                                                                   // KV-2A
+    "GLOW: rich tube and transformer colour with a warm low end.",                                                                                                           // KV-670
+    "CRUSH: hard, modern saturation that can go all the way to crushed.",                                                                                                    // KV-DST
+    "VELVET: smooth, velvety tube warmth with little edge.",                                                                                                                 // KV-1B
 };
 } // namespace brovane::helptable

@@ -11,43 +11,43 @@ namespace brovane
 {
 namespace
 {
-    // Physical pixels per logical pixel of the context, kept in 0.5..4.
-    float pixelScaleOf (juce::Graphics& g)
+// Physical pixels per logical pixel of the context, kept in 0.5..4.
+float pixelScaleOf (juce::Graphics& g)
+{
+    const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
+    return std::isfinite (s) ? juce::jlimit (0.5f, 4.0f, s) : 1.0f;
+}
+
+void drawCaptionPlate (juce::Graphics& g, juce::Rectangle<float> plate)
+{
+    g.setColour (juce::Colour (0xff231a0c).withAlpha (0.25f));
+    g.fillRoundedRectangle (plate, 3.0f);
+    g.setColour (juce::Colour (0xff4a3a20));
+    g.drawRoundedRectangle (plate, 3.0f, 1.5f);
+}
+
+struct Peaks
+{
+    float input = 0.0f, output = 0.0f, reduction = 0.0f;
+};
+
+LevelHistoryRecord recordOf (const LevelHistoryRecord& r) noexcept { return r; }
+LevelHistoryRecord recordOf (const PublishedLevelRecord& r) noexcept { return r.load(); }
+
+// The largest of each field (and 0) over the m records ending at position e of the ring.
+template <typename Record>
+Peaks windowPeaks (const Record* ring, int size, long long e, int m) noexcept
+{
+    Peaks p;
+    for (long long k = e - m + 1; k <= e; ++k)
     {
-        const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
-        return std::isfinite (s) ? juce::jlimit (0.5f, 4.0f, s) : 1.0f;
+        const auto r = recordOf (ring[(size_t) (((k % size) + size) % size)]);
+        p.input = r.inputPeak > p.input ? r.inputPeak : p.input;
+        p.output = r.outputPeak > p.output ? r.outputPeak : p.output;
+        p.reduction = r.gainReduction > p.reduction ? r.gainReduction : p.reduction;
     }
-
-    void drawCaptionPlate (juce::Graphics& g, juce::Rectangle<float> plate)
-    {
-        g.setColour (juce::Colour (0xff231a0c).withAlpha (0.25f));
-        g.fillRoundedRectangle (plate, 3.0f);
-        g.setColour (juce::Colour (0xff4a3a20));
-        g.drawRoundedRectangle (plate, 3.0f, 1.5f);
-    }
-
-    struct Peaks
-    {
-        float input = 0.0f, output = 0.0f, reduction = 0.0f;
-    };
-
-    LevelHistoryRecord recordOf (const LevelHistoryRecord& r) noexcept { return r; }
-    LevelHistoryRecord recordOf (const PublishedLevelRecord& r) noexcept { return r.load(); }
-
-    // The largest of each field (and 0) over the m records ending at position e of the ring.
-    template <typename Record>
-    Peaks windowPeaks (const Record* ring, int size, long long e, int m) noexcept
-    {
-        Peaks p;
-        for (long long k = e - m + 1; k <= e; ++k)
-        {
-            const auto r = recordOf (ring[(size_t) (((k % size) + size) % size)]);
-            p.input = r.inputPeak > p.input ? r.inputPeak : p.input;
-            p.output = r.outputPeak > p.output ? r.outputPeak : p.output;
-            p.reduction = r.gainReduction > p.reduction ? r.gainReduction : p.reduction;
-        }
-        return p;
-    }
+    return p;
+}
 } // namespace
 
 HistoryPanel::HistoryPanel()
@@ -162,8 +162,7 @@ void HistoryPanel::smoothColumns (std::vector<float>& column, int radius)
     if (n == 0 || radius <= 0)
         return;
 
-    const auto at = [n] (const std::vector<float>& v, int i)
-    { return v[(size_t) juce::jlimit (0, n - 1, i)]; };
+    const auto at = [n] (const std::vector<float>& v, int i) { return v[(size_t) juce::jlimit (0, n - 1, i)]; };
 
     std::vector<float> maxima ((size_t) n);
     for (int i = 0; i < n; ++i)
@@ -223,8 +222,7 @@ void HistoryPanel::rebuildLayers (const CircuitSkin& s, juce::Rectangle<float> f
         sg.reduceClipRegion (face.toNearestInt());
         drawMeterWindow (sg, s, face);
         drawCaptionPlate (sg, { (float) (w / 2) - 97.5f, face.getY() + 9.5f, 195.0f, 21.0f });
-        const auto probe = [this, face] (float x, float y)
-        { return windowBrightnessAt (x, y, face.getX(), face.getY()); };
+        const auto probe = [this, face] (float x, float y) { return windowBrightnessAt (x, y, face.getX(), face.getY()); };
         drawLevelGraph (sg, graph, palette, nullptr, nullptr, nullptr, 2, 0, 0.0f, 0, true,
                         std::numeric_limits<float>::quiet_NaN(), probe, graphGrid, false);
     }

@@ -6,16 +6,16 @@ namespace brovane
 {
 namespace
 {
-    // Integer part, 0 for a value that has none (so a bad value cannot reach an integer cast).
-    long long integerPart (double v)
-    {
-        return std::isfinite (v) && std::abs (v) < 9.0e18 ? (long long) std::trunc (v) : 0;
-    }
+// Integer part, 0 for a value that has none (so a bad value cannot reach an integer cast).
+long long integerPart (double v)
+{
+    return std::isfinite (v) && std::abs (v) < 9.0e18 ? (long long) std::trunc (v) : 0;
+}
 
-    long long nearest (double v)
-    {
-        return std::isfinite (v) && std::abs (v) < 9.0e18 ? (long long) std::llround (v) : 0;
-    }
+long long nearest (double v)
+{
+    return std::isfinite (v) && std::abs (v) < 9.0e18 ? (long long) std::llround (v) : 0;
+}
 } // namespace
 
 juce::String formatKnobValue (double v, const juce::String& suffix)
@@ -63,14 +63,14 @@ std::optional<double> parseTypedValue (const juce::String& typed, const juce::St
         return std::nullopt;
 
     auto v = number.getDoubleValue();
-    if (suffix == " ms" && text.endsWith ("s") && !text.endsWith ("ms"))
+    if (suffix == " ms" && text.endsWith ("s") && ! text.endsWith ("ms"))
         v *= 1000.0;
     else if (suffix == " Hz" && text.contains ("k"))
         v *= 1000.0;
     else if (suffix == "%")
         v *= 0.01;
 
-    if (!std::isfinite (v))
+    if (! std::isfinite (v))
         return std::nullopt;
     return v;
 }

@@ -20,7 +20,8 @@ constexpr int highlightTimerMs = 1050;
 class LabeledKnob::TypedEntryListener : public juce::TextEditor::Listener
 {
 public:
-    explicit TypedEntryListener (LabeledKnob& k) : knob (k) {}
+    explicit TypedEntryListener (LabeledKnob& k)
+        : knob (k) {}
 
     void textEditorReturnKeyPressed (juce::TextEditor&) override { knob.commitTypedValue (true); }
     void textEditorEscapeKeyPressed (juce::TextEditor&) override { knob.commitTypedValue (false); }
@@ -32,7 +33,7 @@ private:
 
 double LabeledKnob::SnapSlider::snapValue (double attemptedValue, DragMode dragMode)
 {
-    if (!valueClamp || dragMode == notDragging)
+    if (! valueClamp || dragMode == notDragging)
         return attemptedValue;
     return valueClamp (attemptedValue);
 }
@@ -68,7 +69,7 @@ void LabeledKnob::setCaption (const juce::String& newCaption)
 void LabeledKnob::setKnobSize (float newSize)
 {
     // A size that is no size (negative, not finite) leaves the knob as it is.
-    if (newSize == knobSize || !std::isfinite (newSize) || newSize < 0.0f)
+    if (newSize == knobSize || ! std::isfinite (newSize) || newSize < 0.0f)
         return;
     knobSize = newSize;
     layersStale = true;
@@ -154,7 +155,7 @@ void LabeledKnob::setContinuousMap (const std::vector<double>& values, const std
     if (values.size() != positions.size() || values.size() < 2)
         return;
 
-    if (!savedRangeValid)
+    if (! savedRangeValid)
     {
         savedRange = brovane::captureSliderRange (slider);
         savedRangeValid = true;
@@ -179,7 +180,7 @@ void LabeledKnob::setSteppedValues (std::vector<double> values, std::vector<floa
 
     steppedValues = values;
     requestedStepPositions = positions;
-    if (!savedRangeValid)
+    if (! savedRangeValid)
     {
         savedRange = brovane::captureSliderRange (slider);
         savedRangeValid = true;
@@ -197,13 +198,13 @@ void LabeledKnob::setSteppedValues (std::vector<double> values, std::vector<floa
 
 void LabeledKnob::clearValueMaps()
 {
-    const bool hadMap = !stepPositions.empty() || !mapValues.empty();
+    const bool hadMap = ! stepPositions.empty() || ! mapValues.empty();
     steppedValues.clear();
     mapValues.clear();
     mapPositions.clear();
     stepPositions.clear();
 
-    if (!hadMap)
+    if (! hadMap)
         return;
     if (savedRangeValid)
         slider.setNormalisableRange (savedRange);
@@ -230,7 +231,7 @@ int LabeledKnob::resolveKnobKind() const
 {
     brovane::KnobKindRequest request;
     request.skinKind = getSkin().knobKind;
-    request.stepped = !stepPositions.empty();
+    request.stepped = ! stepPositions.empty();
     request.altArt1 = altArt1;
     request.altArt11 = altArt11;
     request.altArt16 = altArt16;
@@ -240,17 +241,17 @@ int LabeledKnob::resolveKnobKind() const
 juce::Rectangle<float> LabeledKnob::knobArea() const
 {
     const auto b = box();
-    return {(float) getWidth() * 0.5f - b * 0.5f, 16.0f + knobTopOffset, b, b};
+    return { (float) getWidth() * 0.5f - b * 0.5f, 16.0f + knobTopOffset, b, b };
 }
 
 juce::Rectangle<float> LabeledKnob::captionArea() const
 {
-    if (captionBelow && !captionBelowSuppressed)
+    if (captionBelow && ! captionBelowSuppressed)
     {
         const auto ycap = knobArea().getCentreY() + knobSize * 0.5f + 9.0f + captionOffset;
-        return {0.0f, ycap, (float) getWidth(), 16.0f};
+        return { 0.0f, ycap, (float) getWidth(), 16.0f };
     }
-    return {0.0f, 10.0f + captionOffset, (float) getWidth(), 16.0f};
+    return { 0.0f, 10.0f + captionOffset, (float) getWidth(), 16.0f };
 }
 
 void LabeledKnob::resized()
@@ -272,9 +273,9 @@ bool LabeledKnob::pointerIsOver() const
     for (const auto& source : juce::Desktop::getInstance().getMouseSources())
     {
         auto* under = source.getComponentUnderMouse();
-        if (under == nullptr || (under != this && !isParentOf (under)))
+        if (under == nullptr || (under != this && ! isParentOf (under)))
             continue;
-        if (!source.isTouch() || source.getCurrentModifiers().isAnyMouseButtonDown())
+        if (! source.isTouch() || source.getCurrentModifiers().isAnyMouseButtonDown())
             return true;
     }
     return false;
@@ -306,7 +307,7 @@ void LabeledKnob::sliderDragEnded (juce::Slider*)
 
 void LabeledKnob::sliderValueChanged (juce::Slider*)
 {
-    if (!dragging && (pointerIsOver() || brovane::bridgeEditDepth.load() > 0))
+    if (! dragging && (pointerIsOver() || brovane::bridgeEditDepth.load() > 0))
         startTimedHighlight();
     if (isHighlighted())
         repaintCaptionStrip();
@@ -334,10 +335,10 @@ void LabeledKnob::repaintCaptionStrip()
 //==================================================================================================
 void LabeledKnob::mouseDoubleClick (const juce::MouseEvent& e)
 {
-    if (!typedEntryEnabled || e.eventComponent != this)
+    if (! typedEntryEnabled || e.eventComponent != this)
         return;
     const auto area = captionArea();
-    if (!area.expanded (0.0f, 3.0f).contains (e.position))
+    if (! area.expanded (0.0f, 3.0f).contains (e.position))
         return;
 
     if (typedEditor != nullptr)

@@ -123,16 +123,16 @@ public:
     int dotCount = 11;                // scale dots without steps; below 2 draws none
     std::vector<float> stepPositions; // knob positions of the current steps
     juce::NormalisableRange<double> savedRange;
-    bool savedRangeValid = false;     // savedRange holds the range from before the first map
+    bool savedRangeValid = false; // savedRange holds the range from before the first map
     bool hideScale = false;
-    bool bareKnob = false;            // no leader line, no dots, top layer without its surround
-    bool leaderLine = true;           // leader line in the caption-below layout
-    float knobTopOffset = 0.0f;       // extra space above the knob area
-    float labelRadiusScale = 1.0f;    // dot-ring style: label radius factor
-    float dotRadiusScale = 1.0f;      // dot-ring style: dot radius factor
-    bool scaleLabelsAtTicks = false;  // meter scale: tick labels at their positions
+    bool bareKnob = false;           // no leader line, no dots, top layer without its surround
+    bool leaderLine = true;          // leader line in the caption-below layout
+    float knobTopOffset = 0.0f;      // extra space above the knob area
+    float labelRadiusScale = 1.0f;   // dot-ring style: label radius factor
+    float dotRadiusScale = 1.0f;     // dot-ring style: dot radius factor
+    bool scaleLabelsAtTicks = false; // meter scale: tick labels at their positions
     bool altArt11 = false, altArt16 = false, altArt1 = false;
-    float halfRangeDegrees = 135.0f;  // half of the drawn sweep
+    float halfRangeDegrees = 135.0f; // half of the drawn sweep
 
 private:
     class TypedEntryListener;

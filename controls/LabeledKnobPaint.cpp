@@ -20,7 +20,7 @@ float positionOf (int index, int count)
 
 bool isTextLabel (const juce::String& label)
 {
-    return label.isNotEmpty() && !brovane::isNumericLabel (label);
+    return label.isNotEmpty() && ! brovane::isNumericLabel (label);
 }
 
 float labelWidth (const juce::Font& font, const juce::String& text)
@@ -40,7 +40,7 @@ juce::Point<float> LabeledKnob::pointAt (float radius, float degrees) const
 {
     const auto centre = knobArea().getCentre();
     const auto theta = juce::degreesToRadians (degrees);
-    return {centre.x + radius * std::sin (theta), centre.y - radius * std::cos (theta)};
+    return { centre.x + radius * std::sin (theta), centre.y - radius * std::cos (theta) };
 }
 
 float LabeledKnob::labelPosition (int index) const
@@ -54,7 +54,7 @@ void LabeledKnob::paint (juce::Graphics& g)
 {
     const auto kind = resolveKnobKind();
     paintCaption (g);
-    if (!hideScale)
+    if (! hideScale)
         paintScale (g, kind);
     paintKnob (g, kind);
 }
@@ -72,7 +72,7 @@ void LabeledKnob::paintCaption (juce::Graphics& g)
         font = brovane::getFont (13.0f / 1.22f, 400).withExtraKerningFactor (0.04f);
 
     const auto area = captionArea();
-    if (captionBelow && !captionBelowSuppressed && leaderLine && !bareKnob)
+    if (captionBelow && ! captionBelowSuppressed && leaderLine && ! bareKnob)
     {
         const auto yc = knobArea().getCentreY();
         g.setColour (juce::Colours::white.withAlpha (0.82f));
@@ -112,7 +112,7 @@ void LabeledKnob::paintMeterScale (juce::Graphics& g)
         g.setColour (s.tickColour.withAlpha (major ? 0.92f : 0.62f));
         const auto inner = pointAt (b * 0.302f, degrees);
         const auto outer = pointAt (b * (major ? 0.398f : 0.378f), degrees);
-        g.drawLine ({inner, outer}, major ? std::max (knobSize * 0.017f, 1.5f) : std::max (knobSize * 0.01f, 1.0f));
+        g.drawLine ({ inner, outer }, major ? std::max (knobSize * 0.017f, 1.5f) : std::max (knobSize * 0.01f, 1.0f));
     }
 
     bool anyText = false;
@@ -133,10 +133,10 @@ void LabeledKnob::paintMeterScale (juce::Graphics& g)
         {
             const auto& label = tickLabels[i];
             const bool end = i == 0 || i == tickLabels.size() - 1;
-            if (label.isEmpty() || (!end && !brovane::isNumericLabel (label)))
+            if (label.isEmpty() || (! end && ! brovane::isNumericLabel (label)))
                 continue;
             const auto p = pointAt (b * 0.455f, 270.0f * labelPosition (i) - 135.0f);
-            brovane::drawEngravedText (g, s, label, {p.x - 24.0f, p.y - 6.0f, 48.0f, 12.0f}, centred, font, 1.0f);
+            brovane::drawEngravedText (g, s, label, { p.x - 24.0f, p.y - 6.0f, 48.0f, 12.0f }, centred, font, 1.0f);
         }
         return;
     }
@@ -145,14 +145,14 @@ void LabeledKnob::paintMeterScale (juce::Graphics& g)
     for (int i = 0; i <= 10; ++i)
     {
         const bool end = i == 0 || i == 10;
-        if (!end && (i >= tickLabels.size() || !brovane::isNumericLabel (tickLabels[i])))
+        if (! end && (i >= tickLabels.size() || ! brovane::isNumericLabel (tickLabels[i])))
             continue;
         const auto v = percentScale ? 10.0 * i : slider.proportionOfLengthToValue (i / 10.0);
         const auto degrees = 27.0f * (float) i - 135.0f;
         const auto p = pointAt (b * 0.455f, degrees);
         juce::Graphics::ScopedSaveState saved (g);
         g.addTransform (juce::AffineTransform::rotation (juce::degreesToRadians (degrees), p.x, p.y));
-        brovane::drawEngravedText (g, s, brovane::scaleNumeral (v), {p.x - 24.0f, p.y - 6.0f, 48.0f, 12.0f},
+        brovane::drawEngravedText (g, s, brovane::scaleNumeral (v), { p.x - 24.0f, p.y - 6.0f, 48.0f, 12.0f },
                                    centred, font, 1.0f);
     }
 }
@@ -165,18 +165,16 @@ void LabeledKnob::paintRoundedScale (juce::Graphics& g)
     const auto r5 = b * 0.345f;
     const auto rt = fitLabelRadius (font, r5, 0.0f, false);
 
-    const auto drawLabel = [&] (const juce::String& text, float position)
-    {
+    const auto drawLabel = [&] (const juce::String& text, float position) {
         const bool numeric = brovane::isNumericLabel (text);
         const auto degrees = angleOf (position);
         const auto p = pointAt (numeric ? r5 : rt, degrees);
         juce::Graphics::ScopedSaveState saved (g);
         if (numeric && std::cos (juce::degreesToRadians (degrees)) >= 0.0f)
             g.addTransform (juce::AffineTransform::rotation (juce::degreesToRadians (degrees), p.x, p.y));
-        brovane::drawEngravedText (g, s, text, {p.x - 24.0f, p.y - 7.0f, 48.0f, 14.0f}, centred, font, 1.0f);
+        brovane::drawEngravedText (g, s, text, { p.x - 24.0f, p.y - 7.0f, 48.0f, 14.0f }, centred, font, 1.0f);
     };
-    const auto drawDot = [&] (float position)
-    {
+    const auto drawDot = [&] (float position) {
         const auto p = pointAt (r5, angleOf (position));
         const auto d = std::max (knobSize * 0.037f, 3.0f);
         const auto thickness = std::max (knobSize * 0.012f, 1.1f);
@@ -187,7 +185,7 @@ void LabeledKnob::paintRoundedScale (juce::Graphics& g)
         g.drawEllipse (circle, thickness);
     };
 
-    const bool stepped = !stepPositions.empty();
+    const bool stepped = ! stepPositions.empty();
     int n = 0;
     if (stepped)
         n = (int) stepPositions.size();
@@ -205,8 +203,7 @@ void LabeledKnob::paintRoundedScale (juce::Graphics& g)
         return;
     }
 
-    const auto itemPosition = [&] (int i)
-    {
+    const auto itemPosition = [&] (int i) {
         if (stepped)
             return i < (int) stepPositions.size() ? stepPositions[(size_t) i] : 0.0f;
         if ((size_t) i < tickPositions.size())
@@ -220,7 +217,7 @@ void LabeledKnob::paintRoundedScale (juce::Graphics& g)
         if (i < tickLabels.size() && tickLabels[i].isNotEmpty()
             && (showAll || stepped || end || brovane::isNumericLabel (tickLabels[i])))
             drawLabel (tickLabels[i], itemPosition (i));
-        if (!altArt11 && i < n - 1)
+        if (! altArt11 && i < n - 1)
             drawDot ((itemPosition (i) + itemPosition (i + 1)) * 0.5f);
     }
 }
@@ -230,14 +227,13 @@ void LabeledKnob::paintDotRing (juce::Graphics& g, int kind)
     const auto& s = getSkin();
     const auto b = box();
     const bool plainDigital = s.style == 7 && kind == 3;
-    const bool stepped = !stepPositions.empty();
+    const bool stepped = ! stepPositions.empty();
 
-    if (!plainDigital && !bareKnob)
+    if (! plainDigital && ! bareKnob)
     {
         const auto ds = s.style == 2 ? std::max (knobSize * 0.057f, 3.0f) : std::max (knobSize * 0.028f, 2.6f);
         const auto rd = (s.style == 2 ? b * 0.305f : b * 0.328f) * dotRadiusScale;
-        const auto drawDot = [&] (float position)
-        {
+        const auto drawDot = [&] (float position) {
             const auto p = pointAt (rd, angleOf (position));
             const juce::Rectangle<float> dot (p.x - ds * 0.5f, p.y - ds * 0.5f, ds, ds);
             g.setColour (juce::Colours::black.withAlpha (0.7f));
@@ -263,7 +259,7 @@ void LabeledKnob::paintDotRing (juce::Graphics& g, int kind)
         const auto& label = tickLabels[i];
         if (label.isEmpty())
             continue;
-        if (!stepped && i != 0 && i != count - 1 && !brovane::isNumericLabel (label))
+        if (! stepped && i != 0 && i != count - 1 && ! brovane::isNumericLabel (label))
             continue;
 
         auto position = labelPosition (i);
@@ -305,12 +301,11 @@ float LabeledKnob::fitLabelRadius (const juce::Font& font, float start, float mi
     auto result = start;
     for (int i = 0; i < tickLabels.size(); ++i)
     {
-        if (!ringConsiders (i, withEnds))
+        if (! ringConsiders (i, withEnds))
             continue;
         const auto halfWidth = labelWidth (font, tickLabels[i]) * 0.5f;
         const auto theta = juce::degreesToRadians (angleOf (labelPosition (i)));
-        const auto distance = [&] (float r)
-        {
+        const auto distance = [&] (float r) {
             const auto dx = std::max (std::abs (r * std::cos (theta)) - 7.0f, 0.0f);
             const auto dy = std::max (std::abs (r * std::sin (theta)) - halfWidth, 0.0f);
             return std::sqrt (dx * dx + dy * dy);
@@ -327,10 +322,10 @@ void LabeledKnob::drawLabelRing (juce::Graphics& g, const juce::Font& font, floa
 {
     for (int i = 0; i < tickLabels.size(); ++i)
     {
-        if (!ringConsiders (i, withEnds))
+        if (! ringConsiders (i, withEnds))
             continue;
         const auto p = pointAt (radius, angleOf (labelPosition (i)));
-        brovane::drawEngravedText (g, getSkin(), tickLabels[i], {p.x - 34.0f, p.y - 7.0f, 68.0f, 14.0f}, centred, font, 1.0f);
+        brovane::drawEngravedText (g, getSkin(), tickLabels[i], { p.x - 34.0f, p.y - 7.0f, 68.0f, 14.0f }, centred, font, 1.0f);
     }
 }
 
@@ -351,7 +346,7 @@ void LabeledKnob::buildCachedLayers (int kind)
     {
         juce::Graphics lg (topLayer);
         lg.addTransform (juce::AffineTransform::scale (2.0f));
-        brovane::drawKnobTopLayer (lg, kind, area, knobSize, brovane::knobTopArt (kind), !bareKnob);
+        brovane::drawKnobTopLayer (lg, kind, area, knobSize, brovane::knobTopArt (kind), ! bareKnob);
     }
     layersStale = false;
     layersKind = kind;
@@ -360,7 +355,7 @@ void LabeledKnob::buildCachedLayers (int kind)
 void LabeledKnob::paintKnob (juce::Graphics& g, int kind)
 {
     // The kind is part of the cache too: steps or alternate art can change it.
-    if (layersStale || !backLayer.isValid() || layersKind != kind)
+    if (layersStale || ! backLayer.isValid() || layersKind != kind)
         buildCachedLayers (kind);
 
     const auto area = knobArea();

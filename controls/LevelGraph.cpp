@@ -9,82 +9,81 @@ namespace brovane
 {
 namespace
 {
-    struct Scale
+struct Scale
+{
+    float range, y0, ph;
+
+    // y of a level; NaN lies with the lowest levels.
+    float levelY (float db) const noexcept
     {
-        float range, y0, ph;
+        const float f = std::isnan (db) ? 1.05f : juce::jlimit (0.0f, 1.05f, -db / range);
+        return y0 + f * ph;
+    }
 
-        // y of a level; NaN lies with the lowest levels.
-        float levelY (float db) const noexcept
-        {
-            const float f = std::isnan (db) ? 1.05f : juce::jlimit (0.0f, 1.05f, -db / range);
-            return y0 + f * ph;
-        }
+    float reductionY (float db) const noexcept
+    {
+        const float f = std::isnan (db) ? 0.0f : juce::jlimit (0.0f, 1.05f, db / range);
+        return y0 + f * ph;
+    }
+};
 
-        float reductionY (float db) const noexcept
-        {
-            const float f = std::isnan (db) ? 0.0f : juce::jlimit (0.0f, 1.05f, db / range);
-            return y0 + f * ph;
-        }
+juce::Path tracePath (const float* values, int n, int start, juce::Rectangle<float> plot, bool reduction, const Scale& scale)
+{
+    juce::Path p;
+    for (int i = 0; i < n; ++i)
+    {
+        const float v = values[(start + i) % n];
+        const float x = plot.getX() + (float) i * plot.getWidth() / (float) (n - 1);
+        const float y = reduction ? scale.reductionY (v) : scale.levelY (v);
+        if (i == 0)
+            p.startNewSubPath (x, y);
+        else
+            p.lineTo (x, y);
+    }
+    return p;
+}
+
+void fillAndStroke (juce::Graphics& g, const juce::Path& trace, juce::Rectangle<float> plot, float baseY,
+                    juce::Colour fill, juce::Colour stroke, float thickness)
+{
+    juce::Path closed (trace);
+    closed.lineTo (plot.getRight(), baseY);
+    closed.lineTo (plot.getX(), baseY);
+    closed.closeSubPath();
+    g.setColour (fill);
+    g.fillPath (closed);
+    g.setColour (stroke);
+    g.strokePath (trace, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+}
+
+// A grid line of the large scale: faded out over the last 112 px, white on dark window parts.
+void drawFadingLine (juce::Graphics& g, juce::Rectangle<float> plot, float yL, float alpha, juce::Colour ink,
+                     const BrightnessProbe& probe)
+{
+    const float left = plot.getX(), right = plot.getRight(), w = plot.getWidth();
+    if (! (w > 0.0f))
+        return;
+
+    const auto colourAt = [&] (float x) {
+        const float fade = 1.0f - juce::jlimit (0.0f, 1.0f, (x - (right - 112.0f)) / 112.0f);
+        if (probe && probe (x, yL) < 0.5f)
+            return juce::Colours::white.withAlpha (alpha * 0.8f * fade);
+        return ink.withAlpha (alpha * fade);
     };
 
-    juce::Path tracePath (const float* values, int n, int start, juce::Rectangle<float> plot, bool reduction, const Scale& scale)
+    juce::ColourGradient grad (colourAt (left), left, yL, colourAt (right), right, yL, false);
+    for (int i = 1; i <= 23; ++i)
+        grad.addColour (i / 24.0, colourAt (left + w * (float) i / 24.0f));
+    for (int j = 0; j <= 8; ++j)
     {
-        juce::Path p;
-        for (int i = 0; i < n; ++i)
-        {
-            const float v = values[(start + i) % n];
-            const float x = plot.getX() + (float) i * plot.getWidth() / (float) (n - 1);
-            const float y = reduction ? scale.reductionY (v) : scale.levelY (v);
-            if (i == 0)
-                p.startNewSubPath (x, y);
-            else
-                p.lineTo (x, y);
-        }
-        return p;
+        const float x = (right - 112.0f) + 112.0f * (float) j / 8.0f;
+        const double proportion = (x - left) / w;
+        if (proportion > 0.0 && proportion < 1.0)
+            grad.addColour (proportion, colourAt (x));
     }
-
-    void fillAndStroke (juce::Graphics& g, const juce::Path& trace, juce::Rectangle<float> plot, float baseY,
-                        juce::Colour fill, juce::Colour stroke, float thickness)
-    {
-        juce::Path closed (trace);
-        closed.lineTo (plot.getRight(), baseY);
-        closed.lineTo (plot.getX(), baseY);
-        closed.closeSubPath();
-        g.setColour (fill);
-        g.fillPath (closed);
-        g.setColour (stroke);
-        g.strokePath (trace, juce::PathStrokeType (thickness, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
-    }
-
-    // A grid line of the large scale: faded out over the last 112 px, white on dark window parts.
-    void drawFadingLine (juce::Graphics& g, juce::Rectangle<float> plot, float yL, float alpha, juce::Colour ink,
-                         const BrightnessProbe& probe)
-    {
-        const float left = plot.getX(), right = plot.getRight(), w = plot.getWidth();
-        if (! (w > 0.0f))
-            return;
-
-        const auto colourAt = [&] (float x)
-        {
-            const float fade = 1.0f - juce::jlimit (0.0f, 1.0f, (x - (right - 112.0f)) / 112.0f);
-            if (probe && probe (x, yL) < 0.5f)
-                return juce::Colours::white.withAlpha (alpha * 0.8f * fade);
-            return ink.withAlpha (alpha * fade);
-        };
-
-        juce::ColourGradient grad (colourAt (left), left, yL, colourAt (right), right, yL, false);
-        for (int i = 1; i <= 23; ++i)
-            grad.addColour (i / 24.0, colourAt (left + w * (float) i / 24.0f));
-        for (int j = 0; j <= 8; ++j)
-        {
-            const float x = (right - 112.0f) + 112.0f * (float) j / 8.0f;
-            const double proportion = (x - left) / w;
-            if (proportion > 0.0 && proportion < 1.0)
-                grad.addColour (proportion, colourAt (x));
-        }
-        g.setGradientFill (grad);
-        g.fillRect (juce::Rectangle<float> (left, yL, w, 1.0f));
-    }
+    g.setGradientFill (grad);
+    g.fillRect (juce::Rectangle<float> (left, yL, w, 1.0f));
+}
 } // namespace
 
 float perceivedBrightness (juce::Colour c) noexcept
@@ -142,8 +141,7 @@ void drawLevelGraph (juce::Graphics& g, juce::Rectangle<float> area, const Graph
                 if ((layers & graphLabels) != 0)
                 {
                     g.setColour (ink.withAlpha (0.75f));
-                    g.drawText (text, juce::Rectangle<float> (plot.getRight() - labelColumn - 12.0f,
-                                                              juce::jmin (area.getBottom() - 15.0f, yL - 7.0f), 30.0f, 14.0f),
+                    g.drawText (text, juce::Rectangle<float> (plot.getRight() - labelColumn - 12.0f, juce::jmin (area.getBottom() - 15.0f, yL - 7.0f), 30.0f, 14.0f),
                                 juce::Justification::centredRight, true);
                 }
             }

@@ -52,8 +52,7 @@ void evenOutRows (juce::Image& image)
         window /= (double) count;
 
         const double gain = juce::jlimit (0.85, 1.9, reference / juce::jmax (window, 1.0)) * 1.1;
-        const auto scaled = [gain] (juce::uint8 v)
-        { return (juce::uint8) juce::jmin (255L, std::lround (v * gain)); };
+        const auto scaled = [gain] (juce::uint8 v) { return (juce::uint8) juce::jmin (255L, std::lround (v * gain)); };
 
         for (int x = 0; x < w; ++x)
         {
@@ -65,8 +64,7 @@ void evenOutRows (juce::Image& image)
 
 const juce::Image& loadMixerBackground()
 {
-    static const juce::Image background = []
-    {
+    static const juce::Image background = [] {
         auto image = juce::ImageFileFormat::loadFrom (MixerArtData::mixer_background_jpg, (size_t) MixerArtData::mixer_background_jpgSize);
         if (image.isValid())
         {

@@ -31,12 +31,12 @@ ControlRole mixerHoverId (MixerPanel& panel, juce::Point<int> point)
 
     switch (strip.kind)
     {
-        case MixerStrip::Drive:  return "mix_drive";
-        case MixerStrip::Slot:   return strip.lane != 0 ? "mix_return" : "mix_series";
-        case MixerStrip::Dry:    return "mix_dry";
-        case MixerStrip::Add:    return "mix_add";
+        case MixerStrip::Drive: return "mix_drive";
+        case MixerStrip::Slot: return strip.lane != 0 ? "mix_return" : "mix_series";
+        case MixerStrip::Dry: return "mix_dry";
+        case MixerStrip::Add: return "mix_add";
         case MixerStrip::Master: return "mix_master";
-        default:                 return {};
+        default: return {};
     }
 }
 } // namespace brovane

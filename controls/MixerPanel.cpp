@@ -13,33 +13,34 @@ namespace brovane
 {
 namespace
 {
-    const char* const levelIds[9] = { "sectionDrive1", "sectionOut1", "sectionDry1", "sectionRet1_1", "sectionRet1_2",
-                                      "sectionRet1_3", "sectionRet1_4", "sectionRet1_5", "sectionRet1_6" };
+const char* const levelIds[9] = { "sectionDrive1", "sectionOut1", "sectionDry1", "sectionRet1_1", "sectionRet1_2",
+                                  "sectionRet1_3", "sectionRet1_4", "sectionRet1_5", "sectionRet1_6" };
 
-    const char* const circuitShortNames[9] = { "D1", "160", "4K", "76", "76B", "2A", "670", "DST", "1B" };
+const char* const circuitShortNames[9] = { "D1", "160", "4K", "76", "76B", "2A", "670", "DST", "1B" };
 
-    bool isGainStrip (const MixerStrip& s) noexcept
-    {
-        return s.kind == MixerStrip::Slot || s.kind == MixerStrip::Dry;
-    }
+bool isGainStrip (const MixerStrip& s) noexcept
+{
+    return s.kind == MixerStrip::Slot || s.kind == MixerStrip::Dry;
+}
 
-    int roundedClamped (float v, int lo, int hi) noexcept
-    {
-        return std::isfinite (v) ? juce::jlimit (lo, hi, (int) std::lround (v)) : lo;
-    }
+int roundedClamped (float v, int lo, int hi) noexcept
+{
+    return std::isfinite (v) ? juce::jlimit (lo, hi, (int) std::lround (v)) : lo;
+}
 
-    juce::Rectangle<float> valueTextZone (const MixerStrip& s)
-    {
-        return { s.bounds.getX() + 4.0f, s.faderTrack.getBottom() + 17.0f, s.bounds.getWidth() - 8.0f, 18.0f };
-    }
+juce::Rectangle<float> valueTextZone (const MixerStrip& s)
+{
+    return { s.bounds.getX() + 4.0f, s.faderTrack.getBottom() + 17.0f, s.bounds.getWidth() - 8.0f, 18.0f };
+}
 
-    juce::Rectangle<float> removeZone (const MixerStrip& s)
-    {
-        return { s.header.getRight() - 11.0f, s.header.getY() - 9.0f, 20.0f, 20.0f };
-    }
+juce::Rectangle<float> removeZone (const MixerStrip& s)
+{
+    return { s.header.getRight() - 11.0f, s.header.getY() - 9.0f, 20.0f, 20.0f };
+}
 } // namespace
 
-MixerPanel::MixerPanel (TarnelCompressorProcessor& processorToUse) : processor (processorToUse)
+MixerPanel::MixerPanel (TarnelCompressorProcessor& processorToUse)
+    : processor (processorToUse)
 {
     for (auto* b : { &detachButton, &closeButton })
     {
@@ -48,13 +49,11 @@ MixerPanel::MixerPanel (TarnelCompressorProcessor& processorToUse) : processor (
     }
     skin = circuitSkin (0);
     loadMixerBackground();
-    closeButton.onClick = [this]
-    {
+    closeButton.onClick = [this] {
         if (onClose)
             onClose();
     };
-    detachButton.onClick = [this]
-    {
+    detachButton.onClick = [this] {
         if (onDetach)
             onDetach();
     };

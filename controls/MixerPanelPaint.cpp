@@ -14,38 +14,38 @@ namespace brovane
 {
 namespace
 {
-    juce::Font labelFont()
-    {
-        return getFont (13.5f / 1.22f, 400, 0.08f);
-    }
+juce::Font labelFont()
+{
+    return getFont (13.5f / 1.22f, 400, 0.08f);
+}
 
-    // A dark hardware key centred in area (at most 76 x 24), dimmed when asked.
-    void drawStripKey (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, bool lit, float fontSize, float opacity)
-    {
-        if (opacity < 1.0f)
-            g.beginTransparencyLayer (opacity);
-        drawHardwareKey (g, area, text, lit, false, fontSize, false, false);
-        if (opacity < 1.0f)
-            g.endTransparencyLayer();
-    }
+// A dark hardware key centred in area (at most 76 x 24), dimmed when asked.
+void drawStripKey (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text, bool lit, float fontSize, float opacity)
+{
+    if (opacity < 1.0f)
+        g.beginTransparencyLayer (opacity);
+    drawHardwareKey (g, area, text, lit, false, fontSize, false, false);
+    if (opacity < 1.0f)
+        g.endTransparencyLayer();
+}
 
-    void drawRemoveBadge (juce::Graphics& g, const juce::Rectangle<float>& header)
-    {
-        const juce::Rectangle<float> disc (header.getRight() - 8.0f, header.getY() - 6.0f, 14.0f, 14.0f);
-        g.setColour (juce::Colour (0xff2a2a2e));
-        g.fillEllipse (disc);
-        const auto white = juce::Colours::white.withAlpha (0.85f);
-        g.setColour (white);
-        g.drawEllipse (disc, 1.0f);
-        const auto c = disc.getCentre();
-        const juce::PathStrokeType stroke (1.4f);
-        juce::Path cross;
-        cross.startNewSubPath (c.x - 3.0f, c.y - 3.0f);
-        cross.lineTo (c.x + 3.0f, c.y + 3.0f);
-        cross.startNewSubPath (c.x + 3.0f, c.y - 3.0f);
-        cross.lineTo (c.x - 3.0f, c.y + 3.0f);
-        g.strokePath (cross, stroke);
-    }
+void drawRemoveBadge (juce::Graphics& g, const juce::Rectangle<float>& header)
+{
+    const juce::Rectangle<float> disc (header.getRight() - 8.0f, header.getY() - 6.0f, 14.0f, 14.0f);
+    g.setColour (juce::Colour (0xff2a2a2e));
+    g.fillEllipse (disc);
+    const auto white = juce::Colours::white.withAlpha (0.85f);
+    g.setColour (white);
+    g.drawEllipse (disc, 1.0f);
+    const auto c = disc.getCentre();
+    const juce::PathStrokeType stroke (1.4f);
+    juce::Path cross;
+    cross.startNewSubPath (c.x - 3.0f, c.y - 3.0f);
+    cross.lineTo (c.x + 3.0f, c.y + 3.0f);
+    cross.startNewSubPath (c.x + 3.0f, c.y - 3.0f);
+    cross.lineTo (c.x - 3.0f, c.y + 3.0f);
+    g.strokePath (cross, stroke);
+}
 } // namespace
 
 void MixerPanel::paint (juce::Graphics& g)
@@ -158,7 +158,8 @@ void MixerPanel::paintStrip (juce::Graphics& g, const CircuitSkin& s, int index)
     }
     else
     {
-        const char* title = strip.kind == MixerStrip::Drive ? "DRIVE" : strip.kind == MixerStrip::Dry ? "DRY" : "MASTER";
+        const char* title = strip.kind == MixerStrip::Drive ? "DRIVE" : strip.kind == MixerStrip::Dry ? "DRY"
+                                                                                                      : "MASTER";
         drawEngravedText (g, s, title, strip.header, juce::Justification::centred, labelFont(), 1.0f);
     }
 

@@ -4,20 +4,20 @@ namespace brovane
 {
 namespace
 {
-    constexpr float gridPitch = 106.0f;
-    constexpr float gridWidth = 96.0f;
-    constexpr float columnHeight = 420.0f;
-    constexpr int laneColumns = 6;
+constexpr float gridPitch = 106.0f;
+constexpr float gridWidth = 96.0f;
+constexpr float columnHeight = 420.0f;
+constexpr int laneColumns = 6;
 
-    void placeStrip (MixerStrip& s, float x, float top, float width)
-    {
-        s.bounds = { x, top, width, columnHeight };
-        s.header = { x + 4.0f, top + 4.0f, width - 8.0f, 38.0f };
-        const float trackTop = top + (s.kind == MixerStrip::Slot ? 146.0f : 60.0f);
-        s.faderTrack = { x + width / 2.0f - 7.0f, trackTop, 14.0f, top + 348.0f - trackTop };
-        const float boxWidth = juce::jmin (76.0f, width - 8.0f);
-        s.valueBox = { x + (width - boxWidth) / 2.0f, top + 390.0f, boxWidth, 24.0f };
-    }
+void placeStrip (MixerStrip& s, float x, float top, float width)
+{
+    s.bounds = { x, top, width, columnHeight };
+    s.header = { x + 4.0f, top + 4.0f, width - 8.0f, 38.0f };
+    const float trackTop = top + (s.kind == MixerStrip::Slot ? 146.0f : 60.0f);
+    s.faderTrack = { x + width / 2.0f - 7.0f, trackTop, 14.0f, top + 348.0f - trackTop };
+    const float boxWidth = juce::jmin (76.0f, width - 8.0f);
+    s.valueBox = { x + (width - boxWidth) / 2.0f, top + 390.0f, boxWidth, 24.0f };
+}
 } // namespace
 
 std::vector<MixerStrip> buildMixerStrips (int chainCount, const std::array<int, 10>& lanes)
@@ -60,10 +60,10 @@ MixerColumns layoutMixerStrips (std::vector<MixerStrip>& strips, juce::Rectangle
         int lane = 1;
         for (auto& s : strips)
         {
-            const float x = s.kind == MixerStrip::Drive ? columns.x[0]
-                          : s.kind == MixerStrip::Dry   ? columns.x[7]
-                          : s.kind == MixerStrip::Master ? columns.x[8]
-                                                          : columns.x[(size_t) lane++];
+            const float x = s.kind == MixerStrip::Drive    ? columns.x[0]
+                            : s.kind == MixerStrip::Dry    ? columns.x[7]
+                            : s.kind == MixerStrip::Master ? columns.x[8]
+                                                           : columns.x[(size_t) lane++];
             placeStrip (s, x, columns.top, gridWidth);
         }
         return columns;

@@ -7,20 +7,19 @@ namespace brovane
 {
 namespace
 {
-    constexpr juce::uint32 grColour = 0xffbd2f1b;
+constexpr juce::uint32 grColour = 0xffbd2f1b;
 
-    // Each of red, green and blue moved toward white: 255 - (255 - c) * 20 / 29, truncated.
-    juce::Colour brightened (juce::Colour c) noexcept
-    {
-        const auto up = [] (juce::uint8 v)
-        { return (juce::uint8) (255 - (255 - (int) v) * 20 / 29); };
-        return juce::Colour (up (c.getRed()), up (c.getGreen()), up (c.getBlue()), c.getAlpha());
-    }
+// Each of red, green and blue moved toward white: 255 - (255 - c) * 20 / 29, truncated.
+juce::Colour brightened (juce::Colour c) noexcept
+{
+    const auto up = [] (juce::uint8 v) { return (juce::uint8) (255 - (255 - (int) v) * 20 / 29); };
+    return juce::Colour (up (c.getRed()), up (c.getGreen()), up (c.getBlue()), c.getAlpha());
+}
 
-    float levelFraction (float db) noexcept
-    {
-        return std::isnan (db) ? 1.0f : juce::jlimit (0.0f, 1.0f, -db / 60.0f);
-    }
+float levelFraction (float db) noexcept
+{
+    return std::isnan (db) ? 1.0f : juce::jlimit (0.0f, 1.0f, -db / 60.0f);
+}
 } // namespace
 
 float railFraction (float gainReductionDb) noexcept
@@ -118,8 +117,7 @@ void GrRailMeter::timerCallback()
 
     float a = 0.0f, b = 0.0f, pa = 0.0f, pb = 0.0f;
     source (a, b, pa, pb);
-    const auto clampDb = [] (float v)
-    { return std::isnan (v) ? 0.0f : juce::jlimit (0.0f, 30.0f, v); };
+    const auto clampDb = [] (float v) { return std::isnan (v) ? 0.0f : juce::jlimit (0.0f, 30.0f, v); };
     railA = clampDb (a);
     railB = clampDb (b);
     peakA = clampDb (pa);
@@ -138,8 +136,7 @@ void GrRailMeter::paint (juce::Graphics& g)
     drawRail (g, { x0, 0.0f, railWidth, h }, false, railFraction (railA), railFraction (peakA), false);
     drawRail (g, { x0 + 16.0f, 0.0f, railWidth, h }, false, railFraction (railB), railFraction (peakB), false);
 
-    const auto levelRail = [&] (float x, float level, float peak)
-    {
+    const auto levelRail = [&] (float x, float level, float peak) {
         const float marker = peak > -99.0f ? levelFraction (peak) : -1.0f;
         drawRail (g, { x, 0.0f, railWidth, h }, true, levelFraction (level), marker, peak > -0.1f);
     };
@@ -149,8 +146,7 @@ void GrRailMeter::paint (juce::Graphics& g)
 
 GrRailMeter::Source railSourceOf (TarnelCompressorProcessor& processor)
 {
-    return [&processor] (float& a, float& b, float& peakA, float& peakB)
-    {
+    return [&processor] (float& a, float& b, float& peakA, float& peakB) {
         const float ramp = processor.activity.load (std::memory_order_relaxed);
         a = processor.railA.load (std::memory_order_relaxed) * ramp;
         b = processor.railB.load (std::memory_order_relaxed) * ramp;

@@ -11,46 +11,53 @@ namespace brovane
 {
 namespace
 {
-    struct MaskRatio
-    {
-        int mask;
-        double ratio;
-    };
+struct MaskRatio
+{
+    int mask;
+    double ratio;
+};
 
-    // Nearest-ratio candidates in the order they are tested.
-    constexpr MaskRatio candidates[] = {
-        { 1, 4.0 }, { 2, 8.0 }, { 4, 12.0 }, { 8, 20.0 }, { 3, 22.0 },
-        { 6, 25.0 }, { 12, 28.0 }, { 7, 31.0 }, { 14, 34.0 },
-    };
+// Nearest-ratio candidates in the order they are tested.
+constexpr MaskRatio candidates[] = {
+    { 1, 4.0 },
+    { 2, 8.0 },
+    { 4, 12.0 },
+    { 8, 20.0 },
+    { 3, 22.0 },
+    { 6, 25.0 },
+    { 12, 28.0 },
+    { 7, 31.0 },
+    { 14, 34.0 },
+};
 
-    const char* const keyLabels[] = { "20", "12", "8", "4" };
+const char* const keyLabels[] = { "20", "12", "8", "4" };
 
-    int bitOf (int keyIndex) noexcept
-    {
-        return 3 - keyIndex;
-    }
+int bitOf (int keyIndex) noexcept
+{
+    return 3 - keyIndex;
+}
 
-    bool anyPressed (const RatioKeys::Keys& keys)
-    {
-        for (auto* k : keys)
-            if (k->getToggleState())
-                return true;
-        return false;
-    }
+bool anyPressed (const RatioKeys::Keys& keys)
+{
+    for (auto* k : keys)
+        if (k->getToggleState())
+            return true;
+    return false;
+}
 
-    // Everything on the side of the seam line through anchor with slope k; upper keeps the part
-    // above it (y growing downwards), else the part below.
-    juce::Path seamSide (juce::Point<float> anchor, float k, bool upper)
-    {
-        const float edge = upper ? -2000.0f : 4000.0f;
-        juce::Path p;
-        p.startNewSubPath (anchor.x - 300.0f, anchor.y - 300.0f * k);
-        p.lineTo (anchor.x + 300.0f, anchor.y + 300.0f * k);
-        p.lineTo (anchor.x + 300.0f, edge);
-        p.lineTo (anchor.x - 300.0f, edge);
-        p.closeSubPath();
-        return p;
-    }
+// Everything on the side of the seam line through anchor with slope k; upper keeps the part
+// above it (y growing downwards), else the part below.
+juce::Path seamSide (juce::Point<float> anchor, float k, bool upper)
+{
+    const float edge = upper ? -2000.0f : 4000.0f;
+    juce::Path p;
+    p.startNewSubPath (anchor.x - 300.0f, anchor.y - 300.0f * k);
+    p.lineTo (anchor.x + 300.0f, anchor.y + 300.0f * k);
+    p.lineTo (anchor.x + 300.0f, edge);
+    p.lineTo (anchor.x - 300.0f, edge);
+    p.closeSubPath();
+    return p;
+}
 } // namespace
 
 int ratioToButtonMask (double ratio) noexcept
@@ -107,7 +114,8 @@ int ratioClickMask (int shownMask, int keyIndex, bool shift) noexcept
 }
 
 //==============================================================================================
-RatioKeys::RatioKeys (Keys keysToUse) : keys (keysToUse)
+RatioKeys::RatioKeys (Keys keysToUse)
+    : keys (keysToUse)
 {
     for (size_t k = 0; k < keys.size(); ++k)
     {
@@ -181,8 +189,7 @@ void RatioKeys::attachTo (PainterComponent& block, std::function<const CircuitSk
 {
     for (auto* k : keys)
         block.addAndMakeVisible (*k);
-    block.paintFunction = [this, getter = std::move (skinGetter)] (juce::Graphics& g)
-    {
+    block.paintFunction = [this, getter = std::move (skinGetter)] (juce::Graphics& g) {
         const auto* s = getter ? getter() : nullptr;
         paint (g, s != nullptr ? *s : *circuitSkin (0));
     };
@@ -208,8 +215,7 @@ void RatioKeys::paint (juce::Graphics& g, const CircuitSkin& skin) const
     g.fillRoundedRectangle (juce::Rectangle<float> (wx, wy, ww, wh - 1.0f), 3.0f);
 
     // 2. Cast shadows, each in two passes; in the column the seams to the neighbours clip them.
-    const auto shadowPath = [&] (juce::Rectangle<float> grown, float d, bool lastOrRow)
-    {
+    const auto shadowPath = [&] (juce::Rectangle<float> grown, float d, bool lastOrRow) {
         const float x = grown.getX(), y = grown.getY(), w = grown.getWidth(), h = grown.getHeight();
         const float s = 2.2f * f;
         const float b = lastOrRow ? juce::jmin (4.4f * f, d) : d;
@@ -225,8 +231,7 @@ void RatioKeys::paint (juce::Graphics& g, const CircuitSkin& skin) const
         p.closeSubPath();
         return p;
     };
-    const auto seamSlope = [&] (int upperKey)
-    { return keys[(size_t) upperKey]->getToggleState() ? 1.0f - 2.75f / 2.2f : 1.0f - 2.75f / 6.6f; };
+    const auto seamSlope = [&] (int upperKey) { return keys[(size_t) upperKey]->getToggleState() ? 1.0f - 2.75f / 2.2f : 1.0f - 2.75f / 6.6f; };
 
     for (int k = 0; k < 4; ++k)
     {

@@ -58,9 +58,9 @@ public:
     // Plain value of the ratio parameter, snapped to a legal value.
     static double plainRatio (const juce::RangedAudioParameter& ratio);
 
-    bool compact = false;  // keys side by side (row) instead of stacked (column)
-    bool styled = false;   // the keys have had their "topShadow" set once
-    bool writing = false;  // set while a click writes the parameter
+    bool compact = false; // keys side by side (row) instead of stacked (column)
+    bool styled = false;  // the keys have had their "topShadow" set once
+    bool writing = false; // set while a click writes the parameter
 
     const Keys keys;
 };

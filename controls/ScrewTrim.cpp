@@ -8,7 +8,7 @@ namespace
 juce::Point<float> polar (float cx, float cy, float radius, float degrees)
 {
     const auto a = juce::degreesToRadians (degrees);
-    return {cx + radius * std::sin (a), cy - radius * std::cos (a)};
+    return { cx + radius * std::sin (a), cy - radius * std::cos (a) };
 }
 
 juce::Path hexagon (float cx, float cy, float radius)
@@ -95,8 +95,8 @@ void ScrewTrim::paint (juce::Graphics& g)
     const auto r = (d - 2.0f) * 0.5f;
 
     const auto outer = hexagon (cx, cy, r);
-    juce::DropShadow (alpha255 (juce::Colours::black, 128), 9, {0, 3}).drawForPath (g, outer);
-    juce::DropShadow (alpha255 (juce::Colours::black, 140), 3, {0, 1}).drawForPath (g, outer);
+    juce::DropShadow (alpha255 (juce::Colours::black, 128), 9, { 0, 3 }).drawForPath (g, outer);
+    juce::DropShadow (alpha255 (juce::Colours::black, 140), 3, { 0, 1 }).drawForPath (g, outer);
 
     // The art is drawn offscreen and softened a little, at the screen's pixel density.
     const auto s = std::max (1.0f, g.getInternalContext().getPhysicalPixelScaleFactor());

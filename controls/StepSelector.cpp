@@ -119,8 +119,7 @@ void StepSelector::mouseDown (const juce::MouseEvent& e)
 
     juce::Component::SafePointer<StepSelector> safe (this);
     menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (this),
-                        [safe] (int result)
-                        {
+                        [safe] (int result) {
                             if (result > 0 && safe != nullptr)
                                 safe->handleMenuResult (result);
                         });
@@ -146,12 +145,12 @@ void StepSelector::paint (juce::Graphics& g)
 
     const auto top = (float) rowTop, height = (float) (rowBottom - rowTop);
     const juce::Colour arrowColour (0xffc9bfa6);
-    brovane::drawStepArrow (g, {0.0f, top, (float) arrowWidth, height}, true, arrowColour);
+    brovane::drawStepArrow (g, { 0.0f, top, (float) arrowWidth, height }, true, arrowColour);
 
     const auto windowWidth = std::max (std::max (w - 21.0f, 0.0f) - 21.0f, 0.0f);
     const auto text = items.isEmpty() ? juce::String() : items[juce::jlimit (0, items.size() - 1, shownIndex)];
-    brovane::drawStepWindow (g, {21.0f, top, windowWidth, height}, text,
+    brovane::drawStepWindow (g, { 21.0f, top, windowWidth, height }, text,
                              juce::Colour (s.style == 5 ? 0xffe8d9b4 : 0xffd9d3c6), 10.5f);
 
-    brovane::drawStepArrow (g, {w - (float) arrowWidth, top, (float) arrowWidth, height}, false, arrowColour);
+    brovane::drawStepArrow (g, { w - (float) arrowWidth, top, (float) arrowWidth, height }, false, arrowColour);
 }

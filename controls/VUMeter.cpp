@@ -12,9 +12,9 @@ namespace brovane
 {
 namespace
 {
-    constexpr float designPivotY = 1003.0f;
-    constexpr float designArcRadius = 828.0f;
-    constexpr float designNeedleLength = 846.0f;
+constexpr float designPivotY = 1003.0f;
+constexpr float designArcRadius = 828.0f;
+constexpr float designNeedleLength = 846.0f;
 } // namespace
 
 juce::Colour vuScaleColourFor (int style) noexcept
@@ -184,8 +184,7 @@ void VUMeter::paintTransferGraph (juce::Graphics& g, juce::Rectangle<float> r)
 
     const juce::Rectangle<float> plot (x + 14.0f, y + 48.0f, 136.0f, juce::jmax (h - 62.0f, 0.0f));
     const float px = plot.getX(), py = plot.getY(), pw = plot.getWidth(), ph = plot.getHeight();
-    const auto pointOf = [&] (float in)
-    {
+    const auto pointOf = [&] (float in) {
         const float out = curveOutput (in);
         const float f = std::isnan (out) ? 1.0f : juce::jlimit (0.0f, 1.0f, -out / 60.0f);
         return juce::Point<float> (px + (in + 60.0f) / 60.0f * pw, py + f * ph);

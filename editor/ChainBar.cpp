@@ -6,7 +6,9 @@
 namespace chain = brovane::chain;
 
 ChainBar::ChainBar (TarnelCompressorProcessor& p, Parts barParts, int& selected)
-    : processor (p), parts (barParts), selectedSlot (selected)
+    : processor (p)
+    , parts (barParts)
+    , selectedSlot (selected)
 {
 }
 
@@ -15,8 +17,7 @@ void ChainBar::setUp (juce::MouseListener* chipListener)
     for (int i = parts.chips.size(); i < chain::maxSlots; ++i)
     {
         auto* chip = parts.chips.add (new juce::TextButton (juce::String (i + 1)));
-        chip->onClick = [this, i]
-        {
+        chip->onClick = [this, i] {
             if (! dragMoved)
                 selectSlot (i);
         };
@@ -26,8 +27,7 @@ void ChainBar::setUp (juce::MouseListener* chipListener)
     }
 
     parts.content.setInterceptsMouseClicks (false, true);
-    parts.content.paintFunction = [this] (juce::Graphics& g)
-    {
+    parts.content.paintFunction = [this] (juce::Graphics& g) {
         chain::paintChainSeparators (g, chain::chainSize (processor), chain::isParallel (processor), chainStart,
                                      currentSkin ? currentSkin() : nullptr);
     };
@@ -42,8 +42,7 @@ void ChainBar::setUp (juce::MouseListener* chipListener)
 
     parts.mixerButton.setClickingTogglesState (false);
     parts.laneModeButton.setClickingTogglesState (false);
-    parts.mixerButton.onClick = [this]
-    {
+    parts.mixerButton.onClick = [this] {
         if (onMixerButton)
             onMixerButton();
     };
@@ -98,8 +97,7 @@ void ChainBar::applyLayout (int n, bool parallel)
         chip->setBounds (model.bounds);
     }
 
-    const auto place = [] (juce::TextButton& button, const chain::ChainBarLayout::Button& model)
-    {
+    const auto place = [] (juce::TextButton& button, const chain::ChainBarLayout::Button& model) {
         button.setBounds (model.bounds);
         button.setVisible (model.visible);
     };

@@ -25,9 +25,9 @@ class ChainBar
 public:
     struct Parts
     {
-        juce::Component& plate;         // the design-grid content the viewport lies on
+        juce::Component& plate; // the design-grid content the viewport lies on
         juce::Viewport& viewport;
-        PainterComponent& content;      // the viewport's content: chips, buttons, separators
+        PainterComponent& content; // the viewport's content: chips, buttons, separators
         juce::OwnedArray<juce::TextButton>& chips;
         juce::TextButton& addButton;
         juce::TextButton& removeButton;
@@ -44,12 +44,12 @@ public:
     void setUp (juce::MouseListener* chipListener);
 
     // Hooks (all optional).
-    std::function<void (int slot)> onSlotSelected;       // rewire the faceplate to a new slot
-    std::function<void()> onChainInSeries;               // hide both mixer hostings, mark the mixer dirty
-    std::function<void()> onLanesChanged;                // the lanes were rewritten: refresh the mixer
+    std::function<void (int slot)> onSlotSelected;          // rewire the faceplate to a new slot
+    std::function<void()> onChainInSeries;                  // hide both mixer hostings, mark the mixer dirty
+    std::function<void()> onLanesChanged;                   // the lanes were rewritten: refresh the mixer
     std::function<void (bool parallel)> onLaneModeSwitched; // after the lane-mode button switched
-    std::function<void()> onMixerButton;                 // open or close the docked mixer
-    std::function<bool()> isExpanded;                    // the enlarged history hides the bar
+    std::function<void()> onMixerButton;                    // open or close the docked mixer
+    std::function<bool()> isExpanded;                       // the enlarged history hides the bar
     std::function<const brovane::CircuitSkin*()> currentSkin;
 
     // Re-reads the chain and lays the bar out when anything it shows changed.

@@ -15,11 +15,11 @@
 
 namespace brovane::chain
 {
-constexpr int viewWidth = 744;  // the chain viewport's width in design pixels
-constexpr int barHeight = 26;   // height of the content, the chips and the buttons
+constexpr int viewWidth = 744; // the chain viewport's width in design pixels
+constexpr int barHeight = 26;  // height of the content, the chips and the buttons
 constexpr int chipWidth = 70;
-constexpr int chipPitch = 84;   // chip width plus the separator's 14
-constexpr int scrollSpare = 8;  // room kept around the selected chip when scrolling
+constexpr int chipPitch = 84;  // chip width plus the separator's 14
+constexpr int scrollSpare = 8; // room kept around the selected chip when scrolling
 
 // Caption of a chip: position, a blank, "KV-" and the circuit's short name ("3 KV-670").
 juce::String chipCaption (int slot, int code);

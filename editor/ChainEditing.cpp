@@ -13,7 +13,8 @@ namespace
 class ScopedUndoTransaction
 {
 public:
-    explicit ScopedUndoTransaction (TarnelCompressorProcessor& processor) : p (processor) { p.beginUndoTransaction(); }
+    explicit ScopedUndoTransaction (TarnelCompressorProcessor& processor)
+        : p (processor) { p.beginUndoTransaction(); }
     ~ScopedUndoTransaction() { p.endUndoTransaction(); }
 
 private:

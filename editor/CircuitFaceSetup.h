@@ -63,9 +63,9 @@ struct CircuitFace
     juce::String thresholdCaption { "THRESHOLD" };
     bool ratioCaptionBelow = false, attackReleaseCaptionBelow = false;
     float attackReleaseDotRadius = 1.0f;
-    float capScale = 1.0f;         // kind1CapScale of THRESHOLD, RATIO and MAKE UP
-    bool channelCaptions = false;  // circuit 6: updateLinkedChannelCaptions after the maps
-    int stereoMode = 0;            // the slot's stereoMode, for those captions
+    float capScale = 1.0f;        // kind1CapScale of THRESHOLD, RATIO and MAKE UP
+    bool channelCaptions = false; // circuit 6: updateLinkedChannelCaptions after the maps
+    int stereoMode = 0;           // the slot's stereoMode, for those captions
 };
 
 // The face of a circuit (clamped to 0..8) on the selected slot: the parameter positions of the
@@ -104,21 +104,21 @@ juce::StringArray characterLabels (int circuit, int audioMode);
 // Value texts of the faces, in the knob's units.
 namespace text
 {
-    juce::String ratioKv1B (double v);       // circuit 8
-    juce::String ratioKv4K (double v);       // circuit 2
-    juce::String ratioFet (double v);        // circuits 3, 4
-    juce::String ratioKvDst (double v);      // circuit 7
-    juce::String ratioKv160 (double v);      // circuit 1
-    juce::String ratioPlain (double v);      // circuits 0, 5, 6
-    juce::String attackKv1B (double v);
-    juce::String releaseKv1B (double v);
-    juce::String attackKv4K (double v);
-    juce::String releaseKv4K (double v);
-    juce::String attackFet (double v);
-    juce::String releaseFet (double v);
-    juce::String attackKvD1 (double v);
-    juce::String releaseKvD1 (double v);
-    juce::String peakReduction (double v);   // circuit 5's threshold
-    juce::String fetInput (double v);        // circuits 3 and 4's threshold
+juce::String ratioKv1B (double v);  // circuit 8
+juce::String ratioKv4K (double v);  // circuit 2
+juce::String ratioFet (double v);   // circuits 3, 4
+juce::String ratioKvDst (double v); // circuit 7
+juce::String ratioKv160 (double v); // circuit 1
+juce::String ratioPlain (double v); // circuits 0, 5, 6
+juce::String attackKv1B (double v);
+juce::String releaseKv1B (double v);
+juce::String attackKv4K (double v);
+juce::String releaseKv4K (double v);
+juce::String attackFet (double v);
+juce::String releaseFet (double v);
+juce::String attackKvD1 (double v);
+juce::String releaseKvD1 (double v);
+juce::String peakReduction (double v); // circuit 5's threshold
+juce::String fetInput (double v);      // circuits 3 and 4's threshold
 } // namespace text
 } // namespace brovane::faces

@@ -33,7 +33,7 @@ void chooseOptoMode (juce::AudioProcessorValueTreeState& tree, int slot, EditorC
 void linkClicked (juce::AudioProcessorValueTreeState& tree, int slot, EditorControls& k)
 {
     const bool on = k.link.getToggleState();
-    if (!on)
+    if (! on)
         faces::copyChannelAToB (tree, slot);
     writeSwitch (tree, slot, "ctrlLink", on);
     faces::updateLinkedChannelCaptions (k, on, (int) std::lround (plainValue (tree, "stereoMode", slot).value_or (0.0)));
@@ -114,13 +114,13 @@ void LinkedSideB::openGesture()
 
 void LinkedSideB::dragStarted()
 {
-    if (context.linked() && !context.rewiring())
+    if (context.linked() && ! context.rewiring())
         openGesture();
 }
 
 void LinkedSideB::valueChanged()
 {
-    if (context.rewiring() || !context.mouseDownOn (b) || !context.linked())
+    if (context.rewiring() || ! context.mouseDownOn (b) || ! context.linked())
         return;
     if (a.getValue() == b.getValue())
         return;

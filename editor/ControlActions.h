@@ -60,10 +60,10 @@ public:
     struct Context
     {
         juce::AudioProcessorValueTreeState& tree;
-        std::function<int()> slot;                              // the shown slot
-        std::function<bool()> linked;                           // LINK's toggle state
-        std::function<bool()> rewiring;                         // the bindings are being remade
-        std::function<bool (const juce::Slider&)> mouseDownOn;  // a drag is under way on it
+        std::function<int()> slot;                             // the shown slot
+        std::function<bool()> linked;                          // LINK's toggle state
+        std::function<bool()> rewiring;                        // the bindings are being remade
+        std::function<bool (const juce::Slider&)> mouseDownOn; // a drag is under way on it
     };
 
     LinkedSideB (Context context, juce::Slider& sideA, juce::Slider& sideB, juce::String sideABaseId);

@@ -14,7 +14,7 @@ void showMeterView (TarnelCompressorEditor& e, bool graph)
 {
     e.graphMode = graph;
     e.graphTab.setToggleState (graph, juce::dontSendNotification);
-    e.meterTab.setToggleState (!graph, juce::dontSendNotification);
+    e.meterTab.setToggleState (! graph, juce::dontSendNotification);
     e.vuMeter.graphMode = graph;
     e.vuMeter.repaint();
     if (e.expanded)
@@ -30,11 +30,11 @@ void TarnelCompressorEditor::onExpandTab()
     expanded = expandTab.getToggleState();
     layoutTopBar();
     historyPanel.setVisible (expanded);
-    vuMeter.setVisible (!expanded);
-    meterTab.setToggleState (!expanded && !graphMode, juce::dontSendNotification);
-    graphTab.setToggleState (!expanded && graphMode, juce::dontSendNotification);
-    sidechainButton.setVisible (!expanded);
-    const bool sidechain = sidechainOpen && !expanded;
+    vuMeter.setVisible (! expanded);
+    meterTab.setToggleState (! expanded && ! graphMode, juce::dontSendNotification);
+    graphTab.setToggleState (! expanded && graphMode, juce::dontSendNotification);
+    sidechainButton.setVisible (! expanded);
+    const bool sidechain = sidechainOpen && ! expanded;
     for (juce::Component* c : { (juce::Component*) &scHpfKnob, (juce::Component*) &scIntButton, (juce::Component*) &scExtButton,
                                 (juce::Component*) &scListenButton, (juce::Component*) &scOffButton })
         c->setVisible (sidechain);
@@ -105,7 +105,7 @@ void TarnelCompressorEditor::onRatioKnobChange()
     if (rewiring)
         return;
     const auto controls = brovane::wiring::controlsOf (*this);
-    if (!ratioButtonWrite && !controls.isMouseDownOn (ratioKnob.slider) && !ratioKnob.slider.isMouseOver())
+    if (! ratioButtonWrite && ! controls.isMouseDownOn (ratioKnob.slider) && ! ratioKnob.slider.isMouseOver())
         return;
     brovane::wiring::ratioKnobRule (processor.parameters, selectedSlot, currentCircuit, ratioKnob.slider.getValue());
 }

@@ -17,15 +17,13 @@ ChainBar& TarnelCompressorEditor::chainBarUnit()
                               mixerButton },
             selectedSlot);
         chainBar->onSlotSelected = [this] (int) { updateControlVisibility(); };
-        chainBar->onChainInSeries = [this]
-        {
+        chainBar->onChainInSeries = [this] {
             if (mixerPanel != nullptr)
                 mixerPanel->setVisible (false);
             if (isMixerWindowShowing())
                 showMixerWindow (false);
         };
-        chainBar->onLanesChanged = [this]
-        {
+        chainBar->onLanesChanged = [this] {
             for (auto* panel : { mixerPanel.get(), detachedMixerPanel })
                 if (panel != nullptr)
                     panel->refreshFromParameters (true);
@@ -51,7 +49,7 @@ bool isChip (const juce::OwnedArray<juce::TextButton>& chips, const juce::Compon
 
 void TarnelCompressorEditor::mouseDown (const juce::MouseEvent& e)
 {
-    if (!isChip (chainChips, e.eventComponent))
+    if (! isChip (chainChips, e.eventComponent))
         return;
     chainBarUnit().chipMouseDown (e);
     dragMoved = chainBarUnit().hasDragMoved();
@@ -59,7 +57,7 @@ void TarnelCompressorEditor::mouseDown (const juce::MouseEvent& e)
 
 void TarnelCompressorEditor::mouseDrag (const juce::MouseEvent& e)
 {
-    if (!isChip (chainChips, e.eventComponent))
+    if (! isChip (chainChips, e.eventComponent))
         return;
     chainBarUnit().chipMouseDrag (e);
     dragMoved = chainBarUnit().hasDragMoved();
@@ -67,7 +65,7 @@ void TarnelCompressorEditor::mouseDrag (const juce::MouseEvent& e)
 
 void TarnelCompressorEditor::mouseUp (const juce::MouseEvent& e)
 {
-    if (!isChip (chainChips, e.eventComponent))
+    if (! isChip (chainChips, e.eventComponent))
         return;
     chainBarUnit().chipMouseUp (e);
     dragMoved = chainBarUnit().hasDragMoved();

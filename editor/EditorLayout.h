@@ -18,10 +18,10 @@ namespace brovane::editorlayout
 // What the layout depends on.
 struct LayoutInput
 {
-    int circuit = 0;                 // circuit index 0..8 shown
-    int style = 0;                   // its skin style
-    bool expanded = false;           // EXPAND page
-    bool hasScLowPass = false;       // the circuit's traits
+    int circuit = 0;           // circuit index 0..8 shown
+    int style = 0;             // its skin style
+    bool expanded = false;     // EXPAND page
+    bool hasScLowPass = false; // the circuit's traits
     bool hasDcTrims = false;
     std::set<juce::String> visibleKnobs; // knob member names shown on this face (the EXPAND rail)
 };
@@ -39,15 +39,15 @@ struct KnobPlacement
 struct EditorLayout
 {
     std::map<juce::String, juce::Rectangle<int>> bounds; // every control other than the big knobs
-    std::map<juce::String, KnobPlacement> knobs;        // the fifteen page knobs
-    std::array<juce::Rectangle<int>, 4> ratioButtons;   // inside the ratio block
-    bool historyExpanded = false;     // also shows its "+", "-" and "||" buttons (every pass
-                                      // also releases the history's pause)
+    std::map<juce::String, KnobPlacement> knobs;         // the fifteen page knobs
+    std::array<juce::Rectangle<int>, 4> ratioButtons;    // inside the ratio block
+    bool historyExpanded = false;                        // also shows its "+", "-" and "||" buttons (every pass
+                                                         // also releases the history's pause)
     bool ratioCompact = false;
     bool ratioBlockToFront = false;
     bool selectorsPlainCaption = false;
     bool trimCaptionShown = true;
-    bool trimsPlaced = true;          // false: the trims keep their bounds and caption state
+    bool trimsPlaced = true; // false: the trims keep their bounds and caption state
     float trimCentreOffsetA = -26.0f, trimCentreOffsetB = 26.0f;
 };
 

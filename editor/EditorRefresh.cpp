@@ -86,7 +86,7 @@ void TarnelCompressorEditor::timerCallback()
     // 16. The host bypass key: on while processing.
     if (auto* bypass = tree.getRawParameterValue ("bypass"))
     {
-        const bool processing = !(bypass->load() > 0.5f);
+        const bool processing = ! (bypass->load() > 0.5f);
         if (bypassButton.getToggleState() != processing)
         {
             bypassButton.setToggleState (processing, juce::dontSendNotification);
@@ -127,7 +127,7 @@ void TarnelCompressorEditor::timerCallback()
     }
 
     // 23, 24. The FET circuits' all-buttons-in rule and the ratio keys.
-    if (!rewiring && !controls.isMouseDownOn (ratioKnob.slider))
+    if (! rewiring && ! controls.isMouseDownOn (ratioKnob.slider))
         r::applyAllButtonsInRule (tree, selectedSlot, lastAllButtonsIn);
     if (ratioBlock.isVisible())
         refreshRatioButtons();

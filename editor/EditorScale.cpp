@@ -15,33 +15,33 @@ float initialEditorScale (float storedScale, const DisplayAreaFunction& userArea
         return juce::jlimit (0.5f, 2.0f, storedScale);
 
     const auto area = userArea != nullptr ? userArea() : std::nullopt;
-    if (!area.has_value())
+    if (! area.has_value())
         return 1.0f;
 
-    const float s = std::min ((float)(area->getWidth() - 40) / (float)designWidth,
-                              (float)(area->getHeight() - 130) / (float)designHeight);
+    const float s = std::min ((float) (area->getWidth() - 40) / (float) designWidth,
+                              (float) (area->getHeight() - 130) / (float) designHeight);
     return juce::jlimit (0.5f, 1.0f, s);
 }
 
 void configureConstrainer (juce::ComponentBoundsConstrainer& constrainer)
 {
     constrainer.setSizeLimits (560, 391, 2240, 1564);
-    constrainer.setFixedAspectRatio ((double)designWidth / (double)designHeight);
+    constrainer.setFixedAspectRatio ((double) designWidth / (double) designHeight);
 }
 
 juce::Point<int> editorSizeForScale (float scale)
 {
-    if (!(scale > 0.05f))
+    if (! (scale > 0.05f))
         scale = 1.0f;
-    return {juce::roundToInt ((float)designWidth * scale), juce::roundToInt ((float)designHeight * scale)};
+    return { juce::roundToInt ((float) designWidth * scale), juce::roundToInt ((float) designHeight * scale) };
 }
 
 ResizeOutcome resizeOutcome (int width, int lastWidth, float scale, juce::uint32 pendingRepaintAt, juce::uint32 now)
 {
-    ResizeOutcome r{scale, false, pendingRepaintAt, width};
+    ResizeOutcome r { scale, false, pendingRepaintAt, width };
     if (width > 0)
     {
-        r.scale = (float)width / (float)designWidth;
+        r.scale = (float) width / (float) designWidth;
         r.publishScale = true;
     }
     if (lastWidth > 0 && lastWidth != width)

@@ -7,7 +7,7 @@
 
 void TarnelCompressorEditor::showSettingsPanel (bool show)
 {
-    if (!show)
+    if (! show)
     {
         settingsMenu.reset();
         return;
@@ -22,13 +22,11 @@ void TarnelCompressorEditor::showSettingsPanel (bool show)
         hooks.startDownload = [checker] { checker->startDownload(); };
         hooks.requestCheck = [checker] (bool force) { checker->requestCheck (force); };
     }
-    hooks.refreshPresetDisplay = [this]
-    {
+    hooks.refreshPresetDisplay = [this] {
         showTargetZone = settingsMenu != nullptr && settingsMenu->showsTargetZone();
         refreshPresetDisplay();
     };
-    hooks.hideHelpCard = [this]
-    {
+    hooks.hideHelpCard = [this] {
         showInfoBoxes = false;
         helpCard.setVisible (false);
     };

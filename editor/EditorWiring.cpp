@@ -22,19 +22,14 @@ brovane::wiring::SlotBindings bindingsOf (TarnelCompressorEditor& e, brovane::wi
 
 brovane::wiring::EditorControls brovane::wiring::controlsOf (TarnelCompressorEditor& e)
 {
-    return { e.thresholdKnob, e.ratioKnob, e.makeupKnob, e.kneeKnob, e.attackKnob, e.releaseKnob, e.characterKnob,
-             e.mixKnob, e.inputKnob, e.outputKnob, e.scHpfKnob, e.scLpfKnob, e.timeConstantKnob, e.arSelectKnob,
-             e.thresholdBKnob, e.timeConstantBKnob, e.makeupBKnob, e.dcTrim, e.dcTrimB,
-             e.linkButton, e.autoGainButton, e.autoReleaseButton, e.outCompButton, e.compButton, e.limitButton,
-             e.allInButton, e.scIntButton, e.scExtButton, e.scListenButton, e.scOffButton,
-             e.stereoModeSelector.get(), e.linkModeSelector.get(), e.audioModeSelector.get(), e.ratioBlock, {} };
+    return { e.thresholdKnob, e.ratioKnob, e.makeupKnob, e.kneeKnob, e.attackKnob, e.releaseKnob, e.characterKnob, e.mixKnob, e.inputKnob, e.outputKnob, e.scHpfKnob, e.scLpfKnob, e.timeConstantKnob, e.arSelectKnob, e.thresholdBKnob, e.timeConstantBKnob, e.makeupBKnob, e.dcTrim, e.dcTrimB, e.linkButton, e.autoGainButton, e.autoReleaseButton, e.outCompButton, e.compButton, e.limitButton, e.allInButton, e.scIntButton, e.scExtButton, e.scListenButton, e.scOffButton, e.stereoModeSelector.get(), e.linkModeSelector.get(), e.audioModeSelector.get(), e.ratioBlock, {} };
 }
 
 void TarnelCompressorEditor::attachSlotParameters()
 {
     // The DC trim B drives trim A while linked; its drag hooks go on once, around the
     // constructor's own value callback.
-    if (!dcTrimB.slider.onDragEnd)
+    if (! dcTrimB.slider.onDragEnd)
         linkKnobPair (dcTrimB.slider, dcTrim.slider);
 
     auto controls = brovane::wiring::controlsOf (*this);

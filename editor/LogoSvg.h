@@ -11,7 +11,7 @@ namespace brovane::plates
 inline std::unique_ptr<juce::Drawable> parseLogoSvg (const juce::String& svgText)
 {
     const auto xml = juce::XmlDocument::parse (svgText);
-    if (xml == nullptr || !xml->hasTagName ("svg"))
+    if (xml == nullptr || ! xml->hasTagName ("svg"))
         return {};
     return juce::Drawable::createFromSVG (*xml);
 }

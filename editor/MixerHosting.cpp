@@ -11,7 +11,8 @@ constexpr int minWidth = 520, minHeight = 280, maxWidth = 2080, maxHeight = 1120
 } // namespace
 
 //==============================================================================================
-MixerHost::MixerHost (std::unique_ptr<brovane::MixerPanel> panelToHost) : panel (std::move (panelToHost))
+MixerHost::MixerHost (std::unique_ptr<brovane::MixerPanel> panelToHost)
+    : panel (std::move (panelToHost))
 {
     if (panel != nullptr)
     {
@@ -87,7 +88,9 @@ void MixerWindow::resized()
 
 //==============================================================================================
 MixerHosting::MixerHosting (TarnelCompressorProcessor& p, juce::Component& plateToUse, juce::Component& editorToUse)
-    : processor (p), plate (plateToUse), editor (editorToUse)
+    : processor (p)
+    , plate (plateToUse)
+    , editor (editorToUse)
 {
 }
 
@@ -132,19 +135,16 @@ void MixerHosting::refreshBoth()
 
 void MixerHosting::wireMixer (brovane::MixerPanel& panel)
 {
-    panel.onSelectSlot = [this] (int slot)
-    {
+    panel.onSelectSlot = [this] (int slot) {
         if (selectSlot)
             selectSlot (slot);
     };
-    panel.onRemoveSlot = [this] (int slot)
-    {
+    panel.onRemoveSlot = [this] (int slot) {
         if (removeSlot)
             removeSlot (slot);
         refreshBoth();
     };
-    panel.onAddSlot = [this]
-    {
+    panel.onAddSlot = [this] {
         if (addSlot)
             addSlot();
         refreshBoth();
@@ -156,8 +156,7 @@ void MixerHosting::createDockedPanel()
     mixerPanel = std::make_unique<brovane::MixerPanel> (processor);
     wireMixer (*mixerPanel);
     mixerPanel->onClose = [this] { mixerPanel->setVisible (false); };
-    mixerPanel->onDetach = [this]
-    {
+    mixerPanel->onDetach = [this] {
         mixerPanel->setVisible (false);
         showMixerWindow (true);
     };
@@ -186,13 +185,11 @@ void MixerHosting::createWindow()
     panel->detached = true;
     panel->detachButton.setButtonText ("DOCK");
     panel->refreshFromParameters (true);
-    panel->onClose = [this]
-    {
+    panel->onClose = [this] {
         mixerWindow->setVisible (false);
         dirty();
     };
-    panel->onDetach = [this]
-    {
+    panel->onDetach = [this] {
         mixerWindow->setVisible (false);
         dirty();
         mixerButtonAction(); // the docked panel is hidden while the window is used: it opens
@@ -209,8 +206,7 @@ void MixerHosting::createWindow()
     mixerWindow->setContentOwned (host.release(), true);
     mixerWindow->setResizable (true, false);
     mixerWindow->updateSizeLimits();
-    mixerWindow->onClose = [this]
-    {
+    mixerWindow->onClose = [this] {
         mixerWindow->setVisible (false);
         dirty();
     };

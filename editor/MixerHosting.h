@@ -82,13 +82,13 @@ public:
     ~MixerHosting();
 
     // Hooks (all optional).
-    std::function<void (int)> selectSlot;   // the chain bar's selection
-    std::function<void (int)> removeSlot;   // the chain bar's removal
-    std::function<void()> addSlot;          // the chain bar's add action
-    std::function<void()> markMixerDirty;   // the controller's mixer description is stale
-    std::function<float()> editorScale;     // the editor's scale (window size without a stored scale)
+    std::function<void (int)> selectSlot;          // the chain bar's selection
+    std::function<void (int)> removeSlot;          // the chain bar's removal
+    std::function<void()> addSlot;                 // the chain bar's add action
+    std::function<void()> markMixerDirty;          // the controller's mixer description is stale
+    std::function<float()> editorScale;            // the editor's scale (window size without a stored scale)
     juce::LookAndFeel* panelLookAndFeel = nullptr; // given to the detached panel
-    bool windowOnDesktop = true; // false: the window is made but never put on the screen
+    bool windowOnDesktop = true;                   // false: the window is made but never put on the screen
 
     // Creates the docked panel, wires it and adds it, hidden, to the plate.
     void createDockedPanel();

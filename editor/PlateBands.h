@@ -22,18 +22,18 @@ inline constexpr int plateStyleCount = 9;
 inline std::vector<brovane::AxisSegment> horizontalBands (int style, int w)
 {
     if (style == 1)
-        return {{0.0f, 80.0f, 72.0f, 232.0f}, {80.0f, 1040.0f, 336.0f, 2008.0f}, {1040.0f, 1120.0f, 2008.0f, (float)(w - 72)}};
-    return {{0.0f, 1120.0f, 0.0f, (float)w}};
+        return { { 0.0f, 80.0f, 72.0f, 232.0f }, { 80.0f, 1040.0f, 336.0f, 2008.0f }, { 1040.0f, 1120.0f, 2008.0f, (float) (w - 72) } };
+    return { { 0.0f, 1120.0f, 0.0f, (float) w } };
 }
 
 // Vertical bands of a style for a plate image h pixels high.
 inline std::vector<brovane::AxisSegment> verticalBands (int style, int h)
 {
     if (style == 1)
-        return {{0.0f, 400.0f, 90.0f, 890.0f}, {400.0f, 734.0f, 890.0f, 1304.0f}, {734.0f, 782.0f, 1304.0f, 1400.0f}};
+        return { { 0.0f, 400.0f, 90.0f, 890.0f }, { 400.0f, 734.0f, 890.0f, 1304.0f }, { 734.0f, 782.0f, 1304.0f, 1400.0f } };
     if (style == 8)
-        return {{0.0f, 400.0f, 56.0f, 856.0f}, {400.0f, 720.0f, 856.0f, 1304.0f}, {720.0f, 782.0f, 1304.0f, 1428.0f}};
-    return {{0.0f, 400.0f, 0.0f, 800.0f}, {400.0f, 682.0f, 800.0f, 1304.0f}, {682.0f, 782.0f, 1304.0f, (float)h}};
+        return { { 0.0f, 400.0f, 56.0f, 856.0f }, { 400.0f, 720.0f, 856.0f, 1304.0f }, { 720.0f, 782.0f, 1304.0f, 1428.0f } };
+    return { { 0.0f, 400.0f, 0.0f, 800.0f }, { 400.0f, 682.0f, 800.0f, 1304.0f }, { 682.0f, 782.0f, 1304.0f, (float) h } };
 }
 
 // Seed of the resampler's dither for a style.

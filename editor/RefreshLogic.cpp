@@ -14,28 +14,28 @@ namespace brovane::refresh
 {
 namespace
 {
-    constexpr float silence = 0.00001f;
+constexpr float silence = 0.00001f;
 
-    bool above (juce::AudioProcessorValueTreeState& tree, const char* baseId, int slot, float limit, bool& value)
+bool above (juce::AudioProcessorValueTreeState& tree, const char* baseId, int slot, float limit, bool& value)
+{
+    if (auto v = wiring::normalisedValue (tree, baseId, slot))
     {
-        if (auto v = wiring::normalisedValue (tree, baseId, slot))
-        {
-            value = *v > limit;
-            return true;
-        }
-        return false;
+        value = *v > limit;
+        return true;
     }
+    return false;
+}
 
-    void setToggle (juce::Button& b, bool on)
-    {
-        if (b.getToggleState() != on)
-            b.setToggleState (on, juce::dontSendNotification);
-    }
+void setToggle (juce::Button& b, bool on)
+{
+    if (b.getToggleState() != on)
+        b.setToggleState (on, juce::dontSendNotification);
+}
 } // namespace
 
 float vuRingDb (float peak) noexcept
 {
-    if (!(peak > silence))
+    if (! (peak > silence))
         return -60.0f;
     return juce::jlimit (-60.0f, 3.0f, 20.0f * std::log10 (peak));
 }
@@ -122,11 +122,11 @@ void refreshKeyStates (juce::AudioProcessorValueTreeState& tree, int slot, wirin
     if (above (tree, "scOff", slot, 0.5f, on))
     {
         setToggle (k.scOff, on);
-        if (k.scHpf.slider.isEnabled() != !on)
+        if (k.scHpf.slider.isEnabled() != ! on)
         {
             for (auto* knob : { &k.scHpf, &k.scLpf })
             {
-                knob->slider.setEnabled (!on);
+                knob->slider.setEnabled (! on);
                 knob->setAlpha (on ? 89.0f / 255.0f : 1.0f);
             }
         }
@@ -134,12 +134,12 @@ void refreshKeyStates (juce::AudioProcessorValueTreeState& tree, int slot, wirin
     if (above (tree, "scExternal", slot, 0.5f, on))
     {
         setToggle (k.scExt, on);
-        setToggle (k.scInt, !on);
+        setToggle (k.scInt, ! on);
     }
     if (above (tree, "optoMode", slot, 0.5f, on))
     {
         setToggle (k.limit, on);
-        setToggle (k.comp, !on);
+        setToggle (k.comp, ! on);
     }
 
     for (auto* selector : { k.stereoFourWay, k.audioMode, k.stereoTwoWay })
@@ -167,7 +167,7 @@ std::optional<double> allButtonsInRatio (int& last, int circuit, bool allIn, dou
     last = a;
     if (allIn && ratio < 38.5)
         return 40.0;
-    if (!allIn && ratio >= 38.5)
+    if (! allIn && ratio >= 38.5)
         return 37.0;
     return std::nullopt;
 }
@@ -183,7 +183,7 @@ void applyAllButtonsInRule (juce::AudioProcessorValueTreeState& tree, int slot, 
         last = -1;
         return;
     }
-    if (!allIn || ratio == nullptr)
+    if (! allIn || ratio == nullptr)
         return;
     if (auto write = allButtonsInRatio (last, circuit, *allIn > 0.5, wiring::plainValueOf (*ratio)))
         wiring::gestureWritePlain (ratio, *write);
@@ -198,7 +198,7 @@ ForegroundProbe& foregroundProbeOverride()
 
 bool editorShownWithHost (juce::Component& editor, const ForegroundProbe& probe)
 {
-    if (!editor.isShowing())
+    if (! editor.isShowing())
         return false;
     if (probe)
         return probe (editor);
@@ -222,7 +222,7 @@ void WindowFollowing::follow (juce::Point<int> p, juce::Component* browser, juce
 
 void WindowFollowing::hideWithHost (bool shown, juce::Component* browser, juce::Component* mixer)
 {
-    if (!shown && !windowsHidden)
+    if (! shown && ! windowsHidden)
     {
         windowsHidden = true;
         browserWasVisible = browser != nullptr && browser->isVisible();

@@ -1,7 +1,7 @@
 #include "SettingsMenu.h"
 
 #ifndef KV5R_MANUAL_SITE
- #define KV5R_MANUAL_SITE ""
+#define KV5R_MANUAL_SITE ""
 #endif
 
 namespace
@@ -12,7 +12,8 @@ const char* const helpOff = "helpOff";
 } // namespace
 
 SettingsMenu::SettingsMenu (juce::ValueTree stateTree, Hooks menuHooks)
-    : state (std::move (stateTree)), hooks (std::move (menuHooks))
+    : state (std::move (stateTree))
+    , hooks (std::move (menuHooks))
 {
     showTargetZone = ! (bool) state.getProperty (grZoneOff, false);
     showInfoBoxes = ! (bool) state.getProperty (helpOff, false);
@@ -58,8 +59,7 @@ juce::Rectangle<int> SettingsMenu::menuTargetArea (juce::Rectangle<int> wrench, 
 std::function<void (int)> SettingsMenu::resultCallback()
 {
     juce::WeakReference<SettingsMenu> self (this);
-    return [self] (int itemId)
-    {
+    return [self] (int itemId) {
         if (auto* menu = self.get())
             menu->handleSettingsMenuResult (itemId);
     };

@@ -10,8 +10,25 @@ namespace brovane::wiring
 const std::array<const char*, numSlotAttachments>& attachmentBaseIds()
 {
     static const std::array<const char*, numSlotAttachments> ids {
-        "inputGain", "outputGain", "threshold", "ratio", "makeupGain", "knee", "attack", "release", "distortion", "mix",
-        "scHPF", "scLPF", "timeConstant", "arSelect", "thresholdB", "timeConstantB", "makeupGainB", "dcThreshold", "dcThresholdB",
+        "inputGain",
+        "outputGain",
+        "threshold",
+        "ratio",
+        "makeupGain",
+        "knee",
+        "attack",
+        "release",
+        "distortion",
+        "mix",
+        "scHPF",
+        "scLPF",
+        "timeConstant",
+        "arSelect",
+        "thresholdB",
+        "timeConstantB",
+        "makeupGainB",
+        "dcThreshold",
+        "dcThresholdB",
     };
     return ids;
 }
@@ -28,8 +45,25 @@ int attachmentIndex (const juce::String& baseId)
 const std::array<const char*, numSlotAttachments>& rebindOrder()
 {
     static const std::array<const char*, numSlotAttachments> ids {
-        "threshold", "ratio", "makeupGain", "knee", "attack", "release", "mix", "distortion", "inputGain", "outputGain",
-        "scHPF", "scLPF", "timeConstant", "dcThreshold", "dcThresholdB", "arSelect", "thresholdB", "timeConstantB", "makeupGainB",
+        "threshold",
+        "ratio",
+        "makeupGain",
+        "knee",
+        "attack",
+        "release",
+        "mix",
+        "distortion",
+        "inputGain",
+        "outputGain",
+        "scHPF",
+        "scLPF",
+        "timeConstant",
+        "dcThreshold",
+        "dcThresholdB",
+        "arSelect",
+        "thresholdB",
+        "timeConstantB",
+        "makeupGainB",
     };
     return ids;
 }
@@ -121,10 +155,10 @@ void SlotBindings::detach()
     {
         for (auto b : boundSliders (controls))
         {
-            if (!controls.isMouseDownOn (*b.slider))
+            if (! controls.isMouseDownOn (*b.slider))
                 continue;
             // OUTPUT without its attachment holds a gesture only when the editor opened one.
-            if (b.slider == &controls.output.slider && !outputBound() && !outputGestureOpen)
+            if (b.slider == &controls.output.slider && ! outputBound() && ! outputGestureOpen)
                 continue;
             if (auto* p = slotParameter (tree, b.baseId, wiredSlot))
                 p->endChangeGesture();
@@ -152,8 +186,7 @@ void SlotBindings::attach (int slot)
     for (auto b : knobParameterTable (controls))
         b.knob->setBoundParameter (slotParameter (tree, b.baseId, slot));
 
-    for (auto [selector, baseId] : { std::pair { controls.stereoFourWay, "stereoMode" }, { controls.audioMode, "el8Audio" },
-                                     { controls.stereoTwoWay, "stereoMode" } })
+    for (auto [selector, baseId] : { std::pair { controls.stereoFourWay, "stereoMode" }, { controls.audioMode, "el8Audio" }, { controls.stereoTwoWay, "stereoMode" } })
         if (selector != nullptr)
             selector->setParameterId (slotParameterId (baseId, slot));
 
@@ -203,7 +236,7 @@ void SlotBindings::refreshOutputBinding (int slot)
 
 void SlotBindings::outputDragStarted (int slot)
 {
-    if (!controls.outComp.getToggleState() || outputBound() || outputGestureOpen)
+    if (! controls.outComp.getToggleState() || outputBound() || outputGestureOpen)
         return;
     if (auto* p = slotParameter (tree, "outputGain", slot))
     {
@@ -215,12 +248,12 @@ void SlotBindings::outputDragStarted (int slot)
 void SlotBindings::outputValueChanged (int slot)
 {
     auto& slider = controls.output.slider;
-    if (rewiring || !controls.isMouseDownOn (slider) || !controls.outComp.getToggleState() || outputBound())
+    if (rewiring || ! controls.isMouseDownOn (slider) || ! controls.outComp.getToggleState() || outputBound())
         return;
     auto* p = slotParameter (tree, "outputGain", slot);
     const auto makeup = plainValue (tree, "makeupGain", slot);
     const auto ref = plainValue (tree, "outCompRef", slot);
-    if (p == nullptr || !makeup || !ref)
+    if (p == nullptr || ! makeup || ! ref)
         return;
 
     const auto& range = p->getNormalisableRange();
@@ -238,7 +271,7 @@ void SlotBindings::outputValueChanged (int slot)
 
 void SlotBindings::outputDragEnded (int slot)
 {
-    if (!outputGestureOpen)
+    if (! outputGestureOpen)
         return;
     outputGestureOpen = false;
     if (auto* p = slotParameter (tree, "outputGain", slot))

@@ -16,44 +16,44 @@
 
 namespace
 {
-    // Rounded half away from zero, as the fixed value texts read their steps.
-    int roundHalfAway (double v) noexcept
-    {
-        return (int) std::round (v);
-    }
+// Rounded half away from zero, as the fixed value texts read their steps.
+int roundHalfAway (double v) noexcept
+{
+    return (int) std::round (v);
+}
 
-    void setUpKnob (juce::Component& plate, LabeledKnob& knob, float size, int capVariant, int dotCount)
-    {
-        knob.setKnobSize (size);
-        knob.repaint();
-        knob.capVariant = capVariant;
-        knob.repaint();
-        knob.dotCount = dotCount;
-        knob.repaint();
-        plate.addAndMakeVisible (knob);
-    }
+void setUpKnob (juce::Component& plate, LabeledKnob& knob, float size, int capVariant, int dotCount)
+{
+    knob.setKnobSize (size);
+    knob.repaint();
+    knob.capVariant = capVariant;
+    knob.repaint();
+    knob.dotCount = dotCount;
+    knob.repaint();
+    plate.addAndMakeVisible (knob);
+}
 
-    void makeToggle (juce::Button& key)
-    {
-        key.setClickingTogglesState (true);
-    }
+void makeToggle (juce::Button& key)
+{
+    key.setClickingTogglesState (true);
+}
 
-    void switchOnQuietly (juce::Button& key)
-    {
-        key.setToggleState (true, juce::dontSendNotification);
-    }
+void switchOnQuietly (juce::Button& key)
+{
+    key.setToggleState (true, juce::dontSendNotification);
+}
 } // namespace
 
 //==================================================================================================
 // Construction and teardown
 
 TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner)
-    : juce::AudioProcessorEditor (owner),
-      processor (owner),
-      bridgeMouseRelay (owner),
-      helpRelay (*this),
-      presetStore (std::make_unique<PresetStore> (owner.parameters)),
-      updateChecker (owner.getUpdateChecker())
+    : juce::AudioProcessorEditor (owner)
+    , processor (owner)
+    , bridgeMouseRelay (owner)
+    , helpRelay (*this)
+    , presetStore (std::make_unique<PresetStore> (owner.parameters))
+    , updateChecker (owner.getUpdateChecker())
 {
     // 1. The slot the controls edit: the focused one, inside the chain.
     selectedSlot = juce::jlimit (0, processor.getChainSize() - 1, processor.focusedSlot.load());
@@ -88,8 +88,7 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
 
     // 6. The needle meter and the rail meter's sources.
     plate.addAndMakeVisible (vuMeter);
-    vuMeter.setSource ([&p = processor]
-    {
+    vuMeter.setSource ([&p = processor] {
         const int f = juce::jlimit (0, 9, p.focusedSlot.load());
         return (float) p.getSlot (f).getCurrent().getMeter() * p.activity.load (std::memory_order_relaxed);
     });
@@ -167,8 +166,7 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
     timeConstantBKnob.setTickLabels (tcLabels);
     timeConstantBKnob.setValueTextFunction (tcText);
     arSelectKnob.setTickLabels ({ "FIXED", "FIX/MAN", "MANUAL" });
-    arSelectKnob.setValueTextFunction ([] (double v)
-    {
+    arSelectKnob.setValueTextFunction ([] (double v) {
         static const char* const texts[] = { "FIXED", "FIX./MAN.", "MANUAL" };
         return juce::String (texts[juce::jlimit (0, 2, roundHalfAway (v))]);
     });
@@ -214,8 +212,7 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
     for (int i = 0; i < chipCount; ++i)
     {
         auto* chip = chainChips.add (new juce::TextButton (juce::String (i + 1)));
-        chip->onClick = [this, i]
-        {
+        chip->onClick = [this, i] {
             if (! dragMoved)
                 selectSlot (i);
         };
@@ -241,8 +238,7 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
     mixerPanel = std::make_unique<brovane::MixerPanel> (processor);
     wireMixer (*mixerPanel);
     mixerPanel->onClose = [this] { mixerPanel->setVisible (false); };
-    mixerPanel->onDetach = [this]
-    {
+    mixerPanel->onDetach = [this] {
         mixerPanel->setVisible (false);
         showMixerWindow (true);
     };
@@ -334,8 +330,7 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
         plate.addAndMakeVisible (key);
         key->getProperties().set ("style", "capsule");
     }
-    const auto icon = [] (juce::Button& key, const char* name, bool flat)
-    {
+    const auto icon = [] (juce::Button& key, const char* name, bool flat) {
         key.getProperties().set ("icon", name);
         if (flat)
             key.getProperties().set ("flat", true);
@@ -386,13 +381,11 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
     nextPresetButton.onClick = [this] { stepPreset (1); };
     presetNameButton.onClick = [this] { togglePresetBrowser(); };
     savePresetButton.onClick = [this] { showSavePresetDialog(); };
-    aButton.onClick = [this]
-    {
+    aButton.onClick = [this] {
         processor.switchABSide (false);
         refreshPresetDisplay();
     };
-    bButton.onClick = [this]
-    {
+    bButton.onClick = [this] {
         processor.switchABSide (true);
         refreshPresetDisplay();
     };
@@ -681,11 +674,11 @@ void TarnelCompressorEditor::showSavePresetDialog()
     saveDialog->addButton ("Save", 1, juce::KeyPress (juce::KeyPress::returnKey));
     saveDialog->addButton ("Cancel", 0, juce::KeyPress (juce::KeyPress::escapeKey));
     juce::Component::SafePointer<TarnelCompressorEditor> safe (this);
-    saveDialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe] (int result)
-    {
-        if (safe != nullptr)
-            safe->savePresetDialogFinished (result);
-    }), false);
+    saveDialog->enterModalState (true, juce::ModalCallbackFunction::create ([safe] (int result) {
+                                     if (safe != nullptr)
+                                         safe->savePresetDialogFinished (result);
+                                 }),
+                                 false);
 }
 
 void TarnelCompressorEditor::savePresetDialogFinished (int result)

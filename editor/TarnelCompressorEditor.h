@@ -117,7 +117,8 @@ public:
     class HelpRelay : public juce::MouseListener
     {
     public:
-        explicit HelpRelay (TarnelCompressorEditor& e) : editor (e) {}
+        explicit HelpRelay (TarnelCompressorEditor& e)
+            : editor (e) {}
         void mouseMove (const juce::MouseEvent& e) override;
         void mouseEnter (const juce::MouseEvent& e) override;
         void mouseExit (const juce::MouseEvent& e) override;
@@ -132,7 +133,8 @@ public:
     class BridgeMouseRelay : public juce::MouseListener
     {
     public:
-        explicit BridgeMouseRelay (TarnelCompressorProcessor& p) : processor (p) {}
+        explicit BridgeMouseRelay (TarnelCompressorProcessor& p)
+            : processor (p) {}
         void mouseDown (const juce::MouseEvent& e) override;
 
         TarnelCompressorProcessor& processor;
@@ -363,10 +365,25 @@ public:
     // The slider bindings of the shown slot, one per parameter below; null while unbound.
     enum SlotAttachment
     {
-        inputGainAttachment, outputGainAttachment, thresholdAttachment, ratioAttachment, makeupGainAttachment,
-        kneeAttachment, attackAttachment, releaseAttachment, distortionAttachment, mixAttachment,
-        scHPFAttachment, scLPFAttachment, timeConstantAttachment, arSelectAttachment, thresholdBAttachment,
-        timeConstantBAttachment, makeupGainBAttachment, dcThresholdAttachment, dcThresholdBAttachment,
+        inputGainAttachment,
+        outputGainAttachment,
+        thresholdAttachment,
+        ratioAttachment,
+        makeupGainAttachment,
+        kneeAttachment,
+        attackAttachment,
+        releaseAttachment,
+        distortionAttachment,
+        mixAttachment,
+        scHPFAttachment,
+        scLPFAttachment,
+        timeConstantAttachment,
+        arSelectAttachment,
+        thresholdBAttachment,
+        timeConstantBAttachment,
+        makeupGainBAttachment,
+        dcThresholdAttachment,
+        dcThresholdBAttachment,
         slotAttachmentCount
     };
     std::array<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>, slotAttachmentCount> slotAttachments;

@@ -33,8 +33,7 @@ Options parseOptions (const juce::StringArray& args)
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& a = args[i];
-        const auto value = [&]() -> juce::String
-        {
+        const auto value = [&]() -> juce::String {
             if (i + 1 >= args.size())
             {
                 o.error = "missing value after " + a;
@@ -43,19 +42,32 @@ Options parseOptions (const juce::StringArray& args)
             return args[++i];
         };
 
-        if (a == "--in") o.in = value();
-        else if (a == "--out") o.out = value();
-        else if (a == "--set") o.sets.add (value());
-        else if (a == "--sidechain") o.sidechain = value();
-        else if (a == "--state-in") o.stateIn = value();
-        else if (a == "--state-out") o.stateOut = value();
-        else if (a == "--block") o.block = value().getIntValue();
-        else if (a == "--rate") o.rate = value().getDoubleValue();
-        else if (a == "--seconds") o.seconds = value().getDoubleValue();
-        else if (a == "--editor") o.editor = true;
-        else if (a.startsWith ("--")) o.error = "unknown option " + a;
-        else if (o.bundle.isEmpty()) o.bundle = a;
-        else o.error = "unexpected argument " + a;
+        if (a == "--in")
+            o.in = value();
+        else if (a == "--out")
+            o.out = value();
+        else if (a == "--set")
+            o.sets.add (value());
+        else if (a == "--sidechain")
+            o.sidechain = value();
+        else if (a == "--state-in")
+            o.stateIn = value();
+        else if (a == "--state-out")
+            o.stateOut = value();
+        else if (a == "--block")
+            o.block = value().getIntValue();
+        else if (a == "--rate")
+            o.rate = value().getDoubleValue();
+        else if (a == "--seconds")
+            o.seconds = value().getDoubleValue();
+        else if (a == "--editor")
+            o.editor = true;
+        else if (a.startsWith ("--"))
+            o.error = "unknown option " + a;
+        else if (o.bundle.isEmpty())
+            o.bundle = a;
+        else
+            o.error = "unexpected argument " + a;
 
         if (o.error.isNotEmpty())
             break;
@@ -91,7 +103,8 @@ juce::Array<juce::var> acceptedLayouts (juce::AudioPluginInstance& plugin)
                 juce::AudioProcessor::BusesLayout layout;
                 layout.inputBuses.add (in);
                 if (plugin.getBusCount (true) > 1)
-                    layout.inputBuses.add (side == 0 ? juce::AudioChannelSet::disabled() : side == 1 ? mono : stereo);
+                    layout.inputBuses.add (side == 0 ? juce::AudioChannelSet::disabled() : side == 1 ? mono
+                                                                                                     : stereo);
                 else if (side > 0)
                     continue;
                 layout.outputBuses.add (out);
@@ -254,8 +267,7 @@ int withSession (const juce::StringArray& args, const std::function<int (const O
 
 int runInfo (const juce::StringArray& args)
 {
-    return withSession (args, [] (const Options& o, PluginSession& session)
-    {
+    return withSession (args, [] (const Options& o, PluginSession& session) {
         auto& plugin = session.plugin();
         // Layouts can only be asked of an inactive plug-in; the latency is known once it is prepared.
         const auto layouts = acceptedLayouts (plugin);
@@ -295,8 +307,7 @@ int runInfo (const juce::StringArray& args)
 
 int runParams (const juce::StringArray& args)
 {
-    return withSession (args, [] (const Options& o, PluginSession& session)
-    {
+    return withSession (args, [] (const Options& o, PluginSession& session) {
         for (auto* p : session.plugin().getParameters())
             std::cout << p->getParameterIndex() << '\t' << session.idOf (*p) << '\t' << p->getName (256) << '\t'
                       << p->getDefaultValue() << '\t' << p->getText (p->getValue(), 256) << '\n';
@@ -376,8 +387,7 @@ int runRender (const juce::StringArray& args)
 
 int runBench (const juce::StringArray& args)
 {
-    return withSession (args, [] (const Options& o, PluginSession& session)
-    {
+    return withSession (args, [] (const Options& o, PluginSession& session) {
         auto& plugin = session.plugin();
         if (! configureBuses (plugin, 2, false))
             return fail ("the plug-in refused a stereo layout");
@@ -406,7 +416,11 @@ class LiveAudioThread : public juce::Thread
 {
 public:
     LiveAudioThread (juce::AudioPluginInstance& p, const juce::AudioBuffer<float>& s, double r, int b)
-        : juce::Thread ("kv5r-host audio"), plugin (p), signal (s), rate (r), block (b)
+        : juce::Thread ("kv5r-host audio")
+        , plugin (p)
+        , signal (s)
+        , rate (r)
+        , block (b)
     {
     }
 

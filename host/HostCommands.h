@@ -16,7 +16,10 @@ class PluginSession;
 // Applies "ID=VALUE" settings in natural units; an error text, or empty when all were applied.
 juce::String applySettings (PluginSession& session, const juce::StringArray& sets);
 
-namespace juce { class AudioPluginInstance; }
+namespace juce
+{
+class AudioPluginInstance;
+}
 // Restores the plug-in's state from a file (nothing for an empty path); an error text, or empty.
 juce::String loadStateFile (juce::AudioPluginInstance& plugin, const juce::String& path);
 

@@ -21,11 +21,11 @@ int main (int argc, char** argv)
         args.add (juce::String::fromUTF8 (argv[i]));
     const juce::String command = argc > 1 ? juce::String (argv[1]) : juce::String();
 
-    if (command == "info")   return runInfo (args);
+    if (command == "info") return runInfo (args);
     if (command == "params") return runParams (args);
     if (command == "render") return runRender (args);
-    if (command == "bench")  return runBench (args);
-    if (command == "run")    return runLive (args);
+    if (command == "bench") return runBench (args);
+    if (command == "run") return runLive (args);
     if (command == "snapshot") return runSnapshot (args);
 
     std::cerr << "usage: kv5r-host info|params|render|bench|run|snapshot BUNDLE [options]" << std::endl;

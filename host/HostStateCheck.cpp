@@ -17,7 +17,7 @@ juce::String checkSizePrefix (const juce::String& element, const juce::String& t
     if (prefix.isEmpty() || ! prefix.containsOnly ("0123456789") || prefix.length() > 12
         || prefix.getLargeIntValue() > mostBytes)
         return "damaged size prefix \"" + prefix.substring (0, 24) + "\" in <" + element + "> (its text holds at most "
-             + juce::String (mostBytes) + " bytes)";
+               + juce::String (mostBytes) + " bytes)";
     return {};
 }
 } // namespace

@@ -25,8 +25,7 @@ SignalResult loadSignal (const juce::String& description, double sampleRate)
     auto parts = juce::StringArray::fromTokens (description, ":", "");
     const auto kind = parts[0].toLowerCase();
 
-    const auto generated = [&] (int expectedArgs) -> bool
-    {
+    const auto generated = [&] (int expectedArgs) -> bool {
         if (parts.size() != expectedArgs + 1)
         {
             result.error = "bad signal '" + description + "'";
@@ -38,7 +37,8 @@ SignalResult loadSignal (const juce::String& description, double sampleRate)
     if (kind == "sine" || kind == "noise" || kind == "silence" || kind == "impulse")
     {
         std::vector<double> args;
-        const int expected = kind == "sine" ? 3 : kind == "silence" ? 1 : 2;
+        const int expected = kind == "sine" ? 3 : kind == "silence" ? 1
+                                                                    : 2;
         if (! generated (expected))
             return result;
         for (int i = 1; i <= expected; ++i)

@@ -30,7 +30,7 @@ struct SnapshotOptions
 {
     juce::String bundle, out, stateIn;
     juce::StringArray sets;
-    int width = 0;   // 0: the size the editor opens at
+    int width = 0;    // 0: the size the editor opens at
     int settle = 600; // ms
     juce::String error;
 };
@@ -41,8 +41,7 @@ SnapshotOptions parseSnapshotOptions (const juce::StringArray& args)
     for (int i = 0; i < args.size() && o.error.isEmpty(); ++i)
     {
         const auto& a = args[i];
-        const auto value = [&]() -> juce::String
-        {
+        const auto value = [&]() -> juce::String {
             if (i + 1 >= args.size())
             {
                 o.error = "missing value after " + a;
@@ -51,14 +50,22 @@ SnapshotOptions parseSnapshotOptions (const juce::StringArray& args)
             return args[++i];
         };
 
-        if (a == "--out") o.out = value();
-        else if (a == "--set") o.sets.add (value());
-        else if (a == "--state-in") o.stateIn = value();
-        else if (a == "--width") o.width = value().getIntValue();
-        else if (a == "--settle") o.settle = value().getIntValue();
-        else if (a.startsWith ("--")) o.error = "unknown option " + a;
-        else if (o.bundle.isEmpty()) o.bundle = a;
-        else o.error = "unexpected argument " + a;
+        if (a == "--out")
+            o.out = value();
+        else if (a == "--set")
+            o.sets.add (value());
+        else if (a == "--state-in")
+            o.stateIn = value();
+        else if (a == "--width")
+            o.width = value().getIntValue();
+        else if (a == "--settle")
+            o.settle = value().getIntValue();
+        else if (a.startsWith ("--"))
+            o.error = "unknown option " + a;
+        else if (o.bundle.isEmpty())
+            o.bundle = a;
+        else
+            o.error = "unexpected argument " + a;
     }
 
     if (o.error.isEmpty() && o.bundle.isEmpty()) o.error = "no bundle given";
@@ -83,10 +90,13 @@ juce::Image grabPixels (::Display* display, ::Window window, ::Drawable source, 
     if (xi == nullptr)
         return {};
 
-    const auto shiftOf = [] (unsigned long mask)
-    {
+    const auto shiftOf = [] (unsigned long mask) {
         int shift = 0;
-        while (mask != 0 && (mask & 1) == 0) { mask >>= 1; ++shift; }
+        while (mask != 0 && (mask & 1) == 0)
+        {
+            mask >>= 1;
+            ++shift;
+        }
         return shift;
     };
     const int shifts[3] = { shiftOf (masks[0]), shiftOf (masks[1]), shiftOf (masks[2]) };
@@ -98,9 +108,7 @@ juce::Image grabPixels (::Display* display, ::Window window, ::Drawable source, 
             for (int x = 0; x < width; ++x)
             {
                 const auto p = XGetPixel (xi, x, y);
-                data.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p & masks[0]) >> shifts[0]),
-                                                         (juce::uint8) ((p & masks[1]) >> shifts[1]),
-                                                         (juce::uint8) ((p & masks[2]) >> shifts[2])));
+                data.setPixelColour (x, y, juce::Colour ((juce::uint8) ((p & masks[0]) >> shifts[0]), (juce::uint8) ((p & masks[1]) >> shifts[1]), (juce::uint8) ((p & masks[2]) >> shifts[2])));
             }
     }
     XDestroyImage (xi);

@@ -10,63 +10,63 @@ namespace platform
 {
 namespace
 {
-    bool errorSeen = false;
+bool errorSeen = false;
 
-    int noteError (Display*, XErrorEvent*)
-    {
-        errorSeen = true;
-        return 0;
-    }
+int noteError (Display*, XErrorEvent*)
+{
+    errorSeen = true;
+    return 0;
+}
 
-    // A private connection, opened once: the checks run every refresh tick.
-    Display* display()
-    {
-        static Display* const d = XOpenDisplay (nullptr);
-        return d;
-    }
+// A private connection, opened once: the checks run every refresh tick.
+Display* display()
+{
+    static Display* const d = XOpenDisplay (nullptr);
+    return d;
+}
 
-    // One CARDINAL or WINDOW property value; false when the window has none.
-    bool readLongProperty (Display* d, Window w, Atom property, Atom type, unsigned long& value)
-    {
-        Atom actualType = None;
-        int actualFormat = 0;
-        unsigned long count = 0, remaining = 0;
-        unsigned char* data = nullptr;
-        const int status = XGetWindowProperty (d, w, property, 0, 1, False, type, &actualType, &actualFormat,
-                                               &count, &remaining, &data);
-        const bool ok = status == Success && actualType == type && actualFormat == 32 && count == 1 && data != nullptr;
-        if (ok)
-            value = *reinterpret_cast<unsigned long*> (data);
-        if (data != nullptr)
-            XFree (data);
-        return ok;
-    }
+// One CARDINAL or WINDOW property value; false when the window has none.
+bool readLongProperty (Display* d, Window w, Atom property, Atom type, unsigned long& value)
+{
+    Atom actualType = None;
+    int actualFormat = 0;
+    unsigned long count = 0, remaining = 0;
+    unsigned char* data = nullptr;
+    const int status = XGetWindowProperty (d, w, property, 0, 1, False, type, &actualType, &actualFormat,
+                                           &count, &remaining, &data);
+    const bool ok = status == Success && actualType == type && actualFormat == 32 && count == 1 && data != nullptr;
+    if (ok)
+        value = *reinterpret_cast<unsigned long*> (data);
+    if (data != nullptr)
+        XFree (data);
+    return ok;
+}
 
-    bool isSelfOrAncestor (Display* d, Window candidate, Window w)
+bool isSelfOrAncestor (Display* d, Window candidate, Window w)
+{
+    for (int depth = 0; w != None && depth < 64; ++depth)
     {
-        for (int depth = 0; w != None && depth < 64; ++depth)
-        {
-            if (w == candidate)
-                return true;
-            Window root = None, parent = None;
-            Window* children = nullptr;
-            unsigned int n = 0;
-            if (XQueryTree (d, w, &root, &parent, &children, &n) == 0)
-                return false;
-            if (children != nullptr)
-                XFree (children);
-            if (parent == root)
-                return parent == candidate;
-            w = parent;
-        }
-        return false;
+        if (w == candidate)
+            return true;
+        Window root = None, parent = None;
+        Window* children = nullptr;
+        unsigned int n = 0;
+        if (XQueryTree (d, w, &root, &parent, &children, &n) == 0)
+            return false;
+        if (children != nullptr)
+            XFree (children);
+        if (parent == root)
+            return parent == candidate;
+        w = parent;
     }
+    return false;
+}
 } // namespace
 
 bool foregroundDecision (bool activeKnown, unsigned long activeWindow, long activePid, long ownPid,
                          bool activeIsEditorOrAncestor) noexcept
 {
-    if (!activeKnown)
+    if (! activeKnown)
         return true;
     if (activeWindow == 0)
         return false;
@@ -87,7 +87,7 @@ bool processOwnsForegroundWindow (void* editorWindow)
 
     unsigned long active = 0, pid = 0;
     const bool known = activeAtom != None
-                    && readLongProperty (d, DefaultRootWindow (d), activeAtom, XA_WINDOW, active);
+                       && readLongProperty (d, DefaultRootWindow (d), activeAtom, XA_WINDOW, active);
     bool havePid = false, ours = false;
     if (known && active != 0)
     {
@@ -99,7 +99,7 @@ bool processOwnsForegroundWindow (void* editorWindow)
     XSync (d, False);
     XSetErrorHandler (previous);
     if (errorSeen) // the active window went away while we looked: not ours
-        return !known;
+        return ! known;
 
     return foregroundDecision (known, active, havePid ? (long) pid : 0, (long) getpid(), ours);
 }

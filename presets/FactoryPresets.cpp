@@ -16,7 +16,15 @@ namespace
 constexpr float na = std::numeric_limits<float>::quiet_NaN();
 constexpr int no = -1;
 
-enum Instrument { vocals, drums, bass, guitar, bus, keys };
+enum Instrument
+{
+    vocals,
+    drums,
+    bass,
+    guitar,
+    bus,
+    keys
+};
 
 constexpr uint32_t punch = 1u << 0, leveling = 1u << 1, glue = 1u << 2, crush = 1u << 3, color = 1u << 4,
                    aggression = 1u << 5, utility = 1u << 6;

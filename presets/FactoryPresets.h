@@ -13,14 +13,29 @@ namespace presets
 // Float settings of a row, in table order.
 enum FactorySetting
 {
-    setThreshold, setRatio, setAttack, setRelease, setKnee, setMix, setDistortion, setMakeupGain, setScHPF, setScLPF,
+    setThreshold,
+    setRatio,
+    setAttack,
+    setRelease,
+    setKnee,
+    setMix,
+    setDistortion,
+    setMakeupGain,
+    setScHPF,
+    setScLPF,
     numFactorySettings
 };
 
 // Switches of a row, in table order. The time-constant field stores timeConstant + 1.
 enum FactorySwitch
 {
-    swAutoRelease, swTimeConstant, swStereoMode, swOptoMode, swAllButtonsIn, swEl8Audio, swScExternal,
+    swAutoRelease,
+    swTimeConstant,
+    swStereoMode,
+    swOptoMode,
+    swAllButtonsIn,
+    swEl8Audio,
+    swScExternal,
     numFactorySwitches
 };
 
@@ -67,7 +82,7 @@ const std::array<FactoryChainPreset, numFactoryChains>& factoryChains();
 constexpr int numInstruments = 6;
 constexpr int numGoals = 7;
 constexpr int numCircuits = 9;
-const char* instrumentName (int code);      // "Vocals" .. "Keys & Other"; "" outside 0..5
-const char* goalName (int bit);             // "Punch" .. "Utility"; "" outside 0..6
-const char* presetCircuitName (int index);  // "KV-D1" .. "KV-1B"; "" outside 0..8
+const char* instrumentName (int code);     // "Vocals" .. "Keys & Other"; "" outside 0..5
+const char* goalName (int bit);            // "Punch" .. "Utility"; "" outside 0..6
+const char* presetCircuitName (int index); // "KV-D1" .. "KV-1B"; "" outside 0..8
 } // namespace presets

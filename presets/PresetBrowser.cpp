@@ -188,8 +188,7 @@ void PresetBrowser::rebuildChips()
     }
 
     const int g = (getWidth() - 36) / 3;
-    auto place = [&] (std::vector<PresetChip>& block, int top)
-    {
+    auto place = [&] (std::vector<PresetChip>& block, int top) {
         for (size_t k = 0; k < block.size(); ++k)
         {
             block[k].bounds = { 12 + (int) (k % 3) * (g + 6), top + (int) (k / 3) * 30, g, 24 };

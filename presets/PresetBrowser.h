@@ -14,8 +14,8 @@
 struct PresetChip
 {
     juce::String text;
-    int kind = 0;  // 0 circuit or "User", 1 instrument, 2 goal
-    int code = 0;  // circuit index, instrument code or goal bit; -2 for "User"
+    int kind = 0; // 0 circuit or "User", 1 instrument, 2 goal
+    int code = 0; // circuit index, instrument code or goal bit; -2 for "User"
     juce::Rectangle<int> bounds;
 };
 
@@ -70,7 +70,8 @@ public:
     class ListComp : public juce::Component
     {
     public:
-        explicit ListComp (PresetBrowser& owner) : browser (owner) {}
+        explicit ListComp (PresetBrowser& owner)
+            : browser (owner) {}
         ~ListComp() override;
         void mouseMove (const juce::MouseEvent&) override;
         void mouseExit (const juce::MouseEvent&) override;

@@ -64,8 +64,7 @@ juce::File PresetStore::presetFileFor (const juce::String& name)
 juce::var PresetStore::buildUserPresetObject() const
 {
     auto params = std::make_unique<juce::DynamicObject>();
-    auto put = [&] (const juce::String& id)
-    {
+    auto put = [&] (const juce::String& id) {
         if (auto* p = findParameter (id))
             params->setProperty (id, (double) p->getValue());
     };
@@ -177,8 +176,7 @@ bool PresetStore::renameUserPreset (int index, const juce::String& newName)
 
     const auto oldName = entry.name;
     if (favourites.contains (oldName))
-        updateFavouritesFile ([&] (juce::StringArray& list)
-        {
+        updateFavouritesFile ([&] (juce::StringArray& list) {
             if (list.contains (oldName))
             {
                 list.removeString (oldName);

@@ -64,8 +64,7 @@ const juce::StringArray& PresetStore::presetSlotIds()
 
 const juce::StringArray& PresetStore::chainParameterIds()
 {
-    static const juce::StringArray ids = []
-    {
+    static const juce::StringArray ids = [] {
         juce::StringArray list { "chainSize" };
         for (int n = 1; n <= ParameterCounts::sections; ++n)
         {

@@ -164,8 +164,7 @@ bool PresetStore::toggleFavourite (const PresetEntry& entry)
     ensureLoaded();
     const auto name = entry.name;
     const bool wasFavourite = favourites.contains (name);
-    return updateFavouritesFile ([&] (juce::StringArray& list)
-    {
+    return updateFavouritesFile ([&] (juce::StringArray& list) {
         // The in-memory list decides the direction: the user toggles what the browser shows.
         if (wasFavourite)
             list.removeString (name);

@@ -39,5 +39,5 @@ float snapAttackValue (float start, float end, float milliseconds)
 
 juce::NormalisableRange<float> makeAttackRange()
 {
-    return {0.0f, 200.0f, attackValueFromPosition, attackPositionFromValue, snapAttackValue};
+    return { 0.0f, 200.0f, attackValueFromPosition, attackPositionFromValue, snapAttackValue };
 }

@@ -7,7 +7,7 @@ float GuardedFloatParameter::getValueForText (const juce::String& text) const
     const auto& asParameter = static_cast<const juce::AudioProcessorParameter&> (*this);
     const auto natural = text.getFloatValue();
 
-    if (!std::isnan (natural))
+    if (! std::isnan (natural))
     {
         // Limiting to the range takes an infinity to the matching end.
         const auto position = convertTo0to1 (natural);

@@ -37,7 +37,8 @@ void writeSection (LegacyRoutingValues& values, int section, const std::array<do
 class ProcessorRoutingValues : public LegacyRoutingValues
 {
 public:
-    explicit ProcessorRoutingValues (juce::AudioProcessorValueTreeState& p) : parameters (p) {}
+    explicit ProcessorRoutingValues (juce::AudioProcessorValueTreeState& p)
+        : parameters (p) {}
 
     std::optional<float> read (const juce::String& id) const override
     {
@@ -59,7 +60,8 @@ private:
 class TreeRoutingValues : public LegacyRoutingValues
 {
 public:
-    explicit TreeRoutingValues (juce::ValueTree& t) : tree (t) {}
+    explicit TreeRoutingValues (juce::ValueTree& t)
+        : tree (t) {}
 
     std::optional<float> read (const juce::String& id) const override
     {

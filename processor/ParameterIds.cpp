@@ -3,8 +3,7 @@
 
 const juce::StringArray& slotParameterBaseIds()
 {
-    static const juce::StringArray ids = []
-    {
+    static const juce::StringArray ids = [] {
         juce::StringArray list;
         for (const auto& row : SlotControls::rows)
             list.add (row.baseId);

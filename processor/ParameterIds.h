@@ -12,12 +12,12 @@
 
 namespace ParameterCounts
 {
-constexpr int slots = 10;        // chain slots
-constexpr int sections = 5;      // parallel sections
-constexpr int lanes = 6;         // branch lanes per section
+constexpr int slots = 10;                              // chain slots
+constexpr int sections = 5;                            // parallel sections
+constexpr int lanes = 6;                               // branch lanes per section
 constexpr int perSlotBlock = SlotControls::numInBlock; // per-slot parameters declared in each slot block
 constexpr int perSlot = SlotControls::numRows;         // per-slot parameters including the lane
-constexpr int perSection = 15;   // drive, out, dry, six returns, six sends
+constexpr int perSection = 15;                         // drive, out, dry, six returns, six sends
 constexpr int total = 2 + slots * perSlotBlock + sections + slots + sections * perSection;
 } // namespace ParameterCounts
 

@@ -19,7 +19,7 @@ using ValueTextFunction = juce::String (*) (float value, int maximumLength);
 
 juce::ParameterID idOf (const juce::String& id)
 {
-    return {id, 0};
+    return { id, 0 };
 }
 
 std::unique_ptr<juce::RangedAudioParameter> makeFloat (const juce::String& id,
@@ -43,23 +43,23 @@ std::unique_ptr<juce::RangedAudioParameter> makeSteppedFloat (const juce::String
                                                               float defaultValue,
                                                               ValueTextFunction valueText)
 {
-    return makeFloat (id, name, {minimum, maximum, step}, defaultValue, valueText);
+    return makeFloat (id, name, { minimum, maximum, step }, defaultValue, valueText);
 }
 
 ValueTextFunction valueTextFor (SlotValueText text)
 {
     switch (text)
     {
-        case SlotValueText::none:        return nullptr;
-        case SlotValueText::decibel:     return decibelValueText;
-        case SlotValueText::ratio:       return ratioValueText;
-        case SlotValueText::percent:     return percentValueText;
+        case SlotValueText::none: return nullptr;
+        case SlotValueText::decibel: return decibelValueText;
+        case SlotValueText::ratio: return ratioValueText;
+        case SlotValueText::percent: return percentValueText;
         case SlotValueText::dcThreshold: return dcThresholdValueText;
-        case SlotValueText::attack:      return attackValueText;
-        case SlotValueText::release:     return releaseValueText;
-        case SlotValueText::character:   return characterValueText;
-        case SlotValueText::highPass:    return highPassValueText;
-        case SlotValueText::lowPass:     return lowPassValueText;
+        case SlotValueText::attack: return attackValueText;
+        case SlotValueText::release: return releaseValueText;
+        case SlotValueText::character: return characterValueText;
+        case SlotValueText::highPass: return highPassValueText;
+        case SlotValueText::lowPass: return lowPassValueText;
     }
     return nullptr;
 }
@@ -72,7 +72,7 @@ std::unique_ptr<juce::RangedAudioParameter> makeSlotParameter (const SlotControl
     switch (spec.kind)
     {
         case SlotParameterKind::linearFloat:
-            return makeFloat (id, name, {spec.minimum, spec.maximum, spec.step, spec.skew}, spec.defaultValue, valueTextFor (spec.valueText));
+            return makeFloat (id, name, { spec.minimum, spec.maximum, spec.step, spec.skew }, spec.defaultValue, valueTextFor (spec.valueText));
 
         case SlotParameterKind::attackTime:
             return makeFloat (id, name, makeAttackRange(), spec.defaultValue, valueTextFor (spec.valueText));
@@ -141,5 +141,5 @@ juce::AudioProcessorValueTreeState::ParameterLayout TarnelCompressorProcessor::c
         addSectionBlock (list, n);
 
     jassert (list.size() == static_cast<size_t> (ParameterCounts::total));
-    return {list.begin(), list.end()};
+    return { list.begin(), list.end() };
 }

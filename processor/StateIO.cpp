@@ -214,8 +214,7 @@ bool tidyElements (juce::XmlElement& element)
         return false;
 
     // The tree strips "base64:" from a name, so both spellings land on one property.
-    const auto propertyName = [] (const juce::String& attribute)
-    {
+    const auto propertyName = [] (const juce::String& attribute) {
         return attribute.startsWith ("base64:") ? attribute.substring (7) : attribute;
     };
 
@@ -316,8 +315,7 @@ juce::ValueTree fitTreeToParameters (const juce::ValueTree& loaded, juce::AudioP
 
     juce::ValueTree fitted (loaded.getType());
     fitted.copyPropertiesFrom (loaded, nullptr);
-    const auto append = [&fitted, &valueType] (const juce::String& id, float value)
-    {
+    const auto append = [&fitted, &valueType] (const juce::String& id, float value) {
         juce::ValueTree child (valueType);
         child.setProperty ("id", id, nullptr);
         child.setProperty ("value", id.startsWith ("scListen") ? 0.0f : value, nullptr);

@@ -8,21 +8,21 @@ namespace brovane
 {
 namespace
 {
-    using SkinArray = std::array<CircuitSkin, circuitSkinCount + 1>;
+using SkinArray = std::array<CircuitSkin, circuitSkinCount + 1>;
 
-    SkinArray buildSkins()
+SkinArray buildSkins()
+{
+    SkinArray skins;
+    for (size_t i = 0; i < skins.size(); ++i)
     {
-        SkinArray skins;
-        for (size_t i = 0; i < skins.size(); ++i)
-        {
-            const auto& row = circuitSkinRows[i];
-            skins[i] = {row.style, row.knobKind,
-                        juce::Colour (row.ink), juce::Colour (row.labelColour),
-                        juce::Colour (row.tickColour), juce::Colour (row.scaleColour),
-                        row.darkInk, row.hardwareKeys};
-        }
-        return skins;
+        const auto& row = circuitSkinRows[i];
+        skins[i] = { row.style, row.knobKind,
+                     juce::Colour (row.ink), juce::Colour (row.labelColour),
+                     juce::Colour (row.tickColour), juce::Colour (row.scaleColour),
+                     row.darkInk, row.hardwareKeys };
     }
+    return skins;
+}
 } // namespace
 
 const CircuitSkin* circuitSkin (int circuitIndex) noexcept
@@ -30,6 +30,6 @@ const CircuitSkin* circuitSkin (int circuitIndex) noexcept
     static const SkinArray skins = buildSkins();
     if (circuitIndex < 0 || circuitIndex >= circuitSkinCount)
         return &skins[circuitSkinCount];
-    return &skins[(size_t)circuitIndex];
+    return &skins[(size_t) circuitIndex];
 }
 } // namespace brovane

@@ -10,8 +10,7 @@ void drawEngravedText (juce::Graphics& g, const CircuitSkin& skin, const juce::S
 {
     g.setFont (font);
 
-    auto pass = [&] (juce::Colour colour, float dy)
-    {
+    auto pass = [&] (juce::Colour colour, float dy) {
         g.setColour (colour);
         g.drawText (text, area.translated (0.0f, dy), justification, true);
     };
@@ -27,9 +26,9 @@ void drawEngravedText (juce::Graphics& g, const CircuitSkin& skin, const juce::S
     }
 
     // A non-finite or negative alpha paints nothing rather than wrapping the byte.
-    const auto scaled = (float)skin.ink.getAlpha() * alpha;
+    const auto scaled = (float) skin.ink.getAlpha() * alpha;
     const auto inkAlpha = std::isfinite (scaled) ? juce::jlimit (0, 255, juce::roundToInt (scaled)) : 0;
-    pass (skin.ink.withAlpha ((juce::uint8)inkAlpha), 0.0f);
+    pass (skin.ink.withAlpha ((juce::uint8) inkAlpha), 0.0f);
 }
 
 void drawScrewHead (juce::Graphics& g, juce::Point<float> centre, float unit, float angleDegrees)

@@ -14,44 +14,44 @@ using namespace paint;
 
 namespace
 {
-    void fillTriangle (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, juce::Point<float> c)
-    {
-        juce::Path p;
-        p.addTriangle (a, b, c);
-        g.fillPath (p);
-    }
+void fillTriangle (juce::Graphics& g, juce::Point<float> a, juce::Point<float> b, juce::Point<float> c)
+{
+    juce::Path p;
+    p.addTriangle (a, b, c);
+    g.fillPath (p);
+}
 
-    int labelWeight (int ownDefault)
-    {
-        return keyLabelWeightOverride > 0 ? keyLabelWeightOverride : ownDefault;
-    }
+int labelWeight (int ownDefault)
+{
+    return keyLabelWeightOverride > 0 ? keyLabelWeightOverride : ownDefault;
+}
 
-    juce::Path insetOutline (juce::Rectangle<float> area, float cornerRadius)
-    {
-        juce::Path p;
-        p.addRoundedRectangle (area.getX() + 0.5f, area.getY() + 0.5f,
-                               juce::jmax (area.getWidth() - 1.0f, 0.0f),
-                               juce::jmax (area.getHeight() - 1.0f, 0.0f), cornerRadius);
-        return p;
-    }
+juce::Path insetOutline (juce::Rectangle<float> area, float cornerRadius)
+{
+    juce::Path p;
+    p.addRoundedRectangle (area.getX() + 0.5f, area.getY() + 0.5f,
+                           juce::jmax (area.getWidth() - 1.0f, 0.0f),
+                           juce::jmax (area.getHeight() - 1.0f, 0.0f), cornerRadius);
+    return p;
+}
 
-    juce::Rectangle<int> roundedRect (float x, float y, float w, float h)
-    {
-        return {juce::roundToInt (x), juce::roundToInt (y),
-                juce::jmax (0, juce::roundToInt (w)), juce::jmax (0, juce::roundToInt (h))};
-    }
+juce::Rectangle<int> roundedRect (float x, float y, float w, float h)
+{
+    return { juce::roundToInt (x), juce::roundToInt (y),
+             juce::jmax (0, juce::roundToInt (w)), juce::jmax (0, juce::roundToInt (h)) };
+}
 
-    void drawLowerRightShade (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius, float alpha)
-    {
-        juce::Graphics::ScopedSaveState saved (g);
-        juce::Path wedge;
-        wedge.addTriangle (area.getRight() + 2.0f, area.getY() - 2.0f,
-                           area.getRight() + 2.0f, area.getBottom() + 2.0f,
-                           area.getX() - 2.0f, area.getBottom() + 2.0f);
-        g.reduceClipRegion (wedge);
-        g.setColour (blackAt (alpha));
-        g.strokePath (insetOutline (area, cornerRadius), juce::PathStrokeType (1.0f));
-    }
+void drawLowerRightShade (juce::Graphics& g, juce::Rectangle<float> area, float cornerRadius, float alpha)
+{
+    juce::Graphics::ScopedSaveState saved (g);
+    juce::Path wedge;
+    wedge.addTriangle (area.getRight() + 2.0f, area.getY() - 2.0f,
+                       area.getRight() + 2.0f, area.getBottom() + 2.0f,
+                       area.getX() - 2.0f, area.getBottom() + 2.0f);
+    g.reduceClipRegion (wedge);
+    g.setColour (blackAt (alpha));
+    g.strokePath (insetOutline (area, cornerRadius), juce::PathStrokeType (1.0f));
+}
 } // namespace
 
 void drawKeyLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area)
@@ -59,7 +59,7 @@ void drawKeyLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<
     const auto arrow = keyLabelArrow;
     const bool knownArrow = arrow == 1 || arrow == -1 || arrow == 2 || arrow == -2;
 
-    if (!knownArrow)
+    if (! knownArrow)
     {
         if (g.getCurrentFont().getStringWidthFloat (text) > area.getWidth())
             g.drawFittedText (text, area.toNearestInt(), juce::Justification::centred, 2, 1.0f);
@@ -73,30 +73,29 @@ void drawKeyLabel (juce::Graphics& g, const juce::String& text, juce::Rectangle<
     const auto d = 0.22f * b;
     const auto top = area.getCentreY() - (b + c + d) * 0.5f;
     const auto cx = area.getCentreX();
-    auto textAt = [&] (float y)
-    {
+    auto textAt = [&] (float y) {
         g.drawText (text, juce::Rectangle<float> (area.getX(), y, area.getWidth(), juce::jmax (b, 0.0f)),
                     juce::Justification::centred, true);
     };
 
     if (arrow == 1)
     {
-        fillTriangle (g, {cx - 0.475f * b, top + c}, {cx + 0.475f * b, top + c}, {cx, top});
+        fillTriangle (g, { cx - 0.475f * b, top + c }, { cx + 0.475f * b, top + c }, { cx, top });
         textAt (top + c + d);
     }
     else if (arrow == -1)
     {
         textAt (top);
-        fillTriangle (g, {cx - 0.475f * b, top + b + d}, {cx + 0.475f * b, top + b + d}, {cx, top + b + d + c});
+        fillTriangle (g, { cx - 0.475f * b, top + b + d }, { cx + 0.475f * b, top + b + d }, { cx, top + b + d + c });
     }
     else
     {
         const auto t = top + (c - 0.8f * b) * 0.5f;
         const auto hw = 0.31f * b;
         if (arrow == 2)
-            fillTriangle (g, {cx - hw, t}, {cx - hw, t + 0.8f * b}, {cx + hw, t + 0.4f * b});
+            fillTriangle (g, { cx - hw, t }, { cx - hw, t + 0.8f * b }, { cx + hw, t + 0.4f * b });
         else
-            fillTriangle (g, {cx + hw, t}, {cx + hw, t + 0.8f * b}, {cx - hw, t + 0.4f * b});
+            fillTriangle (g, { cx + hw, t }, { cx + hw, t + 0.8f * b }, { cx - hw, t + 0.4f * b });
         textAt (top + c + d);
     }
 }
@@ -129,10 +128,10 @@ void drawKeyBody (juce::Graphics& g, juce::Rectangle<float> area, float r, float
 
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
 
-    if (!sunken)
+    if (! sunken)
     {
         g.setGradientFill (vertical (area, whiteAt (0.12f * a), blackAt (0.14f * a),
-                                     {{0.5, juce::Colours::transparentWhite}}));
+                                     { { 0.5, juce::Colours::transparentWhite } }));
         g.fillRect (area);
 
         const auto sx = x + 0.5f * w, sy = y + 0.22f * h;
@@ -146,7 +145,7 @@ void drawKeyBody (juce::Graphics& g, juce::Rectangle<float> area, float r, float
     else
     {
         g.setGradientFill (vertical (area, whiteAt (0.065f * a), juce::Colours::transparentBlack,
-                                     {{0.5, juce::Colours::transparentWhite}}));
+                                     { { 0.5, juce::Colours::transparentWhite } }));
         g.fillRect (area);
         drawKeyHighlight (g, area, r, 0.045f * a);
         drawLowerRightShade (g, area, r, 0.065f * a);
@@ -167,20 +166,19 @@ void drawHardwareKey (juce::Graphics& g, juce::Rectangle<float> area, const juce
                                        juce::jmax (a.getWidth() - 3.0f, 0.0f),
                                        juce::jmax (a.getHeight() - 3.0f, 0.0f));
 
-    auto pressedShadows = [&] (float topAlpha, float leftAlpha)
-    {
+    auto pressedShadows = [&] (float topAlpha, float leftAlpha) {
         topShadow (g, face, 3.0f, blackAt (topAlpha), 2.0f);
         leftShadow (g, face, 3.0f, blackAt (leftAlpha), 2.0f);
     };
 
-    if (!lit)
+    if (! lit)
     {
         if (light)
             g.setGradientFill (vertical (face, juce::Colour (0xffd6d6d7), juce::Colour (0xffb6b6b8),
-                                         {{0.35, juce::Colour (0xffd0d0d1)}, {0.7, juce::Colour (0xffc7c7c8)}}));
+                                         { { 0.35, juce::Colour (0xffd0d0d1) }, { 0.7, juce::Colour (0xffc7c7c8) } }));
         else
             g.setGradientFill (vertical (face, juce::Colour (0xffc6c6cb), juce::Colour (0xff85858b),
-                                         {{0.35, juce::Colour (0xffb6b6bb)}, {0.7, juce::Colour (0xffa0a0a6)}}));
+                                         { { 0.35, juce::Colour (0xffb6b6bb) }, { 0.7, juce::Colour (0xffa0a0a6) } }));
         g.fillRoundedRectangle (face, 2.0f);
         drawKeyBody (g, face, 2.0f, 1.0f, false);
         g.setColour (whiteAt (0.55f));
@@ -191,7 +189,7 @@ void drawHardwareKey (juce::Graphics& g, juce::Rectangle<float> area, const juce
     else if (cream)
     {
         g.setGradientFill (vertical (face, juce::Colour (0xfffefefd), juce::Colour (0xffd8d5cd),
-                                     {{0.45, juce::Colour (0xfff4f2ec)}}));
+                                     { { 0.45, juce::Colour (0xfff4f2ec) } }));
         g.fillRoundedRectangle (face, 2.0f);
         drawKeyBody (g, face, 2.0f, 0.6f, false);
         pressedShadows (0.28f, 0.2f);
@@ -208,7 +206,7 @@ void drawHardwareKey (juce::Graphics& g, juce::Rectangle<float> area, const juce
     }
 
     g.setFont (getFont (fontSize / 1.22f, labelWeight (500)));
-    g.setColour (whiteAt (lit && !cream ? 0.3f : 0.55f));
+    g.setColour (whiteAt (lit && ! cream ? 0.3f : 0.55f));
     drawKeyLabel (g, text, face);
     g.setColour (juce::Colour (cream ? 0xff4a4a4c : (lit ? 0xff1e1e20 : 0xff2a2a2c)));
     drawKeyLabel (g, text, face.translated (0.0f, -1.0f));
@@ -271,10 +269,10 @@ void drawLampKey (juce::Graphics& g, juce::Rectangle<float>& area, const juce::S
         }
         if (warm)
             g.setGradientFill (vertical (r, juce::Colour (0xff2f2f34), juce::Colour (0xff161618),
-                                         {{0.35, juce::Colour (0xff29292d)}, {0.7, juce::Colour (0xff202023)}}));
+                                         { { 0.35, juce::Colour (0xff29292d) }, { 0.7, juce::Colour (0xff202023) } }));
         else
             g.setGradientFill (vertical (r, juce::Colour (0xff2a2a2f), juce::Colour (0xff111113),
-                                         {{0.35, juce::Colour (0xff242428)}, {0.7, juce::Colour (0xff1b1b1e)}}));
+                                         { { 0.35, juce::Colour (0xff242428) }, { 0.7, juce::Colour (0xff1b1b1e) } }));
         g.fillRoundedRectangle (r, radius);
         drawKeyBody (g, r, radius, 1.0f, true);
         if (bezel <= 0.0f)

@@ -7,7 +7,7 @@
 
 namespace brovane
 {
-inline constexpr std::array<float, 18> filmstripDrawFactors{
+inline constexpr std::array<float, 18> filmstripDrawFactors {
     0.0f,    // 0
     1.556f,  // 1
     1.35f,   // 2

@@ -15,20 +15,20 @@ namespace brovane::knobpaint
 // Alpha byte of a float alpha: 0 at or below 0, 255 at or above 1, else rounded.
 inline juce::uint8 alphaByte (float f) noexcept
 {
-    if (!(f > 0.0f))
+    if (! (f > 0.0f))
         return 0;
     if (f >= 1.0f)
         return 255;
-    return (juce::uint8)std::min (255, (int)std::lround (f * 255.0f));
+    return (juce::uint8) std::min (255, (int) std::lround (f * 255.0f));
 }
 
 inline juce::Colour black (int a) noexcept
 {
-    return juce::Colour ((juce::uint8)0, (juce::uint8)0, (juce::uint8)0, (juce::uint8)a);
+    return juce::Colour ((juce::uint8) 0, (juce::uint8) 0, (juce::uint8) 0, (juce::uint8) a);
 }
 inline juce::Colour white (int a) noexcept
 {
-    return juce::Colour ((juce::uint8)255, (juce::uint8)255, (juce::uint8)255, (juce::uint8)a);
+    return juce::Colour ((juce::uint8) 255, (juce::uint8) 255, (juce::uint8) 255, (juce::uint8) a);
 }
 inline juce::Colour blackF (float a) noexcept
 {
@@ -58,7 +58,7 @@ struct KnobFrame
     float u() const noexcept { return s / 86.0f; }
     float x (float dx) const noexcept { return cx + dx * s; }
     float y (float dy) const noexcept { return cy + dy * s; }
-    juce::Point<float> at (float dx, float dy) const noexcept { return {x (dx), y (dy)}; }
+    juce::Point<float> at (float dx, float dy) const noexcept { return { x (dx), y (dy) }; }
 
     // Circle of diameter d (units of s) centred at the offset (dx, dy).
     juce::Rectangle<float> disc (float d, float dx = 0.0f, float dy = 0.0f) const noexcept
@@ -69,7 +69,7 @@ struct KnobFrame
     juce::Rectangle<float> ellipse (float w, float h, float dx = 0.0f, float dy = 0.0f) const noexcept
     {
         const auto ww = std::max (0.0f, w * s), hh = std::max (0.0f, h * s);
-        return {x (dx) - ww * 0.5f, y (dy) - hh * 0.5f, ww, hh};
+        return { x (dx) - ww * 0.5f, y (dy) - hh * 0.5f, ww, hh };
     }
 
     juce::Rectangle<float> capSquare() const noexcept { return disc (1.0f); }

@@ -11,43 +11,43 @@ using namespace knobpaint;
 
 namespace
 {
-    bool isFilmstripKind (int kind) noexcept
-    {
-        return kind >= 0 && kind < (int)filmstripDrawFactors.size() && filmstripDrawFactors[(size_t)kind] > 0.0f;
-    }
+bool isFilmstripKind (int kind) noexcept
+{
+    return kind >= 0 && kind < (int) filmstripDrawFactors.size() && filmstripDrawFactors[(size_t) kind] > 0.0f;
+}
 
-    bool hasPixels (const juce::Image* image) noexcept
-    {
-        return image != nullptr && image->isValid() && image->getWidth() > 0 && image->getHeight() > 0;
-    }
+bool hasPixels (const juce::Image* image) noexcept
+{
+    return image != nullptr && image->isValid() && image->getWidth() > 0 && image->getHeight() > 0;
+}
 
-    // Images are drawn at full opacity whatever colour the caller left set (the framework
-    // composites images with the current colour's opacity).
-    void drawImageInto (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area)
-    {
-        g.setOpacity (1.0f);
-        g.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
-    }
+// Images are drawn at full opacity whatever colour the caller left set (the framework
+// composites images with the current colour's opacity).
+void drawImageInto (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> area)
+{
+    g.setOpacity (1.0f);
+    g.drawImage (image, area, juce::RectanglePlacement::stretchToFit);
+}
 
-    void drawUnrotatedDialArt (juce::Graphics& g, const juce::Image* art, juce::Rectangle<float> box, float s, bool stepped)
-    {
-        if (!hasPixels (art))
-            return;
-        g.saveState();
-        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
-        drawImageInto (g, *art, dialImageArea (box, s, stepped));
-        g.restoreState();
-    }
+void drawUnrotatedDialArt (juce::Graphics& g, const juce::Image* art, juce::Rectangle<float> box, float s, bool stepped)
+{
+    if (! hasPixels (art))
+        return;
+    g.saveState();
+    g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+    drawImageInto (g, *art, dialImageArea (box, s, stepped));
+    g.restoreState();
+}
 
-    void drawIndexMark (juce::Graphics& g, const KnobFrame& k)
-    {
-        const auto iw = std::max (0.036f * k.s, 2.0f);
-        const juce::Rectangle<float> mark (k.cx - iw * 0.5f, k.y (-0.768f), iw, std::max (0.0f, 0.102f * k.s));
-        g.setColour (whiteF (0.35f));
-        g.fillRoundedRectangle (mark.translated (0.8f, 0.8f), 1.0f);
-        g.setColour (argb (0xff1a1a1a));
-        g.fillRoundedRectangle (mark, 1.0f);
-    }
+void drawIndexMark (juce::Graphics& g, const KnobFrame& k)
+{
+    const auto iw = std::max (0.036f * k.s, 2.0f);
+    const juce::Rectangle<float> mark (k.cx - iw * 0.5f, k.y (-0.768f), iw, std::max (0.0f, 0.102f * k.s));
+    g.setColour (whiteF (0.35f));
+    g.fillRoundedRectangle (mark.translated (0.8f, 0.8f), 1.0f);
+    g.setColour (argb (0xff1a1a1a));
+    g.fillRoundedRectangle (mark, 1.0f);
+}
 } // namespace
 
 int filmstripFrameCount (const juce::Image& strip) noexcept
@@ -58,15 +58,15 @@ int filmstripFrameCount (const juce::Image& strip) noexcept
 int filmstripFrameIndex (float angleRadians, int frameCount) noexcept
 {
     const auto last = std::max (1, frameCount) - 1;
-    const auto degrees = (double)angleRadians * 180.0 / juce::MathConstants<double>::pi;
-    const auto position = (degrees + 135.0) / 270.0 * (double)last;
+    const auto degrees = (double) angleRadians * 180.0 / juce::MathConstants<double>::pi;
+    const auto position = (degrees + 135.0) / 270.0 * (double) last;
 
     // NaN shows the lowest frame; clamping before rounding keeps huge angles in range.
-    if (!(position > 0.0))
+    if (! (position > 0.0))
         return 0;
-    if (position >= (double)last)
+    if (position >= (double) last)
         return last;
-    return juce::jlimit (0, last, (int)std::lround (position));
+    return juce::jlimit (0, last, (int) std::lround (position));
 }
 
 float dialAngleDegrees (float angleRadians) noexcept
@@ -78,22 +78,22 @@ float dialAngleDegrees (float angleRadians) noexcept
 juce::Rectangle<float> dialImageArea (juce::Rectangle<float> box, float s, bool stepped) noexcept
 {
     const auto f = std::max (0.0f, dialImageScale * s * (stepped ? steppedDialScale : 1.0f));
-    return {box.getCentreX() - f * 0.5f + dialImageOffsetX * f,
-            box.getCentreY() - f * 0.5f + dialImageOffsetY * f, f, f};
+    return { box.getCentreX() - f * 0.5f + dialImageOffsetX * f,
+             box.getCentreY() - f * 0.5f + dialImageOffsetY * f, f, f };
 }
 
 juce::Rectangle<int> filmstripFrameArea (int kind, juce::Rectangle<float> box, float s, float artScale) noexcept
 {
-    if (!isFilmstripKind (kind))
+    if (! isFilmstripKind (kind))
         return {};
 
-    auto d = s * filmstripDrawFactors[(size_t)kind];
+    auto d = s * filmstripDrawFactors[(size_t) kind];
     if (kind == 11 || kind == 12)
         d *= artScale;
     d = std::max (0.0f, d);
 
-    return {(int)std::lround (box.getCentreX() - d * 0.5f), (int)std::lround (box.getCentreY() - d * 0.5f),
-            (int)std::lround (d), (int)std::lround (d)};
+    return { (int) std::lround (box.getCentreX() - d * 0.5f), (int) std::lround (box.getCentreY() - d * 0.5f),
+             (int) std::lround (d), (int) std::lround (d) };
 }
 
 void drawKnobBackLayer (juce::Graphics& g, int kind, juce::Rectangle<float> box, float s, const juce::Image* backArt)
@@ -188,7 +188,7 @@ void drawKnobPointerOverlay (juce::Graphics& g, juce::Rectangle<float> box, floa
 
     for (int i = 0; i < 6; ++i)
     {
-        const auto phi = juce::degreesToRadians (60.0f * (float)i - 7.5f - theta);
+        const auto phi = juce::degreesToRadians (60.0f * (float) i - 7.5f - theta);
         const auto hx = k.cx + rho * std::cos (phi);
         const auto hy = k.cy - rho * std::sin (phi);
         const auto light = std::cos (phi - juce::degreesToRadians (130.6f));
@@ -199,15 +199,15 @@ void drawKnobPointerOverlay (juce::Graphics& g, juce::Rectangle<float> box, floa
         ScopedEllipseClip clip (g, hole);
         g.setColour (juce::Colour::fromFloatRGBA (v, v, std::max (v - 0.016f, 0.0f), 0.92f));
         g.fillEllipse (hole);
-        g.setGradientFill (linear ({hx - 0.72f * h, hy - 0.72f * h}, {hx + 0.45f * h, hy + 0.45f * h},
-                                   {{0.0, blackF ((1.0f - 0.78f * e) * 0.38f)}, {1.0, black (0)}}));
+        g.setGradientFill (linear ({ hx - 0.72f * h, hy - 0.72f * h }, { hx + 0.45f * h, hy + 0.45f * h },
+                                   { { 0.0, blackF ((1.0f - 0.78f * e) * 0.38f) }, { 1.0, black (0) } }));
         g.fillEllipse (hole);
-        g.setGradientFill (linear ({hx + 0.75f * h, hy + 0.75f * h}, {hx - 0.15f * h, hy - 0.15f * h},
-                                   {{0.0, whiteF (0.2f * e + 0.1f)}, {1.0, white (0)}}));
+        g.setGradientFill (linear ({ hx + 0.75f * h, hy + 0.75f * h }, { hx - 0.15f * h, hy - 0.15f * h },
+                                   { { 0.0, whiteF (0.2f * e + 0.1f) }, { 1.0, white (0) } }));
         g.fillEllipse (hole);
         const auto rimD = std::max (0.0f, 2.0f * h - 0.6f);
         g.setColour (blackF ((1.0f - 0.85f * e) * 0.2f));
-        g.drawEllipse ({hx - rimD * 0.5f, hy - rimD * 0.5f, rimD, rimD}, std::max (0.1f * h, 0.8f));
+        g.drawEllipse ({ hx - rimD * 0.5f, hy - rimD * 0.5f, rimD, rimD }, std::max (0.1f * h, 0.8f));
     }
 }
 } // namespace brovane

@@ -61,7 +61,7 @@ juce::Rectangle<float> drawInsetWindow (juce::Graphics& g, juce::Rectangle<float
     g.setColour (juce::Colour (0xff0a0a0b));
     g.fillRoundedRectangle (juce::Rectangle<float> (X, Y, W, H - lip), 3.0f);
 
-    return {X + 1.5f, Y + 1.5f, juce::jmax (W - 3.0f, 0.0f), juce::jmax (H - lip - 3.0f, 0.0f)};
+    return { X + 1.5f, Y + 1.5f, juce::jmax (W - 3.0f, 0.0f), juce::jmax (H - lip - 3.0f, 0.0f) };
 }
 
 void drawStepWindow (juce::Graphics& g, juce::Rectangle<float> area, const juce::String& text,

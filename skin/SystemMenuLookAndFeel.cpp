@@ -41,8 +41,8 @@ void SystemMenuLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Re
     }
 
     const auto itemColour = juce::Colour (isActive ? 0xff1d1d1f : 0xff9a9a9c);
-    const auto cy = (float)y + (float)h * 0.5f;
-    const auto fx = (float)x;
+    const auto cy = (float) y + (float) h * 0.5f;
+    const auto fx = (float) x;
 
     if (isTicked)
     {
@@ -61,7 +61,7 @@ void SystemMenuLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Re
 
     if (hasSubMenu)
     {
-        const auto right = fx + (float)w;
+        const auto right = fx + (float) w;
         juce::Path arrow;
         arrow.startNewSubPath (right - 16.5f, cy - 4.0f);
         arrow.lineTo (right - 12.5f, cy);
@@ -95,7 +95,7 @@ void SystemMenuLookAndFeel::getIdealPopupMenuItemSizeWithOptions (const juce::St
 
     // The float width truncated: the framework's integer width would round it up.
     idealHeight = 26;
-    idealWidth = (int)getPopupMenuFont().getStringWidthFloat (text) + 56;
+    idealWidth = (int) getPopupMenuFont().getStringWidthFloat (text) + 56;
 }
 
 int SystemMenuLookAndFeel::getPopupMenuBorderSizeWithOptions (const juce::PopupMenu::Options&)

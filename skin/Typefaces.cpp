@@ -13,21 +13,22 @@ namespace brovane
 {
 namespace
 {
-    struct EmbeddedFaces
-    {
-        juce::Typeface::Ptr regular;
-        juce::Typeface::Ptr bold;
-    };
+struct EmbeddedFaces
+{
+    juce::Typeface::Ptr regular;
+    juce::Typeface::Ptr bold;
+};
 
-    const EmbeddedFaces& embeddedFaces()
-    {
-        static const EmbeddedFaces faces{
-            juce::Typeface::createSystemTypefaceFor (kv5r_fonts::texgyreherosregular_otf,
-                                                     (size_t)kv5r_fonts::texgyreherosregular_otfSize),
-            juce::Typeface::createSystemTypefaceFor (kv5r_fonts::texgyreherosbold_otf,
-                                                     (size_t)kv5r_fonts::texgyreherosbold_otfSize)};
-        return faces;
-    }
+const EmbeddedFaces& embeddedFaces()
+{
+    static const EmbeddedFaces faces {
+        juce::Typeface::createSystemTypefaceFor (kv5r_fonts::texgyreherosregular_otf,
+                                                 (size_t) kv5r_fonts::texgyreherosregular_otfSize),
+        juce::Typeface::createSystemTypefaceFor (kv5r_fonts::texgyreherosbold_otf,
+                                                 (size_t) kv5r_fonts::texgyreherosbold_otfSize)
+    };
+    return faces;
+}
 } // namespace
 
 juce::Typeface::Ptr getRegularTypeface()

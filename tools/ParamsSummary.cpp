@@ -29,7 +29,7 @@ juce::String groupOf (const juce::String& id)
         return "section " + id.fromFirstOccurrenceOf ("section", false, false).retainCharacters ("0123456789").substring (0, 1);
 
     const auto base = slotParameterBaseId (id);
-    if (!slotParameterBaseIds().contains (base))
+    if (! slotParameterBaseIds().contains (base))
         return "other";
     if (base == "slotLane")
         return "slot lanes";
@@ -100,7 +100,7 @@ void printSummary (const juce::Array<juce::AudioProcessorParameter*>& params)
         const auto name = groupOf (id);
 
         if (groups.empty() || groups.back().name != name)
-            groups.push_back ({name, 0, pos, pos, id, id});
+            groups.push_back ({ name, 0, pos, pos, id, id });
 
         auto& g = groups.back();
         ++g.count;
@@ -114,13 +114,10 @@ void printSummary (const juce::Array<juce::AudioProcessorParameter*>& params)
         choices += kind == "choice";
     }
 
-    auto left = [] (const juce::String& text, int width)
-    { return text.paddedRight (' ', width); };
-    auto right = [] (const juce::String& text, int width)
-    { return text.paddedLeft (' ', width); };
+    auto left = [] (const juce::String& text, int width) { return text.paddedRight (' ', width); };
+    auto right = [] (const juce::String& text, int width) { return text.paddedLeft (' ', width); };
     auto row = [&] (const juce::String& group, const juce::String& count, const juce::String& firstId,
-                    const juce::String& firstPos, const juce::String& lastId, const juce::String& lastPos)
-    {
+                    const juce::String& firstPos, const juce::String& lastId, const juce::String& lastPos) {
         std::cout << left (group, 16) << right (count, 6) << "  " << left (firstId, 20) << right (firstPos, 4)
                   << "  " << left (lastId, 20) << right (lastPos, 4) << '\n';
     };

@@ -3,22 +3,22 @@
 #include "UpdateVersion.h"
 
 #ifndef KV5R_RELEASE_HOST
- #define KV5R_RELEASE_HOST ""
+#define KV5R_RELEASE_HOST ""
 #endif
 
 namespace tnl::upd
 {
 namespace
 {
-    // "scheme://authority" of an absolute address, or empty.
-    juce::String originOf (const juce::String& url)
-    {
-        const int schemeEnd = url.indexOf ("://");
-        if (schemeEnd <= 0)
-            return {};
-        const int pathStart = url.indexOfAnyOf ("/?#", schemeEnd + 3);
-        return pathStart < 0 ? url : url.substring (0, pathStart);
-    }
+// "scheme://authority" of an absolute address, or empty.
+juce::String originOf (const juce::String& url)
+{
+    const int schemeEnd = url.indexOf ("://");
+    if (schemeEnd <= 0)
+        return {};
+    const int pathStart = url.indexOfAnyOf ("/?#", schemeEnd + 3);
+    return pathStart < 0 ? url : url.substring (0, pathStart);
+}
 } // namespace
 
 juce::String buildReleaseHost()

@@ -12,17 +12,17 @@ namespace tnl::upd
 {
 namespace
 {
-    constexpr juce::int64 checkInterval = 86400000;     // 24 hours after a successful query
-    constexpr juce::int64 attemptInterval = 21600000;   // 6 hours after any attempt
-    constexpr juce::int64 knownUpdateLifetime = 604800000; // 7 days
+constexpr juce::int64 checkInterval = 86400000;        // 24 hours after a successful query
+constexpr juce::int64 attemptInterval = 21600000;      // 6 hours after any attempt
+constexpr juce::int64 knownUpdateLifetime = 604800000; // 7 days
 
-    // True while fewer than interval ms have passed since then. A time in the future (the
-    // clock was set back) counts as long past, so it never blocks.
-    bool isWithin (juce::int64 now, juce::int64 then, juce::int64 interval)
-    {
-        const auto elapsed = now - then;
-        return elapsed >= 0 && elapsed < interval;
-    }
+// True while fewer than interval ms have passed since then. A time in the future (the
+// clock was set back) counts as long past, so it never blocks.
+bool isWithin (juce::int64 now, juce::int64 then, juce::int64 interval)
+{
+    const auto elapsed = now - then;
+    return elapsed >= 0 && elapsed < interval;
+}
 } // namespace
 
 UpdateChecker::Options UpdateChecker::Options::standard()
@@ -161,38 +161,38 @@ void UpdateChecker::handleAsyncUpdate()
     if (openInstallerPending.exchange (false))
         openInstaller();
 
-    // GCC 12 takes the framework's iterator bookkeeping for a dangling pointer; it is not.
+        // GCC 12 takes the framework's iterator bookkeeping for a dangling pointer; it is not.
 #if defined(__GNUC__) && ! defined(__clang__)
- #pragma GCC diagnostic push
- #pragma GCC diagnostic ignored "-Wdangling-pointer"
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdangling-pointer"
 #endif
     listeners.call ([] (Listener& l) { l.updateCheckerChanged(); });
 #if defined(__GNUC__) && ! defined(__clang__)
- #pragma GCC diagnostic pop
+#pragma GCC diagnostic pop
 #endif
 }
 
 namespace
 {
-    // A spin lock rather than a mutex: it is taken only briefly, by processor constructors.
-    std::atomic<int> sharedLockFlag { 0 };
-    std::weak_ptr<UpdateChecker> sharedChecker;
+// A spin lock rather than a mutex: it is taken only briefly, by processor constructors.
+std::atomic<int> sharedLockFlag { 0 };
+std::weak_ptr<UpdateChecker> sharedChecker;
 
-    struct SpinLockGuard
+struct SpinLockGuard
+{
+    SpinLockGuard()
     {
-        SpinLockGuard()
+        for (int attempt = 0;; ++attempt)
         {
-            for (int attempt = 0;; ++attempt)
-            {
-                int expected = 0;
-                if (sharedLockFlag.compare_exchange_weak (expected, 1, std::memory_order_acquire))
-                    return;
-                if (attempt >= 20)
-                    std::this_thread::yield();
-            }
+            int expected = 0;
+            if (sharedLockFlag.compare_exchange_weak (expected, 1, std::memory_order_acquire))
+                return;
+            if (attempt >= 20)
+                std::this_thread::yield();
         }
-        ~SpinLockGuard() { sharedLockFlag.store (0, std::memory_order_release); }
-    };
+    }
+    ~SpinLockGuard() { sharedLockFlag.store (0, std::memory_order_release); }
+};
 } // namespace
 
 std::shared_ptr<UpdateChecker> getSharedUpdateChecker()

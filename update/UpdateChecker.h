@@ -39,17 +39,17 @@ public:
     // own folders, clock, server and deadlines.
     struct Options
     {
-        juce::File dataFolder;                   // holds "update.json"
-        juce::String releaseHost;                // "https://host[:port]"; empty: no service
-        bool loopbackHttp = false;               // tests only: allow http to 127.0.0.1
-        std::function<juce::int64()> clock;      // ms since 1970
-        juce::File downloadFolder;               // empty: ~/Downloads when writable, else temp
+        juce::File dataFolder;              // holds "update.json"
+        juce::String releaseHost;           // "https://host[:port]"; empty: no service
+        bool loopbackHttp = false;          // tests only: allow http to 127.0.0.1
+        std::function<juce::int64()> clock; // ms since 1970
+        juce::File downloadFolder;          // empty: ~/Downloads when writable, else temp
         std::vector<tnl::platform::PackageKey> trustedKeys;
         std::function<bool (const juce::File&)> startInstaller;
         std::function<bool (const juce::URL&)> openBrowser;
         int queryConnectMs = 8000, queryDeadlineMs = 20000;
         int downloadConnectMs = 15000, downloadStallMs = 30000, downloadDeadlineMs = 3600000;
-        std::function<void()> onRunReturned;     // tests: the worker's run returned by itself
+        std::function<void()> onRunReturned; // tests: the worker's run returned by itself
 
         // The roaming data folder "Brovane/KV-5R", the build's release host, the system clock,
         // the pinned keys, the platform's installer start and the default browser.

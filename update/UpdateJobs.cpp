@@ -18,27 +18,27 @@ namespace tnl::upd
 {
 namespace
 {
-    constexpr juce::int64 minimumInstallerBytes = 1048576;     // 1 MiB
-    constexpr juce::int64 maximumInstallerBytes = 1073741824;  // 1 GiB
-    constexpr int maximumReplyBytes = 65536;
+constexpr juce::int64 minimumInstallerBytes = 1048576;    // 1 MiB
+constexpr juce::int64 maximumInstallerBytes = 1073741824; // 1 GiB
+constexpr int maximumReplyBytes = 65536;
 
-    const juce::String unreachableMessage ("Could not reach the update server");
-    const juce::String downloadFailedMessage ("Download failed");
-    const juce::String invalidPackageMessage ("The downloaded package is not a valid Brovane installer");
+const juce::String unreachableMessage ("Could not reach the update server");
+const juce::String downloadFailedMessage ("Download failed");
+const juce::String invalidPackageMessage ("The downloaded package is not a valid Brovane installer");
 
-    bool isRedirect (int status)
-    {
-        return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
-    }
+bool isRedirect (int status)
+{
+    return status == 301 || status == 302 || status == 303 || status == 307 || status == 308;
+}
 
-    // Progress in whole percent, 0 when the total is not known; 64-bit, so large downloads
-    // cannot overflow.
-    int progressPercent (juce::int64 received, juce::int64 total)
-    {
-        if (total <= 0)
-            return 0;
-        return (int) juce::jmin<juce::int64> (100, received * 100 / total);
-    }
+// Progress in whole percent, 0 when the total is not known; 64-bit, so large downloads
+// cannot overflow.
+int progressPercent (juce::int64 received, juce::int64 total)
+{
+    if (total <= 0)
+        return 0;
+    return (int) juce::jmin<juce::int64> (100, received * 100 / total);
+}
 } // namespace
 
 // The time limits of one job: a deadline for the whole job and, optionally, a limit on the

@@ -7,8 +7,8 @@ namespace tnl::upd
 {
 namespace
 {
-    constexpr int maxFileBytes = 65536;
-    constexpr juce::int64 largestExactInteger = (juce::int64) 1 << 53;
+constexpr int maxFileBytes = 65536;
+constexpr juce::int64 largestExactInteger = (juce::int64) 1 << 53;
 } // namespace
 
 juce::int64 readTimeStamp (const juce::var& value)

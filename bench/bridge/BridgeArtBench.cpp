@@ -66,7 +66,7 @@ juce::var knobStrip (const char* json, double& encodeMs)
     context.strip = brovane::art::readFilmstripRequest (juce::JSON::parse (json), false);
     context.circuit = 3;
     context.plate = brovane::plates::circuitPlateImage (brovane::circuitSkin (3));
-    context.knobOnGrid = {250, 200, 180, 210};
+    context.knobOnGrid = { 250, 200, 180, 210 };
 
     juce::Image strip;
     brovane::art::StripJob job;
@@ -85,16 +85,16 @@ const std::vector<Case>& cases()
 {
     using namespace brovane::art;
     static const std::vector<Case> list {
-        {"art? default", 5, [] (double&) { return buildMeterFaceArt (juce::JSON::parse ("{}"), 0); }},
-        {"art? 2048 x 1024", 2, [] (double&) { return buildMeterFaceArt (juce::JSON::parse (R"({"boxW": 2048, "boxH": 1024, "outW": 2048})"), 0); }},
-        {"plate? default", 3, [] (double&) { return buildPlateArt (juce::JSON::parse ("{}"), 3); }},
-        {"plate? 2400 x 1600", 2, [] (double&) { return buildPlateArt (juce::JSON::parse (R"({"w": 2400, "h": 1600})"), 3); }},
-        {"button? default", 20, [] (double&) { return buildButtonArt (juce::JSON::parse (R"({"label": "GR"})"), 1); }},
-        {"rail? default", 20, [] (double&) { return buildRailArt (juce::JSON::parse ("{}")); }},
-        {"fader? default", 3, [] (double&) { return buildFaderArt (juce::JSON::parse ("{}")); }},
-        {"fader? 512 x 65536", 1, [] (double&) { return buildFaderArt (juce::JSON::parse (R"({"w": 512, "h": 512, "frames": 128, "alpha": false})")); }},
-        {"knob? default", 3, [] (double& e) { return knobStrip ("{}", e); }},
-        {"knob? 512 x 128 frames", 1, [] (double& e) { return knobStrip (R"({"w": 512, "h": 512, "frames": 128})", e); }},
+        { "art? default", 5, [] (double&) { return buildMeterFaceArt (juce::JSON::parse ("{}"), 0); } },
+        { "art? 2048 x 1024", 2, [] (double&) { return buildMeterFaceArt (juce::JSON::parse (R"({"boxW": 2048, "boxH": 1024, "outW": 2048})"), 0); } },
+        { "plate? default", 3, [] (double&) { return buildPlateArt (juce::JSON::parse ("{}"), 3); } },
+        { "plate? 2400 x 1600", 2, [] (double&) { return buildPlateArt (juce::JSON::parse (R"({"w": 2400, "h": 1600})"), 3); } },
+        { "button? default", 20, [] (double&) { return buildButtonArt (juce::JSON::parse (R"({"label": "GR"})"), 1); } },
+        { "rail? default", 20, [] (double&) { return buildRailArt (juce::JSON::parse ("{}")); } },
+        { "fader? default", 3, [] (double&) { return buildFaderArt (juce::JSON::parse ("{}")); } },
+        { "fader? 512 x 65536", 1, [] (double&) { return buildFaderArt (juce::JSON::parse (R"({"w": 512, "h": 512, "frames": 128, "alpha": false})")); } },
+        { "knob? default", 3, [] (double& e) { return knobStrip ("{}", e); } },
+        { "knob? 512 x 128 frames", 1, [] (double& e) { return knobStrip (R"({"w": 512, "h": 512, "frames": 128})", e); } },
     };
     return list;
 }
@@ -136,7 +136,7 @@ int main (int argc, char** argv)
     for (int i = 0; i < (int) cases().size(); ++i)
     {
         juce::ChildProcess child;
-        if (! child.start (juce::StringArray {self, "--case", juce::String (i)}))
+        if (! child.start (juce::StringArray { self, "--case", juce::String (i) }))
         {
             std::printf ("%-24s could not start\n", cases()[(size_t) i].name);
             continue;

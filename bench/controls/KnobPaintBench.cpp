@@ -37,7 +37,7 @@ int main()
     {
         if (skinKind == 8 || skinKind == 15)
             continue;
-        for (const bool stepped : {false, true})
+        for (const bool stepped : { false, true })
         {
             if (stepped && skinKind != 14)
                 continue;
@@ -50,9 +50,9 @@ int main()
             knob.setBounds (0, 0, 160, 180);
             knob.setKnobSize (64.0f);
             knob.slider.setRange (0.0, 1.0);
-            knob.setTickLabels ({"0", "2", "4", "6", "8", "10"});
+            knob.setTickLabels ({ "0", "2", "4", "6", "8", "10" });
             if (stepped)
-                knob.setSteppedValues ({0.0, 0.25, 0.5, 1.0}, {});
+                knob.setSteppedValues ({ 0.0, 0.25, 0.5, 1.0 }, {});
 
             microsecondsPerPaint (knob, image, 20, false); // art decoded, layers built
             const auto cached = microsecondsPerPaint (knob, image, 300, false);

@@ -52,8 +52,7 @@ int main()
             panel.span = panel.spanTarget = span;
             panel.thresholdLevel = -24.0f;
             juce::Image image (juce::Image::ARGB, panel.getWidth(), panel.getHeight(), true);
-            const double us = microsecondsPerCall (100, [&]
-            {
+            const double us = microsecondsPerCall (100, [&] {
                 juce::Graphics g (image);
                 panel.paint (g);
             });
@@ -77,11 +76,10 @@ int main()
                  microsecondsPerCall (20000, [&] { mixer.refreshFromParameters (false); }));
 
     juce::Image image (juce::Image::ARGB, 1120, 782, true);
-    std::printf ("Mixer paint at 1120 x 782, chain of 6: %.1f microseconds per paint\n", microsecondsPerCall (50, [&]
-    {
-        juce::Graphics g (image);
-        mixer.paintEntireComponent (g, false);
-    }));
+    std::printf ("Mixer paint at 1120 x 782, chain of 6: %.1f microseconds per paint\n", microsecondsPerCall (50, [&] {
+                     juce::Graphics g (image);
+                     mixer.paintEntireComponent (g, false);
+                 }));
     mixer.setLookAndFeel (nullptr);
     return 0;
 }

@@ -43,15 +43,15 @@ int main()
     {
         const auto bytes = embeddedPlateBytes (style);
         const double ms = millisecondsOf ([&] { decodePlateImage (bytes.data, bytes.size); }, 5);
-        std::printf ("  style %d  %8.1f kB  %7.2f ms\n", style, (double)bytes.size / 1024.0, ms);
+        std::printf ("  style %d  %8.1f kB  %7.2f ms\n", style, (double) bytes.size / 1024.0, ms);
     }
 
     std::printf ("plate resample onto the 1120 x 782 grid:\n");
-    for (const int style : {0, 1, 8})
+    for (const int style : { 0, 1, 8 })
     {
         const auto bytes = embeddedPlateBytes (style);
         const auto plate = decodePlateImage (bytes.data, bytes.size);
-        for (const float scale : {0.5f, 1.0f, 2.0f})
+        for (const float scale : { 0.5f, 1.0f, 2.0f })
         {
             PlateCache cache;
             const double ms = millisecondsOf ([&] { rebuildPlateCache (cache, plate, style, scale); }, scale > 1.5f ? 3 : 5);

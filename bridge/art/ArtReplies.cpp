@@ -39,8 +39,7 @@ KnobStripContext readKnobRequest (const juce::var& request,
 KnobRequestOutcome answerKnobRequest (LabeledKnob* knob, const KnobStripContext& context, StripEncoderPool& pool,
                                       const StripJob& link)
 {
-    const auto sendNow = [&link] (const juce::var& reply)
-    {
+    const auto sendNow = [&link] (const juce::var& reply) {
         if (link.alive != nullptr && link.alive->load() && link.connected != nullptr && link.connected() && link.send != nullptr)
             link.send (reply);
     };

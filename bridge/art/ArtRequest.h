@@ -33,11 +33,11 @@ int chooseCircuit (const juce::var& request, int focusedCircuit);
 // The limited size and frame count of a filmstrip request ("fader?", "knob?").
 struct FilmstripRequest
 {
-    bool exact = false;  // one frame at pos
-    double pos = -1.0;   // the requested position as received, -1 when not exact
-    int frames = 31;     // 1 for an exact frame, else 2..128
-    int width = 176;     // frame width 32..512
-    int height = 112;    // frame height 32..512
+    bool exact = false; // one frame at pos
+    double pos = -1.0;  // the requested position as received, -1 when not exact
+    int frames = 31;    // 1 for an exact frame, else 2..128
+    int width = 176;    // frame width 32..512
+    int height = 112;   // frame height 32..512
     bool alpha = false;
 
     int stripHeight() const noexcept { return height * frames; }

@@ -27,16 +27,16 @@ void clearFontWeightOverride() noexcept
 
 namespace
 {
-    void paintKey (juce::Graphics& g, const CircuitSkin& skin, juce::Rectangle<float> key, const juce::String& label,
-                   bool on, bool down, float fontSize)
-    {
-        const int s = skin.style;
-        const bool lampFamily = s == 0 || s == 3 || s == 5 || s == 7 || s == 8;
-        if (! lampFamily && (skin.hardwareKeys || s == 4 || s == 6))
-            drawHardwareKey (g, key, label, on, down, fontSize, s == 2, s == 4);
-        else
-            drawLampKey (g, key, label, on || down, skin, fontSize, 1.5f);
-    }
+void paintKey (juce::Graphics& g, const CircuitSkin& skin, juce::Rectangle<float> key, const juce::String& label,
+               bool on, bool down, float fontSize)
+{
+    const int s = skin.style;
+    const bool lampFamily = s == 0 || s == 3 || s == 5 || s == 7 || s == 8;
+    if (! lampFamily && (skin.hardwareKeys || s == 4 || s == 6))
+        drawHardwareKey (g, key, label, on, down, fontSize, s == 2, s == 4);
+    else
+        drawLampKey (g, key, label, on || down, skin, fontSize, 1.5f);
+}
 } // namespace
 
 juce::var buildButtonArt (const juce::var& request, int focusedCircuit)

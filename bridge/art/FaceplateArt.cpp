@@ -21,18 +21,18 @@ EncodedPicture faceplatePicture (int style) noexcept
 {
     switch (style)
     {
-        case 0: return {BridgePlateData::bridge_plate_style0_jpg, (size_t) BridgePlateData::bridge_plate_style0_jpgSize};
-        case 1: return {BridgePlateData::bridge_plate_style1_jpg, (size_t) BridgePlateData::bridge_plate_style1_jpgSize};
-        case 2: return {BridgePlateData::bridge_plate_style2_jpg, (size_t) BridgePlateData::bridge_plate_style2_jpgSize};
-        case 5: return {BridgePlateData::bridge_plate_style5_jpg, (size_t) BridgePlateData::bridge_plate_style5_jpgSize};
-        case 6: return {BridgePlateData::bridge_plate_style6_jpg, (size_t) BridgePlateData::bridge_plate_style6_jpgSize};
-        case 7: return {MixerArtData::mixer_background_jpg, (size_t) MixerArtData::mixer_background_jpgSize};
+        case 0: return { BridgePlateData::bridge_plate_style0_jpg, (size_t) BridgePlateData::bridge_plate_style0_jpgSize };
+        case 1: return { BridgePlateData::bridge_plate_style1_jpg, (size_t) BridgePlateData::bridge_plate_style1_jpgSize };
+        case 2: return { BridgePlateData::bridge_plate_style2_jpg, (size_t) BridgePlateData::bridge_plate_style2_jpgSize };
+        case 5: return { BridgePlateData::bridge_plate_style5_jpg, (size_t) BridgePlateData::bridge_plate_style5_jpgSize };
+        case 6: return { BridgePlateData::bridge_plate_style6_jpg, (size_t) BridgePlateData::bridge_plate_style6_jpgSize };
+        case 7: return { MixerArtData::mixer_background_jpg, (size_t) MixerArtData::mixer_background_jpgSize };
         case 3:
         case 4:
         case 8:
         {
             const auto plate = plates::embeddedPlateBytes (style);
-            return {plate.data, plate.size};
+            return { plate.data, plate.size };
         }
         default: return {};
     }
@@ -40,30 +40,30 @@ EncodedPicture faceplatePicture (int style) noexcept
 
 namespace
 {
-    // Red, green and blue times 1.07, rounded, at most 255.
-    void brighten (juce::Image& image)
-    {
-        juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
-        const auto lift = [] (juce::uint8 c) { return (juce::uint8) juce::jmin (255, juce::roundToInt (c * 1.07f)); };
-        for (int y = 0; y < data.height; ++y)
-            for (int x = 0; x < data.width; ++x)
-            {
-                const auto c = data.getPixelColour (x, y);
-                data.setPixelColour (x, y, juce::Colour (lift (c.getRed()), lift (c.getGreen()), lift (c.getBlue())));
-            }
-    }
+// Red, green and blue times 1.07, rounded, at most 255.
+void brighten (juce::Image& image)
+{
+    juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    const auto lift = [] (juce::uint8 c) { return (juce::uint8) juce::jmin (255, juce::roundToInt (c * 1.07f)); };
+    for (int y = 0; y < data.height; ++y)
+        for (int x = 0; x < data.width; ++x)
+        {
+            const auto c = data.getPixelColour (x, y);
+            data.setPixelColour (x, y, juce::Colour (lift (c.getRed()), lift (c.getGreen()), lift (c.getBlue())));
+        }
+}
 
-    juce::Rectangle<int> centredCrop (int W, int H, float aspect) noexcept
-    {
-        int cropW = W, cropH = H;
-        if ((float) W / (float) H > aspect)
-            cropW = juce::roundToInt (aspect * (float) H);
-        else
-            cropH = juce::roundToInt ((float) W / aspect);
-        cropW = juce::jlimit (1, W, cropW);
-        cropH = juce::jlimit (1, H, cropH);
-        return {(W - cropW) / 2, (H - cropH) / 2, cropW, cropH};
-    }
+juce::Rectangle<int> centredCrop (int W, int H, float aspect) noexcept
+{
+    int cropW = W, cropH = H;
+    if ((float) W / (float) H > aspect)
+        cropW = juce::roundToInt (aspect * (float) H);
+    else
+        cropH = juce::roundToInt ((float) W / aspect);
+    cropW = juce::jlimit (1, W, cropW);
+    cropH = juce::jlimit (1, H, cropH);
+    return { (W - cropW) / 2, (H - cropH) / 2, cropW, cropH };
+}
 } // namespace
 
 juce::var buildPlateArt (const juce::var& request, int focusedCircuit)

@@ -17,10 +17,10 @@ namespace brovane::art
 {
 const juce::StringArray& knobRoles()
 {
-    static const juce::StringArray roles {"threshold", "ratio", "makeup", "knee", "attack", "release",
-                                          "character", "mix", "input", "output", "sc_hpf", "sc_lpf",
-                                          "time_constant", "ar_select", "threshold_b", "time_constant_b",
-                                          "makeup_b"};
+    static const juce::StringArray roles { "threshold", "ratio", "makeup", "knee", "attack", "release",
+                                           "character", "mix", "input", "output", "sc_hpf", "sc_lpf",
+                                           "time_constant", "ar_select", "threshold_b", "time_constant_b",
+                                           "makeup_b" };
     return roles;
 }
 
@@ -98,58 +98,65 @@ CapPosition findCap (const juce::Image& probe)
     cap.found = true;
     cap.width = right - left + 1;
     const int top = (first + last) / 2 - widest / 2;
-    cap.centre = {cap.width / 2 + left, widest / 2 + top};
+    cap.centre = { cap.width / 2 + left, widest / 2 + top };
     return cap;
 }
 
 namespace
 {
-    // Everything the export changes on the knob, put back when it goes out of scope.
-    class KnobStateRestorer
+// Everything the export changes on the knob, put back when it goes out of scope.
+class KnobStateRestorer
+{
+public:
+    KnobStateRestorer (LabeledKnob& k, bool geometryChanges)
+        : knob (k)
+        , geometry (geometryChanges)
+        , knobSize (k.getKnobSize())
+        , topOffset (k.knobTopOffset)
+        , captionOffset (k.getCaptionOffset())
+        , belowSuppressed (k.isCaptionBelowSuppressed())
+        , value (k.slider.getValue())
+        , caption (k.getCaption())
+        , hideScale (k.hideScale)
+        , bareKnob (k.bareKnob)
     {
-    public:
-        KnobStateRestorer (LabeledKnob& k, bool geometryChanges)
-            : knob (k), geometry (geometryChanges), knobSize (k.getKnobSize()), topOffset (k.knobTopOffset),
-              captionOffset (k.getCaptionOffset()), belowSuppressed (k.isCaptionBelowSuppressed()),
-              value (k.slider.getValue()), caption (k.getCaption()), hideScale (k.hideScale), bareKnob (k.bareKnob)
-        {
-        }
-
-        ~KnobStateRestorer()
-        {
-            if (geometry)
-            {
-                knob.knobTopOffset = topOffset;
-                knob.setCaptionBelowSuppressed (belowSuppressed);
-                knob.setCaptionOffset (captionOffset);
-                knob.setKnobSize (knobSize);
-                knob.resized();
-            }
-            knob.slider.setValue (value, juce::dontSendNotification);
-            knob.hideScale = hideScale;
-            knob.bareKnob = bareKnob;
-            knob.invalidateLayers();
-            knob.setCaption (caption);
-            knob.repaint();
-        }
-
-        KnobStateRestorer (const KnobStateRestorer&) = delete;
-        KnobStateRestorer& operator= (const KnobStateRestorer&) = delete;
-
-    private:
-        LabeledKnob& knob;
-        const bool geometry;
-        const float knobSize, topOffset, captionOffset;
-        const bool belowSuppressed;
-        const double value;
-        const juce::String caption;
-        const bool hideScale, bareKnob;
-    };
-
-    void setPosition (LabeledKnob& knob, double proportion)
-    {
-        knob.slider.setValue (knob.slider.proportionOfLengthToValue (proportion), juce::dontSendNotification);
     }
+
+    ~KnobStateRestorer()
+    {
+        if (geometry)
+        {
+            knob.knobTopOffset = topOffset;
+            knob.setCaptionBelowSuppressed (belowSuppressed);
+            knob.setCaptionOffset (captionOffset);
+            knob.setKnobSize (knobSize);
+            knob.resized();
+        }
+        knob.slider.setValue (value, juce::dontSendNotification);
+        knob.hideScale = hideScale;
+        knob.bareKnob = bareKnob;
+        knob.invalidateLayers();
+        knob.setCaption (caption);
+        knob.repaint();
+    }
+
+    KnobStateRestorer (const KnobStateRestorer&) = delete;
+    KnobStateRestorer& operator= (const KnobStateRestorer&) = delete;
+
+private:
+    LabeledKnob& knob;
+    const bool geometry;
+    const float knobSize, topOffset, captionOffset;
+    const bool belowSuppressed;
+    const double value;
+    const juce::String caption;
+    const bool hideScale, bareKnob;
+};
+
+void setPosition (LabeledKnob& knob, double proportion)
+{
+    knob.slider.setValue (knob.slider.proportionOfLengthToValue (proportion), juce::dontSendNotification);
+}
 } // namespace
 
 juce::Image knobBackgroundTile (const KnobStripContext& context)

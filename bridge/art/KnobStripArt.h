@@ -24,12 +24,12 @@ bool isKnobRole (const juce::String& role);
 struct KnobStripContext
 {
     juce::String role;
-    juce::String label;                // empty: no caption in the frames
-    FilmstripRequest strip;            // frames, frame size, alpha, exact position
-    int circuit = 0;                   // the editor's current circuit
-    bool expanded = false;             // EXPAND layout: the knob gets its normal geometry meanwhile
-    juce::Image plate;                 // the faceplate image (invalid: near-black background)
-    juce::Rectangle<int> knobOnGrid;   // the knob's bounds on the 1120-unit faceplate grid
+    juce::String label;              // empty: no caption in the frames
+    FilmstripRequest strip;          // frames, frame size, alpha, exact position
+    int circuit = 0;                 // the editor's current circuit
+    bool expanded = false;           // EXPAND layout: the knob gets its normal geometry meanwhile
+    juce::Image plate;               // the faceplate image (invalid: near-black background)
+    juce::Rectangle<int> knobOnGrid; // the knob's bounds on the 1120-unit faceplate grid
 };
 
 // The strip of the knob. Returns the reply without "strip" (the encoder adds it) and puts the
@@ -51,8 +51,8 @@ float normalKnobSize (const juce::String& role, int style, float knobNow) noexce
 struct CapPosition
 {
     bool found = false;
-    int width = 0;                 // capWidth when found
-    juce::Point<int> centre;       // in snapshot pixels
+    int width = 0;           // capWidth when found
+    juce::Point<int> centre; // in snapshot pixels
 };
 CapPosition findCap (const juce::Image& probe);
 } // namespace brovane::art

@@ -18,12 +18,12 @@ namespace brovane::art
 {
 namespace
 {
-    // Needle angle in radians (clockwise from straight up) for a reading on the scale.
-    float needleAngleFor (float dB, int scaleMode) noexcept
-    {
-        const float f = vuScaleFraction (dB, scaleMode);
-        return (f * 55.4f - 27.7f) * 0.017453292f;
-    }
+// Needle angle in radians (clockwise from straight up) for a reading on the scale.
+float needleAngleFor (float dB, int scaleMode) noexcept
+{
+    const float f = vuScaleFraction (dB, scaleMode);
+    return (f * 55.4f - 27.7f) * 0.017453292f;
+}
 } // namespace
 
 juce::var buildMeterFaceArt (const juce::var& request, int focusedCircuit)

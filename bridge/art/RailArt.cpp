@@ -9,16 +9,16 @@ namespace brovane::art
 {
 namespace
 {
-    // One rail at a fraction, with a row below it for the faint line the painter draws there.
-    juce::String renderRailImage (int w, int h, bool level, float fraction)
+// One rail at a fraction, with a row below it for the faint line the painter draws there.
+juce::String renderRailImage (int w, int h, bool level, float fraction)
+{
+    juce::Image image (juce::Image::ARGB, w, h + 1, true, juce::SoftwareImageType());
     {
-        juce::Image image (juce::Image::ARGB, w, h + 1, true, juce::SoftwareImageType());
-        {
-            juce::Graphics g (image);
-            drawRail (g, juce::Rectangle<float> (0.0f, 0.0f, (float) w, (float) h), level, fraction, -1.0f, false);
-        }
-        return imageToBase64Png (image);
+        juce::Graphics g (image);
+        drawRail (g, juce::Rectangle<float> (0.0f, 0.0f, (float) w, (float) h), level, fraction, -1.0f, false);
     }
+    return imageToBase64Png (image);
+}
 } // namespace
 
 juce::var buildRailArt (const juce::var& request)

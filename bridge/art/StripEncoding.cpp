@@ -19,38 +19,41 @@ bool encodeStripJob (StripJob& job)
 
 namespace
 {
-    class EncodeJob final : public juce::ThreadPoolJob
+class EncodeJob final : public juce::ThreadPoolJob
+{
+public:
+    EncodeJob (StripJob j, juce::int64 b, std::shared_ptr<std::atomic<juce::int64>> p,
+               std::shared_ptr<std::atomic<bool>> h)
+        : juce::ThreadPoolJob ("strip encoder")
+        , job (std::move (j))
+        , bytes (b)
+        , pending (std::move (p))
+        , held (std::move (h))
     {
-    public:
-        EncodeJob (StripJob j, juce::int64 b, std::shared_ptr<std::atomic<juce::int64>> p,
-                   std::shared_ptr<std::atomic<bool>> h)
-            : juce::ThreadPoolJob ("strip encoder"), job (std::move (j)), bytes (b), pending (std::move (p)),
-              held (std::move (h))
+        pending->fetch_add (bytes);
+    }
+
+    ~EncodeJob() override { pending->fetch_sub (bytes); }
+
+    JobStatus runJob() override
+    {
+        while (held->load())
         {
-            pending->fetch_add (bytes);
+            if (shouldExit())
+                return jobHasFinished;
+            juce::Thread::sleep (2);
         }
+        if (! shouldExit())
+            encodeStripJob (job);
+        return jobHasFinished;
+    }
 
-        ~EncodeJob() override { pending->fetch_sub (bytes); }
-
-        JobStatus runJob() override
-        {
-            while (held->load())
-            {
-                if (shouldExit())
-                    return jobHasFinished;
-                juce::Thread::sleep (2);
-            }
-            if (! shouldExit())
-                encodeStripJob (job);
-            return jobHasFinished;
-        }
-
-    private:
-        StripJob job;
-        const juce::int64 bytes;
-        std::shared_ptr<std::atomic<juce::int64>> pending;
-        std::shared_ptr<std::atomic<bool>> held;
-    };
+private:
+    StripJob job;
+    const juce::int64 bytes;
+    std::shared_ptr<std::atomic<juce::int64>> pending;
+    std::shared_ptr<std::atomic<bool>> held;
+};
 } // namespace
 
 StripEncoderPool::StripEncoderPool() = default;

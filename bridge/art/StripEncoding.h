@@ -23,9 +23,9 @@ struct StripJob
     juce::var reply;
     juce::Image strip;
     bool alpha = false;
-    std::shared_ptr<std::atomic<bool>> alive;     // the bridge's alive flag
-    std::function<bool()> connected;              // whether the controller is connected now
-    std::function<void (const juce::var&)> send;  // the bridge's sendMessage
+    std::shared_ptr<std::atomic<bool>> alive;    // the bridge's alive flag
+    std::function<bool()> connected;             // whether the controller is connected now
+    std::function<void (const juce::var&)> send; // the bridge's sendMessage
 };
 
 // Writes the strip (PNG when alpha or taller than the JPEG writer allows, else JPEG at 0.9),
@@ -36,7 +36,7 @@ bool encodeStripJob (StripJob& job);
 class StripEncoderPool
 {
 public:
-    static constexpr int maxJobs = 65;                               // a 66th request is dropped
+    static constexpr int maxJobs = 65;                                  // a 66th request is dropped
     static constexpr juce::int64 maxPendingBytes = 256LL * 1024 * 1024; // strip images held by jobs
 
     StripEncoderPool();

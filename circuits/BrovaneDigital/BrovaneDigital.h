@@ -30,18 +30,18 @@ public:
     // Returns the needle reading (dB).
     void process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) override;
 
-    void setMix (double wetShare) override;                  // 0..1
-    void setRatio (double ratioParameterValue) override;     // ratio, 1 and above
-    void setKnee (double knee01) override;                   // 0..1
-    void setAttack (double ms) override;                     // ms; above 100 ms stretched by 1.5
-    void setRelease (double ms) override;                    // ms, 20..2000
+    void setMix (double wetShare) override;              // 0..1
+    void setRatio (double ratioParameterValue) override; // ratio, 1 and above
+    void setKnee (double knee01) override;               // 0..1
+    void setAttack (double ms) override;                 // ms; above 100 ms stretched by 1.5
+    void setRelease (double ms) override;                // ms, 20..2000
     void setAutoRelease (bool on) override;
-    void setScHighPass (double hz) override;                 // Hz; acts above 25 Hz
-    void setScLowPass (double hz) override;                  // Hz; acts below 19000 Hz
-    double staticCurve (double inputDb) const override;      // dB in, dB out (before makeup)
-    double getGainReduction() const override;                // dB, -grEnvelope
+    void setScHighPass (double hz) override;            // Hz; acts above 25 Hz
+    void setScLowPass (double hz) override;             // Hz; acts below 19000 Hz
+    double staticCurve (double inputDb) const override; // dB in, dB out (before makeup)
+    double getGainReduction() const override;           // dB, -grEnvelope
     CircuitTraits getTraits() const override;
-    int getLatency() const override;                         // samples: lookahead - 1
+    int getLatency() const override; // samples: lookahead - 1
 
     // The knee-curve reduction (dB, before the slope) of row 0..3 at an overshoot x (dB).
     static double kneeCurveLookup (int row, double overshootDb) noexcept;
@@ -52,10 +52,10 @@ public:
     double getSlope() const noexcept { return slope; }
     int getKneeRow() const noexcept { return kneeRow; }
     double getKneeWeight() const noexcept { return kneeWeight; }
-    double getExtraDepth() const noexcept { return extraDepth; }   // dB
+    double getExtraDepth() const noexcept { return extraDepth; }           // dB
     double getReleasePosition() const noexcept { return releasePosition; } // 0..1
-    int getLookahead() const noexcept { return lookahead; }        // samples
-    int getAverageLength() const noexcept { return averageLength; } // samples
+    int getLookahead() const noexcept { return lookahead; }                // samples
+    int getAverageLength() const noexcept { return averageLength; }        // samples
 
 private:
     void recompute() noexcept;
@@ -81,8 +81,8 @@ private:
     double attackSamples = 0.0;
     double releaseSamples = 0.0;
     double releaseCoef = 1.0;
-    double slowRiseCoef = 1.0;  // slow envelope moving up
-    double slowFallCoef = 1.0;  // slow envelope moving down, fixed release
+    double slowRiseCoef = 1.0; // slow envelope moving up
+    double slowFallCoef = 1.0; // slow envelope moving down, fixed release
     double slope = 0.0;
     int kneeRow = 0;
     double kneeWeight = 0.0;
@@ -90,7 +90,7 @@ private:
     // in the row's values).
     std::array<double, 35> kneeBlend {};
     double kneeBlendTail = 0.0;
-    double extraDepth = 0.0;   // dB
+    double extraDepth = 0.0; // dB
     double releasePosition = 0.0;
 
     // Signal state.

@@ -9,14 +9,14 @@
 
 namespace
 {
-constexpr double rmsTime = 0.035;        // s, RMS averaging
-constexpr double grTime = 0.00002;       // s, reduction smoothing
-constexpr double minimumGain = 0.001;    // -60 dB floor of the VCA
+constexpr double rmsTime = 0.035;     // s, RMS averaging
+constexpr double grTime = 0.00002;    // s, reduction smoothing
+constexpr double minimumGain = 0.001; // -60 dB floor of the VCA
 constexpr double detectorHighPassHz = 20.0;
 constexpr double lowPassLimitHz = 19000.0; // the detector low-pass acts below this
 constexpr double maxScHighPassHz = 2000.0;
 constexpr double oversamplerCutoff = 0.145;
-constexpr double dcCornerFactor = 31.4;  // DC blocker coefficient is 1 - 31.4/rate
+constexpr double dcCornerFactor = 31.4; // DC blocker coefficient is 1 - 31.4/rate
 
 using brovane::finiteOrZero;
 

@@ -34,10 +34,10 @@ public:
     double staticCurve (double inputDb) const override; // dB in, dB out (before makeup)
     double getGainReduction() const override;           // dB, 0 or below
     CircuitTraits getTraits() const override;
-    int getLatency() const override;                    // samples: 23 below 60000 Hz, else 7
+    int getLatency() const override; // samples: 23 below 60000 Hz, else 7
 
-    double getRatio() const noexcept { return ratio; }                    // effective ratio
-    double getEmphasisAmount() const noexcept { return emphasisAmount; }  // 0..1
+    double getRatio() const noexcept { return ratio; }                   // effective ratio
+    double getEmphasisAmount() const noexcept { return emphasisAmount; } // 0..1
     bool isEmphasisActive() const noexcept { return emphasisL.active; }
 
 private:

@@ -28,7 +28,7 @@ double treblePole (double sampleRate) noexcept
     const double v = 1.0 - g2 * std::cos (w);
     const double o = std::sqrt (std::max (0.0, 4.0 * v * v - 4.0 * u * u));
     double p = (2.0 * v - o) / (2.0 * u);
-    if (!(p > 0.0 && p < 1.0))
+    if (! (p > 0.0 && p < 1.0))
         p = (2.0 * v + o) / (2.0 * u);
     return std::min (std::max (p, 0.0), 0.999999);
 }
@@ -65,7 +65,7 @@ bool isLinked (int stereoMode) noexcept
 
 KV670::KV670()
 {
-    for (auto* ch : {&channelA, &channelB})
+    for (auto* ch : { &channelA, &channelB })
         ch->oversampler.setCutoff (0.145);
     dryLeft.setDelay (Oversampler4x::shortLatency);
     dryRight.setDelay (Oversampler4x::shortLatency);
@@ -75,7 +75,7 @@ KV670::KV670()
 void KV670::prepare (double newSampleRate, int)
 {
     sampleRate = usableSampleRate (newSampleRate);
-    for (auto* ch : {&channelA, &channelB})
+    for (auto* ch : { &channelA, &channelB })
     {
         ch->oversampler.setCutoff (0.145);
         ch->oversampler.prepare (sampleRate);
@@ -87,7 +87,7 @@ void KV670::prepare (double newSampleRate, int)
 void KV670::updateCoefficients() noexcept
 {
     const double sr = sampleRate;
-    for (auto* ch : {&channelA, &channelB})
+    for (auto* ch : { &channelA, &channelB })
     {
         setHighPass (ch->scHighPass23, 23.0, sr);
         setLowPass (ch->presence1, 45.0, sr);
@@ -120,7 +120,7 @@ void KV670::updateCoefficients() noexcept
 
 void KV670::updateSideChainHighPass() noexcept
 {
-    for (auto* ch : {&channelA, &channelB})
+    for (auto* ch : { &channelA, &channelB })
     {
         setHighPass (ch->scHighPass1, scHighPassHz, sampleRate);
         setHighPass (ch->scHighPass2, scHighPassHz, sampleRate);
@@ -134,19 +134,19 @@ int KV670::dryDelay() const noexcept
 
 void KV670::reset()
 {
-    for (auto* line : {&dryLeft, &dryRight})
+    for (auto* line : { &dryLeft, &dryRight })
     {
         line->clear();
         line->setDelay (dryDelay());
     }
 
-    for (auto* ch : {&channelA, &channelB})
+    for (auto* ch : { &channelA, &channelB })
     {
         ch->oversampler.reset();
         ch->dcState = ch->dcPrevious = 0.0;
-        for (auto* f : {&ch->scHighPass1, &ch->scHighPass2, &ch->scHighPass23, &ch->presence1, &ch->presence2,
-                        &ch->low1, &ch->low2, &ch->low3, &ch->lowHighPass, &ch->lowShelf, &ch->treble,
-                        &ch->meanSquare})
+        for (auto* f : { &ch->scHighPass1, &ch->scHighPass2, &ch->scHighPass23, &ch->presence1, &ch->presence2,
+                         &ch->low1, &ch->low2, &ch->low3, &ch->lowHighPass, &ch->lowShelf, &ch->treble,
+                         &ch->meanSquare })
             f->reset();
         ch->lowHold = 0.0;
         ch->envelope = 0.0;
@@ -167,7 +167,7 @@ void KV670::setMix (double wetShare)
 
 void KV670::setDcThreshold (double knobPosition)
 {
-    if (!std::isfinite (knobPosition))
+    if (! std::isfinite (knobPosition))
         return;
     dcThreshold = std::clamp (knobPosition, 0.0, 1.0);
     trimA = kv670TrimAt (dcThreshold);
@@ -175,7 +175,7 @@ void KV670::setDcThreshold (double knobPosition)
 
 void KV670::setDcThresholdB (double knobPosition)
 {
-    if (!std::isfinite (knobPosition))
+    if (! std::isfinite (knobPosition))
         return;
     dcThresholdB = std::clamp (knobPosition, 0.0, 1.0);
     trimB = kv670TrimAt (dcThresholdB);
@@ -189,7 +189,7 @@ void KV670::setModeValue (double value)
 
 void KV670::setScHighPass (double hz)
 {
-    if (!std::isfinite (hz))
+    if (! std::isfinite (hz))
         return;
     const double v = std::min (500.0, hz);
     if (v == scHighPassHz)
@@ -361,8 +361,8 @@ void KV670::process (float* left, float* right, const float* sideLeft, const flo
     double attackOverride = 0.0, releaseOverride = 0.0;
     if (linked && nA != nB)
     {
-        const auto& a = timeConstants[(size_t)nA - 1];
-        const auto& b = timeConstants[(size_t)nB - 1];
+        const auto& a = timeConstants[(size_t) nA - 1];
+        const auto& b = timeConstants[(size_t) nB - 1];
         const double wSum = a.linkWeight + b.linkWeight;
         attackOverride = wSum / (a.linkWeight / a.attack + b.linkWeight / b.attack);
         releaseOverride = wSum / (a.linkWeight / a.linkReleaseMs + b.linkWeight / b.linkReleaseMs);
@@ -376,8 +376,8 @@ void KV670::process (float* left, float* right, const float* sideLeft, const flo
     const double levelScaleB = threshold == thresholdBInUse ? 1.0 : std::pow (10.0, (threshold - thresholdBInUse) / 20.0);
     const double thresholdA = threshold + trimA.offsetDb;
     const double thresholdSideB = threshold + sideB.offsetDb;
-    const double characterA = timeConstants[(size_t)nA - 1].characterWeight;
-    const double characterB = timeConstants[(size_t)nB - 1].characterWeight;
+    const double characterA = timeConstants[(size_t) nA - 1].characterWeight;
+    const double characterB = timeConstants[(size_t) nB - 1].characterWeight;
     const bool holdBlocksWeight = nA == 5 || nB == 5;
     const bool useExternal = scExternal && sideLeft != nullptr && sideRight != nullptr;
     const bool scHighPassActive = scHighPassHz > 25.0;
@@ -420,7 +420,7 @@ void KV670::process (float* left, float* right, const float* sideLeft, const flo
         if (linked)
         {
             const double peak = std::max (levelA, levelB);
-            if (!holdBlocksWeight && peak > 1e-9)
+            if (! holdBlocksWeight && peak > 1e-9)
                 weight = (levelA + levelB) / (2.0 * peak);
             levelA = levelB = peak;
         }
@@ -452,8 +452,8 @@ void KV670::process (float* left, float* right, const float* sideLeft, const flo
             yR = sB;
         }
 
-        left[i] = (float)std::clamp (finiteOrZero (yL), -10.0, 10.0);
-        right[i] = (float)std::clamp (finiteOrZero (yR), -10.0, 10.0);
+        left[i] = (float) std::clamp (finiteOrZero (yL), -10.0, 10.0);
+        right[i] = (float) std::clamp (finiteOrZero (yR), -10.0, 10.0);
 
         grA = reductionA;
         grB = reductionB;

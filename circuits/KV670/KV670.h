@@ -44,13 +44,13 @@ public:
     void setDcThresholdB (double knobPosition) override; // side B trim, 0..1
     void setModeValue (double value) override;           // character amount 0..3
     void setScHighPass (double hz) override;             // at most 500 Hz
-    double staticCurve (double inputDb) const override; // side A's curve, dB in, dB out
+    double staticCurve (double inputDb) const override;  // side A's curve, dB in, dB out
     void setTimeConstant (int oneToSix) override;
     void setStereoMode (int choiceIndex) override; // 0..3, see StereoMode
     void setThresholdB (double dB) override;
     void setTimeConstantB (int oneToSix) override;
     void setMakeupB (double dB) override;
-    void setCtrlLink (bool on) override; // side B follows side A
+    void setCtrlLink (bool on) override;                           // side B follows side A
     double getGainReduction() const override { return grAverage; } // mean of both sides, dB
     double getGainReductionB() const override { return grA; }      // side A, dB
     double getGainReductionC() const override { return grB; }      // side B, dB

@@ -13,11 +13,11 @@ KV670Trim kv670TrimAt (double position) noexcept
     // Segment i holds v: the count of the inner grid positions strictly below it.
     int i = 0;
     for (int k = 1; k <= kv670tables::trimRowCount - 2; ++k)
-        if (trim[(size_t)k].position < v)
+        if (trim[(size_t) k].position < v)
             i = k;
 
-    const auto& lo = trim[(size_t)i];
-    const auto& hi = trim[(size_t)i + 1];
+    const auto& lo = trim[(size_t) i];
+    const auto& hi = trim[(size_t) i + 1];
     const double t = (v - lo.position) / (hi.position - lo.position);
 
     KV670Trim result;
@@ -26,7 +26,7 @@ KV670Trim kv670TrimAt (double position) noexcept
     result.scale = lo.scale + t * (hi.scale - lo.scale);
 
     if (std::abs (v - kv670tables::trimCentre) < 1e-6)
-        result = KV670Trim{};
+        result = KV670Trim {};
 
     return result;
 }
@@ -35,7 +35,7 @@ double kv670StaticCurve (double level, double thresholdDb, double kneeDb, double
 {
     const double levelDb = level > 1e-6 ? 20.0 * std::log10 (level) : -120.0;
     const double u = levelDb - thresholdDb;
-    if (!(u > 0.0))
+    if (! (u > 0.0))
         return 0.0;
     const double reduction = (u - kneeDb * (1.0 - std::exp (-u / kneeDb))) * scale;
     return std::clamp (-reduction, -60.0, 0.0);
@@ -45,7 +45,7 @@ KV670DetectorTiming kv670DetectorTiming (int timeConstant, double sampleRate,
                                          double attackOverride, double releaseOverrideMs) noexcept
 {
     const int row = std::clamp (timeConstant - 1, 0, kv670tables::timeConstantCount - 1);
-    const auto& tc = kv670tables::timeConstants[(size_t)row];
+    const auto& tc = kv670tables::timeConstants[(size_t) row];
     const double attack = attackOverride > 0.0 ? attackOverride : tc.attack;
     const double releaseMs = releaseOverrideMs > 0.0 ? releaseOverrideMs : tc.releaseMs;
 

@@ -31,7 +31,7 @@ double attenuation (double dB) noexcept
 double softLimit (double w) noexcept
 {
     const double mag = std::abs (w);
-    if (!(mag > 0.9))
+    if (! (mag > 0.9))
         return w;
     const double u = std::min ((mag - 0.9) / 0.42, 1e6);
     return std::copysign (0.9 + 0.42 * u / std::cbrt (1.0 + u * u * u), w);
@@ -77,13 +77,13 @@ int KVEL8::dryDelay() const noexcept
 
 void KVEL8::reset()
 {
-    for (auto* line : {&dryLeft, &dryRight})
+    for (auto* line : { &dryLeft, &dryRight })
     {
         line->clear();
         line->setDelay (dryDelay());
     }
     for (auto& d : detectors)
-        d = Detector{};
+        d = Detector {};
     for (auto& ch : channels)
     {
         ch.oversampler.reset();
@@ -101,7 +101,7 @@ void KVEL8::reset()
 void KVEL8::recompute() noexcept
 {
     const int s = ratioStep;
-    const auto& step = kvel8tables::steps[(size_t)s];
+    const auto& step = kvel8tables::steps[(size_t) s];
 
     attackMs = kvel8AttackMs (attackSetting, s);
     releaseMs = kvel8ReleaseMs (releaseSetting);
@@ -111,7 +111,7 @@ void KVEL8::recompute() noexcept
     if (s >= 1 && step.punchBaseDb > 0.0)
         punch = 1.25 * step.punchBaseDb * std::clamp ((attackMs - 1.0) / 27.0, 0.0, 1.0) * std::clamp (1.0 - std::log (std::max (1.0, releaseMs) / 40.0) / std::log (32.5), 0.0, 1.0);
 
-    if (!(sampleRate > 0.0))
+    if (! (sampleRate > 0.0))
         return;
 
     const double sr = sampleRate;
@@ -190,7 +190,7 @@ void KVEL8::updateSideChainFilters() noexcept
 
 void KVEL8::setThreshold (double dB)
 {
-    if (!std::isfinite (dB) || dB == threshold)
+    if (! std::isfinite (dB) || dB == threshold)
         return;
     threshold = dB;
     recompute();
@@ -215,7 +215,7 @@ void KVEL8::setRatio (double ratio)
 
 void KVEL8::setAttack (double ms)
 {
-    if (!std::isfinite (ms) || ms == attackSetting)
+    if (! std::isfinite (ms) || ms == attackSetting)
         return;
     attackSetting = ms;
     recompute();
@@ -223,7 +223,7 @@ void KVEL8::setAttack (double ms)
 
 void KVEL8::setRelease (double ms)
 {
-    if (!std::isfinite (ms) || ms == releaseSetting)
+    if (! std::isfinite (ms) || ms == releaseSetting)
         return;
     releaseSetting = ms;
     recompute();
@@ -232,12 +232,12 @@ void KVEL8::setRelease (double ms)
 void KVEL8::setModeValue (double value)
 {
     if (std::isfinite (value))
-        modeValue = (int)std::lround (std::clamp (value, 0.0, 3.0));
+        modeValue = (int) std::lround (std::clamp (value, 0.0, 3.0));
 }
 
 void KVEL8::setScHighPass (double hz)
 {
-    if (!std::isfinite (hz) || hz == scHighPassHz)
+    if (! std::isfinite (hz) || hz == scHighPassHz)
         return;
     scHighPassHz = hz;
     updateSideChainFilters();
@@ -245,7 +245,7 @@ void KVEL8::setScHighPass (double hz)
 
 void KVEL8::setScLowPass (double hz)
 {
-    if (!std::isfinite (hz) || hz == scLowPassHz)
+    if (! std::isfinite (hz) || hz == scLowPassHz)
         return;
     scLowPassHz = hz;
     updateSideChainFilters();
@@ -286,7 +286,7 @@ int KVEL8::getLatency() const
 
 double KVEL8::peakTerm (const Detector& d) const noexcept
 {
-    const double w = kvel8tables::steps[(size_t)ratioStep].peakWeight;
+    const double w = kvel8tables::steps[(size_t) ratioStep].peakWeight;
     return std::min (w * kvel8Curve (ratioStep, levelOffset + brovane::toDb (d.fast, detectorFloorDb)),
                      0.3 * std::max (0.0, levelOffset - 6.34) + 2.4);
 }
@@ -295,7 +295,7 @@ KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
 {
     const int s = ratioStep;
     const double off = levelOffset;
-    const bool peakWeighted = kvel8tables::steps[(size_t)s].peakWeight > 0.0;
+    const bool peakWeighted = kvel8tables::steps[(size_t) s].peakWeight > 0.0;
 
     d.fast += (x - d.fast) * (x > d.fast ? fastUp : fastDown);
     d.slow += (x - d.slow) * (x > d.slow ? slowUp : slowDown);
@@ -387,7 +387,7 @@ KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
         }
     }
 
-    return {out, e};
+    return { out, e };
 }
 
 KVEL8::Character KVEL8::characterFor (double gr, double gain, double envelope, double driveGain) const noexcept
@@ -446,14 +446,14 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
 
     for (int i = 0; i < numSamples; ++i)
     {
-        if (!std::isfinite (left[i]))
+        if (! std::isfinite (left[i]))
             left[i] = 0.0f;
-        if (!std::isfinite (right[i]))
+        if (! std::isfinite (right[i]))
             right[i] = 0.0f;
         const double dL = dryLeft.process (left[i]);
         const double dR = dryRight.process (right[i]);
-        const double xL = (double)left[i] * inputGain;
-        const double xR = (double)right[i] * inputGain;
+        const double xL = (double) left[i] * inputGain;
+        const double xR = (double) right[i] * inputGain;
 
         double sL = useExternal ? finiteOrZero (sideLeft[i]) : xL;
         double sR = useExternal ? finiteOrZero (sideRight[i]) : xR;
@@ -533,8 +533,8 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
             yL = sL;
             yR = sR;
         }
-        left[i] = (float)finiteOrZero (yL);
-        right[i] = (float)finiteOrZero (yR);
+        left[i] = (float) finiteOrZero (yL);
+        right[i] = (float) finiteOrZero (yR);
 
         grA = reductionA;
         grB = reductionB;

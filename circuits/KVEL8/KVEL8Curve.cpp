@@ -11,9 +11,9 @@ namespace
 double fivePointLaw (const std::array<double, 5>& table, double share) noexcept
 {
     const double y = 4.0 * std::clamp (std::pow (share, 0.3), 0.0, 1.0);
-    const int i = std::min (3, (int)y);
-    const double f = y - (double)i;
-    return std::exp ((1.0 - f) * std::log (table[(size_t)i]) + f * std::log (table[(size_t)i + 1]));
+    const int i = std::min (3, (int) y);
+    const double f = y - (double) i;
+    return std::exp ((1.0 - f) * std::log (table[(size_t) i]) + f * std::log (table[(size_t) i + 1]));
 }
 } // namespace
 
@@ -21,13 +21,13 @@ double kvel8Curve (int ratioStep, double x) noexcept
 {
     using namespace kvel8tables;
     const int s = std::clamp (ratioStep, 0, stepCount - 1);
-    if (!(x > curveFirstInputDb))
+    if (! (x > curveFirstInputDb))
         return 0.0;
 
-    const auto& row = curves[(size_t)s];
+    const auto& row = curves[(size_t) s];
     const double t = (x - curveFirstInputDb) / curveStepDb;
     double g;
-    if (t >= (double)(curvePointCount - 1))
+    if (t >= (double) (curvePointCount - 1))
     {
         // Straight continuation of the last segment.
         const double last = row[curvePointCount - 1];
@@ -35,12 +35,12 @@ double kvel8Curve (int ratioStep, double x) noexcept
     }
     else
     {
-        const int i = (int)t;
-        g = row[(size_t)i] + (t - (double)i) * (row[(size_t)i + 1] - row[(size_t)i]);
+        const int i = (int) t;
+        g = row[(size_t) i] + (t - (double) i) * (row[(size_t) i + 1] - row[(size_t) i]);
     }
     g *= 1.075;
 
-    const auto& step = steps[(size_t)s];
+    const auto& step = steps[(size_t) s];
     if (step.dipSlope > 0.0 && x > step.dipStartDb)
         g = std::max (0.0, g - step.dipSlope * (x - step.dipStartDb));
     return g;
@@ -56,7 +56,7 @@ int kvel8RatioStep (double ratio) noexcept
     double bestDistance = std::abs (lv - std::log (kvel8tables::steps[0].ratio));
     for (int s = 1; s < kvel8tables::stepCount; ++s)
     {
-        const double d = std::abs (lv - std::log (kvel8tables::steps[(size_t)s].ratio));
+        const double d = std::abs (lv - std::log (kvel8tables::steps[(size_t) s].ratio));
         if (d < bestDistance)
         {
             best = s;
@@ -69,7 +69,7 @@ int kvel8RatioStep (double ratio) noexcept
 double kvel8AttackMs (double attackSettingMs, int ratioStep) noexcept
 {
     const double a = std::clamp (attackSettingMs, 0.0, 200.0);
-    const auto& table = kvel8tables::steps[(size_t)std::clamp (ratioStep, 0, 7)].longAttackTable
+    const auto& table = kvel8tables::steps[(size_t) std::clamp (ratioStep, 0, 7)].longAttackTable
                             ? kvel8tables::longAttackMs
                             : kvel8tables::shortAttackMs;
     return std::clamp (fivePointLaw (table, a / 200.0), 0.03, 28.0);

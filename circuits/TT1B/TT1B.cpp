@@ -27,7 +27,7 @@ double softLimit (double w) noexcept
     const double c = w > 0.0 ? 1.1 : 0.9;
     const double k = 0.95 * c;
     const double mag = std::abs (w);
-    if (!(mag > k))
+    if (! (mag > k))
         return w;
     const double d = 0.9 * c;
     const double u = (mag - k) / d;
@@ -67,7 +67,7 @@ int TT1B::dryDelay() const noexcept
 
 void TT1B::reset()
 {
-    for (auto* line : {&dryLeft, &dryRight})
+    for (auto* line : { &dryLeft, &dryRight })
     {
         line->clear();
         line->setDelay (dryDelay());
@@ -203,7 +203,7 @@ void TT1B::updateSideChainFilters() noexcept
 
 void TT1B::setThreshold (double dB)
 {
-    if (!std::isfinite (dB))
+    if (! std::isfinite (dB))
         return;
     const double v = std::clamp (dB, -60.0, 0.0);
     if (v == threshold)
@@ -220,7 +220,7 @@ void TT1B::setMix (double wetShare)
 
 void TT1B::setRatio (double value)
 {
-    if (!std::isfinite (value))
+    if (! std::isfinite (value))
         return;
     const double v = std::clamp (value, 1.5, 10.0);
     if (v == ratio)
@@ -231,7 +231,7 @@ void TT1B::setRatio (double value)
 
 void TT1B::setAttack (double ms)
 {
-    if (!std::isfinite (ms))
+    if (! std::isfinite (ms))
         return;
     const double v = std::clamp (ms, 0.5, 300.0);
     if (v == attack)
@@ -242,7 +242,7 @@ void TT1B::setAttack (double ms)
 
 void TT1B::setRelease (double ms)
 {
-    if (!std::isfinite (ms))
+    if (! std::isfinite (ms))
         return;
     const double v = std::clamp (ms, 50.0, 10000.0);
     if (v == release)
@@ -253,7 +253,7 @@ void TT1B::setRelease (double ms)
 
 void TT1B::setScHighPass (double hz)
 {
-    if (!std::isfinite (hz) || hz == scHighPassHz)
+    if (! std::isfinite (hz) || hz == scHighPassHz)
         return;
     scHighPassHz = hz;
     updateSideChainFilters();
@@ -261,7 +261,7 @@ void TT1B::setScHighPass (double hz)
 
 void TT1B::setScLowPass (double hz)
 {
-    if (!std::isfinite (hz) || hz == scLowPassHz)
+    if (! std::isfinite (hz) || hz == scLowPassHz)
         return;
     scLowPassHz = hz;
     updateSideChainFilters();
@@ -355,7 +355,7 @@ void TT1B::updateEnvelopes (double s) noexcept
     }
     else
     {
-        if (!releaseStarted)
+        if (! releaseStarted)
         {
             releaseStarted = true;
             releaseClock = 0.0;
@@ -394,7 +394,7 @@ void TT1B::updateEnvelopes (double s) noexcept
     else
     {
         const double u = fixedF - floorOffset;
-        if (!fixedReleaseStarted)
+        if (! fixedReleaseStarted)
         {
             fixedReleaseStarted = true;
             fixedU0 = std::max (0.25, u);
@@ -490,8 +490,8 @@ void TT1B::process (float* left, float* right, const float* sideLeft, const floa
         if (scListen)
             yL = yR = s;
 
-        left[i] = (float)std::clamp (finiteOrZero (yL), -4.0, 4.0);
-        right[i] = (float)std::clamp (finiteOrZero (yR), -4.0, 4.0);
+        left[i] = (float) std::clamp (finiteOrZero (yL), -4.0, 4.0);
+        right[i] = (float) std::clamp (finiteOrZero (yR), -4.0, 4.0);
         grOut = -d;
     }
 

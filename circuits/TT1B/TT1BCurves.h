@@ -43,20 +43,20 @@ TT1BSegment tt1bSegment (const std::array<double, N>& grid, double position) noe
     static_assert (N >= 2);
     const double p = position < grid[0] ? grid[0] : (position > grid[N - 1] ? grid[N - 1] : position);
     TT1BSegment s;
-    while (s.index < (int)N - 2 && p >= grid[(size_t)s.index + 1])
+    while (s.index < (int) N - 2 && p >= grid[(size_t) s.index + 1])
         ++s.index;
-    s.t = (p - grid[(size_t)s.index]) / (grid[(size_t)s.index + 1] - grid[(size_t)s.index]);
+    s.t = (p - grid[(size_t) s.index]) / (grid[(size_t) s.index + 1] - grid[(size_t) s.index]);
     return s;
 }
 
 template <size_t N>
 double tt1bLinear (const std::array<double, N>& table, TT1BSegment s) noexcept
 {
-    return table[(size_t)s.index] + s.t * (table[(size_t)s.index + 1] - table[(size_t)s.index]);
+    return table[(size_t) s.index] + s.t * (table[(size_t) s.index + 1] - table[(size_t) s.index]);
 }
 
 template <size_t N>
 double tt1bLogarithmic (const std::array<double, N>& table, TT1BSegment s) noexcept
 {
-    return std::exp ((1.0 - s.t) * std::log (table[(size_t)s.index]) + s.t * std::log (table[(size_t)s.index + 1]));
+    return std::exp ((1.0 - s.t) * std::log (table[(size_t) s.index]) + s.t * std::log (table[(size_t) s.index + 1]));
 }

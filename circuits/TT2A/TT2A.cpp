@@ -17,8 +17,8 @@ constexpr double oversamplerCutoff = 0.145;
 constexpr double dcCornerFactor = 31.4; // DC blocker coefficient is 1 - 31.4/rate
 constexpr double outputShelfHz = 9000.0;
 constexpr double outputShelfDb = 0.94;
-constexpr double inputLimit = 10.0;     // scaled input and wet path are held to ±10
-constexpr double outputLimit = 4.0;     // every written sample is held to ±4
+constexpr double inputLimit = 10.0; // scaled input and wet path are held to ±10
+constexpr double outputLimit = 4.0; // every written sample is held to ±4
 
 using brovane::finiteOrZero;
 

@@ -41,10 +41,10 @@ public:
     double staticCurve (double inputDb) const override; // dB in, dB out (before makeup)
     double getGainReduction() const override;           // dB, 0 or below
     CircuitTraits getTraits() const override;
-    int getLatency() const override;                    // samples: lookahead + 22 below 60000 Hz, else + 6
+    int getLatency() const override; // samples: lookahead + 22 below 60000 Hz, else + 6
 
-    int getLookahead() const noexcept { return lookahead; }               // samples
-    double getCellOutput() const noexcept { return cell.getOutput(); }    // dB of reduction
+    int getLookahead() const noexcept { return lookahead; }            // samples
+    double getCellOutput() const noexcept { return cell.getOutput(); } // dB of reduction
     bool isSideChainCutActive() const noexcept { return sideChainL.isCutActive(); }
 
 private:

@@ -23,24 +23,24 @@ public:
     // Returns the needle reading (dB).
     void process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) override;
 
-    void setThreshold (double dB) override;             // dB; acts as -50..-10
-    void setMix (double wetShare) override;             // 0..1
-    void setRatio (double ratioValue) override;         // snaps to 2, 4 or 10 (ties to the smaller)
-    void setAttack (double ms) override;                // snaps to 0.1, 0.3, 1, 3, 10, 30 ms
-    void setRelease (double ms) override;               // snaps to 100, 300, 600, 1200 ms
+    void setThreshold (double dB) override;     // dB; acts as -50..-10
+    void setMix (double wetShare) override;     // 0..1
+    void setRatio (double ratioValue) override; // snaps to 2, 4 or 10 (ties to the smaller)
+    void setAttack (double ms) override;        // snaps to 0.1, 0.3, 1, 3, 10, 30 ms
+    void setRelease (double ms) override;       // snaps to 100, 300, 600, 1200 ms
     void setAutoRelease (bool on) override;
     void setScHighPass (double hz) override;            // Hz, at most 500; filters above 25
     double staticCurve (double inputDb) const override; // dB in, dB out (before makeup)
     double getGainReduction() const override;           // dB, 0 or below
     CircuitTraits getTraits() const override;
-    int getLatency() const override;                    // always 0
+    int getLatency() const override; // always 0
 
     // Reduction (dB) of curve row 0..2 at a curve input (dB); linear beyond +20 dB.
     static double curveAt (int row, double inputDb) noexcept;
 
-    double getRatio() const noexcept { return ratio; }          // 2, 4 or 10
-    int getAttackIndex() const noexcept { return attackIndex; }   // 0..5
-    int getReleaseIndex() const noexcept { return releaseIndex; } // 0..3
+    double getRatio() const noexcept { return ratio; }                     // 2, 4 or 10
+    int getAttackIndex() const noexcept { return attackIndex; }            // 0..5
+    int getReleaseIndex() const noexcept { return releaseIndex; }          // 0..3
     double getThresholdOffset() const noexcept { return thresholdOffset; } // dB
 
 private:

@@ -8,7 +8,9 @@
 #include <algorithm>
 
 FetCircuit::FetCircuit (const FetModelTables& modelTables)
-    : tables (modelTables), detector (modelTables), cell (modelTables.variant)
+    : tables (modelTables)
+    , detector (modelTables)
+    , cell (modelTables.variant)
 {
     for (auto& d : dryDelays)
         d.setDelay (Oversampler4x::shortLatency);
@@ -42,7 +44,7 @@ void FetCircuit::prepareCommon (double newSampleRate)
 
     detector.prepare (sampleRate);
     cell.prepare (sampleRate);
-    updateRatio();  // rate-dependent set values and the cell's set low-pass
+    updateRatio(); // rate-dependent set values and the cell's set low-pass
     updateSidechainFilters();
     configureMeter();
 
@@ -117,7 +119,7 @@ double FetCircuit::conditionModes (double e, double uL, double uR) noexcept
             lfRatioAvg += (beta - lfRatioAvg) * lfRatioStep;
             const double level = -detector.getReductionDb(); // 20·log10 of e, all buttons being off
             const double target = std::min (std::max (-level / 10.0, 0.0), 1.5) * (0.5 * f)
-                                * (1.0 - 0.4 * lfAttackWeight) * (beta - lfRatioAvg);
+                                  * (1.0 - 0.4 * lfAttackWeight) * (beta - lfRatioAvg);
             lfModDb += (target - lfModDb) * lfModStep;
             e = fetDbToGain (level - lfModDb);
         }

@@ -28,24 +28,24 @@
 class FetCircuit : public ICompressorCircuit
 {
 public:
-    void setThreshold (double dB) override;          // dB
-    void setMakeup (double dB) override;             // dB
-    void setMix (double wetShare) override;          // 0..1
-    void setRatio (double ratioValue) override;      // 1 or more; 20.5..38 selects a button set
-    void setAttack (double ms) override;             // 0.02..0.8 ms
-    void setRelease (double ms) override;            // 40..5000 ms
-    void setModeValue (double value) override;       // drive of the gain cell, 0..3
-    void setScHighPass (double hz) override;         // side-chain tilt, 20..2000 Hz
-    void setScLowPass (double hz) override;          // 20..20000 Hz
+    void setThreshold (double dB) override;     // dB
+    void setMakeup (double dB) override;        // dB
+    void setMix (double wetShare) override;     // 0..1
+    void setRatio (double ratioValue) override; // 1 or more; 20.5..38 selects a button set
+    void setAttack (double ms) override;        // 0.02..0.8 ms
+    void setRelease (double ms) override;       // 40..5000 ms
+    void setModeValue (double value) override;  // drive of the gain cell, 0..3
+    void setScHighPass (double hz) override;    // side-chain tilt, 20..2000 Hz
+    void setScLowPass (double hz) override;     // 20..20000 Hz
     void setScListen (bool on) override;
     void setScExternal (bool on) override;
     double staticCurve (double inputDb) const override; // dB in, dB out before makeup
     void setAllButtonsIn (bool on) override;
     void setLevelCompensation (bool on) override;
-    double getMeter() const override { return meterValue; }          // dB, 0 or below
-    double getGainReduction() const override { return lastGrDb; }    // dB, 0 or below
+    double getMeter() const override { return meterValue; }       // dB, 0 or below
+    double getGainReduction() const override { return lastGrDb; } // dB, 0 or below
     CircuitTraits getTraits() const override { return circuitTraitsFor (tables.circuitIndex); }
-    int getLatency() const override;                                 // samples
+    int getLatency() const override; // samples
     // The per-sample loop both models share; the model's differences are the hooks below.
     void process (float* left, float* right, const float* sideLeft, const float* sideRight,
                   int numSamples) override;
@@ -68,13 +68,13 @@ protected:
     // One entry of the lookahead rings.
     struct Frame
     {
-        double inL = 0.0, inR = 0.0;      // input after gain and limit
-        double dryL = 0.0, dryR = 0.0;    // dry input after the oversampler-aligned delay
-        double conditioned = 1.0;         // gain after conditioning
-        double combined = 1.0;            // gain after the combination-mode stages
-        double level = 0.0;               // detector level, linear
+        double inL = 0.0, inR = 0.0;   // input after gain and limit
+        double dryL = 0.0, dryR = 0.0; // dry input after the oversampler-aligned delay
+        double conditioned = 1.0;      // gain after conditioning
+        double combined = 1.0;         // gain after the combination-mode stages
+        double level = 0.0;            // detector level, linear
         double gapWeight = 0.0;
-        double spike = 0.0;               // the detector's rise indicator
+        double spike = 0.0; // the detector's rise indicator
     };
 
     // Model hooks of the per-sample loop, in the order it calls them.
@@ -189,8 +189,8 @@ protected:
     std::array<DcBlocker, 2> dcState {};
     double dcPole = 1.0 - 31.4 / 44100.0;
 
-    int lookahead = 44;    // n, samples
-    int ringIndex = 0;     // write index of the lookahead rings
+    int lookahead = 44; // n, samples
+    int ringIndex = 0;  // write index of the lookahead rings
     std::vector<Frame> ring;
     std::vector<std::array<double, 2>> listenRing;
     bool prepared = false;
@@ -202,7 +202,7 @@ protected:
     // and conditionedGain; the combination stages keep their memory.
     double conditionedGain = 1.0;
     double fast1Db = 0.0, fast2Db = 0.0;
-    bool fastPending = false;     // the stages start from fastPendingGain when they come into use
+    bool fastPending = false; // the stages start from fastPendingGain when they come into use
     double fastPendingGain = 1.0;
     double midLow1 = 0.0, midLow2 = 0.0;
     double midEnv = 0.0001;

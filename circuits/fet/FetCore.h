@@ -11,7 +11,7 @@
 #include <cmath>
 
 // Natural-log forms of the dB conversions: cheaper than pow/log10 and equal to rounding.
-inline constexpr double fetLn10Over20 = 0.11512925464970228420; // ln(10)/20
+inline constexpr double fetLn10Over20 = 0.11512925464970228420;    // ln(10)/20
 inline constexpr double fetTwentyOverLn10 = 8.6858896380650365530; // 20/ln(10)
 
 // Linear factor of a level in dB.
@@ -21,7 +21,6 @@ inline double fetGainToDb (double gain) noexcept { return fetTwentyOverLn10 * st
 
 // Nearest integer, halves away from zero.
 int fetNearest (double x) noexcept;
-
 
 // Ratio set 0..5 selected by a ratio value, or -1 for a continuous ratio; all buttons in is set 5.
 int fetButtonIndex (double ratio, bool allButtons) noexcept;
@@ -51,17 +50,17 @@ inline double fetStaticCurve (const FetModelTables& tables, double levelDb, doub
 // Parameters derived from the ratio value and the all-buttons switch.
 struct FetRatioSet
 {
-    int setIndex = -1;          // -1 continuous, else 0..5
-    bool buttonMode = false;    // a ratio set is selected
-    bool comboMode = false;     // a ratio set without all buttons in
-    double setTrim = 1.0;       // linear output factor
-    double cellGain = 1.0;      // linear drive of the gain cell's distortion terms
-    double fastCoef = 1.0;      // combination-mode smoother step (1 = off)
-    int fastLead = 0;           // combination-mode gain lead, samples
-    double cellFreqHz = 0.0;    // corner of the cell's set low-pass, Hz (0 = 90 Hz)
-    double cellFreqGain = 1.0;  // sqrt(1 + (1000/f)²)
-    double cellK = 0.0;         // scale of the cell's reduction-dependent distortion
-    double cellP = 1.0;         // exponent of the same
+    int setIndex = -1;         // -1 continuous, else 0..5
+    bool buttonMode = false;   // a ratio set is selected
+    bool comboMode = false;    // a ratio set without all buttons in
+    double setTrim = 1.0;      // linear output factor
+    double cellGain = 1.0;     // linear drive of the gain cell's distortion terms
+    double fastCoef = 1.0;     // combination-mode smoother step (1 = off)
+    int fastLead = 0;          // combination-mode gain lead, samples
+    double cellFreqHz = 0.0;   // corner of the cell's set low-pass, Hz (0 = 90 Hz)
+    double cellFreqGain = 1.0; // sqrt(1 + (1000/f)²)
+    double cellK = 0.0;        // scale of the cell's reduction-dependent distortion
+    double cellP = 1.0;        // exponent of the same
 };
 
 // Derives the set parameters for a ratio value, the all-buttons switch and a sample rate (Hz).

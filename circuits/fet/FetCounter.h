@@ -14,7 +14,8 @@ public:
     static constexpr int32_t ceiling = int32_t (1) << 30;
 
     constexpr FetCounter() noexcept = default;
-    constexpr explicit FetCounter (int32_t start) noexcept : count (start < ceiling ? start : ceiling) {}
+    constexpr explicit FetCounter (int32_t start) noexcept
+        : count (start < ceiling ? start : ceiling) {}
 
     // Adds one sample, stopping at the ceiling.
     void increment() noexcept

@@ -44,7 +44,7 @@ void FetDetector::advanceAttack (double m, bool held) noexcept
     const double overshoot = std::max (delta - 2.8, 0.0) * f;
 
     grDb = grDb + gapWeight * ((1.0 - ai) * m + ai * (grDb + overshoot) - grDb)
-         + (1.0 - gapWeight) * (1.0 - p) * delta;
+           + (1.0 - gapWeight) * (1.0 - p) * delta;
 }
 
 void FetDetector::updateBias (bool allButtons) noexcept
@@ -319,8 +319,8 @@ double FetDetector::process (double level, double ratio, double thresholdDb, boo
             }
 
             double y = (1.0 - a1) * std::max (w - slowRelease - weightW * fastRelease, 0.0)
-                     + (1.0 - k.a2) * slowRelease
-                     + (amount > 0.0 ? weightW * fastRelease * (1.0 - fastDecay) : 0.0);
+                       + (1.0 - k.a2) * slowRelease
+                       + (amount > 0.0 ? weightW * fastRelease * (1.0 - fastDecay) : 0.0);
 
             if (k.floorPerSample > 0.0)
                 y = std::max (y, std::min (k.floorPerSample, w));
@@ -373,7 +373,8 @@ double FetDetector::process (double level, double ratio, double thresholdDb, boo
 }
 
 FetDetector::FetDetector (const FetModelTables& modelTables) noexcept
-    : tables (modelTables), vintage (modelTables.variant == FetVariant::vintage)
+    : tables (modelTables)
+    , vintage (modelTables.variant == FetVariant::vintage)
 {
     prepare (44100.0);
 }

@@ -41,15 +41,15 @@ public:
     // Attack time of the reduction for a ratio value, ms.
     double attackTime (double ratio) const noexcept;
 
-    double getDetectorGain() const noexcept { return detectorGain; }   // linear, 0.001..1
-    double getReductionDb() const noexcept { return reductionDb; }     // dB of detectorGain, 0..60
-    double getLevelLinear() const noexcept { return levelLinear; }     // envelope, linear
-    double getGapWeight() const noexcept { return gapWeight; }         // 0..1
-    double getSpike() const noexcept { return spike; }                 // rise indicator 0..1
-    double getBiasDb() const noexcept { return biasDb; }               // dB, 0 or more
-    double getEnvelopeDb() const noexcept { return envDb; }            // dB
-    double getGrDb() const noexcept { return grDb; }                   // dB, 0 or more
-    double getDensity() const noexcept { return density; }             // 0..1
+    double getDetectorGain() const noexcept { return detectorGain; } // linear, 0.001..1
+    double getReductionDb() const noexcept { return reductionDb; }   // dB of detectorGain, 0..60
+    double getLevelLinear() const noexcept { return levelLinear; }   // envelope, linear
+    double getGapWeight() const noexcept { return gapWeight; }       // 0..1
+    double getSpike() const noexcept { return spike; }               // rise indicator 0..1
+    double getBiasDb() const noexcept { return biasDb; }             // dB, 0 or more
+    double getEnvelopeDb() const noexcept { return envDb; }          // dB
+    double getGrDb() const noexcept { return grDb; }                 // dB, 0 or more
+    double getDensity() const noexcept { return density; }           // 0..1
     double getCurveMultiplier() const noexcept { return curveMultiplier; }
     double getAttackMs() const noexcept { return attackMs; }
     double getReleaseMs() const noexcept { return releaseMs; }
@@ -74,12 +74,12 @@ private:
         double attackWa = 3.0;        // its step-size scale
         double idleReleaseCoef = 1.0; // envelope release step without reduction
         double m8 = 1.0;
-        double v = 0.0;               // program weight of the release times
-        double u = 0.0;               // second program weight (vintage)
-        double tau1Base = 1.0;        // Q/b, ms
-        double a1Fixed = 0.0;         // exp(-1000/(sr·τ1)) when it does not depend on density
+        double v = 0.0;        // program weight of the release times
+        double u = 0.0;        // second program weight (vintage)
+        double tau1Base = 1.0; // Q/b, ms
+        double a1Fixed = 0.0;  // exp(-1000/(sr·τ1)) when it does not depend on density
         double a2 = 0.0;
-        double floorPerSample = 0.0;  // release floor, dB per sample (0 = none)
+        double floorPerSample = 0.0; // release floor, dB per sample (0 = none)
     };
 
     void rebuildCache (double ratio, bool allButtons) noexcept;
@@ -107,15 +107,15 @@ private:
     double holdDecay = 1.0;
     int32_t holdLength = 0;
     double gapMaxDecay = 1.0;
-    double attackCurve = 0.0;   // 1 - (max(attack, 0.02)/0.02)^(-1/1.6)
-    double attackAi = 0.0;      // pole of the gap-weighted attack
+    double attackCurve = 0.0; // 1 - (max(attack, 0.02)/0.02)^(-1/1.6)
+    double attackAi = 0.0;    // pole of the gap-weighted attack
 
     // Rate constants.
     double gapCoef = 1.0, slowEnvCoef = 1.0, riseCoef = 1.0, spikeDecay = 0.0, overshootCoef = 1.0;
     double releaseSmoothCoef = 1.0, regularityDecay = 0.0, densityRise = 1.0, densityFall = 0.0;
     double biasRise = 1.0, biasFall = 1.0, multRise = 1.0, multFall = 0.0;
-    double slowRiseStep = 1.0;  // 1 - exp(-1000/(20·sr))
-    double fastDecay = 0.0;     // exp(-1000/(10·sr))
+    double slowRiseStep = 1.0; // 1 - exp(-1000/(20·sr))
+    double fastDecay = 0.0;    // exp(-1000/(10·sr))
     double attackXNormal = 0.0, attackXButtons = 0.0;
     int32_t samples0p3ms = 0, samples0p6ms = 0, samples1ms = 0, samples1p5ms = 0, samples2ms = 0;
     int32_t samples3ms = 0, samples12ms = 0, samples22ms = 0;
@@ -124,7 +124,7 @@ private:
 
     // State (see reset for what it clears).
     double envDb = -120.0;
-    double envLinear = 1.0e-6;  // always 10^(envDb/20)
+    double envLinear = 1.0e-6; // always 10^(envDb/20)
     double grDb = 0.0;
     double releasedGrDb = 0.0;
     double detectorGain = 1.0;

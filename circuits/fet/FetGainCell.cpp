@@ -230,7 +230,7 @@ inline V FetGainCell::processLanes (const Lane& lane, V x) noexcept
         const V l1200 = lowPass (lp1200, a1200, x);
         lane.put (s.lp1200, lp1200);
         t3 = gX * wt * boost
-           * pairSoftClip (4.0 * (0.00099 * gain * l1200 * l1200 * l1200 + noButtons * 0.00046 * gain * c * x150 * x150) * frameInvGx3);
+             * pairSoftClip (4.0 * (0.00099 * gain * l1200 * l1200 * l1200 + noButtons * 0.00046 * gain * c * x150 * x150) * frameInvGx3);
 
         const V z = pairClamp (x150 * frameInvGx, -3.0, 3.0);
         const V zPos = pairMax (z, V (0.0));

@@ -18,16 +18,16 @@
 // Model values the cell reads; the model passes them whenever one of them changes.
 struct FetCellConfig
 {
-    double cellDrive = 1.0;     // 0..3 as used
-    double cellGain = 1.0;      // linear
+    double cellDrive = 1.0; // 0..3 as used
+    double cellGain = 1.0;  // linear
     double cellK = 0.0;
     double cellP = 2.0;
-    double cellFreqHz = 0.0;    // 0 = continuous ratio
+    double cellFreqHz = 0.0; // 0 = continuous ratio
     double cellFreqGain = 1.0;
     bool comboMode = false;
     bool allButtonsIn = false;
-    double ratio = 4.0;         // ratio value
-    double attackShape = 1.0;   // 0.4..1
+    double ratio = 4.0;       // ratio value
+    double attackShape = 1.0; // 0.4..1
 };
 
 class FetGainCell

@@ -17,9 +17,9 @@ struct FetModelTables
     FetVariant variant;
     int circuitIndex;
 
-    std::array<double, 6> setOutputTrimDb;  // dB
-    std::array<double, 6> setCellGainDb;    // dB
-    std::array<double, 6> setCellFreqHz;    // Hz
+    std::array<double, 6> setOutputTrimDb; // dB
+    std::array<double, 6> setCellGainDb;   // dB
+    std::array<double, 6> setCellFreqHz;   // Hz
     std::array<double, 6> setCellK;
     std::array<double, 6> setCellP;
     std::array<double, 6> setCurveOffsetDb; // dB

@@ -31,13 +31,13 @@ struct CircuitTraits
     bool operator== (const CircuitTraits& o) const noexcept
     {
         return hasRatio == o.hasRatio && hasAttack == o.hasAttack && hasRelease == o.hasRelease
-            && hasKnee == o.hasKnee && hasAutoRelease == o.hasAutoRelease && hasOptoMode == o.hasOptoMode
-            && hasAllButtonsIn == o.hasAllButtonsIn && peakReductionCaption == o.peakReductionCaption
-            && hasTimeConstant == o.hasTimeConstant && hasStereoMode == o.hasStereoMode
-            && hasAudioMode == o.hasAudioMode && hasArSelect == o.hasArSelect
-            && hasLinkedPair == o.hasLinkedPair && inputCaption == o.inputCaption
-            && hasDcTrims == o.hasDcTrims && hasScLowPass == o.hasScLowPass
-            && scHighPassMax == o.scHighPassMax;
+               && hasKnee == o.hasKnee && hasAutoRelease == o.hasAutoRelease && hasOptoMode == o.hasOptoMode
+               && hasAllButtonsIn == o.hasAllButtonsIn && peakReductionCaption == o.peakReductionCaption
+               && hasTimeConstant == o.hasTimeConstant && hasStereoMode == o.hasStereoMode
+               && hasAudioMode == o.hasAudioMode && hasArSelect == o.hasArSelect
+               && hasLinkedPair == o.hasLinkedPair && inputCaption == o.inputCaption
+               && hasDcTrims == o.hasDcTrims && hasScLowPass == o.hasScLowPass
+               && scHighPassMax == o.scHighPassMax;
     }
     bool operator!= (const CircuitTraits& o) const noexcept { return ! (*this == o); }
 };

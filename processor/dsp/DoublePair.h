@@ -17,9 +17,12 @@ struct DoublePair
 {
     __m128d v;
 
-    DoublePair() noexcept : v (_mm_setzero_pd()) {}
-    DoublePair (double x) noexcept : v (_mm_set1_pd (x)) {} // broadcast; implicit on purpose
-    explicit DoublePair (__m128d x) noexcept : v (x) {}
+    DoublePair() noexcept
+        : v (_mm_setzero_pd()) {}
+    DoublePair (double x) noexcept
+        : v (_mm_set1_pd (x)) {} // broadcast; implicit on purpose
+    explicit DoublePair (__m128d x) noexcept
+        : v (x) {}
 
     static DoublePair load (const double* p) noexcept { return DoublePair (_mm_loadu_pd (p)); }
     void store (double* p) const noexcept { _mm_storeu_pd (p, v); }
@@ -35,8 +38,16 @@ struct DoublePair
     friend DoublePair operator* (DoublePair a, DoublePair b) noexcept { return DoublePair (_mm_mul_pd (a.v, b.v)); }
     friend DoublePair operator/ (DoublePair a, DoublePair b) noexcept { return DoublePair (_mm_div_pd (a.v, b.v)); }
     friend DoublePair operator- (DoublePair a) noexcept { return DoublePair (_mm_xor_pd (a.v, _mm_set1_pd (-0.0))); }
-    DoublePair& operator+= (DoublePair b) noexcept { v = _mm_add_pd (v, b.v); return *this; }
-    DoublePair& operator*= (DoublePair b) noexcept { v = _mm_mul_pd (v, b.v); return *this; }
+    DoublePair& operator+= (DoublePair b) noexcept
+    {
+        v = _mm_add_pd (v, b.v);
+        return *this;
+    }
+    DoublePair& operator*= (DoublePair b) noexcept
+    {
+        v = _mm_mul_pd (v, b.v);
+        return *this;
+    }
 };
 
 // std::max (a, b) is a < b ? b : a; maxpd (b, a) is b > a ? b : a, the same for ordered values.

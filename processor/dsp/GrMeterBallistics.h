@@ -23,10 +23,10 @@ public:
     // The needle's configuration apart from the rate, as a model's tables give it.
     struct Shape
     {
-        double time;       // s
-        double omega;      // rad/s
+        double time;  // s
+        double omega; // rad/s
         double damping;
-        double delay;      // s
+        double delay; // s
         double riseFactor;
     };
     void setShape (const Shape& shape) noexcept

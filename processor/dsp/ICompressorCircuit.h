@@ -37,9 +37,18 @@ public:
                           int numSamples) = 0;
 
     // Common behaviour; a non-finite argument leaves the setting as it was.
-    virtual void setInputGain (double dB) { if (std::isfinite (dB)) inputGain = dbToGain (dB); }
-    virtual void setThreshold (double dB) { if (std::isfinite (dB)) threshold = dB; }
-    virtual void setMakeup (double dB) { if (std::isfinite (dB)) makeup = dbToGain (dB); }
+    virtual void setInputGain (double dB)
+    {
+        if (std::isfinite (dB)) inputGain = dbToGain (dB);
+    }
+    virtual void setThreshold (double dB)
+    {
+        if (std::isfinite (dB)) threshold = dB;
+    }
+    virtual void setMakeup (double dB)
+    {
+        if (std::isfinite (dB)) makeup = dbToGain (dB);
+    }
     virtual void setMix (double wetShare) = 0; // 0..1
     virtual void setRatio (double ratioParameterValue) {}
     virtual void setKnee (double knee01) {}

@@ -8,7 +8,7 @@
 
 struct OnePoleFilter
 {
-    double a = 0.0;        // pole, exp(-2π·f/sampleRate)
+    double a = 0.0; // pole, exp(-2π·f/sampleRate)
     double state = 0.0;
     bool highPass = false;
 

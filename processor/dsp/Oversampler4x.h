@@ -15,8 +15,8 @@ public:
     static constexpr int factor = 4;
     static constexpr int longTapCount = 96;
     static constexpr int shortTapCount = 32;
-    static constexpr int longLatency = 23;   // base-rate samples, long filter set
-    static constexpr int shortLatency = 7;   // base-rate samples, short filter set
+    static constexpr int longLatency = 23;                 // base-rate samples, long filter set
+    static constexpr int shortLatency = 7;                 // base-rate samples, short filter set
     static constexpr double longFilterRateLimit = 60000.0; // Hz; the long set is used below this
 
     Oversampler4x();
@@ -44,8 +44,8 @@ public:
     // Latency of up + down in base-rate samples: 23 with the long set, 7 with the short one.
     int getLatency() const noexcept { return longFilters ? longLatency : shortLatency; }
     bool usesLongFilters() const noexcept { return longFilters; }
-    double getCutoff() const noexcept { return cutoff; }              // cycles per oversampled sample
-    double getSampleRate() const noexcept { return sampleRate; }      // Hz
+    double getCutoff() const noexcept { return cutoff; }                   // cycles per oversampled sample
+    double getSampleRate() const noexcept { return sampleRate; }           // Hz
     double getOversampledRate() const noexcept { return oversampledRate; } // Hz
     const std::array<double, longTapCount>& getLongTaps() const noexcept { return longTaps; }
     const std::array<double, shortTapCount>& getShortTaps() const noexcept { return shortTaps; }

@@ -13,7 +13,7 @@ using brovane::pi;
 bool usable (double frequencyHz, double gainDb, double sampleRate) noexcept
 {
     return std::isfinite (frequencyHz) && std::isfinite (gainDb) && std::isfinite (sampleRate)
-        && sampleRate > 0.0 && frequencyHz > 0.0 && gainDb != 0.0;
+           && sampleRate > 0.0 && frequencyHz > 0.0 && gainDb != 0.0;
 }
 } // namespace
 

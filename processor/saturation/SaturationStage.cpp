@@ -169,10 +169,10 @@ void SaturationStage::process (float* left, float* right, int numSamples) noexce
         if (running)
             activation = 0.0; // the new voicing fades in from silence
         activeVoicing = voicing;
-        toneCounter = 0;      // and gets its own filters at the next sample,
+        toneCounter = 0; // and gets its own filters at the next sample,
         for (auto& c : channels)
             for (auto& s : c.toneState)
-                s.reset();    // which start from clear state
+                s.reset(); // which start from clear state
     }
 
     float* buffers[2] = { left, right };

@@ -9,11 +9,11 @@
 struct SaturationVoicing
 {
     const char* name;
-    double k2;             // weight of the squared term
-    double k3;             // weight of the cubed term
-    double lowShelfHz;     // 0: no low shelf
-    double lowShelfDb;     // at full drive
-    double peakHz;         // 0: no peak
+    double k2;         // weight of the squared term
+    double k3;         // weight of the cubed term
+    double lowShelfHz; // 0: no low shelf
+    double lowShelfDb; // at full drive
+    double peakHz;     // 0: no peak
     double peakQ;
     double peakDb;         // at full drive
     double highShelfHz;    // 0: no high shelf
@@ -42,5 +42,6 @@ inline constexpr std::array<SaturationVoicing, numSaturationVoicings> saturation
 // The row of a circuit index; indices outside 0..8 are clamped.
 inline const SaturationVoicing& saturationVoicing (int index) noexcept
 {
-    return saturationVoicings[(std::size_t) (index < 0 ? 0 : index >= numSaturationVoicings ? numSaturationVoicings - 1 : index)];
+    return saturationVoicings[(std::size_t) (index < 0 ? 0 : index >= numSaturationVoicings ? numSaturationVoicings - 1
+                                                                                            : index)];
 }

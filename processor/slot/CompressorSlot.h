@@ -45,8 +45,8 @@ public:
     // slot as silence: no audio is that loud, and a detector that heard it would take seconds
     // to recover.
     static constexpr float maxInputMagnitude = 1000.0f;
-    static constexpr int ringSize = 2048;           // alignment delay rings, samples
-    static constexpr int outputGainRingSize = 64;   // output-gain delay ring, samples
+    static constexpr int ringSize = 2048;         // alignment delay rings, samples
+    static constexpr int outputGainRingSize = 64; // output-gain delay ring, samples
     // Hold bits of makeupGain and outputGain: their smoothed indices (SlotControls.h).
     static const uint32_t holdMakeupBit;
     static const uint32_t holdOutputBit;
@@ -91,7 +91,7 @@ public:
     // Latency in samples: the largest circuit latency plus the saturation stage's (23 below
     // 60000 Hz, 7 at and above). It does not change when the circuit changes.
     int getLatency() const noexcept;
-    int getMaxCircuitLatency() const noexcept { return maxCircuitLatency; } // samples
+    int getMaxCircuitLatency() const noexcept { return maxCircuitLatency; }       // samples
     int getSaturationLatency() const noexcept { return saturation.getLatency(); } // samples
 
     // The running circuit; its meters and traits may be read from any thread.
@@ -109,14 +109,14 @@ public:
     bool isFading() const noexcept { return old != nullptr; }
     bool isSnapshotFading() const noexcept { return old != nullptr && snapshotFade; }
     double getFadePosition() const noexcept { return fadePosition; }
-    double getSampleRate() const noexcept { return sampleRate; }         // Hz
-    int getMaxBlockSize() const noexcept { return maxBlockSize; }        // samples
-    double getMeanSquare1s() const noexcept { return meanSquare1s; }     // linear power
-    double getPeak1s() const noexcept { return peak1s; }                 // linear
+    double getSampleRate() const noexcept { return sampleRate; }             // Hz
+    int getMaxBlockSize() const noexcept { return maxBlockSize; }            // samples
+    double getMeanSquare1s() const noexcept { return meanSquare1s; }         // linear power
+    double getPeak1s() const noexcept { return peak1s; }                     // linear
     double getOutputGainFactor() const noexcept { return outputGainFactor; } // linear
     double getAutoMakeupTarget() const noexcept { return autoMakeupTarget; } // dB
-    double getAutoMakeupDb() const noexcept { return autoMakeupDb; }     // dB
-    double getAutoGainFactor() const noexcept { return autoGainFactor; } // linear
+    double getAutoMakeupDb() const noexcept { return autoMakeupDb; }         // dB
+    double getAutoGainFactor() const noexcept { return autoGainFactor; }     // linear
 
     // Linear factor on the outgoing circuit during a fade; the processor sets it at a circuit
     // switch from the pending gain below (audio thread only).
@@ -154,31 +154,31 @@ public:
     RelaxedAtomic<double> outputGain { 0.0 };  // dB
     RelaxedAtomic<double> threshold { -20.0 }; // dB
     RelaxedAtomic<double> ratio { 4.0 };
-    RelaxedAtomic<double> makeupGain { 0.0 };  // dB
+    RelaxedAtomic<double> makeupGain { 0.0 }; // dB
     RelaxedAtomic<bool> levelCompensation { false };
     RelaxedAtomic<bool> outComp { false };
     RelaxedAtomic<bool> scOff { false };
-    RelaxedAtomic<double> outCompRef { 0.0 };  // dB
-    RelaxedAtomic<double> knee { 0.0 };        // 0..1
-    RelaxedAtomic<double> attack { 10.0 };     // ms
-    RelaxedAtomic<double> release { 100.0 };   // ms
-    RelaxedAtomic<int> autoGain { 0 };         // 0 off, 1 "0 dB", 2 "-12 dB"
+    RelaxedAtomic<double> outCompRef { 0.0 }; // dB
+    RelaxedAtomic<double> knee { 0.0 };       // 0..1
+    RelaxedAtomic<double> attack { 10.0 };    // ms
+    RelaxedAtomic<double> release { 100.0 };  // ms
+    RelaxedAtomic<int> autoGain { 0 };        // 0 off, 1 "0 dB", 2 "-12 dB"
     RelaxedAtomic<bool> autoRelease { false };
-    RelaxedAtomic<double> distortion { 0.0 };  // 0..1, the Character control
-    RelaxedAtomic<int> el8Audio { 0 };         // 0..2
-    RelaxedAtomic<double> mix { 1.0 };         // 0..1
-    RelaxedAtomic<double> scHPF { 20.0 };      // Hz
-    RelaxedAtomic<double> scLPF { 20000.0 };   // Hz
+    RelaxedAtomic<double> distortion { 0.0 }; // 0..1, the Character control
+    RelaxedAtomic<int> el8Audio { 0 };        // 0..2
+    RelaxedAtomic<double> mix { 1.0 };        // 0..1
+    RelaxedAtomic<double> scHPF { 20.0 };     // Hz
+    RelaxedAtomic<double> scLPF { 20000.0 };  // Hz
     RelaxedAtomic<bool> scListen { false };
     RelaxedAtomic<bool> scExternal { false };
     RelaxedAtomic<bool> optoMode { false };
     RelaxedAtomic<bool> allButtonsIn { false };
-    RelaxedAtomic<int> timeConstant { 1 };     // 1..6
-    RelaxedAtomic<int> stereoMode { 0 };       // 0..3
-    RelaxedAtomic<int> arSelect { 2 };         // 0..2
+    RelaxedAtomic<int> timeConstant { 1 };      // 1..6
+    RelaxedAtomic<int> stereoMode { 0 };        // 0..3
+    RelaxedAtomic<int> arSelect { 2 };          // 0..2
     RelaxedAtomic<double> thresholdB { -30.0 }; // dB
-    RelaxedAtomic<int> timeConstantB { 1 };    // 1..6
-    RelaxedAtomic<double> makeupGainB { 0.0 }; // dB
+    RelaxedAtomic<int> timeConstantB { 1 };     // 1..6
+    RelaxedAtomic<double> makeupGainB { 0.0 };  // dB
     RelaxedAtomic<bool> ctrlLink { true };
     RelaxedAtomic<double> dcThreshold { 0.861 };  // 0..1
     RelaxedAtomic<double> dcThresholdB { 0.861 }; // 0..1

@@ -13,7 +13,8 @@ class RelaxedAtomic
 public:
     static_assert (std::atomic<T>::is_always_lock_free, "the audio thread must never lock");
 
-    RelaxedAtomic (T initial = T {}) noexcept : value (initial) {}
+    RelaxedAtomic (T initial = T {}) noexcept
+        : value (initial) {}
     RelaxedAtomic (const RelaxedAtomic&) = delete;
     RelaxedAtomic& operator= (const RelaxedAtomic&) = delete;
 

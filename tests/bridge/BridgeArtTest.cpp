@@ -24,7 +24,7 @@ namespace
 struct KnobLender : brovane::BridgeEditorHooks
 {
     BrovaneLookAndFeel lookAndFeel;
-    LabeledKnob knob{"THRESHOLD", " dB"};
+    LabeledKnob knob { "THRESHOLD", " dB" };
     int circuit = 4;
     int lent = 0;
 
@@ -48,7 +48,7 @@ struct KnobLender : brovane::BridgeEditorHooks
         brovane::KnobArtSource source;
         source.knob = role == "threshold" ? &knob : nullptr;
         source.circuit = circuit;
-        source.knobOnGrid = {400, 300, 180, 210};
+        source.knobOnGrid = { 400, 300, 180, 210 };
         return source;
     }
 };
@@ -95,7 +95,7 @@ protected:
     void setFocusedCircuit (int circuit)
     {
         auto* p = processor->parameters.getParameter (slotParameterId ("circuitType", 0));
-        p->setValueNotifyingHost (p->convertTo0to1 ((float)circuit));
+        p->setValueNotifyingHost (p->convertTo0to1 ((float) circuit));
     }
 
     FakeController controller;
@@ -110,13 +110,13 @@ TEST_F (BridgeArt, MeterFaceFollowsTheFocusedCircuit)
     setFocusedCircuit (2);
     const auto art = ask (R"({"t": "art?"})", "art");
     ASSERT_TRUE (art.isObject());
-    EXPECT_EQ ((int)art["circuit"], 2);
-    EXPECT_EQ ((int)art["w"], 448);
-    EXPECT_EQ ((int)art["h"], 224);
-    EXPECT_NEAR ((double)art["pivotX"], 224.0, 1e-3);
-    EXPECT_NEAR ((double)art["pivotY"], 508.52, 0.01);
-    EXPECT_NEAR ((double)art["needleW"], 1.6896, 1e-4);
-    EXPECT_TRUE ((bool)art["needleLight"]);
+    EXPECT_EQ ((int) art["circuit"], 2);
+    EXPECT_EQ ((int) art["w"], 448);
+    EXPECT_EQ ((int) art["h"], 224);
+    EXPECT_NEAR ((double) art["pivotX"], 224.0, 1e-3);
+    EXPECT_NEAR ((double) art["pivotY"], 508.52, 0.01);
+    EXPECT_NEAR ((double) art["needleW"], 1.6896, 1e-4);
+    EXPECT_TRUE ((bool) art["needleLight"]);
     EXPECT_EQ (art["ink"].toString(), "B9BBBE");
     EXPECT_EQ (art["angles"].size(), 101);
 
@@ -131,9 +131,9 @@ TEST_F (BridgeArt, MeterFaceFollowsTheFocusedCircuit)
 
     // An explicit circuit wins over the focused one.
     const auto other = ask (R"({"t": "art?", "circuit": 1, "boxW": 2048, "boxH": 1024, "outW": 2048})", "art");
-    EXPECT_EQ ((int)other["circuit"], 1);
-    EXPECT_FALSE ((bool)other["needleLight"]);
-    EXPECT_NEAR ((double)other["pivotX"], 1024.0, 1e-3);
+    EXPECT_EQ ((int) other["circuit"], 1);
+    EXPECT_FALSE ((bool) other["needleLight"]);
+    EXPECT_NEAR ((double) other["pivotX"], 1024.0, 1e-3);
     EXPECT_EQ (decodeImage (other, "base").getBounds(), juce::Rectangle<int> (0, 0, 2048, 1024));
 }
 
@@ -142,15 +142,15 @@ TEST_F (BridgeArt, PlateIsCroppedToTheLimitedSize)
     setFocusedCircuit (6);
     const auto plate = ask (R"({"t": "plate?", "w": 4000, "h": 10, "circuit": -5})", "plate");
     ASSERT_TRUE (plate.isObject());
-    EXPECT_EQ ((int)plate["circuit"], 6);
-    EXPECT_TRUE ((bool)plate["ok"]);
-    EXPECT_EQ ((int)plate["w"], 2400);
-    EXPECT_EQ ((int)plate["h"], 32);
+    EXPECT_EQ ((int) plate["circuit"], 6);
+    EXPECT_TRUE ((bool) plate["ok"]);
+    EXPECT_EQ ((int) plate["w"], 2400);
+    EXPECT_EQ ((int) plate["h"], 32);
     EXPECT_TRUE (arttest::isJpeg (decodeBytes (plate, "image")));
     EXPECT_EQ (decodeImage (plate, "image").getBounds(), juce::Rectangle<int> (0, 0, 2400, 32));
 
     const auto largest = ask (R"({"t": "plate?", "circuit": 12})", "plate");
-    EXPECT_EQ ((int)largest["circuit"], 8);
+    EXPECT_EQ ((int) largest["circuit"], 8);
     EXPECT_EQ (decodeImage (largest, "image").getBounds(), juce::Rectangle<int> (0, 0, 1230, 790));
 }
 
@@ -158,9 +158,9 @@ TEST_F (BridgeArt, ButtonKeysAnswerWhatTheyDrew)
 {
     const auto key = ask (R"({"t": "button?", "label": "AUTO", "state": "Down", "arrow": 7})", "button");
     ASSERT_TRUE (key.isObject());
-    EXPECT_TRUE ((bool)key["ok"]);
+    EXPECT_TRUE ((bool) key["ok"]);
     EXPECT_EQ (key["state"].toString(), "");
-    EXPECT_EQ ((int)key["arrow"], 2);
+    EXPECT_EQ ((int) key["arrow"], 2);
     EXPECT_EQ (key["format"].toString(), "png");
     EXPECT_TRUE (arttest::isPng (decodeBytes (key, "image")));
     const auto idle = decodeImage (key, "image");
@@ -176,8 +176,8 @@ TEST_F (BridgeArt, ButtonKeysAnswerWhatTheyDrew)
     EXPECT_EQ (corner (lit).getARGB(), 0xff1a1a1au);
 
     const auto padded = ask (R"({"t": "button?", "pad": 40, "w": 32, "h": 32})", "button");
-    EXPECT_TRUE ((bool)padded["ok"]);
-    EXPECT_EQ ((int)padded["pad"], 40);
+    EXPECT_TRUE ((bool) padded["ok"]);
+    EXPECT_EQ ((int) padded["pad"], 40);
 }
 
 TEST_F (BridgeArt, RailsOfBothKinds)
@@ -185,7 +185,7 @@ TEST_F (BridgeArt, RailsOfBothKinds)
     const auto level = ask (R"({"t": "rail?", "kind": "level", "h": 176})", "rail");
     ASSERT_TRUE (level.isObject());
     EXPECT_EQ (level["kind"].toString(), "level");
-    EXPECT_EQ ((int)level["h"], 177);
+    EXPECT_EQ ((int) level["h"], 177);
     EXPECT_FALSE (level.hasProperty ("table"));
     const auto empty = decodeImage (level, "empty"), full = decodeImage (level, "full");
     EXPECT_EQ (empty.getBounds(), juce::Rectangle<int> (0, 0, 20, 177));
@@ -194,9 +194,9 @@ TEST_F (BridgeArt, RailsOfBothKinds)
 
     const auto gr = ask (R"({"t": "rail?", "w": 1e10})", "rail");
     EXPECT_EQ (gr["kind"].toString(), "gr");
-    EXPECT_EQ ((int)gr["w"], 200);
+    EXPECT_EQ ((int) gr["w"], 200);
     ASSERT_EQ (gr["table"].size(), 61);
-    EXPECT_DOUBLE_EQ ((double)gr["table"][60], 1.0);
+    EXPECT_DOUBLE_EQ ((double) gr["table"][60], 1.0);
     EXPECT_EQ (decodeImage (gr, "full").getBounds(), juce::Rectangle<int> (0, 0, 200, 177));
 }
 
@@ -204,22 +204,22 @@ TEST_F (BridgeArt, FaderStripsAndExactFrames)
 {
     const auto strip = ask (R"({"t": "fader?"})", "fader");
     ASSERT_TRUE (strip.isObject());
-    EXPECT_EQ ((int)strip["frames"], 31);
-    EXPECT_EQ ((int)strip["h"], 112);
+    EXPECT_EQ ((int) strip["frames"], 31);
+    EXPECT_EQ ((int) strip["h"], 112);
     EXPECT_FALSE (strip.hasProperty ("exact"));
     EXPECT_EQ (decodeImage (strip, "strip").getBounds(), juce::Rectangle<int> (0, 0, 176, 3472));
 
     const auto exact = ask (R"({"t": "fader?", "pos": 1.5, "alpha": false})", "fader");
-    EXPECT_TRUE ((bool)exact["exact"]);
-    EXPECT_DOUBLE_EQ ((double)exact["pos"], 1.5);
-    EXPECT_EQ ((int)exact["frames"], 1);
+    EXPECT_TRUE ((bool) exact["exact"]);
+    EXPECT_DOUBLE_EQ ((double) exact["pos"], 1.5);
+    EXPECT_EQ ((int) exact["frames"], 1);
     EXPECT_EQ (exact["format"].toString(), "png");
     const auto frame = decodeImage (exact, "strip");
     EXPECT_EQ (frame.getBounds(), juce::Rectangle<int> (0, 0, 176, 112));
     EXPECT_EQ (corner (frame).getARGB(), 0xff1a1a1au);
 
     const auto two = ask (R"({"t": "fader?", "frames": 1, "pos": -0.2})", "fader");
-    EXPECT_EQ ((int)two["frames"], 2);
+    EXPECT_EQ ((int) two["frames"], 2);
     EXPECT_EQ (decodeImage (two, "strip").getHeight(), 224);
 }
 
@@ -228,9 +228,9 @@ TEST_F (BridgeArt, KnobWithoutAnEditorIsAnsweredAtOnce)
     ASSERT_EQ (processor->getActiveEditor(), nullptr);
     const auto reply = ask (R"({"t": "knob?", "role": "threshold", "pos": -1})", "knob");
     ASSERT_TRUE (reply.isObject());
-    EXPECT_EQ (arttest::keysOf (reply), juce::StringArray ({"t", "role", "ok", "error", "exact"}));
+    EXPECT_EQ (arttest::keysOf (reply), juce::StringArray ({ "t", "role", "ok", "error", "exact" }));
     EXPECT_EQ (reply["role"].toString(), "threshold");
-    EXPECT_FALSE ((bool)reply["ok"]);
+    EXPECT_FALSE ((bool) reply["ok"]);
     EXPECT_EQ (reply["error"].toString(), "editor closed");
     EXPECT_EQ (bridge().getEncoderPool().numJobs(), 0);
 }
@@ -243,17 +243,16 @@ TEST_F (BridgeArt, KnobStripIsEncodedAndSentByThePool)
     brovane::ctl::ReceivedLine line;
     ASSERT_GE (controller->waitForType ("knob", 10000, from, &line), 0);
     const auto& reply = line.message;
-    EXPECT_TRUE ((bool)reply["ok"]);
-    EXPECT_EQ ((int)reply["circuit"], 4);
+    EXPECT_TRUE ((bool) reply["ok"]);
+    EXPECT_EQ ((int) reply["circuit"], 4);
     EXPECT_EQ (reply["format"].toString(), "jpeg");
-    EXPECT_EQ ((int)reply["frames"], 31);
+    EXPECT_EQ ((int) reply["frames"], 31);
     EXPECT_TRUE (arttest::isJpeg (decodeBytes (reply, "strip")));
     EXPECT_EQ (decodeImage (reply, "strip").getBounds(), juce::Rectangle<int> (0, 0, 176, 3472));
     EXPECT_EQ (editor.knob.slider.getValue(), -12.0);
 
     // Roles the editor has no knob for, and an editor that lends no knobs at all.
-    const auto none = [&] (brovane::BridgeEditorHooks* hooks, const char* json)
-    {
+    const auto none = [&] (brovane::BridgeEditorHooks* hooks, const char* json) {
         const int start = controller->getLineCount();
         bridge().answerKnobRequest (hooks, request (json));
         brovane::ctl::ReceivedLine answer;
@@ -302,7 +301,7 @@ TEST_F (BridgeArt, StripFinishedAfterADisconnectIsNeverSent)
 
     // The strip is finished only once the next connection is open.
     controller->closeConnection();
-    ASSERT_TRUE (pumpUntil ([&] { return !bridge().connected.load(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return ! bridge().connected.load(); }));
     ASSERT_TRUE (controller->waitForAccepts (2, 10000));
     ASSERT_TRUE (pumpUntil ([&] { return count ("state", 2) > 0; }, 10000));
     pool.holdJobs (false);

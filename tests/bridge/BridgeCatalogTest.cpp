@@ -36,7 +36,7 @@ int countTrue (const juce::var& list, const char* key)
 {
     int n = 0;
     for (const auto& item : *list.getArray())
-        n += (bool)item.getProperty (key, false) ? 1 : 0;
+        n += (bool) item.getProperty (key, false) ? 1 : 0;
     return n;
 }
 } // namespace
@@ -51,19 +51,19 @@ TEST (BridgeCatalog, CatalogMessageDescribesEveryParameterCircuitAndRole)
     EXPECT_EQ (catalog["circuits"].size(), 9);
     for (const auto& circuit : *catalog["circuits"].getArray())
         EXPECT_EQ (circuit["features"].getDynamicObject()->getProperties().size(), 15);
-    EXPECT_TRUE ((bool)catalog["circuits"][6]["features"]["knee"]);
-    EXPECT_FALSE ((bool)catalog["circuits"][1]["features"]["knee"]);
+    EXPECT_TRUE ((bool) catalog["circuits"][6]["features"]["knee"]);
+    EXPECT_FALSE ((bool) catalog["circuits"][1]["features"]["knee"]);
     EXPECT_EQ (catalog["roles"].size(), 31);
-    EXPECT_EQ ((int)catalog["maxSlots"], 10);
-    EXPECT_EQ ((int)catalog["maxSections"], 5);
-    EXPECT_EQ ((int)catalog["maxBranches"], 6);
+    EXPECT_EQ ((int) catalog["maxSlots"], 10);
+    EXPECT_EQ ((int) catalog["maxSections"], 5);
+    EXPECT_EQ ((int) catalog["maxBranches"], 6);
 
     // A parameter of the third slot belongs to slot 2; chain and section parameters to none.
     for (const auto& item : *catalog["params"].getArray())
     {
         if (item["id"].toString() == "threshold_s3")
         {
-            EXPECT_EQ ((int)item["slot"], 2);
+            EXPECT_EQ ((int) item["slot"], 2);
         }
         if (item["id"].toString() == "sectionDrive1" || item["id"].toString() == "chainSize")
         {
@@ -72,8 +72,8 @@ TEST (BridgeCatalog, CatalogMessageDescribesEveryParameterCircuitAndRole)
         if (item["id"].toString() == "chainSize")
         {
             EXPECT_EQ (item["kind"].toString(), juce::String ("int"));
-            EXPECT_EQ ((int)item["min"], 1);
-            EXPECT_EQ ((int)item["max"], 10);
+            EXPECT_EQ ((int) item["min"], 1);
+            EXPECT_EQ ((int) item["max"], 10);
         }
     }
 }
@@ -136,23 +136,23 @@ TEST (BridgeCatalog, PositionsAndTextsPerCircuit)
         float position;
     };
     const Case cases[] = {
-        {3, "ratio", "ratio", 25.0f, "8+12", 5.0f / 9.0f},
-        {3, "ratio", "ratio", 40.0f, "ALL", 1.0f},
-        {4, "ratio", "ratio", 8.0f, "8:1", 1.0f / 9.0f},
-        {7, "ratio", "ratio", 40.0f, "Nuke", 1.0f},
-        {0, "attack", "attack", 200.0f, "250 ms", 1.0f},
-        {0, "ratio", "ratio", 4.0f, "4.00:1", 0.3758f},
-        {6, "threshold", "threshold", -60.0f, "10.0", 1.0f},
-        {6, "threshold", "threshold", 0.0f, "0.0", 0.0f},
-        {6, "sc_hpf", "scHPF", 100.0f, "100 Hz", 0.5f},
-        {2, "attack", "attack", 3.0f, "3 ms", 0.5667f},
-        {8, "release", "release", 50.0f, "0.05 s", 0.0f},
-        {6, "time_constant", "timeConstant", 3.0f, "TC 4", 3.0f / 5.0f},
+        { 3, "ratio", "ratio", 25.0f, "8+12", 5.0f / 9.0f },
+        { 3, "ratio", "ratio", 40.0f, "ALL", 1.0f },
+        { 4, "ratio", "ratio", 8.0f, "8:1", 1.0f / 9.0f },
+        { 7, "ratio", "ratio", 40.0f, "Nuke", 1.0f },
+        { 0, "attack", "attack", 200.0f, "250 ms", 1.0f },
+        { 0, "ratio", "ratio", 4.0f, "4.00:1", 0.3758f },
+        { 6, "threshold", "threshold", -60.0f, "10.0", 1.0f },
+        { 6, "threshold", "threshold", 0.0f, "0.0", 0.0f },
+        { 6, "sc_hpf", "scHPF", 100.0f, "100 Hz", 0.5f },
+        { 2, "attack", "attack", 3.0f, "3 ms", 0.5667f },
+        { 8, "release", "release", 50.0f, "0.05 s", 0.0f },
+        { 6, "time_constant", "timeConstant", 3.0f, "TC 4", 3.0f / 5.0f },
     };
 
     for (const auto& c : cases)
     {
-        setPlain (p, "circuitType", (float)c.circuit);
+        setPlain (p, "circuitType", (float) c.circuit);
         setPlain (p, c.id, c.plain);
         const auto catalog = brovane::buildControlCatalog (p, 0);
         const auto& e = entryOf (catalog, c.role);
@@ -206,14 +206,14 @@ TEST (BridgeMixer, StripsFollowTheChainAndTheFaderLaw)
     auto mixer = bridge.buildMixer();
     EXPECT_EQ (mixer["t"].toString(), juce::String ("mixer"));
     ASSERT_EQ (mixer["strips"].size(), 4);
-    EXPECT_FALSE ((bool)mixer["windowOpen"]);
+    EXPECT_FALSE ((bool) mixer["windowOpen"]);
 
     const auto chan = mixer["strips"][1];
     EXPECT_EQ (chan["kind"].toString(), juce::String ("chan"));
     EXPECT_EQ (chan["label"].toString(), juce::String ("1 KV-D1"));
     EXPECT_EQ (chan["id"].toString(), juce::String ("sectionRet1_0"));
-    EXPECT_FALSE ((bool)chan["available"]);
-    EXPECT_EQ ((double)chan["t"], 0.0);
+    EXPECT_FALSE ((bool) chan["available"]);
+    EXPECT_EQ ((double) chan["t"], 0.0);
     EXPECT_EQ (chan["text"].toString(), juce::String ("-inf"));
     EXPECT_FALSE (chan.hasProperty ("sendId"));
     EXPECT_FALSE (chan.hasProperty ("sendT"));
@@ -231,20 +231,20 @@ TEST (BridgeMixer, StripsFollowTheChainAndTheFaderLaw)
     mixer = bridge.buildMixer();
     const auto strips = mixer["strips"];
     ASSERT_EQ (strips.size(), 5);
-    EXPECT_NEAR ((double)strips[0]["t"], 0.625, 1.0e-9);
+    EXPECT_NEAR ((double) strips[0]["t"], 0.625, 1.0e-9);
     EXPECT_EQ (strips[0]["text"].toString(), juce::String ("+6.0 dB"));
     EXPECT_EQ (strips[2]["label"].toString(), juce::String ("2 KV-76"));
     EXPECT_EQ (strips[1]["id"].toString(), strips[2]["id"].toString());
     EXPECT_EQ (strips[2]["sendId"].toString(), juce::String ("sectionSend1_2"));
     EXPECT_TRUE (strips[2]["sendText"].toString().endsWith (" dB"));
-    EXPECT_NEAR ((double)strips[2]["t"], 1.0, 1.0e-6);
+    EXPECT_NEAR ((double) strips[2]["t"], 1.0, 1.0e-6);
     EXPECT_EQ (strips[2]["text"].toString(), juce::String ("6.0 dB"));
-    EXPECT_FALSE ((bool)strips[2]["muted"]);
-    EXPECT_NEAR ((double)strips[3]["t"], 0.8, 1.0e-6);
+    EXPECT_FALSE ((bool) strips[2]["muted"]);
+    EXPECT_NEAR ((double) strips[3]["t"], 0.8, 1.0e-6);
     EXPECT_EQ (strips[3]["text"].toString(), juce::String ("0.0 dB"));
-    EXPECT_EQ ((double)strips[4]["t"], 0.0);
+    EXPECT_EQ ((double) strips[4]["t"], 0.0);
     EXPECT_EQ (strips[4]["kind"].toString(), juce::String ("master"));
 
     setPlain (p, "slotBypass_s2", 1.0f);
-    EXPECT_TRUE ((bool)bridge.buildMixer()["strips"][2]["muted"]);
+    EXPECT_TRUE ((bool) bridge.buildMixer()["strips"][2]["muted"]);
 }

@@ -59,18 +59,17 @@ TEST (BridgeLink, HandshakeSendsHelloCatalogUiPanelAndStateFirst)
     const auto types = controller.types();
     ASSERT_GE (types.size(), 5);
     EXPECT_EQ (types.joinIntoString (",", 0, 5), juce::String ("hello,catalog,ui,panel,state"));
-    EXPECT_TRUE (pumpUntil ([&]
-                            { return p.getBridge()->connected.load(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return p.getBridge()->connected.load(); }));
 
     const auto hello = controller.last ("hello");
-    EXPECT_EQ ((int)hello["proto"], 1);
+    EXPECT_EQ ((int) hello["proto"], 1);
     EXPECT_EQ (hello["plugin"].toString(), juce::String ("KV-5R"));
     EXPECT_EQ (hello["pluginVersion"].toString(), juce::String ("1.0.114"));
     EXPECT_EQ (hello["instance"].toString(), p.getBridge()->getInstanceId());
     EXPECT_EQ (hello["runtime"].toString(), p.getBridge()->getRuntimeId());
     EXPECT_TRUE (hello["track"].isVoid());
     EXPECT_TRUE (hello.hasProperty ("format"));
-    EXPECT_FALSE ((bool)hello["editorOpen"]);
+    EXPECT_FALSE ((bool) hello["editorOpen"]);
 
     // The first line is written with the keys in order, "t" first, on one line.
     EXPECT_TRUE (controller->getLines()[0].text.startsWith ("{\"t\": \"hello\", \"proto\": 1, \"plugin\": \"KV-5R\""));
@@ -101,10 +100,10 @@ TEST (BridgeLink, WrongOrLateGreetingsAreDropped)
         int closedWithinMs;
     };
     const Case cases[] = {
-        {"another application", welcomeLine ("OTHERAP"), 500},
-        {"not a welcome", "{\"t\": \"hello\", \"app\": \"KV5RCTL\"}\n", 500},
-        {"no line feed", welcomeLine().substr (0, welcomeLine().size() - 1), 2300},
-        {"8193 characters, no line feed", std::string (8193, 'x'), 500},
+        { "another application", welcomeLine ("OTHERAP"), 500 },
+        { "not a welcome", "{\"t\": \"hello\", \"app\": \"KV5RCTL\"}\n", 500 },
+        { "no line feed", welcomeLine().substr (0, welcomeLine().size() - 1), 2300 },
+        { "8193 characters, no line feed", std::string (8193, 'x'), 500 },
     };
 
     for (const auto& c : cases)
@@ -116,11 +115,10 @@ TEST (BridgeLink, WrongOrLateGreetingsAreDropped)
         const auto sentAt = controller->elapsedMs();
         controller->sendRaw (c.greeting);
 
-        ASSERT_TRUE (pumpUntil ([&]
-                                { return !controller->isConnected(); },
+        ASSERT_TRUE (pumpUntil ([&] { return ! controller->isConnected(); },
                                 3000))
             << c.name;
-        EXPECT_LT ((int)(controller->elapsedMs() - sentAt), c.closedWithinMs) << c.name;
+        EXPECT_LT ((int) (controller->elapsedMs() - sentAt), c.closedWithinMs) << c.name;
         EXPECT_EQ (controller->getLineCount(), 0) << c.name;
         EXPECT_FALSE (p.getBridge()->connected.load()) << c.name;
     }
@@ -136,13 +134,11 @@ TEST (BridgeLink, LinesArrivingWithTheGreetingAreAllDispatched)
     // One packet: the greeting, two whole lines and the start of a third.
     controller->sendRaw (welcomeLine() + "{\"t\": \"label\", \"label\": \"Bass\"}\n{\"t\": \"meters\", \"on\": true}\n{\"t\": \"sl");
     ASSERT_TRUE (controller.waitForHandshake());
-    EXPECT_TRUE (pumpUntil ([&]
-                            { return p.getBridge()->getLabel() == "Bass" && p.getBridge()->metersOn.load(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return p.getBridge()->getLabel() == "Bass" && p.getBridge()->metersOn.load(); }));
 
     // The partial line is completed by the next packet.
     controller->sendRaw ("ot\", \"n\": 2}\n");
-    EXPECT_TRUE (pumpUntil ([&]
-                            { return p.focusedSlot.load() == 2; }));
+    EXPECT_TRUE (pumpUntil ([&] { return p.focusedSlot.load() == 2; }));
 }
 
 TEST (BridgeLink, SilentPeerIsRetriedWithGrowingBackoff)
@@ -155,9 +151,9 @@ TEST (BridgeLink, SilentPeerIsRetriedWithGrowingBackoff)
     ASSERT_TRUE (controller->waitForAccepts (4, 6000));
     const auto accepts = controller->getAcceptTimes();
     // Each attempt waits out the greeting (1.5 s) and then 2 s, 3 s, 4 s (at a quarter).
-    const int expectedGaps[] = {875, 1125, 1375};
+    const int expectedGaps[] = { 875, 1125, 1375 };
     for (int i = 0; i < 3; ++i)
-        EXPECT_NEAR ((int)(accepts[(size_t)i + 1] - accepts[(size_t)i]), expectedGaps[i], 110) << "gap " << i;
+        EXPECT_NEAR ((int) (accepts[(size_t) i + 1] - accepts[(size_t) i]), expectedGaps[i], 110) << "gap " << i;
     EXPECT_EQ (controller->getLineCount(), 0);
 }
 
@@ -170,7 +166,7 @@ TEST (BridgeLink, PingIsAnsweredWhileTheMessageThreadIsBlocked)
 
     controller->whileWaiting = nullptr; // from here on nothing pumps the message loop
     const int from = controller->getLineCount();
-    controller.send (object ({{"t", "ping"}}));
+    controller.send (object ({ { "t", "ping" } }));
     EXPECT_GE (controller->waitForType ("pong", 2000, from), 0);
 }
 
@@ -181,8 +177,7 @@ TEST (BridgeLink, NestingDecidesWhetherALineIsDispatched)
     TarnelCompressorProcessor p;
     ASSERT_TRUE (controller.waitForHandshake());
 
-    const auto labelLine = [] (const juce::String& label, int depth)
-    {
+    const auto labelLine = [] (const juce::String& label, int depth) {
         // The object itself is one level; the extra key nests the rest.
         return "{\"t\": \"label\", \"label\": \"" + label + "\", \"x\": " + juce::String::repeatedString ("[", depth - 1) + juce::String::repeatedString ("]", depth - 1) + ", \"s\": \"]]]]\\\"[[[[[[[[[[\"}";
     };
@@ -191,8 +186,7 @@ TEST (BridgeLink, NestingDecidesWhetherALineIsDispatched)
     controller->sendLine (labelLine ("deep32", 32));
     controller->sendLine ("[{\"t\": \"label\", \"label\": \"array\"}]");
     controller->sendLine ("   ");
-    EXPECT_TRUE (pumpUntil ([&]
-                            { return p.getBridge()->getLabel() == "deep32"; }));
+    EXPECT_TRUE (pumpUntil ([&] { return p.getBridge()->getLabel() == "deep32"; }));
     pump (100);
     EXPECT_EQ (p.getBridge()->getLabel(), juce::String ("deep32"));
 }
@@ -246,9 +240,9 @@ TEST (BridgeLink, QueuedLinesFollowTheHandshakeWithTheMeterLineDroppedFirst)
     const auto lines = controller->getLines();
     const int state = controller.types().indexOf ("state");
     ASSERT_GE (state, 0);
-    EXPECT_EQ ((int)lines[(size_t)state + 1].message["n"], 1);
+    EXPECT_EQ ((int) lines[(size_t) state + 1].message["n"], 1);
     EXPECT_EQ (controller.types().indexOf ("meter"), -1);
-    EXPECT_EQ ((int)controller.last ("label")["n"], 2000);
+    EXPECT_EQ ((int) controller.last ("label")["n"], 2000);
 }
 
 TEST (BridgeLink, LabelSetWhileDisconnectedArrivesAfterTheNextHandshake)
@@ -287,8 +281,7 @@ TEST (BridgeLink, PeerClosingMidWriteIsSurvivedAndRetriedAfterTheBackoff)
     controller.writeSettings();
     TarnelCompressorProcessor p;
     auto& bridge = *p.getBridge();
-    ASSERT_TRUE (pumpUntil ([&]
-                            { return bridge.connected.load(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return bridge.connected.load(); }));
 
     // Big lines fill the socket: the bridge thread stalls inside its writer while more lines
     // are queued (each signals the thread).
@@ -301,15 +294,14 @@ TEST (BridgeLink, PeerClosingMidWriteIsSurvivedAndRetriedAfterTheBackoff)
 
     controller->closeConnection();
     const auto closedAt = controller->elapsedMs();
-    ASSERT_TRUE (pumpUntil ([&]
-                            { return !bridge.connected.load(); },
+    ASSERT_TRUE (pumpUntil ([&] { return ! bridge.connected.load(); },
                             3000));
     EXPECT_EQ (bridge.getQueuedLineCount(), 0u);
 
     // The reconnect waits the first back-off (2 s, here 200 ms) even though lines were queued.
     controller->setReading (true);
     ASSERT_TRUE (controller->waitForAccepts (2, 3000));
-    EXPECT_GE ((int)(controller->getAcceptTimes()[1] - closedAt), 180);
+    EXPECT_GE ((int) (controller->getAcceptTimes()[1] - closedAt), 180);
     // Depending on when the reset arrives, the send itself or the wait for room reports it.
     const auto text = errors.str();
     EXPECT_TRUE (text.find ("[bridge] write failed after ") != std::string::npos || text.find ("[bridge] socket error while waiting to write, errno ") != std::string::npos)
@@ -324,8 +316,7 @@ TEST (BridgeLink, StopEndsWithinTheLimitAgainstAStalledPeer)
     controller.writeSettings();
     auto p = std::make_unique<TarnelCompressorProcessor>();
     auto& bridge = *p->getBridge();
-    ASSERT_TRUE (pumpUntil ([&]
-                            { return bridge.connected.load(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return bridge.connected.load(); }));
 
     const auto big = "{\"t\": \"art\", \"data\": \"" + juce::String::repeatedString ("A", 512 * 1024) + "\"}";
     for (int i = 0; i < 64; ++i)
@@ -334,7 +325,7 @@ TEST (BridgeLink, StopEndsWithinTheLimitAgainstAStalledPeer)
 
     const auto started = juce::Time::getMillisecondCounter();
     bridge.stop();
-    EXPECT_LT ((int)(juce::Time::getMillisecondCounter() - started), 3000);
+    EXPECT_LT ((int) (juce::Time::getMillisecondCounter() - started), 3000);
     EXPECT_TRUE (bridge.stoppedCleanly());
     EXPECT_FALSE (bridge.isThreadRunning());
     p.reset();
@@ -348,8 +339,7 @@ TEST (BridgeLink, ProcessorDestroyedDuringAFloodRunsNoLateCallback)
     ASSERT_TRUE (controller.waitForHandshake());
 
     // A bounded flood: the framework's message queue slows down with every posted call it holds.
-    std::thread flood ([&]
-                       {
+    std::thread flood ([&] {
         const auto line = juce::JSON::toString (object ({ { "t", "label" }, { "label", "x" } }), true);
         for (int i = 0; i < 5000 && controller->sendLine (line); ++i)
         {
@@ -372,8 +362,7 @@ TEST (BridgeLink, OverlongLineIsDiscardedAndTheLinkGoesOn)
 
     controller->sendRaw (std::string (1100 * 1024, 'x'));
     controller->sendRaw ("\n{\"t\": \"label\", \"label\": \"after\"}\n");
-    EXPECT_TRUE (pumpUntil ([&]
-                            { return p.getBridge()->getLabel() == "after"; }));
+    EXPECT_TRUE (pumpUntil ([&] { return p.getBridge()->getLabel() == "after"; }));
     EXPECT_TRUE (p.getBridge()->connected.load());
 }
 

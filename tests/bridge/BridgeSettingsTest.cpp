@@ -22,19 +22,19 @@ TEST (BridgeSettings, FileValuesAreClampedAndBadFilesKeepTheDefaults)
         int port;
     };
     const Case cases[] = {
-        {"{\"port\": 80}", true, 1024},
-        {"{\"port\": 70000}", true, 65535},
-        {"{\"port\": 1e10}", true, 65535},
-        {"{\"port\": -1e10}", true, 1024},
-        {"{\"port\": 1e999}", true, 9006},
-        {"{\"port\": 12345.7, \"enabled\": true}", true, 12345},
-        {"{\"enabled\": false}", false, 9006},
-        {"[1, 2]", true, 9006},
-        {"not json", true, 9006},
-        {juce::String::repeatedString ("[", 200000), true, 9006},
-        {juce::String::repeatedString ("[", 40000), true, 9006},
+        { "{\"port\": 80}", true, 1024 },
+        { "{\"port\": 70000}", true, 65535 },
+        { "{\"port\": 1e10}", true, 65535 },
+        { "{\"port\": -1e10}", true, 1024 },
+        { "{\"port\": 1e999}", true, 9006 },
+        { "{\"port\": 12345.7, \"enabled\": true}", true, 12345 },
+        { "{\"enabled\": false}", false, 9006 },
+        { "[1, 2]", true, 9006 },
+        { "not json", true, 9006 },
+        { juce::String::repeatedString ("[", 200000), true, 9006 },
+        { juce::String::repeatedString ("[", 40000), true, 9006 },
         // A valid file that is too large to be read at all.
-        {"{\"enabled\": false, \"port\": 2000" + juce::String::repeatedString (" ", 100 * 1024) + "}", true, 9006},
+        { "{\"enabled\": false, \"port\": 2000" + juce::String::repeatedString (" ", 100 * 1024) + "}", true, 9006 },
     };
 
     for (const auto& c : cases)

@@ -16,12 +16,12 @@ namespace
 int freePort()
 {
     const int handle = ::socket (AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
     socklen_t length = sizeof (address);
-    ::bind (handle, (sockaddr*)&address, sizeof (address));
-    ::getsockname (handle, (sockaddr*)&address, &length);
+    ::bind (handle, (sockaddr*) &address, sizeof (address));
+    ::getsockname (handle, (sockaddr*) &address, &length);
     ::close (handle);
     return ntohs (address.sin_port);
 }
@@ -31,9 +31,9 @@ int freePort()
 int startProgram (juce::ChildProcess& child, const juce::File& script, const juce::StringArray& more)
 {
     const int port = freePort();
-    juce::StringArray args{KV5R_CONTROLLER_PATH, "--port", juce::String (port), "--script", script.getFullPathName()};
+    juce::StringArray args { KV5R_CONTROLLER_PATH, "--port", juce::String (port), "--script", script.getFullPathName() };
     args.addArray (more);
-    if (!child.start (args))
+    if (! child.start (args))
         return 0;
     writeBridgeJson ("{\"port\": " + juce::String (port) + "}");
     pump (200); // the program is listening by now
@@ -54,15 +54,13 @@ TEST (ControllerProgram, RunsItsScriptAndFailsOnAnUnmetExpectation)
                             "{\"t\": \"label\", \"label\": \"never sent\"}\n");
 
     juce::ChildProcess child;
-    const int port = startProgram (child, script, {"--seconds", "6", "--max-chars", "40"});
+    const int port = startProgram (child, script, { "--seconds", "6", "--max-chars", "40" });
     ASSERT_GT (port, 0);
 
     auto p = std::make_unique<TarnelCompressorProcessor>();
-    ASSERT_TRUE (pumpUntil ([&]
-                            { return p->getBridge()->getLabel() == "From script"; },
+    ASSERT_TRUE (pumpUntil ([&] { return p->getBridge()->getLabel() == "From script"; },
                             5000));
-    ASSERT_TRUE (pumpUntil ([&]
-                            { return !child.isRunning(); },
+    ASSERT_TRUE (pumpUntil ([&] { return ! child.isRunning(); },
                             8000));
     p.reset();
 
@@ -92,20 +90,17 @@ TEST (ControllerProgram, SavesThePicturesOfArtReplies)
                             "sleep 200\n");
 
     juce::ChildProcess child;
-    ASSERT_GT (startProgram (child, script, {"--seconds", "8", "--save-art", folder.getFullPathName()}), 0);
+    ASSERT_GT (startProgram (child, script, { "--seconds", "8", "--save-art", folder.getFullPathName() }), 0);
 
     auto p = std::make_unique<TarnelCompressorProcessor>();
-    ASSERT_TRUE (pumpUntil ([&]
-                            { return folder.getChildFile ("0003-plate-image.jpg").existsAsFile(); },
+    ASSERT_TRUE (pumpUntil ([&] { return folder.getChildFile ("0003-plate-image.jpg").existsAsFile(); },
                             8000));
     p.reset();
-    ASSERT_TRUE (pumpUntil ([&]
-                            { return !child.isRunning(); },
+    ASSERT_TRUE (pumpUntil ([&] { return ! child.isRunning(); },
                             10000));
     const auto output = child.readAllProcessOutput();
 
-    const auto load = [&] (const char* name)
-    { return juce::ImageFileFormat::loadFrom (folder.getChildFile (name)).getBounds(); };
+    const auto load = [&] (const char* name) { return juce::ImageFileFormat::loadFrom (folder.getChildFile (name)).getBounds(); };
     EXPECT_EQ (load ("0001-button-image.png"), juce::Rectangle<int> (0, 0, 112, 112)) << output;
     EXPECT_EQ (load ("0002-rail-empty.png"), juce::Rectangle<int> (0, 0, 20, 177)) << output;
     EXPECT_EQ (load ("0002-rail-full.png"), juce::Rectangle<int> (0, 0, 20, 177)) << output;

@@ -30,8 +30,8 @@ inline void pump (int ms)
 template <typename Condition>
 bool pumpUntil (Condition condition, int timeoutMs = 5000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
-    while (!condition())
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+    while (! condition())
     {
         if (juce::Time::getMillisecondCounter() >= end)
             return false;
@@ -60,8 +60,7 @@ public:
     explicit FakeController (brovane::ctl::ControllerOptions options = {})
         : controller (options)
     {
-        controller.whileWaiting = []
-        { pump (2); };
+        controller.whileWaiting = [] { pump (2); };
         juce::String error;
         started = controller.start (error);
         EXPECT_TRUE (started) << error;

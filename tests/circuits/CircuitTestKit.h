@@ -23,7 +23,9 @@ struct Stereo
 {
     std::vector<float> left, right;
 
-    explicit Stereo (size_t n = 0, float value = 0.0f) : left (n, value), right (n, value) {}
+    explicit Stereo (size_t n = 0, float value = 0.0f)
+        : left (n, value)
+        , right (n, value) {}
     size_t size() const { return left.size(); }
 };
 

@@ -19,7 +19,7 @@ struct HoverRig
     HelpCard card;
     LabeledKnob knob { "", " dB" };
     juce::TextButton addButton { "+" };
-    juce::Component box;       // holds an unnamed child: hovers find the box
+    juce::Component box; // holds an unnamed child: hovers find the box
     juce::Component boxChild;
     juce::Component noRole;
     juce::TextButton noText { "?" }; // registered with a role that has no text
@@ -58,8 +58,7 @@ struct HoverRig
         roles.add (noText, "opto_mode");
 
         hover.roleOf = [this] (const juce::Component& c) { return roles.roleOf (&c); };
-        hover.mixerRoleAt = [] (juce::Component& c, juce::Point<int> p) -> std::optional<brovane::ControlRole>
-        {
+        hover.mixerRoleAt = [] (juce::Component& c, juce::Point<int> p) -> std::optional<brovane::ControlRole> {
             if (dynamic_cast<FakeMixer*> (&c) == nullptr)
                 return std::nullopt;
             return p.x < c.getWidth() / 2 ? brovane::ControlRole ("mix_send") : brovane::ControlRole();

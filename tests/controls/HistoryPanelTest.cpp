@@ -180,7 +180,7 @@ TEST_F (HistoryFixture, ColumnsFromTheRing)
 
     fillRing ({ 2.0f, 0.1f, 0.0f });
     paint();
-    EXPECT_NEAR (panel.inputColumns()[300], 3.0f, 1.0e-4f);   // +6 dB is shown as +3
+    EXPECT_NEAR (panel.inputColumns()[300], 3.0f, 1.0e-4f); // +6 dB is shown as +3
     EXPECT_NEAR (panel.outputColumns()[300], -20.0f, 1.0e-4f);
 }
 
@@ -222,10 +222,8 @@ TEST (LevelGraphMarker, DashedLineOnlyWithinTheRange)
     // A 48 dB graph over (10, 10, 200, 114): 0 dB at y 24, -48 dB at the bottom, y 124.
     const juce::Rectangle<float> area (10.0f, 10.0f, 200.0f, 114.0f);
     const auto palette = graphPaletteFor (*circuitSkin (0));
-    const auto draw = [&] (float marker)
-    {
-        return kittest::render (220, 140, [&] (juce::Graphics& g)
-                                { drawLevelGraph (g, area, palette, nullptr, nullptr, nullptr, 2, 0, 0.0f, 0, true, marker, {}, graphTraces, false); });
+    const auto draw = [&] (float marker) {
+        return kittest::render (220, 140, [&] (juce::Graphics& g) { drawLevelGraph (g, area, palette, nullptr, nullptr, nullptr, 2, 0, 0.0f, 0, true, marker, {}, graphTraces, false); });
     };
 
     const auto none = juce::Colours::transparentBlack;
@@ -253,8 +251,7 @@ TEST_F (HistoryFixture, PanelDrawsTheThresholdLineOnlyWhenFinite)
 TEST_F (HistoryFixture, LightInkFillsTheInputAreaWhite)
 {
     // Input at -20 dB: the area under the trace is filled, white on style 2, ink elsewhere.
-    const auto probe = [&] (int circuit)
-    {
+    const auto probe = [&] (int circuit) {
         panel.skin = circuitSkin (circuit);
         fillRing ({ 0.0f, 0.0f, 0.0f });
         const auto quiet = paint();

@@ -16,9 +16,7 @@ namespace
 juce::MouseEvent mouseEventAt (juce::Component& target, juce::Point<float> position, int clicks)
 {
     const auto now = juce::Time::getCurrentTime();
-    return {juce::Desktop::getInstance().getMainMouseSource(), position, {},
-            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-            &target, &target, now, position, now, clicks, false};
+    return { juce::Desktop::getInstance().getMainMouseSource(), position, {}, juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &target, &target, now, position, now, clicks, false };
 }
 
 juce::Image render (juce::Component& c)
@@ -62,7 +60,8 @@ struct GestureCounter : juce::AudioProcessorParameter::Listener
 // A knob on a fixed clock whose pointer test the test decides.
 struct ClockedKnob
 {
-    explicit ClockedKnob (const juce::String& suffix = {}) : knob ("ATTACK", suffix)
+    explicit ClockedKnob (const juce::String& suffix = {})
+        : knob ("ATTACK", suffix)
     {
         knob.setClock ([this] { return now; });
         knob.setHoverTest ([this] { return hovered; });
@@ -85,10 +84,16 @@ TEST (LabeledKnob, FormatsValuesBySuffix)
         const char* text;
     };
     const Case cases[] = {
-        {"", 0.0, "Hard"},          {"", 1.0, "Soft"},          {"", 0.5, "50%"},
-        {" ms", 1500.0, "1.5 s"},   {" ms", 999.9, "999 ms"},   {" Hz", 2000.0, "2.0 kHz"},
-        {" Hz", 440.7, "440 Hz"},   {"%", 0.257, "25%"},        {":1", 4.0, "4.0:1"},
-        {" dB", -3.25, "-3.2 dB"},
+        { "", 0.0, "Hard" },
+        { "", 1.0, "Soft" },
+        { "", 0.5, "50%" },
+        { " ms", 1500.0, "1.5 s" },
+        { " ms", 999.9, "999 ms" },
+        { " Hz", 2000.0, "2.0 kHz" },
+        { " Hz", 440.7, "440 Hz" },
+        { "%", 0.257, "25%" },
+        { ":1", 4.0, "4.0:1" },
+        { " dB", -3.25, "-3.2 dB" },
     };
     for (const auto& c : cases)
     {
@@ -109,10 +114,10 @@ TEST (LabeledKnob, SteppedValuesSpreadInsideTheRangeAndSnapWhileDragged)
     LabeledKnob knob ("RATIO", ":1");
     knob.setBounds (0, 0, 180, 200);
     knob.slider.setRange (0.0, 10.0);
-    knob.setSteppedValues ({1.0, 2.0, 4.0}, {});
+    knob.setSteppedValues ({ 1.0, 2.0, 4.0 }, {});
 
-    const double values[] = {0.0, 1.0, 2.0, 4.0, 10.0};
-    const double positions[] = {0.0, 0.02, 0.5, 0.98, 1.0};
+    const double values[] = { 0.0, 1.0, 2.0, 4.0, 10.0 };
+    const double positions[] = { 0.0, 0.02, 0.5, 0.98, 1.0 };
     for (int i = 0; i < 5; ++i)
         EXPECT_NEAR (knob.slider.valueToProportionOfLength (values[i]), positions[i], 1.0e-6) << values[i];
     ASSERT_EQ (knob.stepPositions.size(), 3u);
@@ -137,13 +142,13 @@ TEST (LabeledKnob, StepsEndingAtTheRangeEndAddNoTopPair)
 {
     LabeledKnob knob ("MODE", "");
     knob.slider.setRange (0.0, 4.0);
-    knob.setSteppedValues ({1.0, 2.0, 4.0}, {0.1f, 0.5f, 1.0f});
+    knob.setSteppedValues ({ 1.0, 2.0, 4.0 }, { 0.1f, 0.5f, 1.0f });
     EXPECT_NEAR (knob.slider.valueToProportionOfLength (4.0), 1.0, 1.0e-9);
     EXPECT_NEAR (knob.slider.valueToProportionOfLength (3.0), 0.75, 1.0e-6); // 2..4 spans 0.5..1
     EXPECT_NEAR (knob.slider.proportionOfLengthToValue (0.05), 0.5, 1.0e-6); // (0, 0) .. (1, 0.1)
 
     // Fewer than two values leave the map as it was.
-    knob.setSteppedValues ({3.0}, {});
+    knob.setSteppedValues ({ 3.0 }, {});
     EXPECT_EQ (knob.stepPositions.size(), 3u);
 }
 
@@ -163,10 +168,10 @@ TEST (LabeledKnob, ClearingRestoresTheRangeFromBeforeTheFirstMap)
 {
     LabeledKnob knob ("X", " Hz");
     knob.slider.setRange (20.0, 2000.0, 1.0);
-    knob.setContinuousMap ({20.0, 200.0, 2000.0}, {0.0f, 0.5f, 1.0f});
+    knob.setContinuousMap ({ 20.0, 200.0, 2000.0 }, { 0.0f, 0.5f, 1.0f });
     EXPECT_NEAR (knob.slider.proportionOfLengthToValue (0.5), 200.0, 1.0e-9);
-    knob.setSteppedValues ({100.0, 500.0}, {});
-    knob.setContinuousMap ({20.0, 1000.0, 2000.0}, {0.0f, 0.9f, 1.0f});
+    knob.setSteppedValues ({ 100.0, 500.0 }, {});
+    knob.setContinuousMap ({ 20.0, 1000.0, 2000.0 }, { 0.0f, 0.9f, 1.0f });
     EXPECT_NEAR (knob.slider.proportionOfLengthToValue (0.9), 1000.0, 1.0e-3);
 
     knob.clearValueMaps();
@@ -177,8 +182,8 @@ TEST (LabeledKnob, ClearingRestoresTheRangeFromBeforeTheFirstMap)
     EXPECT_NEAR (knob.slider.proportionOfLengthToValue (0.5), 1010.0, 1.0e-9);
 
     // Unequal or too short maps are ignored.
-    knob.setContinuousMap ({1.0, 2.0}, {0.0f});
-    knob.setContinuousMap ({1.0}, {0.0f});
+    knob.setContinuousMap ({ 1.0, 2.0 }, { 0.0f });
+    knob.setContinuousMap ({ 1.0 }, { 0.0f });
     EXPECT_NEAR (knob.slider.proportionOfLengthToValue (0.5), 1010.0, 1.0e-9);
 }
 
@@ -190,7 +195,7 @@ TEST (LabeledKnob, AnAttachmentRemovesTheMapAndReapplyBringsItBack)
 
     LabeledKnob knob ("RELEASE", " ms");
     auto attachment = std::make_unique<juce::SliderParameterAttachment> (*release, knob.slider);
-    knob.setContinuousMap ({5.0, 100.0, 5000.0}, {0.0f, 0.5f, 1.0f});
+    knob.setContinuousMap ({ 5.0, 100.0, 5000.0 }, { 0.0f, 0.5f, 1.0f });
     EXPECT_NEAR (knob.slider.valueToProportionOfLength (100.0), 0.5, 1.0e-9);
 
     attachment = std::make_unique<juce::SliderParameterAttachment> (*release, knob.slider);
@@ -200,7 +205,7 @@ TEST (LabeledKnob, AnAttachmentRemovesTheMapAndReapplyBringsItBack)
     EXPECT_NEAR (knob.slider.valueToProportionOfLength (100.0), 0.5, 1.0e-9);
 
     // The stepped map comes back the same way.
-    knob.setSteppedValues ({50.0, 100.0, 200.0}, {});
+    knob.setSteppedValues ({ 50.0, 100.0, 200.0 }, {});
     attachment = std::make_unique<juce::SliderParameterAttachment> (*release, knob.slider);
     knob.reapplyValueMap();
     EXPECT_NEAR (knob.slider.valueToProportionOfLength (100.0), 0.5, 1.0e-6);
@@ -215,9 +220,18 @@ TEST (LabeledKnob, TypedEntryReadsUnitsAndAlwaysCloses)
         double expected;
     };
     const Case cases[] = {
-        {" dB", "-inf", 0.0},   {" ms", "1.5s", 1500.0}, {" ms", "250ms", 250.0}, {" Hz", "2k", 2000.0},
-        {"%", "50", 0.5},       {" dB", "3,5", 3.5},     {" dB", ".", 7.0},       {" dB", "", 7.0},
-        {" dB", "abc", 7.0},    {" dB", "-", 7.0},       {" ms", "99999", 5000.0}, {" dB", "\xe2\x88\x9e", 0.0},
+        { " dB", "-inf", 0.0 },
+        { " ms", "1.5s", 1500.0 },
+        { " ms", "250ms", 250.0 },
+        { " Hz", "2k", 2000.0 },
+        { "%", "50", 0.5 },
+        { " dB", "3,5", 3.5 },
+        { " dB", ".", 7.0 },
+        { " dB", "", 7.0 },
+        { " dB", "abc", 7.0 },
+        { " dB", "-", 7.0 },
+        { " ms", "99999", 5000.0 },
+        { " dB", "\xe2\x88\x9e", 0.0 },
     };
     for (const auto& c : cases)
     {
@@ -386,7 +400,7 @@ TEST (LabeledKnob, AValueChangeRepaintsOnlyTheKnobAndTheCaption)
         auto& knob = k.knob;
         knob.setLookAndFeel (&lookAndFeel);
         knob.setSkin (brovane::circuitSkin (circuit));
-        knob.setTickLabels ({"0", "2", "4", "6", "8", "10"});
+        knob.setTickLabels ({ "0", "2", "4", "6", "8", "10" });
         knob.slider.setValue (2.0, juce::dontSendNotification);
         const auto before = render (knob);
         k.hovered = true;
@@ -406,13 +420,13 @@ TEST (LabeledKnob, ANullSkinPaintsAsCircuitZero)
 {
     BrovaneLookAndFeel lookAndFeel;
     LabeledKnob plain ("INPUT", " dB"), zero ("INPUT", " dB");
-    for (auto* knob : {&plain, &zero})
+    for (auto* knob : { &plain, &zero })
     {
         knob->setLookAndFeel (&lookAndFeel);
         knob->setBounds (0, 0, 180, 200);
         knob->slider.setRange (-20.0, 20.0);
         knob->slider.setValue (5.0, juce::dontSendNotification);
-        knob->setTickLabels ({"-20", "0", "+20"});
+        knob->setTickLabels ({ "-20", "0", "+20" });
     }
     zero.setSkin (brovane::circuitSkin (0));
     EXPECT_TRUE (sameImage (render (plain), render (zero)));
@@ -425,7 +439,7 @@ TEST (LabeledKnob, ASingleDotDrawsNoDots)
 {
     BrovaneLookAndFeel lookAndFeel;
     LabeledKnob none ("X", " dB"), one ("X", " dB"), two ("X", " dB");
-    for (auto* knob : {&none, &one, &two})
+    for (auto* knob : { &none, &one, &two })
     {
         knob->setLookAndFeel (&lookAndFeel);
         knob->setSkin (brovane::circuitSkin (3)); // dot ring
@@ -436,7 +450,7 @@ TEST (LabeledKnob, ASingleDotDrawsNoDots)
     two.dotCount = 2;
     EXPECT_TRUE (sameImage (render (none), render (one)));
     EXPECT_FALSE (sameImage (render (none), render (two)));
-    for (auto* knob : {&none, &one, &two})
+    for (auto* knob : { &none, &one, &two })
         knob->setLookAndFeel (nullptr);
 }
 
@@ -445,7 +459,7 @@ TEST (LabeledKnob, KindFollowsStepsAndTheBackdropSitsOnTheKnob)
     LabeledKnob knob ("X", "");
     knob.setSkin (brovane::circuitSkin (7)); // the dial kind
     EXPECT_EQ (knob.resolveKnobKind(), 14);
-    knob.setSteppedValues ({0.0, 0.5, 1.0}, {});
+    knob.setSteppedValues ({ 0.0, 0.5, 1.0 }, {});
     const bool steppedArt = brovane::loadKnobArt (brovane::KnobArtImage::steppedDialCap).isValid();
     EXPECT_EQ (knob.resolveKnobKind(), steppedArt ? 15 : 13);
     knob.clearValueMaps();
@@ -467,7 +481,7 @@ TEST (LabeledKnob, KindFollowsStepsAndTheBackdropSitsOnTheKnob)
 TEST (LabeledKnob, IgnoresSizesThatAreNoSize)
 {
     LabeledKnob knob ("X", "");
-    for (float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -5.0f})
+    for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), -5.0f })
     {
         knob.setKnobSize (bad);
         EXPECT_EQ (knob.getKnobSize(), 86.0f);
@@ -518,17 +532,17 @@ TEST (LabeledKnob, EveryScaleStyleCopesWithOddLabelSets)
         std::vector<double> steps;
     };
     const Setup setups[] = {
-        {{}, {}, {}},
-        {{"5"}, {}, {}},
-        {{"SLOW", "", "MID", "FAST"}, {0.0f}, {}},
-        {{"0", "25", "50", "75", "100"}, {}, {}},
-        {{"1", "2", "4", "8", "16", "32", "64"}, {}, {1.0, 2.0, 4.0}},
-        {{"A"}, {}, {0.0, 10.0}},
-        {{"-12", "0", "+1.5k"}, {0.0f, 0.5f, 1.0f, 0.7f}, {}},
+        { {}, {}, {} },
+        { { "5" }, {}, {} },
+        { { "SLOW", "", "MID", "FAST" }, { 0.0f }, {} },
+        { { "0", "25", "50", "75", "100" }, {}, {} },
+        { { "1", "2", "4", "8", "16", "32", "64" }, {}, { 1.0, 2.0, 4.0 } },
+        { { "A" }, {}, { 0.0, 10.0 } },
+        { { "-12", "0", "+1.5k" }, { 0.0f, 0.5f, 1.0f, 0.7f }, {} },
     };
     for (int circuit = 0; circuit <= 9; ++circuit)
         for (const auto& setup : setups)
-            for (const bool variant : {false, true})
+            for (const bool variant : { false, true })
             {
                 LabeledKnob knob ("X", " Hz");
                 knob.setLookAndFeel (&lookAndFeel);
@@ -537,7 +551,7 @@ TEST (LabeledKnob, EveryScaleStyleCopesWithOddLabelSets)
                 knob.setKnobSize (variant ? 40.0f : 86.0f);
                 knob.slider.setRange (0.0, 10.0);
                 knob.setTickLabels (setup.labels, setup.positions);
-                if (!setup.steps.empty())
+                if (! setup.steps.empty())
                     knob.setSteppedValues (setup.steps, {});
                 knob.altArt11 = knob.altArt1 = knob.altArt16 = variant;
                 knob.scaleLabelsAtTicks = variant;

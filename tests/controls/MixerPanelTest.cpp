@@ -130,7 +130,8 @@ TEST_F (MixerFixture, StripsNeverOverlapAndAreReachable)
                 EXPECT_TRUE (content.contains (s.bounds)) << n << " " << i;
                 EXPECT_EQ (panel.stripAt (s.bounds.getCentre()), (int) i) << n << " " << i;
                 EXPECT_TRUE (s.bounds.contains (s.header) && s.bounds.contains (s.faderTrack)
-                             && s.bounds.contains (s.valueBox)) << n << " " << i;
+                             && s.bounds.contains (s.valueBox))
+                    << n << " " << i;
                 for (size_t j = i + 1; j < strips.size(); ++j)
                     EXPECT_FALSE (s.bounds.intersects (strips[j].bounds)) << n << " " << i << " " << j;
             }
@@ -223,7 +224,13 @@ TEST_F (MixerFixture, TypedEntry)
         EXPECT_EQ (panel.flashIndex, drive) << text;
     }
 
-    struct Case { int strip; const char* text; const char* id; float normalised; };
+    struct Case
+    {
+        int strip;
+        const char* text;
+        const char* id;
+        float normalised;
+    };
     for (auto c : { Case { ret, "+3", "sectionRet1_1", 0.706f }, Case { ret, "12", "sectionRet1_1", 0.998f },
                     Case { ret, "-80 dB", "sectionRet1_1", 0.0005f }, Case { drive, "1,5", "sectionDrive1", 0.531f },
                     Case { drive, "99", "sectionDrive1", 1.0f }, Case { drive, "-3.5", "sectionDrive1", 0.427f } })
@@ -453,8 +460,7 @@ TEST (FaderArt, CapArtAndShadow)
 TEST (FaderArt, CapFollowsTheFraction)
 {
     const juce::Rectangle<float> track (30.0f, 20.0f, 14.0f, 200.0f);
-    const auto draw = [&] (float f)
-    {
+    const auto draw = [&] (float f) {
         return kittest::render (80, 260, [&] (juce::Graphics& g) { renderFaderArt (g, *circuitSkin (0), track, f, true); });
     };
     const auto none = juce::Colours::transparentBlack;
@@ -478,8 +484,8 @@ TEST (MixerBackground, EvenedOutAndTexture)
     image.clear (image.getBounds(), juce::Colour (100, 100, 100));
     image.clear ({ 0, 80, 8, 20 }, juce::Colour (50, 50, 50));
     evenOutRows (image);
-    EXPECT_EQ (image.getPixelAt (0, 10).getRed(), 110);      // gain 1 x 1.1
-    EXPECT_EQ (image.getPixelAt (0, 99).getRed(), 105);      // gain 2 limited to 1.9, x 1.1
+    EXPECT_EQ (image.getPixelAt (0, 10).getRed(), 110); // gain 1 x 1.1
+    EXPECT_EQ (image.getPixelAt (0, 99).getRed(), 105); // gain 2 limited to 1.9, x 1.1
     EXPECT_EQ (image.getPixelAt (0, 40).getRed(), 110);
 
     const auto a = makeMixerTexture (300, 200), b = makeMixerTexture (300, 200);

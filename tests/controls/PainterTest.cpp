@@ -39,8 +39,7 @@ void checkPainter()
     EXPECT_TRUE (samePixels (image, filled (40, 30)));
 
     int calls = 0;
-    painter.paintFunction = [&calls] (juce::Graphics& g)
-    {
+    painter.paintFunction = [&calls] (juce::Graphics& g) {
         ++calls;
         g.fillAll (juce::Colours::red);
     };
@@ -76,7 +75,7 @@ TEST (WrenchButton, PaintsTheLookAndFeelBackgroundOnly)
     button.setBounds (0, 0, 34, 24);
     EXPECT_TRUE (button.getButtonText().isEmpty());
 
-    for (const bool down : {false, true})
+    for (const bool down : { false, true })
     {
         juce::Image drawn (juce::Image::ARGB, 34, 24, true), expected (juce::Image::ARGB, 34, 24, true);
         {
@@ -91,8 +90,8 @@ TEST (WrenchButton, PaintsTheLookAndFeelBackgroundOnly)
 
         // Not blank: the look-and-feel did draw the key.
         bool any = false;
-        for (int y = 0; y < 24 && !any; ++y)
-            for (int x = 0; x < 34 && !any; ++x)
+        for (int y = 0; y < 24 && ! any; ++y)
+            for (int x = 0; x < 34 && ! any; ++x)
                 any = drawn.getPixelAt (x, y).getAlpha() > 0;
         EXPECT_TRUE (any);
     }

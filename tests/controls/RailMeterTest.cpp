@@ -13,19 +13,22 @@ namespace
 juce::Image paintMeter (GrRailMeter& meter, int w, int h)
 {
     meter.setSize (w, h);
-    return kittest::render (w, h, [&] (juce::Graphics& g) { meter.paint (g); }, juce::Colours::white);
+    return kittest::render (
+        w, h, [&] (juce::Graphics& g) { meter.paint (g); }, juce::Colours::white);
 }
 
 juce::Image paintRail (bool levelStyle, float fraction, float marker, bool clip = false)
 {
-    return kittest::render (13, 100, [&] (juce::Graphics& g)
-                            { drawRail (g, { 0.0f, 0.0f, 13.0f, 100.0f }, levelStyle, fraction, marker, clip); });
+    return kittest::render (13, 100, [&] (juce::Graphics& g) { drawRail (g, { 0.0f, 0.0f, 13.0f, 100.0f }, levelStyle, fraction, marker, clip); });
 }
 } // namespace
 
 TEST (RailFraction, FollowsTheVuTravel)
 {
-    struct Case { float gr, fraction; };
+    struct Case
+    {
+        float gr, fraction;
+    };
     for (auto c : { Case { 0.0f, 0.0f }, Case { 3.0f, 0.205f }, Case { 10.0f, 0.639f }, Case { 30.0f, 1.0f },
                     Case { 45.0f, 1.0f }, Case { -5.0f, 0.0f } })
         EXPECT_NEAR (railFraction (c.gr), c.fraction, 0.001f) << c.gr;
@@ -68,13 +71,12 @@ TEST (GrRailMeter, IdleWithoutSourceAndClampsWhatTheSourceGives)
     meter.timerCallback(); // no source: nothing changes
     EXPECT_EQ (meter.railA, 0.0f);
 
-    meter.setSource ([] (float& a, float& b, float& pa, float& pb)
-                     {
-                         a = -3.0f;
-                         b = 45.0f;
-                         pa = -3.0f;
-                         pb = std::numeric_limits<float>::quiet_NaN();
-                     });
+    meter.setSource ([] (float& a, float& b, float& pa, float& pb) {
+        a = -3.0f;
+        b = 45.0f;
+        pa = -3.0f;
+        pb = std::numeric_limits<float>::quiet_NaN();
+    });
     EXPECT_TRUE (meter.isTimerRunning());
     EXPECT_EQ (meter.getTimerInterval(), 16);
     meter.timerCallback();
@@ -128,7 +130,7 @@ TEST (GrRailMeter, LevelsFillTheLevelRails)
     meter.levelLeft = 0.0f;
     meter.levelRight = -60.0f;
     const auto image = paintMeter (meter, 100, 120);
-    EXPECT_NE (image.getPixelAt (62, 5), silent.getPixelAt (62, 5));   // rail 1 full
+    EXPECT_NE (image.getPixelAt (62, 5), silent.getPixelAt (62, 5)); // rail 1 full
     EXPECT_NE (image.getPixelAt (62, 115), silent.getPixelAt (62, 115));
     EXPECT_EQ (image.getPixelAt (78, 60), silent.getPixelAt (78, 60)); // rail 2 empty
     EXPECT_EQ (image.getPixelAt (78, 115), silent.getPixelAt (78, 115));

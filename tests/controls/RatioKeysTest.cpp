@@ -56,7 +56,11 @@ struct RatioFixture : ::testing::Test
 
 TEST (RatioTables, MaskOfARatio)
 {
-    struct Case { double ratio; int mask; };
+    struct Case
+    {
+        double ratio;
+        int mask;
+    };
     for (auto c : { Case { 40.0, 15 }, Case { 38.5, 15 }, Case { 38.4, 14 }, Case { 37.0, 14 }, Case { 6.0, 1 },
                     Case { 23.5, 3 }, Case { 1.0, 1 }, Case { 20.0, 8 }, Case { 26.5, 6 }, Case { 29.5, 12 } })
         EXPECT_EQ (ratioToButtonMask (c.ratio), c.mask) << c.ratio;
@@ -75,17 +79,21 @@ TEST (RatioTables, MaskOfARatio)
 
 TEST (RatioTables, ClickRule)
 {
-    EXPECT_EQ (ratioClickMask (14, 1, false), 4);  // plain click on a lit key: that key alone
-    EXPECT_EQ (ratioClickMask (2, 0, true), 14);   // Shift on 20 while 8 is lit: 20 + 12 + 8
-    EXPECT_EQ (ratioClickMask (14, 1, true), 10);  // Shift on the middle of a run: a gap
-    EXPECT_EQ (ratioClickMask (14, 0, true), 6);   // Shift on the end of a run: shorter run
-    EXPECT_EQ (ratioClickMask (1, 3, true), 0);    // the last key taken out
+    EXPECT_EQ (ratioClickMask (14, 1, false), 4); // plain click on a lit key: that key alone
+    EXPECT_EQ (ratioClickMask (2, 0, true), 14);  // Shift on 20 while 8 is lit: 20 + 12 + 8
+    EXPECT_EQ (ratioClickMask (14, 1, true), 10); // Shift on the middle of a run: a gap
+    EXPECT_EQ (ratioClickMask (14, 0, true), 6);  // Shift on the end of a run: shorter run
+    EXPECT_EQ (ratioClickMask (1, 3, true), 0);   // the last key taken out
 }
 
 TEST_F (RatioFixture, KeysShowTheRatio)
 {
     ASSERT_NE (ratio, nullptr);
-    struct Case { float ratio; int mask; };
+    struct Case
+    {
+        float ratio;
+        int mask;
+    };
     for (auto c : { Case { 40.0f, 15 }, Case { 38.5f, 15 }, Case { 37.0f, 14 }, Case { 6.0f, 1 }, Case { 23.5f, 3 } })
     {
         setRatio (c.ratio);
@@ -167,8 +175,7 @@ TEST_F (RatioFixture, PaintsWellLabelsAndHeadingInBothLayouts)
                 buttons[(size_t) k].setBounds (10 + k * 26, 30, 24, 30);
         for (int circuit : { 3, 4 })
         {
-            const auto image = kittest::render (block.getWidth(), block.getHeight(), [&] (juce::Graphics& g)
-                                                { keys->paint (g, *circuitSkin (circuit)); });
+            const auto image = kittest::render (block.getWidth(), block.getHeight(), [&] (juce::Graphics& g) { keys->paint (g, *circuitSkin (circuit)); });
             // The well under the keys is #0A0A0B (darker where a shadow falls); heading and
             // labels leave ink elsewhere.
             const auto key = buttons[1].getBounds().getCentre();
@@ -192,8 +199,7 @@ TEST_F (RatioFixture, PaintsThroughTheEditorsRatioBlock)
 
     setRatio (12.0f);
     keys->refresh (ratio);
-    const auto paintBlock = [&]
-    { return kittest::render (ratioBlock.getWidth(), ratioBlock.getHeight(), [&] (juce::Graphics& g) { ratioBlock.paint (g); }); };
+    const auto paintBlock = [&] { return kittest::render (ratioBlock.getWidth(), ratioBlock.getHeight(), [&] (juce::Graphics& g) { ratioBlock.paint (g); }); };
     const auto plain = paintBlock();
     const auto direct = kittest::render (block.getWidth(), block.getHeight(), [&] (juce::Graphics& g) { keys->paint (g, *circuitSkin (0)); });
     EXPECT_TRUE (kittest::sameImage (plain, direct));

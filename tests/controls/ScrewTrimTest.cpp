@@ -9,7 +9,7 @@ TEST (ScrewTrim, NegativeOffsetKeepsTheDistanceFromTheRightEdge)
 {
     ScrewTrim trim;
     trim.centreOffset = -26;
-    for (int width : {120, 200})
+    for (int width : { 120, 200 })
     {
         trim.setBounds (0, 0, width, 50);
         EXPECT_FLOAT_EQ (trim.screwCentreX(), (float) width - 26.0f);
@@ -53,13 +53,12 @@ TEST (ScrewTrim, TheSlotTurnsFromMinus140ToPlus140Degrees)
 
     const auto d = 100.0f, cx = 60.0f, cy = 50.0f + 0.3f;
     const auto l = 0.86f * 0.64f * (d - 2.0f) * 0.5f;
-    const auto brightness = [] (const juce::Image& image, juce::Point<float> p)
-    {
+    const auto brightness = [] (const juce::Image& image, juce::Point<float> p) {
         const auto c = image.getPixelAt (juce::roundToInt (p.x), juce::roundToInt (p.y));
         return (c.getRed() + c.getGreen() + c.getBlue()) / 3;
     };
 
-    for (auto [value, degrees] : {std::pair {0.0, -140.0f}, {0.5, 0.0f}, {1.0, 140.0f}})
+    for (auto [value, degrees] : { std::pair { 0.0, -140.0f }, { 0.5, 0.0f }, { 1.0, 140.0f } })
     {
         trim.slider.setValue (value, juce::dontSendNotification);
         juce::Image image (juce::Image::ARGB, 120, 100, true);
@@ -70,9 +69,9 @@ TEST (ScrewTrim, TheSlotTurnsFromMinus140ToPlus140Degrees)
         const auto a = juce::degreesToRadians (degrees);
         const juce::Point<float> along (std::cos (a), std::sin (a)), across (-std::sin (a), std::cos (a));
         const juce::Point<float> centre (cx, cy);
-        for (float t : {0.35f, 0.55f, -0.35f})
+        for (float t : { 0.35f, 0.55f, -0.35f })
             EXPECT_LT (brightness (image, centre + along * (t * l)), 60) << degrees << " along " << t;
-        for (float t : {0.45f, -0.45f})
+        for (float t : { 0.45f, -0.45f })
             EXPECT_GT (brightness (image, centre + across * (t * l)), 90) << degrees << " across " << t;
     }
 }

@@ -14,7 +14,10 @@ using namespace brovane;
 
 TEST (FaderLaw, FractionToGainAtTheMarks)
 {
-    struct Case { float fraction, gain; };
+    struct Case
+    {
+        float fraction, gain;
+    };
     for (auto c : { Case { 0.0f, 0.0f }, Case { -1.0f, 0.0f }, Case { 0.5f, 0.2512f },
                     Case { 0.8f, 1.0f }, Case { 1.0f, 1.9953f }, Case { 5.0f, 2.0f } })
         EXPECT_NEAR (faderFractionToGain (c.fraction), c.gain, 1.0e-4f) << c.fraction;
@@ -24,7 +27,10 @@ TEST (FaderLaw, FractionToGainAtTheMarks)
 
 TEST (FaderLaw, GainToFractionAndBack)
 {
-    struct Case { float gain, fraction; };
+    struct Case
+    {
+        float gain, fraction;
+    };
     for (auto c : { Case { 0.0005f, 0.0f }, Case { 1.0f, 0.8f }, Case { 2.0f, 1.0f },
                     Case { 0.0009f, 0.0f }, Case { 100.0f, 1.0f } })
         EXPECT_NEAR (gainToFaderFraction (c.gain), c.fraction, 1.0e-5f) << c.gain;
@@ -70,7 +76,9 @@ TEST (BridgeEditDepth, RaisedOnlyWhileTheWriteRuns)
         EXPECT_EQ (bridgeEditDepth.load(), 1);
         throw std::runtime_error ("write failed");
     }
-    catch (const std::runtime_error&) {}
+    catch (const std::runtime_error&)
+    {
+    }
 
     EXPECT_EQ (bridgeEditDepth.load(), 0);
 }

@@ -11,9 +11,9 @@ juce::MouseEvent pressAt (juce::Component& target, float x, float y)
 {
     const auto now = juce::Time::getCurrentTime();
     const juce::Point<float> p (x, y);
-    return {juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys::leftButtonModifier,
-            juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
-            &target, &target, now, p, now, 1, false};
+    return { juce::Desktop::getInstance().getMainMouseSource(), p, juce::ModifierKeys::leftButtonModifier,
+             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f,
+             &target, &target, now, p, now, 1, false };
 }
 
 struct GestureCounter : juce::AudioProcessorParameter::Listener
@@ -32,7 +32,7 @@ struct Fixture : ::testing::Test
     float get (const char* id) { return processor.parameters.getParameter (id)->getValue(); }
 
     TarnelCompressorProcessor processor;
-    const juce::StringArray three {"Fixed", "Fix./Man.", "Manual"};
+    const juce::StringArray three { "Fixed", "Fix./Man.", "Manual" };
 };
 } // namespace
 
@@ -45,8 +45,13 @@ TEST_F (Fixture, ShowsTheNearestStep)
         int index;
     };
     const Case cases[] = {
-        {0.74f, {}, 1}, {0.76f, {}, 2}, {0.0f, {}, 0}, {1.0f, {}, 2},
-        {0.25f, {0.0f, 0.5f, 1.0f}, 0}, {0.26f, {0.0f, 0.5f, 1.0f}, 1}, {0.9f, {0.0f, 0.2f, 0.4f}, 2},
+        { 0.74f, {}, 1 },
+        { 0.76f, {}, 2 },
+        { 0.0f, {}, 0 },
+        { 1.0f, {}, 2 },
+        { 0.25f, { 0.0f, 0.5f, 1.0f }, 0 },
+        { 0.26f, { 0.0f, 0.5f, 1.0f }, 1 },
+        { 0.9f, { 0.0f, 0.2f, 0.4f }, 2 },
     };
     for (const auto& c : cases)
     {
@@ -85,7 +90,7 @@ TEST_F (Fixture, ArrowsWrapAndOnlyTheRowActs)
     EXPECT_EQ (counter.begins, 3);
 
     // Above, below and beside the row: nothing.
-    for (auto [x, y] : {std::pair {5.0f, 15.0f}, {5.0f, 38.0f}, {110.0f, 5.0f}, {-1.0f, 20.0f}, {120.0f, 20.0f}})
+    for (auto [x, y] : { std::pair { 5.0f, 15.0f }, { 5.0f, 38.0f }, { 110.0f, 5.0f }, { -1.0f, 20.0f }, { 120.0f, 20.0f } })
         selector.mouseDown (pressAt (selector, x, y));
     EXPECT_FLOAT_EQ (get ("arSelect"), 0.5f);
     EXPECT_EQ (counter.begins, 3);
@@ -94,7 +99,7 @@ TEST_F (Fixture, ArrowsWrapAndOnlyTheRowActs)
 
 TEST_F (Fixture, MenuResultsAndRebinding)
 {
-    StepSelector selector (processor.parameters, "stereoMode", {"Dual Mono", "Linked L/R", "Dual M/S", "Linked M/S"}, "STEREO");
+    StepSelector selector (processor.parameters, "stereoMode", { "Dual Mono", "Linked L/R", "Dual M/S", "Linked M/S" }, "STEREO");
     GestureCounter counter;
     auto* p = processor.parameters.getParameter ("stereoMode");
     p->addListener (&counter);
@@ -102,7 +107,7 @@ TEST_F (Fixture, MenuResultsAndRebinding)
     selector.handleMenuResult (3);
     EXPECT_NEAR (get ("stereoMode"), 2.0f / 3.0f, 1.0e-6f);
     EXPECT_EQ (counter.begins, 1);
-    for (int unknown : {0, -1, 5, 99})
+    for (int unknown : { 0, -1, 5, 99 })
         selector.handleMenuResult (unknown);
     EXPECT_EQ (counter.begins, 1);
     EXPECT_EQ (counter.writes, 1);
@@ -119,12 +124,12 @@ TEST_F (Fixture, MenuResultsAndRebinding)
 
 TEST_F (Fixture, FewerThanTwoItemsWriteNothing)
 {
-    for (const auto& items : {juce::StringArray {"Only"}, juce::StringArray {}})
+    for (const auto& items : { juce::StringArray { "Only" }, juce::StringArray {} })
     {
         set ("knee", 0.3f);
         StepSelector selector (processor.parameters, "knee", items, "ONE");
         selector.setBounds (0, 0, 120, 40);
-        for (float x : {5.0f, 60.0f, 110.0f})
+        for (float x : { 5.0f, 60.0f, 110.0f })
             selector.mouseDown (pressAt (selector, x, 20.0f));
         selector.setIndex (0);
         selector.handleMenuResult (1);
@@ -147,7 +152,7 @@ TEST_F (Fixture, PopupChoiceWritesOneGestureAndDismissingNothing)
 
     juce::Component window;
     window.setBounds (100, 100, 200, 80);
-    StepSelector selector (processor.parameters, "stereoMode", {"Dual Mono", "Linked L/R", "Dual M/S", "Linked M/S"}, "STEREO");
+    StepSelector selector (processor.parameters, "stereoMode", { "Dual Mono", "Linked L/R", "Dual M/S", "Linked M/S" }, "STEREO");
     selector.setBounds (20, 20, 140, 40);
     window.addAndMakeVisible (selector);
     window.addToDesktop (0);
@@ -160,8 +165,7 @@ TEST_F (Fixture, PopupChoiceWritesOneGestureAndDismissingNothing)
     set ("stereoMode", 0.0f);
     p->addListener (&counter);
 
-    const auto openMenu = [&]() -> juce::Component*
-    {
+    const auto openMenu = [&]() -> juce::Component* {
         const auto before = juce::Desktop::getInstance().getNumComponents();
         selector.mouseDown (pressAt (selector, 70.0f, 25.0f));
         const auto after = juce::Desktop::getInstance().getNumComponents();

@@ -108,7 +108,7 @@ TEST (VUMeter, SmallComponentHasAnEmptyFace)
 TEST (VUMeter, TransferCurve)
 {
     VUMeter meter;
-    EXPECT_FLOAT_EQ (meter.curveOutput (0.0f), -22.5f);  // threshold -30, ratio 4
+    EXPECT_FLOAT_EQ (meter.curveOutput (0.0f), -22.5f);   // threshold -30, ratio 4
     EXPECT_FLOAT_EQ (meter.curveOutput (-40.0f), -40.0f); // below the 0.5 dB knee
     EXPECT_NEAR (meter.curveOutput (-30.0f), -30.0f + (0.25f - 1.0f) * 0.0625f, 1.0e-5f);
 

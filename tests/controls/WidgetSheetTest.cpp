@@ -9,7 +9,7 @@ TEST (WidgetSheet, EveryRowIsDrawn)
     ASSERT_TRUE (folder.getFile().createDirectory());
 
     juce::ChildProcess gallery;
-    ASSERT_TRUE (gallery.start (juce::StringArray {KV5R_GALLERY_PATH, folder.getFile().getFullPathName(), "widgets"}));
+    ASSERT_TRUE (gallery.start (juce::StringArray { KV5R_GALLERY_PATH, folder.getFile().getFullPathName(), "widgets" }));
     const auto output = gallery.readAllProcessOutput();
     ASSERT_TRUE (gallery.waitForProcessToFinish (60000));
     ASSERT_EQ (gallery.getExitCode(), 0u) << output;

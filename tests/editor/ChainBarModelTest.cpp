@@ -35,13 +35,13 @@ TEST (ChainBarModel, LayoutOfChains)
         bool add, remove, mixer;
     };
     const Case cases[] = {
-        { 1, false, 198, 281, 744, true, false, false },  // one slot: no "-"
+        { 1, false, 198, 281, 744, true, false, false }, // one slot: no "-"
         { 2, false, 312, 224, 744, true, true, false },
         { 4, true, 534, 113, 744, true, true, true },
-        { 7, false, 732, 14, 744, true, true, false },     // seven in series are centred
-        { 8, false, 816, 8, 816, true, true, false },      // eight scroll
-        { 7, true, 786, 8, 786, true, true, true },        // seven with a parallel section scroll
-        { 10, false, 984, 8, 984, false, true, false },    // ten: no "+"
+        { 7, false, 732, 14, 744, true, true, false },  // seven in series are centred
+        { 8, false, 816, 8, 816, true, true, false },   // eight scroll
+        { 7, true, 786, 8, 786, true, true, true },     // seven with a parallel section scroll
+        { 10, false, 984, 8, 984, false, true, false }, // ten: no "+"
     };
     for (const auto& c : cases)
     {
@@ -151,8 +151,7 @@ TEST (ChainBarModel, SeparatorsArePaintedBetweenChips)
             juce::Graphics g (image);
             chain::paintChainSeparators (g, 3, parallel, 100, nullptr);
         }
-        const auto inkIn = [&image] (int x0)
-        {
+        const auto inkIn = [&image] (int x0) {
             int ink = 0;
             for (int x = x0; x < x0 + 14; ++x)
                 for (int y = 0; y < 26; ++y)

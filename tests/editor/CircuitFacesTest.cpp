@@ -25,8 +25,8 @@ TEST (CircuitFaces, CircuitIndexOfANormalisedValue)
         float value;
         int circuit;
     };
-    for (const auto& c : {Case{0.5f, 4}, Case{0.0f, 0}, Case{1.0f, 8}, Case{0.0625f, 0} /* 0.5: tie to even */,
-                          Case{0.1875f, 2} /* 1.5 */, Case{0.3125f, 2} /* 2.5 */, Case{0.126f, 1}, Case{-1.0f, 0}, Case{3.0f, 8},
-                          Case{std::numeric_limits<float>::quiet_NaN(), 0}})
+    for (const auto& c : { Case { 0.5f, 4 }, Case { 0.0f, 0 }, Case { 1.0f, 8 }, Case { 0.0625f, 0 } /* 0.5: tie to even */,
+                           Case { 0.1875f, 2 } /* 1.5 */, Case { 0.3125f, 2 } /* 2.5 */, Case { 0.126f, 1 }, Case { -1.0f, 0 }, Case { 3.0f, 8 },
+                           Case { std::numeric_limits<float>::quiet_NaN(), 0 } })
         EXPECT_EQ (circuitIndexFromNormalised (c.value), c.circuit) << c.value;
 }

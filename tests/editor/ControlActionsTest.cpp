@@ -21,7 +21,7 @@ namespace
 // The key's own toggle, as a click with clicking-toggles-state leaves it.
 void click (juce::Button& b)
 {
-    b.setToggleState (!b.getToggleState(), juce::dontSendNotification);
+    b.setToggleState (! b.getToggleState(), juce::dontSendNotification);
 }
 } // namespace
 
@@ -95,10 +95,9 @@ TEST (ControlActions, UnlinkingCopiesSideAFirst)
     click (c.link); // off: unlink
     wiring::linkClicked (p.parameters, 0, c.view);
     EXPECT_EQ (recorder.gestures(), (std::vector<juce::String> { "b:thresholdB", "e:thresholdB", "b:timeConstantB", "e:timeConstantB",
-                                                                  "b:makeupGainB", "e:makeupGainB", "b:dcThresholdB", "e:dcThresholdB",
-                                                                  "b:ctrlLink", "e:ctrlLink" }));
-    for (auto [a, b] : { std::pair { "threshold", "thresholdB" }, { "timeConstant", "timeConstantB" },
-                         { "makeupGain", "makeupGainB" }, { "dcThreshold", "dcThresholdB" } })
+                                                                 "b:makeupGainB", "e:makeupGainB", "b:dcThresholdB", "e:dcThresholdB",
+                                                                 "b:ctrlLink", "e:ctrlLink" }));
+    for (auto [a, b] : { std::pair { "threshold", "thresholdB" }, { "timeConstant", "timeConstantB" }, { "makeupGain", "makeupGainB" }, { "dcThreshold", "dcThresholdB" } })
         EXPECT_EQ (param (p, b).getValue(), param (p, a).getValue()) << b;
     EXPECT_EQ (param (p, "ctrlLink").getValue(), 0.0f);
     EXPECT_EQ (c.thresholdB.getCaption(), "THRESHOLD R");

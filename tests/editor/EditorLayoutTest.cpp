@@ -12,17 +12,17 @@ namespace
 // The knobs each circuit's face shows (the ratio knob of the FET circuits is hidden: its
 // button block takes the place).
 const std::set<juce::String> facesKnobs[9] = {
-    {"inputKnob", "thresholdKnob", "ratioKnob", "attackKnob", "releaseKnob", "kneeKnob", "makeupKnob", "characterKnob", "mixKnob", "outputKnob"},
-    {"inputKnob", "thresholdKnob", "ratioKnob", "makeupKnob", "characterKnob", "mixKnob", "outputKnob"},
-    {"inputKnob", "thresholdKnob", "ratioKnob", "attackKnob", "releaseKnob", "makeupKnob", "characterKnob", "mixKnob", "outputKnob"},
-    {"inputKnob", "thresholdKnob", "attackKnob", "releaseKnob", "makeupKnob", "characterKnob", "mixKnob", "outputKnob"},
-    {"inputKnob", "thresholdKnob", "attackKnob", "releaseKnob", "makeupKnob", "characterKnob", "mixKnob", "outputKnob"},
-    {"inputKnob", "thresholdKnob", "makeupKnob", "characterKnob", "mixKnob", "outputKnob"},
-    {"inputKnob", "thresholdKnob", "timeConstantKnob", "makeupKnob", "thresholdBKnob", "timeConstantBKnob", "makeupBKnob", "characterKnob", "mixKnob", "outputKnob"},
-    {"inputKnob", "thresholdKnob", "ratioKnob", "attackKnob", "releaseKnob", "makeupKnob", "characterKnob", "mixKnob", "outputKnob"},
-    {"inputKnob", "thresholdKnob", "ratioKnob", "attackKnob", "arSelectKnob", "releaseKnob", "makeupKnob", "characterKnob", "mixKnob", "outputKnob"},
+    { "inputKnob", "thresholdKnob", "ratioKnob", "attackKnob", "releaseKnob", "kneeKnob", "makeupKnob", "characterKnob", "mixKnob", "outputKnob" },
+    { "inputKnob", "thresholdKnob", "ratioKnob", "makeupKnob", "characterKnob", "mixKnob", "outputKnob" },
+    { "inputKnob", "thresholdKnob", "ratioKnob", "attackKnob", "releaseKnob", "makeupKnob", "characterKnob", "mixKnob", "outputKnob" },
+    { "inputKnob", "thresholdKnob", "attackKnob", "releaseKnob", "makeupKnob", "characterKnob", "mixKnob", "outputKnob" },
+    { "inputKnob", "thresholdKnob", "attackKnob", "releaseKnob", "makeupKnob", "characterKnob", "mixKnob", "outputKnob" },
+    { "inputKnob", "thresholdKnob", "makeupKnob", "characterKnob", "mixKnob", "outputKnob" },
+    { "inputKnob", "thresholdKnob", "timeConstantKnob", "makeupKnob", "thresholdBKnob", "timeConstantBKnob", "makeupBKnob", "characterKnob", "mixKnob", "outputKnob" },
+    { "inputKnob", "thresholdKnob", "ratioKnob", "attackKnob", "releaseKnob", "makeupKnob", "characterKnob", "mixKnob", "outputKnob" },
+    { "inputKnob", "thresholdKnob", "ratioKnob", "attackKnob", "arSelectKnob", "releaseKnob", "makeupKnob", "characterKnob", "mixKnob", "outputKnob" },
 };
-const int styles[9] = {7, 1, 2, 0, 3, 4, 5, 6, 8};
+const int styles[9] = { 7, 1, 2, 0, 3, 4, 5, 6, 8 };
 
 LayoutInput face (int circuit, bool expanded)
 {
@@ -39,8 +39,8 @@ LayoutInput face (int circuit, bool expanded)
 
 TEST (EditorLayout, CircuitButtonsOnBothPages)
 {
-    const int normalX[] = {315, 370, 425, 479, 534, 589, 644, 698, 753};
-    const int expandX[] = {235, 286, 336, 387, 438, 488, 539, 590, 640};
+    const int normalX[] = { 315, 370, 425, 479, 534, 589, 644, 698, 753 };
+    const int expandX[] = { 235, 286, 336, 387, 438, 488, 539, 590, 640 };
     const auto normal = layoutEditor (face (0, false));
     const auto expand = layoutEditor (face (0, true));
     for (int i = 0; i < 9; ++i)
@@ -83,7 +83,7 @@ TEST (EditorLayout, NormalPageKnobsAndKeys)
 TEST (EditorLayout, ExpandRailSpreadsTheShownKnobs)
 {
     const auto d1 = layoutEditor (face (0, true));
-    EXPECT_EQ (expandRailStep ((int)facesKnobs[0].size()), 109);
+    EXPECT_EQ (expandRailStep ((int) facesKnobs[0].size()), 109);
     EXPECT_EQ (d1.knobs.at ("outputKnob").bounds, Rect (14 + 9 * 109, 616, 109, 136));
     EXPECT_EQ (d1.knobs.at ("outputKnob").bounds.getRight(), 1104);
     EXPECT_EQ (d1.knobs.at ("inputKnob").bounds, Rect (14, 616, 109, 136));
@@ -154,7 +154,7 @@ TEST (EditorLayout, LeavingExpandPutsTheKnobsBack)
 
 TEST (EditorLayout, SidechainPanelOnBothPages)
 {
-    for (const bool expanded : {false, true})
+    for (const bool expanded : { false, true })
     {
         const auto d1 = layoutEditor (face (0, expanded));
         EXPECT_EQ (d1.bounds.at ("sidechainButton"), Rect (30, 116, 140, 28));
@@ -174,17 +174,17 @@ TEST (EditorLayout, TopBar)
         Rect normal, expanded;
     };
     const Case cases[] = {
-        {"wrenchButton", {1082, 8, 22, 26}, {1082, 8, 22, 26}},
-        {"savePresetButton", {1044, 8, 22, 26}, {1044, 8, 22, 26}},
-        {"bButton", {1010, 8, 16, 26}, {1010, 8, 16, 26}},
-        {"aButton", {985, 8, 28, 26}, {985, 8, 28, 26}},
-        {"bypassButton", {949, 8, 22, 26}, {949, 8, 22, 26}},
-        {"prevPresetButton", {419, 8, 20, 26}, {705, 8, 20, 26}},
-        {"presetNameButton", {445, 8, 230, 26}, {731, 8, 170, 26}},
-        {"nextPresetButton", {681, 8, 20, 26}, {907, 8, 20, 26}},
-        {"undoButton", {59, 8, 22, 26}, {59, 8, 22, 26}},
-        {"redoButton", {83, 8, 22, 26}, {83, 8, 22, 26}},
-        {"updateChip", {208, 11, 112, 20}, {208, 11, 112, 20}},
+        { "wrenchButton", { 1082, 8, 22, 26 }, { 1082, 8, 22, 26 } },
+        { "savePresetButton", { 1044, 8, 22, 26 }, { 1044, 8, 22, 26 } },
+        { "bButton", { 1010, 8, 16, 26 }, { 1010, 8, 16, 26 } },
+        { "aButton", { 985, 8, 28, 26 }, { 985, 8, 28, 26 } },
+        { "bypassButton", { 949, 8, 22, 26 }, { 949, 8, 22, 26 } },
+        { "prevPresetButton", { 419, 8, 20, 26 }, { 705, 8, 20, 26 } },
+        { "presetNameButton", { 445, 8, 230, 26 }, { 731, 8, 170, 26 } },
+        { "nextPresetButton", { 681, 8, 20, 26 }, { 907, 8, 20, 26 } },
+        { "undoButton", { 59, 8, 22, 26 }, { 59, 8, 22, 26 } },
+        { "redoButton", { 83, 8, 22, 26 }, { 83, 8, 22, 26 } },
+        { "updateChip", { 208, 11, 112, 20 }, { 208, 11, 112, 20 } },
     };
     const auto normal = layoutTopBar (false), expanded = layoutTopBar (true);
     EXPECT_EQ (normal.size(), std::size (cases));

@@ -10,12 +10,10 @@ namespace
 {
 DisplayAreaFunction area (int w, int h)
 {
-    return [w, h]
-    { return std::optional<juce::Rectangle<int>> (juce::Rectangle<int> (0, 0, w, h)); };
+    return [w, h] { return std::optional<juce::Rectangle<int>> (juce::Rectangle<int> (0, 0, w, h)); };
 }
 
-const DisplayAreaFunction noDisplay = []
-{ return std::optional<juce::Rectangle<int>>(); };
+const DisplayAreaFunction noDisplay = [] { return std::optional<juce::Rectangle<int>>(); };
 } // namespace
 
 TEST (EditorScale, InitialScaleFromTheStoredValueOrTheMainDisplay)
@@ -28,14 +26,14 @@ TEST (EditorScale, InitialScaleFromTheStoredValueOrTheMainDisplay)
         int width, height;
     };
     const Case cases[] = {
-        {3.0f, area (1920, 1040), 2.0f, 2240, 1564},
-        {0.3f, area (1920, 1040), 0.5f, 560, 391},
-        {1.25f, noDisplay, 1.25f, 1400, 978},
-        {0.0f, area (1920, 1040), 1.0f, 1120, 782},        // 1.679 and 1.164: never above 1
-        {0.0f, area (1280, 680), 550.0f / 782.0f, 788, 550}, // 1.107 and 0.703
-        {0.0f, area (1280, 720), 590.0f / 782.0f, 845, 590}, // 0.7545
-        {0.05f, area (640, 400), 0.5f, 560, 391},           // 0.05 counts as not stored; never below 0.5
-        {0.0f, noDisplay, 1.0f, 1120, 782},
+        { 3.0f, area (1920, 1040), 2.0f, 2240, 1564 },
+        { 0.3f, area (1920, 1040), 0.5f, 560, 391 },
+        { 1.25f, noDisplay, 1.25f, 1400, 978 },
+        { 0.0f, area (1920, 1040), 1.0f, 1120, 782 },          // 1.679 and 1.164: never above 1
+        { 0.0f, area (1280, 680), 550.0f / 782.0f, 788, 550 }, // 1.107 and 0.703
+        { 0.0f, area (1280, 720), 590.0f / 782.0f, 845, 590 }, // 0.7545
+        { 0.05f, area (640, 400), 0.5f, 560, 391 },            // 0.05 counts as not stored; never below 0.5
+        { 0.0f, noDisplay, 1.0f, 1120, 782 },
     };
     for (const auto& c : cases)
     {
@@ -50,7 +48,7 @@ TEST (EditorScale, InitialScaleFromTheStoredValueOrTheMainDisplay)
 
 TEST (EditorScale, ADamagedScaleOpensAtDesignSize)
 {
-    for (const float s : {0.05f, 0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN()})
+    for (const float s : { 0.05f, 0.0f, -2.0f, std::numeric_limits<float>::quiet_NaN() })
     {
         const auto size = editorSizeForScale (s);
         EXPECT_EQ (size, juce::Point<int> (1120, 782)) << s;
@@ -66,13 +64,13 @@ TEST (EditorScale, ConstrainerKeepsTheAspectRatioWithinTheLimits)
     {
         int requestedWidth, width, height;
     };
-    for (const auto& c : {Case{560, 560, 391}, Case{2240, 2240, 1564}, Case{1120, 1120, 782}, Case{300, 560, 391}, Case{4000, 2240, 1564}})
+    for (const auto& c : { Case { 560, 560, 391 }, Case { 2240, 2240, 1564 }, Case { 1120, 1120, 782 }, Case { 300, 560, 391 }, Case { 4000, 2240, 1564 } })
     {
         juce::Rectangle<int> bounds (0, 0, c.requestedWidth, 600);
-        constrainer.checkBounds (bounds, {0, 0, 1120, 782}, {}, false, false, false, true);
+        constrainer.checkBounds (bounds, { 0, 0, 1120, 782 }, {}, false, false, false, true);
         EXPECT_EQ (bounds.getWidth(), c.width) << c.requestedWidth;
         EXPECT_EQ (bounds.getHeight(), c.height) << c.requestedWidth;
-        EXPECT_FLOAT_EQ (resizeOutcome (bounds.getWidth(), 1120, 1.0f, 0, 0).scale, (float)c.width / 1120.0f);
+        EXPECT_FLOAT_EQ (resizeOutcome (bounds.getWidth(), 1120, 1.0f, 0, 0).scale, (float) c.width / 1120.0f);
     }
 }
 

@@ -10,53 +10,53 @@ using tnl::upd::UpdateState;
 
 namespace
 {
-    // Delayed calls that run when the test moves its clock past them.
-    struct ManualTimers
-    {
-        juce::int64 now = 0;
-        std::vector<std::pair<juce::int64, std::function<void()>>> pending;
+// Delayed calls that run when the test moves its clock past them.
+struct ManualTimers
+{
+    juce::int64 now = 0;
+    std::vector<std::pair<juce::int64, std::function<void()>>> pending;
 
-        std::function<void (int, std::function<void()>)> scheduler()
-        {
-            return [this] (int ms, std::function<void()> fn) { pending.push_back ({ now + ms, std::move (fn) }); };
-        }
-        void advance (juce::int64 ms)
-        {
-            now += ms;
-            auto due = std::move (pending);
-            pending.clear();
-            for (auto& [when, fn] : due)
-                if (when <= now)
-                    fn();
-                else
-                    pending.push_back ({ when, std::move (fn) });
-        }
-    };
-
-    std::unique_ptr<TarnelCompressorEditor> openEditor (TarnelCompressorProcessor& p)
+    std::function<void (int, std::function<void()>)> scheduler()
     {
-        return std::unique_ptr<TarnelCompressorEditor> (dynamic_cast<TarnelCompressorEditor*> (p.createEditor()));
+        return [this] (int ms, std::function<void()> fn) { pending.push_back ({ now + ms, std::move (fn) }); };
     }
-
-    void settle (tnl::upd::UpdateChecker& c)
+    void advance (juce::int64 ms)
     {
-        for (int i = 0; i < 2000 && c.isThreadRunning(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-        c.handleUpdateNowIfNeeded();
+        now += ms;
+        auto due = std::move (pending);
+        pending.clear();
+        for (auto& [when, fn] : due)
+            if (when <= now)
+                fn();
+            else
+                pending.push_back ({ when, std::move (fn) });
     }
+};
 
-    juce::File stateFile()
-    {
-        return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Brovane/KV-5R/update.json");
-    }
+std::unique_ptr<TarnelCompressorEditor> openEditor (TarnelCompressorProcessor& p)
+{
+    return std::unique_ptr<TarnelCompressorEditor> (dynamic_cast<TarnelCompressorEditor*> (p.createEditor()));
+}
 
-    void writeKnownUpdate()
-    {
-        const auto file = stateFile();
-        file.getParentDirectory().createDirectory();
-        file.replaceWithText ("{\"lastCheck\": " + juce::String (juce::Time::currentTimeMillis() - 3600000)
-                              + ", \"lastAttempt\": 0, \"latest\": \"1.0.120\"}");
-    }
+void settle (tnl::upd::UpdateChecker& c)
+{
+    for (int i = 0; i < 2000 && c.isThreadRunning(); ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    c.handleUpdateNowIfNeeded();
+}
+
+juce::File stateFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory).getChildFile ("Brovane/KV-5R/update.json");
+}
+
+void writeKnownUpdate()
+{
+    const auto file = stateFile();
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText ("{\"lastCheck\": " + juce::String (juce::Time::currentTimeMillis() - 3600000)
+                          + ", \"lastAttempt\": 0, \"latest\": \"1.0.120\"}");
+}
 } // namespace
 
 TEST (EditorUpdateChip, NothingKnownShowsNoChipAndStartsNoQuery)

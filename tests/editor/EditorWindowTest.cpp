@@ -12,7 +12,7 @@ void resizeAsAHostWould (juce::AudioProcessorEditor& editor, int width)
 {
     auto* limits = editor.getConstrainer();
     ASSERT_NE (limits, nullptr);
-    limits->setBoundsForComponent (&editor, {0, 0, width, editor.getHeight()}, false, false, false, true);
+    limits->setBoundsForComponent (&editor, { 0, 0, width, editor.getHeight() }, false, false, false, true);
 }
 } // namespace
 
@@ -29,7 +29,7 @@ TEST (EditorWindow, OpensAtTheMainDisplaysScale)
     {
         EXPECT_EQ (editor->getBounds().getBottomRight(), juce::Point<int> (845, 590));
     }
-    EXPECT_FLOAT_EQ (p.editorScale.load(), (float)editor->getWidth() / 1120.0f);
+    EXPECT_FLOAT_EQ (p.editorScale.load(), (float) editor->getWidth() / 1120.0f);
 }
 
 TEST (EditorWindow, ResizingKeepsTheAspectAndPublishesTheScale)
@@ -44,8 +44,8 @@ TEST (EditorWindow, ResizingKeepsTheAspectAndPublishesTheScale)
         int requested, width, height;
         float scale;
     };
-    for (const auto& c : {Case{560, 560, 391, 0.5f}, Case{2240, 2240, 1564, 2.0f}, Case{200, 560, 391, 0.5f},
-                          Case{845, 845, 590, 845.0f / 1120.0f}, Case{5000, 2240, 1564, 2.0f}})
+    for (const auto& c : { Case { 560, 560, 391, 0.5f }, Case { 2240, 2240, 1564, 2.0f }, Case { 200, 560, 391, 0.5f },
+                           Case { 845, 845, 590, 845.0f / 1120.0f }, Case { 5000, 2240, 1564, 2.0f } })
     {
         resizeAsAHostWould (*editor, c.requested);
         EXPECT_EQ (editor->getWidth(), c.width) << c.requested;

@@ -45,8 +45,13 @@ TEST (MixerHosting, FirstScaleFromTheStoredOrTheEditorsScale)
         float stored, editor, expected;
     };
     const Case cases[] = {
-        { 0.0f, 1.25f, 1.25f }, { 3.0f, 1.0f, 2.0f }, { 0.05f, 0.3f, 0.5f }, { 0.0f, 0.0f, 1.0f },
-        { 1.5f, 0.7f, 1.5f },   { -1.0f, 0.04f, 1.0f }, { std::numeric_limits<float>::quiet_NaN(), 0.8f, 0.8f },
+        { 0.0f, 1.25f, 1.25f },
+        { 3.0f, 1.0f, 2.0f },
+        { 0.05f, 0.3f, 0.5f },
+        { 0.0f, 0.0f, 1.0f },
+        { 1.5f, 0.7f, 1.5f },
+        { -1.0f, 0.04f, 1.0f },
+        { std::numeric_limits<float>::quiet_NaN(), 0.8f, 0.8f },
     };
     for (const auto& c : cases)
         EXPECT_FLOAT_EQ (MixerHosting::initialScale (c.stored, c.editor), c.expected) << c.stored << " " << c.editor;

@@ -40,14 +40,14 @@ bool samePixels (const juce::Image& a, const juce::Image& b)
         return false;
     const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
     for (int y = 0; y < a.getHeight(); ++y)
-        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t)(a.getWidth() * da.pixelStride)) != 0)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)) != 0)
             return false;
     return true;
 }
 
 int channelDistance (juce::Colour a, juce::Colour b)
 {
-    return std::max ({std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue())});
+    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
 }
 } // namespace
 
@@ -98,7 +98,7 @@ TEST (PlatePainting, AResizeKeepsTheOldCacheUntilTheDelayEnds)
 
     // The window went from 1120 to 840 wide at t = 5000: the repaint is due at 5150.
     const juce::uint32 due = 5000 + 150;
-    for (const juce::uint32 now : {5000u, 5060u, 5149u})
+    for (const juce::uint32 now : { 5000u, 5060u, 5149u })
     {
         const auto shown = paintAt (0.75f, frameFor (0, now, due), cache, logo);
         EXPECT_EQ (cache.rebuilds, 1) << now;
@@ -123,7 +123,7 @@ TEST (PlatePainting, AResizeKeepsTheOldCacheUntilTheDelayEnds)
 
 TEST (PlatePainting, EqualArgumentsGiveIdenticalPixels)
 {
-    for (const int circuit : {1, 4})
+    for (const int circuit : { 1, 4 })
     {
         PlateCache a, b;
         LogoArt la, lb;
@@ -146,7 +146,7 @@ TEST (PlatePainting, AnUndecodablePlateFillsTheArea)
     const auto shown = paintAt (1.0f, frameFor (2), cache, logo, &plate);
     EXPECT_EQ (cache.rebuilds, 0);
     EXPECT_FALSE (cache.image.isValid());
-    for (const auto p : {juce::Point<int> (560, 400), juce::Point<int> (100, 300), juce::Point<int> (1000, 760)})
+    for (const auto p : { juce::Point<int> (560, 400), juce::Point<int> (100, 300), juce::Point<int> (1000, 760) })
         EXPECT_EQ (shown.getPixelAt (p.x, p.y).getARGB(), 0xff1a1a1au) << p.toString();
     // The rounded corners stay clear.
     EXPECT_EQ (shown.getPixelAt (1119, 781).getAlpha(), 0);
@@ -211,11 +211,11 @@ TEST (PlatePainting, LogoFallsBackToItsBitmap)
 
 TEST (PlatePainting, DamagedPlateBytesNeverCrash)
 {
-    for (const int style : {3, 0})
+    for (const int style : { 3, 0 })
     {
         const auto bytes = embeddedPlateBytes (style);
         ASSERT_NE (bytes.data, nullptr);
-        for (const size_t n : {(size_t)2, (size_t)100, bytes.size / 2, bytes.size - 10})
+        for (const size_t n : { (size_t) 2, (size_t) 100, bytes.size / 2, bytes.size - 10 })
         {
             const auto image = decodePlateImage (bytes.data, n);
             if (image.isValid())
@@ -238,7 +238,7 @@ TEST (PlatePainting, DamagedPlateBytesNeverCrash)
 TEST (PlatePainting, TheLogoIsAnSvgOfPathsWithItsBitmap)
 {
     const auto svg = embeddedLogoSvg();
-    const auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (static_cast<const char*> (svg.data), (int)svg.size));
+    const auto xml = juce::XmlDocument::parse (juce::String::fromUTF8 (static_cast<const char*> (svg.data), (int) svg.size));
     ASSERT_NE (xml, nullptr);
     EXPECT_EQ (xml->getStringAttribute ("viewBox"), "0 0 290.03 261.33");
     int paths = 0;
@@ -254,8 +254,8 @@ TEST (PlatePainting, TheLogoIsAnSvgOfPathsWithItsBitmap)
     ASSERT_TRUE (bitmap.isValid());
     EXPECT_EQ (bitmap.getWidth(), 371);
     EXPECT_EQ (bitmap.getHeight(), 334);
-    EXPECT_EQ (bitmap.getPixelAt (0, 0).getAlpha(), 0);          // outside the mark
-    EXPECT_GT (bitmap.getPixelAt (185, 12).getAlpha(), 200);      // the frame's top edge
+    EXPECT_EQ (bitmap.getPixelAt (0, 0).getAlpha(), 0);      // outside the mark
+    EXPECT_GT (bitmap.getPixelAt (185, 12).getAlpha(), 200); // the frame's top edge
 }
 
 TEST (PlatePainting, PlateFeaturesLandOnTheGrid)

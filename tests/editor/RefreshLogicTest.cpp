@@ -136,12 +136,12 @@ TEST (RefreshLogic, CurveAndNeedleFromTheFocusedSlot)
 TEST (RefreshLogic, ForegroundDecision)
 {
     const long me = 4242;
-    EXPECT_TRUE (platform::foregroundDecision (false, 0, 0, me, false));    // no active window published
-    EXPECT_TRUE (platform::foregroundDecision (true, 7, me, me, false));    // ours by its process id
-    EXPECT_TRUE (platform::foregroundDecision (true, 7, 99, me, true));     // the editor's own top level
-    EXPECT_FALSE (platform::foregroundDecision (true, 7, 99, me, false));   // another program
-    EXPECT_FALSE (platform::foregroundDecision (true, 7, 0, me, false));    // a window without a process id
-    EXPECT_FALSE (platform::foregroundDecision (true, 0, 0, me, false));    // nothing active
+    EXPECT_TRUE (platform::foregroundDecision (false, 0, 0, me, false));  // no active window published
+    EXPECT_TRUE (platform::foregroundDecision (true, 7, me, me, false));  // ours by its process id
+    EXPECT_TRUE (platform::foregroundDecision (true, 7, 99, me, true));   // the editor's own top level
+    EXPECT_FALSE (platform::foregroundDecision (true, 7, 99, me, false)); // another program
+    EXPECT_FALSE (platform::foregroundDecision (true, 7, 0, me, false));  // a window without a process id
+    EXPECT_FALSE (platform::foregroundDecision (true, 0, 0, me, false));  // nothing active
 }
 
 TEST (RefreshLogic, WindowsHideAndComeBackWithTheHost)

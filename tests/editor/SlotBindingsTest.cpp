@@ -42,7 +42,9 @@ struct BindingBench
     // A drag on a slider as the framework reports it: press, then release when reset.
     struct Hold
     {
-        Hold (Controls& controls, juce::Slider& s) : c (controls), slider (s)
+        Hold (Controls& controls, juce::Slider& s)
+            : c (controls)
+            , slider (s)
         {
             c.held.insert (&slider);
             drag = std::make_unique<juce::Slider::ScopedDragNotification> (slider);
@@ -233,7 +235,7 @@ TEST (SlotBindings, OutputHeldWhenCompensationTurnsOn)
     {
         BindingBench::Hold hold (b.c, out); // the attachment opens the gesture
         param (b.p, "outComp").setValueNotifyingHost (1.0f);
-        b.tick();                            // unbinds; the editor now holds the gesture
+        b.tick(); // unbinds; the editor now holds the gesture
         EXPECT_TRUE (b.bindings.outputGestureOpen);
         out.setValue (3.0, juce::sendNotificationSync);
     }

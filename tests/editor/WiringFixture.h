@@ -27,7 +27,8 @@ public:
         float value;
     };
 
-    explicit GestureRecorder (TarnelCompressorProcessor& p) : processor (p)
+    explicit GestureRecorder (TarnelCompressorProcessor& p)
+        : processor (p)
     {
         for (auto* param : p.getParameters())
             param->addListener (this);
@@ -91,7 +92,7 @@ public:
                 open = true;
             else if (e.kind == 'e')
                 open = false;
-            else if (!open)
+            else if (! open)
                 return false;
             else
                 any = true;
@@ -146,10 +147,7 @@ struct Controls
     std::set<const juce::Slider*> held;
 
     brovane::wiring::EditorControls view {
-        threshold, ratio, makeup, knee, attack, release, character, mix, input, output, scHpf, scLpf, timeConstant,
-        arSelect, thresholdB, timeConstantB, makeupB, dcTrim, dcTrimB,
-        link, autoGain, autoRelease, outComp, comp, limit, allIn, scInt, scExt, scListen, scOff,
-        &stereoFourWay, &stereoTwoWay, &audioMode, ratioBlock, {}
+        threshold, ratio, makeup, knee, attack, release, character, mix, input, output, scHpf, scLpf, timeConstant, arSelect, thresholdB, timeConstantB, makeupB, dcTrim, dcTrimB, link, autoGain, autoRelease, outComp, comp, limit, allIn, scInt, scExt, scListen, scOff, &stereoFourWay, &stereoTwoWay, &audioMode, ratioBlock, {}
     };
 };
 

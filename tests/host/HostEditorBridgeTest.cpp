@@ -21,11 +21,11 @@ juce::var knobReplyWhileRunning (bool withEditor, juce::String& output)
 {
     FakeController controller;
     controller.writeSettings();
-    juce::StringArray args{KV5R_HOST_PATH, "run", KV5R_BUNDLE_PATH, "--seconds", "6"};
+    juce::StringArray args { KV5R_HOST_PATH, "run", KV5R_BUNDLE_PATH, "--seconds", "6" };
     if (withEditor)
         args.add ("--editor");
     juce::ChildProcess host;
-    if (!host.start (args))
+    if (! host.start (args))
         return {};
 
     juce::var reply;
@@ -36,7 +36,7 @@ juce::var knobReplyWhileRunning (bool withEditor, juce::String& output)
             break;
         pump (300);
         const int asked = controller->getLineCount();
-        controller.send (object ({{"t", "knob?"}, {"role", "threshold"}, {"pos", 0.5}}));
+        controller.send (object ({ { "t", "knob?" }, { "role", "threshold" }, { "pos", 0.5 } }));
         brovane::ctl::ReceivedLine line;
         if (controller->waitForType ("knob", 3000, asked, &line) >= 0)
             reply = line.message;
@@ -49,7 +49,7 @@ juce::var knobReplyWhileRunning (bool withEditor, juce::String& output)
 
 TEST (HostEditorBridge, KnobRequestsMeetAnOpenEditorOnlyWithTheOption)
 {
-    if (!haveDisplay())
+    if (! haveDisplay())
         GTEST_SKIP() << "no X display";
 
     juce::String output;
@@ -63,5 +63,5 @@ TEST (HostEditorBridge, KnobRequestsMeetAnOpenEditorOnlyWithTheOption)
     const auto closed = knobReplyWhileRunning (false, output);
     ASSERT_TRUE (closed.isObject()) << output;
     EXPECT_EQ (closed["error"].toString(), "editor closed");
-    EXPECT_TRUE ((bool)closed["exact"]);
+    EXPECT_TRUE ((bool) closed["exact"]);
 }

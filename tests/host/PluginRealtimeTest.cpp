@@ -298,11 +298,21 @@ Counts runWithRoutingChanges (LoadedPlugin& plugin, bool automateInBlock)
         double normalised;
     };
     const Change changes[] = {
-        { "chainSize", 3.0 / 9.0 },      { "slotLane_s2", 1.0 / 6.0 },   { "slotLane_s3", 2.0 / 6.0 },
-        { "circuitType", 6.0 / 8.0 },    { "circuitType_s2", 3.0 / 8.0 }, { "distortion_s2", 0.6 },
-        { "slotBypass_s3", 1.0 },        { "chainSize", 1.0 },           { "bypass", 1.0 },
-        { "scExternal", 1.0 },           { "bypass", 0.0 },              { "slotBypass_s3", 0.0 },
-        { "chainSize", 5.0 / 9.0 },      { "circuitType", 1.0 / 8.0 },   { "slotLane_s4", 3.0 / 6.0 },
+        { "chainSize", 3.0 / 9.0 },
+        { "slotLane_s2", 1.0 / 6.0 },
+        { "slotLane_s3", 2.0 / 6.0 },
+        { "circuitType", 6.0 / 8.0 },
+        { "circuitType_s2", 3.0 / 8.0 },
+        { "distortion_s2", 0.6 },
+        { "slotBypass_s3", 1.0 },
+        { "chainSize", 1.0 },
+        { "bypass", 1.0 },
+        { "scExternal", 1.0 },
+        { "bypass", 0.0 },
+        { "slotBypass_s3", 0.0 },
+        { "chainSize", 5.0 / 9.0 },
+        { "circuitType", 1.0 / 8.0 },
+        { "slotLane_s4", 3.0 / 6.0 },
     };
 
     Block block;

@@ -11,23 +11,23 @@
 
 namespace
 {
-    struct Files
+struct Files
+{
+    juce::TemporaryFile folder;
+    Files() { folder.getFile().createDirectory(); }
+    ~Files() { folder.getFile().deleteRecursively(); }
+    juce::File write (const juce::MemoryBlock& bytes, const char* name = "package")
     {
-        juce::TemporaryFile folder;
-        Files() { folder.getFile().createDirectory(); }
-        ~Files() { folder.getFile().deleteRecursively(); }
-        juce::File write (const juce::MemoryBlock& bytes, const char* name = "package")
-        {
-            auto f = folder.getFile().getChildFile (name);
-            f.deleteFile();
-            f.create(); // an empty block still makes an (empty) file
-            if (bytes.getSize() > 0)
-                f.replaceWithData (bytes.getData(), bytes.getSize());
-            return f;
-        }
-    };
+        auto f = folder.getFile().getChildFile (name);
+        f.deleteFile();
+        f.create(); // an empty block still makes an (empty) file
+        if (bytes.getSize() > 0)
+            f.replaceWithData (bytes.getData(), bytes.getSize());
+        return f;
+    }
+};
 
-    juce::MemoryBlock somePayload() { return juce::MemoryBlock (5000, true); }
+juce::MemoryBlock somePayload() { return juce::MemoryBlock (5000, true); }
 } // namespace
 
 TEST (SignedPackage, ReadsTrustNamesAndVersion)
@@ -73,7 +73,12 @@ TEST (SignedPackage, DamagedOrForeignBlocks)
         std::memcpy (static_cast<char*> (b.getData()) + b.getSize() - 12, &n, 4);
     };
 
-    struct Case { const char* what; juce::MemoryBlock bytes; std::uint32_t status; };
+    struct Case
+    {
+        const char* what;
+        juce::MemoryBlock bytes;
+        std::uint32_t status;
+    };
     const Case cases[] = {
         { "empty", juce::MemoryBlock(), tnl::platform::packageNotSigned },
         { "payload only", somePayload(), tnl::platform::packageNotSigned },
@@ -108,7 +113,9 @@ TEST (PrivateFiles, FreshFolderAndNewFileOnly)
     Files files;
     const auto folder = tnl::platform::createPrivateFolder (files.folder.getFile(), "dl-");
     ASSERT_TRUE (folder.isDirectory());
-    struct stat st {};
+    struct stat st
+    {
+    };
     ::stat (folder.getFullPathName().toRawUTF8(), &st);
     EXPECT_EQ (st.st_mode & 0777, 0700u);
 

@@ -48,8 +48,7 @@ TEST_F (PresetLoading, AFactorySingleResetsTheChainFirst)
     EXPECT_NEAR (plain ("dcThreshold"), 0.5f, 1e-4f);
     EXPECT_NEAR (plain ("dcThresholdB_s2"), 0.25f, 1e-4f);
 
-    auto isDefault = [&] (const juce::String& id)
-    {
+    auto isDefault = [&] (const juce::String& id) {
         auto* p = processor.parameters.getParameter (id);
         return std::abs (p->getValue() - p->getDefaultValue()) < 1e-6f;
     };

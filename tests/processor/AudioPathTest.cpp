@@ -247,10 +247,20 @@ TEST (AudioPath, MetersAndHistoryReadWhatTheAudioProduced)
 
 TEST (AudioPath, OddHostBehaviourNeverCrashes)
 {
-    struct Case { double rate; int prepared; int channelsIn, channelsOut; bool sidechain; };
+    struct Case
+    {
+        double rate;
+        int prepared;
+        int channelsIn, channelsOut;
+        bool sidechain;
+    };
     const Case cases[] = {
-        { 22050.0, 64, 1, 1, false }, { 44100.0, 512, 1, 2, true }, { 48000.0, 256, 2, 2, true },
-        { 96000.0, 1024, 2, 2, false }, { 192000.0, 128, 1, 2, false }, { 88200.0, 33, 2, 2, true },
+        { 22050.0, 64, 1, 1, false },
+        { 44100.0, 512, 1, 2, true },
+        { 48000.0, 256, 2, 2, true },
+        { 96000.0, 1024, 2, 2, false },
+        { 192000.0, 128, 1, 2, false },
+        { 88200.0, 33, 2, 2, true },
     };
     for (const auto& c : cases)
     {

@@ -16,7 +16,8 @@ const char* const slotBlockOrder[] = {
     "dcThresholdB", "attack", "release", "autoGain", "autoRelease", "distortion", "mix",
     "outputGain", "scHPF", "scLPF", "scListen", "scOff", "scExternal", "optoMode",
     "allButtonsIn", "timeConstant", "stereoMode", "arSelect", "thresholdB", "timeConstantB",
-    "makeupGainB", "ctrlLink", "outComp", "outCompRef", "el8Audio", "slotBypass", "slotRail"};
+    "makeupGainB", "ctrlLink", "outComp", "outCompRef", "el8Audio", "slotBypass", "slotRail"
+};
 
 float natural (juce::RangedAudioParameter& p)
 {
@@ -37,26 +38,26 @@ TEST (ParameterLayout, HostPositionsOfFirstLastAndSectionIds)
     ASSERT_EQ (host.getParameters().size(), 432);
 
     const std::pair<int, const char*> table[] = {
-        {1, "chainSize"},
-        {2, "bypass"},
-        {3, "circuitType"},
-        {36, "slotRail"},
-        {37, "circuitType_s2"},
-        {342, "slotRail_s10"},
-        {343, "sectionMix1"},
-        {347, "sectionMix5"},
-        {348, "slotLane"},
-        {357, "slotLane_s10"},
-        {358, "sectionDrive1"},
-        {359, "sectionOut1"},
-        {360, "sectionDry1"},
-        {361, "sectionRet1_1"},
-        {366, "sectionRet1_6"},
-        {367, "sectionSend1_1"},
-        {372, "sectionSend1_6"},
-        {373, "sectionDrive2"},
-        {418, "sectionDrive5"},
-        {432, "sectionSend5_6"},
+        { 1, "chainSize" },
+        { 2, "bypass" },
+        { 3, "circuitType" },
+        { 36, "slotRail" },
+        { 37, "circuitType_s2" },
+        { 342, "slotRail_s10" },
+        { 343, "sectionMix1" },
+        { 347, "sectionMix5" },
+        { 348, "slotLane" },
+        { 357, "slotLane_s10" },
+        { 358, "sectionDrive1" },
+        { 359, "sectionOut1" },
+        { 360, "sectionDry1" },
+        { 361, "sectionRet1_1" },
+        { 366, "sectionRet1_6" },
+        { 367, "sectionSend1_1" },
+        { 372, "sectionSend1_6" },
+        { 373, "sectionDrive2" },
+        { 418, "sectionDrive5" },
+        { 432, "sectionSend5_6" },
     };
     for (const auto& [position, id] : table)
         EXPECT_EQ (host.idAt (position), id) << "position " << position;
@@ -94,26 +95,26 @@ TEST (ParameterLayout, DisplayNames)
 {
     ParameterTestHost host;
     const std::pair<const char*, const char*> table[] = {
-        {"chainSize", "Chain Size"},
-        {"bypass", "Bypass"},
-        {"threshold", "Threshold"},
-        {"threshold_s2", "Threshold 2"},
-        {"threshold_s10", "Threshold 10"},
-        {"distortion", "Character"},
-        {"scOff_s4", "SC Filters Off 4"},
-        {"arSelect", "Attack/Release Select"},
-        {"el8Audio_s3", "DST Audio Mode 3"},
-        {"outCompRef", "Output Compensation Reference"},
-        {"slotRail", "Slot Lane"},
-        {"slotLane", "Branch Lane"},
-        {"slotLane_s10", "Branch Lane 10"},
-        {"sectionMix1", "Blend 1"},
-        {"sectionDrive2", "Drive 2"},
-        {"sectionOut5", "Out 5"},
-        {"sectionDry3", "Dry Return 3"},
-        {"sectionRet1_1", "Return 1A"},
-        {"sectionRet3_4", "Return 3D"},
-        {"sectionSend5_6", "Send 5F"},
+        { "chainSize", "Chain Size" },
+        { "bypass", "Bypass" },
+        { "threshold", "Threshold" },
+        { "threshold_s2", "Threshold 2" },
+        { "threshold_s10", "Threshold 10" },
+        { "distortion", "Character" },
+        { "scOff_s4", "SC Filters Off 4" },
+        { "arSelect", "Attack/Release Select" },
+        { "el8Audio_s3", "DST Audio Mode 3" },
+        { "outCompRef", "Output Compensation Reference" },
+        { "slotRail", "Slot Lane" },
+        { "slotLane", "Branch Lane" },
+        { "slotLane_s10", "Branch Lane 10" },
+        { "sectionMix1", "Blend 1" },
+        { "sectionDrive2", "Drive 2" },
+        { "sectionOut5", "Out 5" },
+        { "sectionDry3", "Dry Return 3" },
+        { "sectionRet1_1", "Return 1A" },
+        { "sectionRet3_4", "Return 3D" },
+        { "sectionSend5_6", "Send 5F" },
     };
     for (const auto& [id, name] : table)
         EXPECT_EQ (host.param (id).getName (100), name) << id;
@@ -127,29 +128,29 @@ TEST (ParameterLayout, KindsRangesAndDefaults)
         float minimum, maximum, step, skew, defaultValue;
     };
     const Row floats[] = {
-        {"inputGain", -20, 20, 0.1f, 1, 0},
-        {"threshold", -60, 0, 0.1f, 1, -30},
-        {"ratio", 1, 40, 0.1f, 0.28f, 4},
-        {"makeupGain", -20, 50, 0.1f, 1, 0},
-        {"knee", 0, 1, 0.01f, 1, 0.3f},
-        {"dcThreshold", 0, 1, 0.001f, 1, 0.861f},
-        {"dcThresholdB", 0, 1, 0.001f, 1, 0.861f},
-        {"attack", 0, 200, 0, 1, 10},
-        {"release", 5, 5000, 1, 0.3f, 100},
-        {"distortion", 0, 1, 0.005f, 1, 0},
-        {"mix", 0, 1, 0.01f, 1, 1},
-        {"outputGain", -50, 50, 0.1f, 1, 0},
-        {"scHPF", 20, 2000, 1, 0.3f, 20},
-        {"scLPF", 500, 20000, 1, 0.3f, 20000},
-        {"thresholdB", -60, 0, 0.1f, 1, -30},
-        {"makeupGainB", -20, 50, 0.1f, 1, 0},
-        {"outCompRef", -20, 50, 0.1f, 1, 0},
-        {"sectionMix3", 0, 1, 0.01f, 1, 0.5f},
-        {"sectionDrive1", -24, 24, 0.1f, 1, 0},
-        {"sectionOut4", -24, 24, 0.1f, 1, 0},
-        {"sectionDry2", 0, 2, 0.001f, 1, 0.5f},
-        {"sectionRet5_6", 0, 2, 0.001f, 1, 0.5f},
-        {"sectionSend1_3", -60, 12, 0.1f, 1, 0},
+        { "inputGain", -20, 20, 0.1f, 1, 0 },
+        { "threshold", -60, 0, 0.1f, 1, -30 },
+        { "ratio", 1, 40, 0.1f, 0.28f, 4 },
+        { "makeupGain", -20, 50, 0.1f, 1, 0 },
+        { "knee", 0, 1, 0.01f, 1, 0.3f },
+        { "dcThreshold", 0, 1, 0.001f, 1, 0.861f },
+        { "dcThresholdB", 0, 1, 0.001f, 1, 0.861f },
+        { "attack", 0, 200, 0, 1, 10 },
+        { "release", 5, 5000, 1, 0.3f, 100 },
+        { "distortion", 0, 1, 0.005f, 1, 0 },
+        { "mix", 0, 1, 0.01f, 1, 1 },
+        { "outputGain", -50, 50, 0.1f, 1, 0 },
+        { "scHPF", 20, 2000, 1, 0.3f, 20 },
+        { "scLPF", 500, 20000, 1, 0.3f, 20000 },
+        { "thresholdB", -60, 0, 0.1f, 1, -30 },
+        { "makeupGainB", -20, 50, 0.1f, 1, 0 },
+        { "outCompRef", -20, 50, 0.1f, 1, 0 },
+        { "sectionMix3", 0, 1, 0.01f, 1, 0.5f },
+        { "sectionDrive1", -24, 24, 0.1f, 1, 0 },
+        { "sectionOut4", -24, 24, 0.1f, 1, 0 },
+        { "sectionDry2", 0, 2, 0.001f, 1, 0.5f },
+        { "sectionRet5_6", 0, 2, 0.001f, 1, 0.5f },
+        { "sectionSend1_3", -60, 12, 0.1f, 1, 0 },
     };
 
     ParameterTestHost host;
@@ -172,14 +173,14 @@ TEST (ParameterLayout, KindsRangesAndDefaults)
         int defaultIndex;
     };
     const ChoiceRow choices[] = {
-        {"circuitType", {"KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B", "KV-2A", "KV-670", "KV-DST", "KV-1B"}, 0},
-        {"autoGain", {"Off", "0 dB", "-12 dB"}, 0},
-        {"timeConstant", {"1", "2", "3", "4", "5", "6"}, 0},
-        {"stereoMode", {"Dual Mono", "Linked L/R", "Dual M/S", "Linked M/S"}, 1},
-        {"arSelect", {"Fixed", "Fix./Man.", "Manual"}, 2},
-        {"timeConstantB", {"1", "2", "3", "4", "5", "6"}, 0},
-        {"el8Audio", {"Off", "Dist 2", "Dist 3"}, 0},
-        {"slotRail", {"Serial", "Rail A", "Rail B"}, 0},
+        { "circuitType", { "KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B", "KV-2A", "KV-670", "KV-DST", "KV-1B" }, 0 },
+        { "autoGain", { "Off", "0 dB", "-12 dB" }, 0 },
+        { "timeConstant", { "1", "2", "3", "4", "5", "6" }, 0 },
+        { "stereoMode", { "Dual Mono", "Linked L/R", "Dual M/S", "Linked M/S" }, 1 },
+        { "arSelect", { "Fixed", "Fix./Man.", "Manual" }, 2 },
+        { "timeConstantB", { "1", "2", "3", "4", "5", "6" }, 0 },
+        { "el8Audio", { "Off", "Dist 2", "Dist 3" }, 0 },
+        { "slotRail", { "Serial", "Rail A", "Rail B" }, 0 },
     };
     for (const auto& row : choices)
     {
@@ -190,16 +191,16 @@ TEST (ParameterLayout, KindsRangesAndDefaults)
     }
 
     const std::pair<const char*, bool> bools[] = {
-        {"bypass", false},
-        {"autoRelease", false},
-        {"scListen", false},
-        {"scOff", false},
-        {"scExternal", false},
-        {"optoMode", false},
-        {"allButtonsIn", false},
-        {"ctrlLink", true},
-        {"outComp", false},
-        {"slotBypass", false},
+        { "bypass", false },
+        { "autoRelease", false },
+        { "scListen", false },
+        { "scOff", false },
+        { "scExternal", false },
+        { "optoMode", false },
+        { "allButtonsIn", false },
+        { "ctrlLink", true },
+        { "outComp", false },
+        { "slotBypass", false },
     };
     for (const auto& [id, on] : bools)
     {
@@ -286,18 +287,18 @@ TEST (ParameterLayout, AttackMappingAndSnapping)
 
     // 1 us steps below 1 ms, 0.1 ms steps from 1 ms, limited to 0..200.
     const std::pair<float, float> snaps[] = {
-        {0.5f, 0.5f},
-        {0.0004f, 0.0f},
-        {0.0006f, 0.001f},
-        {0.1234f, 0.123f},
-        {0.9996f, 1.0f},
-        {1.04f, 1.0f},
-        {1.06f, 1.1f},
-        {19.84f, 19.8f},
-        {150.06f, 150.1f},
-        {199.97f, 200.0f},
-        {250.0f, 200.0f},
-        {-3.0f, 0.0f},
+        { 0.5f, 0.5f },
+        { 0.0004f, 0.0f },
+        { 0.0006f, 0.001f },
+        { 0.1234f, 0.123f },
+        { 0.9996f, 1.0f },
+        { 1.04f, 1.0f },
+        { 1.06f, 1.1f },
+        { 19.84f, 19.8f },
+        { 150.06f, 150.1f },
+        { 199.97f, 200.0f },
+        { 250.0f, 200.0f },
+        { -3.0f, 0.0f },
     };
     for (const auto& [in, out] : snaps)
     {
@@ -306,7 +307,7 @@ TEST (ParameterLayout, AttackMappingAndSnapping)
     }
 
     // A position round trip lands back on the grid value.
-    for (float ms : {0.5f, 1.0f, 10.0f, 19.8f, 123.4f, 200.0f})
+    for (float ms : { 0.5f, 1.0f, 10.0f, 19.8f, 123.4f, 200.0f })
         EXPECT_NEAR (naturalAtPosition (attack, range.convertTo0to1 (ms)), ms, 1.0e-4f) << ms;
 }
 
@@ -353,7 +354,7 @@ TEST (ParameterIdScheme, BaseIdListCoversEverySlotParameterOnce)
     for (auto* p : host.getParameters())
     {
         const auto id = dynamic_cast<juce::AudioProcessorParameterWithID*> (p)->paramID;
-        if (id != "chainSize" && id != "bypass" && !id.startsWith ("section"))
+        if (id != "chainSize" && id != "bypass" && ! id.startsWith ("section"))
         {
             EXPECT_EQ (perSlot.count (slotParameterBaseId (id)), 1u) << id;
             ++slotParameters;

@@ -41,7 +41,7 @@ public:
         return p.convertFrom0to1 (p.getValue());
     }
 
-    juce::AudioProcessorValueTreeState tree{*this, nullptr, "Parameters", TarnelCompressorProcessor::createParameterLayout()};
+    juce::AudioProcessorValueTreeState tree { *this, nullptr, "Parameters", TarnelCompressorProcessor::createParameterLayout() };
 
     const juce::String getName() const override { return "test"; }
     void prepareToPlay (double, int) override {}

@@ -30,71 +30,71 @@ juce::String idOf (juce::AudioProcessorParameter* p)
 TEST (ParameterTexts, ThroughEachParametersGetText)
 {
     const TextCase cases[] = {
-        {"threshold", -30.0f, "-30.0 dB"},
-        {"inputGain", 0.0f, "0.0 dB"},
-        {"makeupGain", 50.0f, "50.0 dB"},
-        {"outputGain_s4", -50.0f, "-50.0 dB"},
-        {"thresholdB", -12.3f, "-12.3 dB"},
-        {"makeupGainB_s10", 0.1f, "0.1 dB"},
-        {"ratio", 4.0f, "4.0:1"},
-        {"ratio_s2", 40.0f, "40.0:1"},
-        {"ratio", 1.0f, "1.0:1"},
-        {"knee", 0.3f, "30%"},
-        {"knee", 1.0f, "100%"},
-        {"knee", 0.0f, "0%"},
-        {"mix", 0.29f, "29%"},
-        {"mix_s9", 0.57f, "57%"},
-        {"distortion", 0.0f, "0 %"},
-        {"distortion", 0.25f, "25 %"},
-        {"distortion", 1.0f, "100 %"},
-        {"dcThreshold", 0.861f, "8.6"},
-        {"dcThresholdB", 1.0f, "10.0"},
-        {"dcThreshold", 0.0f, "0.0"},
-        {"attack", 10.0f, "10.0 ms"},
-        {"attack", 0.5f, "0.5 ms"},
-        {"attack", 200.0f, "200.0 ms"},
-        {"attack", 0.0004f, "0.0 ms"},
-        {"release", 100.0f, "100 ms"},
-        {"release", 999.0f, "999 ms"},
-        {"release", 1000.0f, "1.00 s"},
-        {"release", 1234.0f, "1.23 s"},
-        {"release", 5000.0f, "5.00 s"},
-        {"release", 5.0f, "5 ms"},
-        {"scHPF", 20.0f, "20 Hz"},
-        {"scHPF", 2000.0f, "2000 Hz"},
-        {"scHPF_s3", 216.0f, "216 Hz"},
-        {"scLPF", 500.0f, "500 Hz"},
-        {"scLPF", 999.0f, "999 Hz"},
-        {"scLPF", 1000.0f, "1.0 kHz"},
-        {"scLPF", 2435.0f, "2.4 kHz"},
-        {"scLPF", 20000.0f, "20.0 kHz"},
-        {"sectionMix1", 0.5f, "A 50 / B 50"},
-        {"sectionMix2", 0.0f, "A 100 / B 0"},
-        {"sectionMix5", 1.0f, "A 0 / B 100"},
-        {"sectionMix3", 0.3f, "A 70 / B 30"},
-        {"sectionDrive1", 0.0f, "+0.0 dB"},
-        {"sectionDrive1", -3.5f, "-3.5 dB"},
-        {"sectionOut5", 24.0f, "+24.0 dB"},
-        {"sectionOut2", -24.0f, "-24.0 dB"},
-        {"sectionDry1", 0.0f, "-inf"},
-        {"sectionRet2_3", 0.001f, "-60.0 dB"},
-        {"sectionRet5_6", 0.5f, "-6.0 dB"},
-        {"sectionDry4", 1.0f, "0.0 dB"},
-        {"sectionRet1_1", 2.0f, "6.0 dB"},
-        {"sectionSend1_1", -60.0f, "-inf"},
-        {"sectionSend3_2", -59.5f, "-inf"},
-        {"sectionSend3_2", -59.4f, "-59.4 dB"},
-        {"sectionSend5_6", 0.0f, "+0.0 dB"},
-        {"sectionSend2_4", 12.0f, "+12.0 dB"},
-        {"outCompRef", 0.0f, "0.0"},
-        {"outCompRef_s5", -12.5f, "-12.5"},
-        {"circuitType", 6.0f, "KV-670"},
-        {"stereoMode", 1.0f, "Linked L/R"},
-        {"autoGain", 2.0f, "-12 dB"},
-        {"ctrlLink", 1.0f, "On"},
-        {"scListen", 0.0f, "Off"},
-        {"chainSize", 3.0f, "3"},
-        {"slotLane_s2", 6.0f, "6"},
+        { "threshold", -30.0f, "-30.0 dB" },
+        { "inputGain", 0.0f, "0.0 dB" },
+        { "makeupGain", 50.0f, "50.0 dB" },
+        { "outputGain_s4", -50.0f, "-50.0 dB" },
+        { "thresholdB", -12.3f, "-12.3 dB" },
+        { "makeupGainB_s10", 0.1f, "0.1 dB" },
+        { "ratio", 4.0f, "4.0:1" },
+        { "ratio_s2", 40.0f, "40.0:1" },
+        { "ratio", 1.0f, "1.0:1" },
+        { "knee", 0.3f, "30%" },
+        { "knee", 1.0f, "100%" },
+        { "knee", 0.0f, "0%" },
+        { "mix", 0.29f, "29%" },
+        { "mix_s9", 0.57f, "57%" },
+        { "distortion", 0.0f, "0 %" },
+        { "distortion", 0.25f, "25 %" },
+        { "distortion", 1.0f, "100 %" },
+        { "dcThreshold", 0.861f, "8.6" },
+        { "dcThresholdB", 1.0f, "10.0" },
+        { "dcThreshold", 0.0f, "0.0" },
+        { "attack", 10.0f, "10.0 ms" },
+        { "attack", 0.5f, "0.5 ms" },
+        { "attack", 200.0f, "200.0 ms" },
+        { "attack", 0.0004f, "0.0 ms" },
+        { "release", 100.0f, "100 ms" },
+        { "release", 999.0f, "999 ms" },
+        { "release", 1000.0f, "1.00 s" },
+        { "release", 1234.0f, "1.23 s" },
+        { "release", 5000.0f, "5.00 s" },
+        { "release", 5.0f, "5 ms" },
+        { "scHPF", 20.0f, "20 Hz" },
+        { "scHPF", 2000.0f, "2000 Hz" },
+        { "scHPF_s3", 216.0f, "216 Hz" },
+        { "scLPF", 500.0f, "500 Hz" },
+        { "scLPF", 999.0f, "999 Hz" },
+        { "scLPF", 1000.0f, "1.0 kHz" },
+        { "scLPF", 2435.0f, "2.4 kHz" },
+        { "scLPF", 20000.0f, "20.0 kHz" },
+        { "sectionMix1", 0.5f, "A 50 / B 50" },
+        { "sectionMix2", 0.0f, "A 100 / B 0" },
+        { "sectionMix5", 1.0f, "A 0 / B 100" },
+        { "sectionMix3", 0.3f, "A 70 / B 30" },
+        { "sectionDrive1", 0.0f, "+0.0 dB" },
+        { "sectionDrive1", -3.5f, "-3.5 dB" },
+        { "sectionOut5", 24.0f, "+24.0 dB" },
+        { "sectionOut2", -24.0f, "-24.0 dB" },
+        { "sectionDry1", 0.0f, "-inf" },
+        { "sectionRet2_3", 0.001f, "-60.0 dB" },
+        { "sectionRet5_6", 0.5f, "-6.0 dB" },
+        { "sectionDry4", 1.0f, "0.0 dB" },
+        { "sectionRet1_1", 2.0f, "6.0 dB" },
+        { "sectionSend1_1", -60.0f, "-inf" },
+        { "sectionSend3_2", -59.5f, "-inf" },
+        { "sectionSend3_2", -59.4f, "-59.4 dB" },
+        { "sectionSend5_6", 0.0f, "+0.0 dB" },
+        { "sectionSend2_4", 12.0f, "+12.0 dB" },
+        { "outCompRef", 0.0f, "0.0" },
+        { "outCompRef_s5", -12.5f, "-12.5" },
+        { "circuitType", 6.0f, "KV-670" },
+        { "stereoMode", 1.0f, "Linked L/R" },
+        { "autoGain", 2.0f, "-12 dB" },
+        { "ctrlLink", 1.0f, "On" },
+        { "scListen", 0.0f, "Off" },
+        { "chainSize", 3.0f, "3" },
+        { "slotLane_s2", 6.0f, "6" },
     };
 
     ParameterTestHost host;
@@ -137,10 +137,10 @@ TEST (ParameterTexts, ThresholdsAndUnitSwitchesOfTheFunctions)
     // Non-finite input gives some text, never a crash or undefined conversion.
     const auto nan = std::numeric_limits<float>::quiet_NaN();
     const auto inf = std::numeric_limits<float>::infinity();
-    for (auto* fn : {decibelValueText, ratioValueText, percentValueText, characterValueText, dcThresholdValueText,
-                     attackValueText, releaseValueText, highPassValueText, lowPassValueText, blendValueText,
-                     signedDecibelValueText, linearGainValueText, sendValueText})
-        for (float v : {nan, inf, -inf, 3.0e38f})
+    for (auto* fn : { decibelValueText, ratioValueText, percentValueText, characterValueText, dcThresholdValueText,
+                      attackValueText, releaseValueText, highPassValueText, lowPassValueText, blendValueText,
+                      signedDecibelValueText, linearGainValueText, sendValueText })
+        for (float v : { nan, inf, -inf, 3.0e38f })
             EXPECT_FALSE (fn (v, 0).isEmpty());
 }
 
@@ -159,25 +159,25 @@ TEST (ParameterTexts, MaximumLengthIsIgnoredExceptByTheFrameworkDefault)
 TEST (ParameterTextInput, TypedTextIsReadInNaturalUnits)
 {
     const TextCase cases[] = {
-        {"threshold", -12.0f, "-12 dB"},
-        {"ratio", 4.0f, "4:1"},
-        {"knee", 1.0f, "30%"},
-        {"knee_s2", 0.3f, "0.3"},
-        {"release", 1234.0f, "1234"},
-        {"release", 5.0f, "1.2 s"},
-        {"scLPF", 2435.0f, "2435 Hz"},
-        {"sectionRet1_2", 0.5f, " 0.5"},
-        {"sectionSend1_1", -60.0f, "-inf"},
-        {"sectionRet4_6", 0.0f, "-inf"},
-        {"sectionDry2", 0.0f, "-inf dB"},
-        {"threshold_s3", 0.0f, "inf"},
-        {"threshold_s4", -60.0f, "-inf"},
-        {"makeupGain", 50.0f, "1e999"},
-        {"outputGain", -50.0f, "-1e40"},
-        {"attack", 200.0f, "+inf"},
-        {"attack_s2", 0.0f, "-inf"},
-        {"inputGain", 0.0f, "dB"},
-        {"sectionDrive3", 1.5f, "+1.5 dB"},
+        { "threshold", -12.0f, "-12 dB" },
+        { "ratio", 4.0f, "4:1" },
+        { "knee", 1.0f, "30%" },
+        { "knee_s2", 0.3f, "0.3" },
+        { "release", 1234.0f, "1234" },
+        { "release", 5.0f, "1.2 s" },
+        { "scLPF", 2435.0f, "2435 Hz" },
+        { "sectionRet1_2", 0.5f, " 0.5" },
+        { "sectionSend1_1", -60.0f, "-inf" },
+        { "sectionRet4_6", 0.0f, "-inf" },
+        { "sectionDry2", 0.0f, "-inf dB" },
+        { "threshold_s3", 0.0f, "inf" },
+        { "threshold_s4", -60.0f, "-inf" },
+        { "makeupGain", 50.0f, "1e999" },
+        { "outputGain", -50.0f, "-1e40" },
+        { "attack", 200.0f, "+inf" },
+        { "attack_s2", 0.0f, "-inf" },
+        { "inputGain", 0.0f, "dB" },
+        { "sectionDrive3", 1.5f, "+1.5 dB" },
     };
 
     ParameterTestHost host;
@@ -202,7 +202,7 @@ TEST (ParameterTextInput, NotANumberNeverReachesAParameter)
         auto* raw = host.tree.getRawParameterValue (id);
         const auto rawBefore = raw->load();
 
-        for (const char* text : {"nan", "NaN", "-nan", " nan dB", "NAN%"})
+        for (const char* text : { "nan", "NaN", "-nan", " nan dB", "NAN%" })
         {
             const auto position = p->getValueForText (text);
             ASSERT_TRUE (std::isfinite (position)) << id << " from \"" << text << '"';
@@ -225,7 +225,7 @@ TEST (ParameterTextInput, InfinitiesLandOnTheRangeEnds)
     ParameterTestHost host;
     for (auto* p : host.getParameters())
     {
-        if (!isFloat (p))
+        if (! isFloat (p))
             continue;
         EXPECT_EQ (p->getValueForText ("inf"), 1.0f) << idOf (p);
         EXPECT_EQ (p->getValueForText ("-inf"), 0.0f) << idOf (p);

@@ -24,7 +24,11 @@ juce::AudioProcessor::BusesLayout layoutOf (Set in, Set side, Set out)
 TEST (ProcessorShell, BusLayouts)
 {
     TarnelCompressorProcessor p;
-    struct Case { Set in, side, out; bool accepted; };
+    struct Case
+    {
+        Set in, side, out;
+        bool accepted;
+    };
     const Case cases[] = {
         { Set::mono(), Set::disabled(), Set::mono(), true },
         { Set::mono(), Set::disabled(), Set::stereo(), true },

@@ -69,7 +69,8 @@ void messageThreadRound (TarnelCompressorProcessor& p, juce::Random& random, juc
     for (int k = -64; k <= 64; ++k)
     {
         const auto record = p.levelHistory[(size_t) ((index - k + TarnelCompressorProcessor::historySize)
-                                                     % TarnelCompressorProcessor::historySize)].load();
+                                                     % TarnelCompressorProcessor::historySize)]
+                                .load();
         sum += record.inputPeak + record.outputPeak + record.gainReduction;
     }
     sum += p.railA.load() + p.activity.load() + p.inputPeak[0].load() + p.outputPeakMax.exchange (0.0f);

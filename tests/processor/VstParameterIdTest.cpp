@@ -26,7 +26,7 @@ std::uint32_t vstId (const juce::String& id)
 std::uint32_t hashOfCodePoints (const juce::String& id)
 {
     std::uint32_t h = 0;
-    for (auto c = id.getCharPointer(); !c.isEmpty();)
+    for (auto c = id.getCharPointer(); ! c.isEmpty();)
         h = h * 31u + static_cast<std::uint32_t> (c.getAndAdvance());
     return h & topBitCleared;
 }

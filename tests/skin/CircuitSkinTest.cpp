@@ -17,16 +17,16 @@ struct ExpectedSkin
 
 // Index 9 stands for the default record.
 const ExpectedSkin expected[] = {
-    {0, 7, 3, 0xffcfd4da, 0xff9aa1a9, 0xccc4cdd2, 0xffb9c4cb, false, false},
-    {1, 1, 5, 0xfff2f2f2, 0xfff2f2f2, 0xebe8e8e6, 0xff9d9da3, false, true},
-    {2, 2, 7, 0xfff2f2f2, 0xfff2f2f2, 0xebe8e8e6, 0xff9d9da3, false, true},
-    {3, 0, 1, 0xffb9b9bd, 0xffa8a8ad, 0xd9969696, 0xff9d9da3, false, false},
-    {4, 3, 1, 0xff24241f, 0xff2a2a24, 0xcc2e2e28, 0xff2c2c26, true, false},
-    {5, 4, 9, 0xff24241f, 0xff2a2a24, 0xcc2e2e28, 0xff2c2c26, true, false},
-    {6, 5, 11, 0xffe8e0cc, 0xffe4dcc8, 0xcce4dcc8, 0xffded6c2, false, false},
-    {7, 6, 14, 0xfff4f4f4, 0xfff2f2f2, 0xd9f0f0f0, 0xffe8e8e8, false, false},
-    {8, 8, 16, 0xffcfd4da, 0xff9aa1a9, 0xccc4cdd2, 0xffb9c4cb, false, false},
-    {9, 0, 0, 0xffb9b9bd, 0xffa8a8ad, 0xd9969696, 0xff9d9da3, false, false},
+    { 0, 7, 3, 0xffcfd4da, 0xff9aa1a9, 0xccc4cdd2, 0xffb9c4cb, false, false },
+    { 1, 1, 5, 0xfff2f2f2, 0xfff2f2f2, 0xebe8e8e6, 0xff9d9da3, false, true },
+    { 2, 2, 7, 0xfff2f2f2, 0xfff2f2f2, 0xebe8e8e6, 0xff9d9da3, false, true },
+    { 3, 0, 1, 0xffb9b9bd, 0xffa8a8ad, 0xd9969696, 0xff9d9da3, false, false },
+    { 4, 3, 1, 0xff24241f, 0xff2a2a24, 0xcc2e2e28, 0xff2c2c26, true, false },
+    { 5, 4, 9, 0xff24241f, 0xff2a2a24, 0xcc2e2e28, 0xff2c2c26, true, false },
+    { 6, 5, 11, 0xffe8e0cc, 0xffe4dcc8, 0xcce4dcc8, 0xffded6c2, false, false },
+    { 7, 6, 14, 0xfff4f4f4, 0xfff2f2f2, 0xd9f0f0f0, 0xffe8e8e8, false, false },
+    { 8, 8, 16, 0xffcfd4da, 0xff9aa1a9, 0xccc4cdd2, 0xffb9c4cb, false, false },
+    { 9, 0, 0, 0xffb9b9bd, 0xffa8a8ad, 0xd9969696, 0xff9d9da3, false, false },
 };
 
 void expectRecord (const brovane::CircuitSkin& s, const ExpectedSkin& e)
@@ -59,7 +59,7 @@ TEST (CircuitSkin, AnyOtherIndexGivesTheDefaultRecord)
     ASSERT_NE (def, nullptr);
     expectRecord (*def, expected[9]);
 
-    for (const int index : {-1, 9, 10, 1000, INT_MIN, INT_MAX})
+    for (const int index : { -1, 9, 10, 1000, INT_MIN, INT_MAX })
     {
         SCOPED_TRACE (index);
         EXPECT_EQ (brovane::circuitSkin (index), def);

@@ -13,9 +13,8 @@ const juce::Rectangle<float> textArea (0.0f, 10.0f, 200.0f, 40.0f);
 juce::Image engraved (const brovane::CircuitSkin& skin, float alpha, const juce::String& text = "HIMH")
 {
     return kittest::render (
-        200, 60, [&] (juce::Graphics& g)
-        { brovane::drawEngravedText (g, skin, text, textArea, juce::Justification::centred,
-                                     brovane::getFont (30.0f, 700), alpha); },
+        200, 60, [&] (juce::Graphics& g) { brovane::drawEngravedText (g, skin, text, textArea, juce::Justification::centred,
+                                                                      brovane::getFont (30.0f, 700), alpha); },
         plate);
 }
 
@@ -23,8 +22,7 @@ juce::Image engraved (const brovane::CircuitSkin& skin, float alpha, const juce:
 juce::Image plain (juce::Colour colour, float dy)
 {
     return kittest::render (
-        200, 60, [&] (juce::Graphics& g)
-        {
+        200, 60, [&] (juce::Graphics& g) {
             g.setFont (brovane::getFont (30.0f, 700));
             g.setColour (colour);
             g.drawText ("HIMH", textArea.translated (0.0f, dy), juce::Justification::centred, true); },
@@ -34,7 +32,7 @@ juce::Image plain (juce::Colour colour, float dy)
 brovane::CircuitSkin withoutInk (int circuit)
 {
     auto s = *brovane::circuitSkin (circuit);
-    s.ink = s.ink.withAlpha ((juce::uint8)0);
+    s.ink = s.ink.withAlpha ((juce::uint8) 0);
     return s;
 }
 } // namespace
@@ -76,7 +74,7 @@ TEST (EngravedText, LightInkGetsAShadowAboveAndAFaintLightBelow)
 
 TEST (EngravedText, InteriorInkIsTheSkinInk)
 {
-    for (const int circuit : {0, 4, 6})
+    for (const int circuit : { 0, 4, 6 })
     {
         SCOPED_TRACE (circuit);
         const auto& skin = *brovane::circuitSkin (circuit);
@@ -97,8 +95,8 @@ TEST (EngravedText, InteriorInkIsTheSkinInk)
 
 TEST (EngravedText, AlphaZeroOrBelowPaintsNothing)
 {
-    for (const int circuit : {0, 4})
-        for (const float alpha : {0.0f, -0.5f, std::numeric_limits<float>::quiet_NaN()})
+    for (const int circuit : { 0, 4 })
+        for (const float alpha : { 0.0f, -0.5f, std::numeric_limits<float>::quiet_NaN() })
             EXPECT_EQ (kittest::countDiffering (engraved (*brovane::circuitSkin (circuit), alpha), plate), 0)
                 << circuit << " " << alpha;
 }
@@ -107,9 +105,8 @@ TEST (EngravedText, TooLongTextIsShortenedWithAnEllipsis)
 {
     const auto& skin = *brovane::circuitSkin (0);
     const auto image = kittest::render (
-        60, 30, [&] (juce::Graphics& g)
-        { brovane::drawEngravedText (g, skin, "A VERY LONG CAPTION", {0, 0, 60, 30}, juce::Justification::centred,
-                                     brovane::getFont (10.0f, 400)); },
+        60, 30, [&] (juce::Graphics& g) { brovane::drawEngravedText (g, skin, "A VERY LONG CAPTION", { 0, 0, 60, 30 }, juce::Justification::centred,
+                                                                     brovane::getFont (10.0f, 400)); },
         plate);
     const auto ink = kittest::changedBounds (image, plate);
     EXPECT_GE (ink.getX(), 0);
@@ -119,14 +116,13 @@ TEST (EngravedText, TooLongTextIsShortenedWithAnEllipsis)
 
 TEST (ScrewHead, StaysInsideItsSquare)
 {
-    for (const float unit : {1.0f, 2.0f})
-        for (const float angle : {0.0f, 25.0f, 45.0f, 190.0f})
+    for (const float unit : { 1.0f, 2.0f })
+        for (const float angle : { 0.0f, 25.0f, 45.0f, 190.0f })
         {
             SCOPED_TRACE (juce::String (unit) + " " + juce::String (angle));
-            const auto image = kittest::render (80, 80, [&] (juce::Graphics& g)
-                                                { brovane::drawScrewHead (g, {40.0f, 40.0f}, unit, angle); });
+            const auto image = kittest::render (80, 80, [&] (juce::Graphics& g) { brovane::drawScrewHead (g, { 40.0f, 40.0f }, unit, angle); });
             const auto bounds = kittest::changedBounds (image, juce::Colours::transparentBlack);
-            const auto half = (int)(6.0f * unit);
+            const auto half = (int) (6.0f * unit);
             EXPECT_TRUE (juce::Rectangle<int> (40 - half, 40 - half, 2 * half, 2 * half).contains (bounds));
             EXPECT_GE (bounds.getWidth(), 2 * half - 1);
         }
@@ -134,10 +130,8 @@ TEST (ScrewHead, StaysInsideItsSquare)
 
 TEST (ScrewHead, SlotCrossTurnsWithTheAngle)
 {
-    auto screw = [] (float angle)
-    {
-        return kittest::render (48, 48, [angle] (juce::Graphics& g)
-                                { brovane::drawScrewHead (g, {24.0f, 24.0f}, 3.0f, angle); });
+    auto screw = [] (float angle) {
+        return kittest::render (48, 48, [angle] (juce::Graphics& g) { brovane::drawScrewHead (g, { 24.0f, 24.0f }, 3.0f, angle); });
     };
     const auto upright = screw (0.0f);
     // The upright bar darkens the head straight above the centre; turned by 45 degrees it does not.

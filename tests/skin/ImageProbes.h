@@ -60,11 +60,11 @@ inline juce::Rectangle<int> changedBounds (const juce::Image& image, juce::Colou
             }
     if (x1 < 0)
         return {};
-    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+    return { x0, y0, x1 - x0 + 1, y1 - y0 + 1 };
 }
 
 inline float brightness (juce::Colour c)
 {
-    return (float)c.getRed() + (float)c.getGreen() + (float)c.getBlue();
+    return (float) c.getRed() + (float) c.getGreen() + (float) c.getBlue();
 }
 } // namespace kittest

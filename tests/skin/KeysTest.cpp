@@ -12,8 +12,7 @@ const juce::Colour plate (0xff5a5a5a);
 juce::Image hardwareKey (bool on, bool down, bool accent, bool light = false, const juce::String& text = "ATTACK")
 {
     return kittest::render (
-        80, 30, [=] (juce::Graphics& g)
-        { brovane::drawHardwareKey (g, {4.0f, 3.0f, 66.0f, 24.0f}, text, on, down, 11.0f, accent, light); },
+        80, 30, [=] (juce::Graphics& g) { brovane::drawHardwareKey (g, { 4.0f, 3.0f, 66.0f, 24.0f }, text, on, down, 11.0f, accent, light); },
         plate);
 }
 
@@ -30,7 +29,7 @@ struct LabelSettingsGuard
 
 TEST (HardwareKey, LitMeansOnOrDown)
 {
-    for (const bool light : {false, true})
+    for (const bool light : { false, true })
     {
         SCOPED_TRACE (light);
         const auto off = hardwareKey (false, false, false, light);
@@ -81,19 +80,18 @@ TEST (LampKey, PositiveBezelWritesTheInnerAreaBack)
         juce::Rectangle<float> expected;
     };
     const Case cases[] = {
-        {3, true, {10.3f, 5.6f, 60.4f, 24.2f}, 1.5f, {11.5f, 7.5f, 57.0f, 20.0f}}, // warm: lip taken off
-        {3, false, {10.3f, 5.6f, 60.4f, 24.2f}, 1.5f, {11.5f, 7.5f, 57.0f, 20.0f}},
-        {0, true, {10.3f, 5.6f, 60.4f, 24.2f}, 1.5f, {11.5f, 7.5f, 57.0f, 21.0f}}, // not warm: no lip
-        {6, false, {0.0f, 0.0f, 2.0f, 2.0f}, 1.5f, {1.5f, 1.5f, 0.0f, 0.0f}},      // never negative
-        {0, true, {10.3f, 5.6f, 60.4f, 24.2f}, 0.0f, {10.3f, 5.6f, 60.4f, 24.2f}}, // no bezel: unchanged
-        {5, false, {10.3f, 5.6f, 60.4f, 24.2f}, -1.0f, {10.3f, 5.6f, 60.4f, 24.2f}},
+        { 3, true, { 10.3f, 5.6f, 60.4f, 24.2f }, 1.5f, { 11.5f, 7.5f, 57.0f, 20.0f } }, // warm: lip taken off
+        { 3, false, { 10.3f, 5.6f, 60.4f, 24.2f }, 1.5f, { 11.5f, 7.5f, 57.0f, 20.0f } },
+        { 0, true, { 10.3f, 5.6f, 60.4f, 24.2f }, 1.5f, { 11.5f, 7.5f, 57.0f, 21.0f } }, // not warm: no lip
+        { 6, false, { 0.0f, 0.0f, 2.0f, 2.0f }, 1.5f, { 1.5f, 1.5f, 0.0f, 0.0f } },      // never negative
+        { 0, true, { 10.3f, 5.6f, 60.4f, 24.2f }, 0.0f, { 10.3f, 5.6f, 60.4f, 24.2f } }, // no bezel: unchanged
+        { 5, false, { 10.3f, 5.6f, 60.4f, 24.2f }, -1.0f, { 10.3f, 5.6f, 60.4f, 24.2f } },
     };
 
     for (const auto& c : cases)
     {
         auto area = c.area;
-        kittest::render (80, 40, [&] (juce::Graphics& g)
-                         { brovane::drawLampKey (g, area, "LAMP", c.on, *brovane::circuitSkin (c.circuit), 11.0f, c.bezel); });
+        kittest::render (80, 40, [&] (juce::Graphics& g) { brovane::drawLampKey (g, area, "LAMP", c.on, *brovane::circuitSkin (c.circuit), 11.0f, c.bezel); });
         EXPECT_EQ (area, c.expected) << c.circuit << " bezel " << c.bezel;
     }
 }
@@ -101,12 +99,10 @@ TEST (LampKey, PositiveBezelWritesTheInnerAreaBack)
 TEST (LampKey, BezelChoosesOutlineAndDropShadowOrRing)
 {
     const auto& skin = *brovane::circuitSkin (0);
-    auto lamp = [&] (float bezel, bool on)
-    {
+    auto lamp = [&] (float bezel, bool on) {
         juce::Rectangle<float> area (10.0f, 5.0f, 50.0f, 20.0f);
         return kittest::render (
-            70, 32, [&] (juce::Graphics& g)
-            { brovane::drawLampKey (g, area, "X", on, skin, 11.0f, bezel); },
+            70, 32, [&] (juce::Graphics& g) { brovane::drawLampKey (g, area, "X", on, skin, 11.0f, bezel); },
             juce::Colours::white);
     };
 
@@ -121,12 +117,10 @@ TEST (LampKey, BezelChoosesOutlineAndDropShadowOrRing)
 
 TEST (LampKey, LitLabelGlowsInTheLampColour)
 {
-    auto maxRed = [] (int circuit, bool on)
-    {
+    auto maxRed = [] (int circuit, bool on) {
         juce::Rectangle<float> area (0.0f, 0.0f, 70.0f, 26.0f);
         const auto image = kittest::render (
-            70, 26, [&] (juce::Graphics& g)
-            { brovane::drawLampKey (g, area, "HHH", on, *brovane::circuitSkin (circuit), 14.0f, 1.5f); },
+            70, 26, [&] (juce::Graphics& g) { brovane::drawLampKey (g, area, "HHH", on, *brovane::circuitSkin (circuit), 14.0f, 1.5f); },
             juce::Colours::black);
         int best = 0;
         juce::Colour colour;
@@ -148,11 +142,9 @@ TEST (LampKey, LitLabelGlowsInTheLampColour)
 
 TEST (KeyLabel, WideTextWrapsToTwoLinesShortTextStaysOnOne)
 {
-    auto lines = [] (const juce::String& text)
-    {
+    auto lines = [] (const juce::String& text) {
         const auto image = kittest::render (
-            60, 50, [&] (juce::Graphics& g)
-            {
+            60, 50, [&] (juce::Graphics& g) {
             g.setFont (brovane::getFont (11.0f / 1.22f, 500));
             g.setColour (juce::Colours::black);
             brovane::drawKeyLabel (g, text, { 0.0f, 0.0f, 60.0f, 50.0f }); },
@@ -162,8 +154,8 @@ TEST (KeyLabel, WideTextWrapsToTwoLinesShortTextStaysOnOne)
         bool inBand = false;
         for (int y = 0; y < image.getHeight(); ++y)
         {
-            const bool inked = kittest::countDiffering (image, juce::Colours::white, {0, y, 60, 1}) > 0;
-            bands += inked && !inBand ? 1 : 0;
+            const bool inked = kittest::countDiffering (image, juce::Colours::white, { 0, y, 60, 1 }) > 0;
+            bands += inked && ! inBand ? 1 : 0;
             inBand = inked;
         }
         return bands;
@@ -182,12 +174,10 @@ TEST (KeyLabel, ArrowFormsPlaceTheTriangle)
     const juce::Rectangle<float> area (0.0f, 0.0f, 100.0f, 100.0f);
     const auto top = 50.0f - (b + 0.55f * b + 0.22f * b) * 0.5f;
 
-    auto draw = [&] (int arrow)
-    {
+    auto draw = [&] (int arrow) {
         brovane::keyLabelArrow = arrow;
         return kittest::render (
-            100, 100, [&] (juce::Graphics& g)
-            {
+            100, 100, [&] (juce::Graphics& g) {
             g.setFont (font);
             g.setColour (juce::Colours::black);
             brovane::drawKeyLabel (g, "", area); },
@@ -207,10 +197,8 @@ TEST (KeyLabel, ArrowFormsPlaceTheTriangle)
     EXPECT_NEAR (down.getBottom(), top + 1.77f * b, 1.0f);
 
     // Right and left arrows are mirror images: the wide side away from the point.
-    auto leftHalfInk = [] (const juce::Image& im)
-    { return kittest::countDiffering (im, juce::Colours::white, {0, 0, 50, 100}); };
-    auto rightHalfInk = [] (const juce::Image& im)
-    { return kittest::countDiffering (im, juce::Colours::white, {50, 0, 50, 100}); };
+    auto leftHalfInk = [] (const juce::Image& im) { return kittest::countDiffering (im, juce::Colours::white, { 0, 0, 50, 100 }); };
+    auto rightHalfInk = [] (const juce::Image& im) { return kittest::countDiffering (im, juce::Colours::white, { 50, 0, 50, 100 }); };
     const auto right = draw (2);
     const auto left = draw (-2);
     EXPECT_GT (leftHalfInk (right), rightHalfInk (right));
@@ -221,8 +209,7 @@ TEST (KeyLabel, ArrowFormsPlaceTheTriangle)
 TEST (Keys, EmptyAreasDrawNothingVisible)
 {
     juce::Rectangle<float> empty (20.0f, 20.0f, 0.0f, 0.0f);
-    const auto image = kittest::render (40, 40, [&] (juce::Graphics& g)
-                                        {
+    const auto image = kittest::render (40, 40, [&] (juce::Graphics& g) {
         brovane::drawHardwareKey (g, empty, "X", true, false, 11.0f, false, false);
         brovane::drawKeyBody (g, empty, 2.0f, 1.0f, false);
         brovane::drawKeyHighlight (g, empty, 2.0f, 1.0f); });

@@ -76,14 +76,10 @@ TEST (KnobArt, UndecodableBytesGiveAnEmptyImage)
 
 TEST (KnobArt, KindResolutionAndFallbacks)
 {
-    const auto all = [] (KnobArtImage)
-    { return true; };
-    const auto none = [] (KnobArtImage)
-    { return false; };
-    const auto without = [] (KnobArtImage missing)
-    {
-        return std::function<bool (KnobArtImage)> ([missing] (KnobArtImage i)
-                                                   { return i != missing; });
+    const auto all = [] (KnobArtImage) { return true; };
+    const auto none = [] (KnobArtImage) { return false; };
+    const auto without = [] (KnobArtImage missing) {
+        return std::function<bool (KnobArtImage)> ([missing] (KnobArtImage i) { return i != missing; });
     };
 
     struct Case
@@ -93,44 +89,44 @@ TEST (KnobArt, KindResolutionAndFallbacks)
         int expected;
     };
     const Case cases[] = {
-        {{14, true}, all, 15},
-        {{14, true}, without (KnobArtImage::steppedDialCap), 13},
-        {{14, false}, none, 14}, // no fallback for a continuous dial
-        {{11}, all, 11},
-        {{11, false, false, true}, all, 12},
-        {{11, false, false, true}, without (KnobArtImage::filmstrip12), 11},
-        {{11}, without (KnobArtImage::filmstrip11), 10},
-        {{11, false, false, true}, none, 10},
-        {{7}, all, 7},
-        {{7}, without (KnobArtImage::filmstrip7), 6},
-        {{16}, all, 16},
-        {{16, false, false, false, true}, all, 17},
-        {{16, false, false, false, true}, without (KnobArtImage::filmstrip17), 16},
-        {{16}, without (KnobArtImage::filmstrip16), 3},
-        {{5}, all, 5},
-        {{5}, without (KnobArtImage::filmstrip5), 4},
-        {{1}, all, 1},
-        {{1, false, true}, all, 2},
-        {{1, false, true}, without (KnobArtImage::filmstrip2), 1},
-        {{1}, without (KnobArtImage::filmstrip1), 0},
-        {{9}, none, 9},
-        {{3}, none, 3},
-        {{0}, none, 0},
+        { { 14, true }, all, 15 },
+        { { 14, true }, without (KnobArtImage::steppedDialCap), 13 },
+        { { 14, false }, none, 14 }, // no fallback for a continuous dial
+        { { 11 }, all, 11 },
+        { { 11, false, false, true }, all, 12 },
+        { { 11, false, false, true }, without (KnobArtImage::filmstrip12), 11 },
+        { { 11 }, without (KnobArtImage::filmstrip11), 10 },
+        { { 11, false, false, true }, none, 10 },
+        { { 7 }, all, 7 },
+        { { 7 }, without (KnobArtImage::filmstrip7), 6 },
+        { { 16 }, all, 16 },
+        { { 16, false, false, false, true }, all, 17 },
+        { { 16, false, false, false, true }, without (KnobArtImage::filmstrip17), 16 },
+        { { 16 }, without (KnobArtImage::filmstrip16), 3 },
+        { { 5 }, all, 5 },
+        { { 5 }, without (KnobArtImage::filmstrip5), 4 },
+        { { 1 }, all, 1 },
+        { { 1, false, true }, all, 2 },
+        { { 1, false, true }, without (KnobArtImage::filmstrip2), 1 },
+        { { 1 }, without (KnobArtImage::filmstrip1), 0 },
+        { { 9 }, none, 9 },
+        { { 3 }, none, 3 },
+        { { 0 }, none, 0 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (resolveKnobKind (c.request, c.present), c.expected) << c.request.skinKind;
 
     // With the embedded art every art kind keeps its own kind.
-    EXPECT_EQ (resolveKnobKind ({11}), 11);
-    EXPECT_EQ (resolveKnobKind ({14, true}), 15);
-    EXPECT_EQ (resolveKnobKind ({16, false, false, false, true}), 17);
+    EXPECT_EQ (resolveKnobKind ({ 11 }), 11);
+    EXPECT_EQ (resolveKnobKind ({ 14, true }), 15);
+    EXPECT_EQ (resolveKnobKind ({ 16, false, false, false, true }), 17);
 }
 
 TEST (KnobArt, ArtPerResolvedKind)
 {
-    for (int kind : {1, 2, 5, 7, 9, 11, 12, 16, 17, 14, 15})
+    for (int kind : { 1, 2, 5, 7, 9, 11, 12, 16, 17, 14, 15 })
         EXPECT_NE (knobCapArt (kind), nullptr) << kind;
-    for (int kind : {0, 3, 4, 6, 10, 13, 8, -1, 18})
+    for (int kind : { 0, 3, 4, 6, 10, 13, 8, -1, 18 })
         EXPECT_EQ (knobCapArt (kind), nullptr) << kind;
     EXPECT_EQ (knobCapArt (14), &loadKnobArt (KnobArtImage::dialCap));
     EXPECT_EQ (knobCapArt (15), &loadKnobArt (KnobArtImage::steppedDialCap));
@@ -142,7 +138,7 @@ TEST (KnobArt, ArtPerResolvedKind)
 
 TEST (KnobArt, BackdropSquareSitsAroundTheKnobCentre)
 {
-    const auto area = knobBackdropArea ({0.0f, 0.0f, 100.0f, 100.0f}, 80.0f);
+    const auto area = knobBackdropArea ({ 0.0f, 0.0f, 100.0f, 100.0f }, 80.0f);
     EXPECT_FLOAT_EQ (area.getWidth(), 120.0f);
     EXPECT_FLOAT_EQ (area.getHeight(), 120.0f);
     EXPECT_NEAR (area.getX(), 50.0f - 0.4997f * 120.0f, 1.0e-4f);
@@ -177,7 +173,7 @@ OpaqueShape opaqueShape (const juce::Image& image, juce::Rectangle<int> region)
             }
     if (n == 0)
         return {};
-    return {{sx / n - region.getX(), sy / n - region.getY()}, maxX - minX + 1};
+    return { { sx / n - region.getX(), sy / n - region.getY() }, maxX - minX + 1 };
 }
 } // namespace
 
@@ -189,29 +185,29 @@ TEST (KnobArt, ArtTurnsAboutTheCentresTheRenderingUses)
         if (r.frames <= 1)
             continue;
         const auto& strip = loadKnobArt (r.image);
-        auto factor = filmstripDrawFactors[(size_t)r.kind];
+        auto factor = filmstripDrawFactors[(size_t) r.kind];
         if (r.kind == 11 || r.kind == 12)
             factor *= defaultKnobArtScale;
-        const auto knobSize = (float)r.width / factor;
-        for (int frame : {0, r.frames / 2, r.frames - 1})
+        const auto knobSize = (float) r.width / factor;
+        for (int frame : { 0, r.frames / 2, r.frames - 1 })
         {
-            const auto shape = opaqueShape (strip, {0, frame * r.width, r.width, r.width});
+            const auto shape = opaqueShape (strip, { 0, frame * r.width, r.width, r.width });
             EXPECT_NEAR (shape.centre.x, r.width * 0.5, 1.0) << r.fileName << " frame " << frame;
             EXPECT_NEAR (shape.centre.y, r.width * 0.5, 1.0) << r.fileName << " frame " << frame;
-            EXPECT_GT ((float)shape.width, 0.9f * knobSize) << r.fileName;
-            EXPECT_LE ((float)shape.width, 1.02f * knobSize) << r.fileName;
+            EXPECT_GT ((float) shape.width, 0.9f * knobSize) << r.fileName;
+            EXPECT_LE ((float) shape.width, 1.02f * knobSize) << r.fileName;
         }
     }
 
     // The turning dial images are centred where the dial square puts the knob centre.
-    for (auto id : {KnobArtImage::dialCap, KnobArtImage::steppedDialCap})
+    for (auto id : { KnobArtImage::dialCap, KnobArtImage::steppedDialCap })
     {
-        const auto shape = opaqueShape (loadKnobArt (id), {0, 0, 800, 800});
+        const auto shape = opaqueShape (loadKnobArt (id), { 0, 0, 800, 800 });
         EXPECT_NEAR (shape.centre.x, 800.0 * (0.5 - dialImageOffsetX), 1.5) << knobArtRecord (id).fileName;
         EXPECT_NEAR (shape.centre.y, 800.0 * (0.5 - dialImageOffsetY), 1.5) << knobArtRecord (id).fileName;
     }
 
-    const auto backdrop = opaqueShape (loadKnobArt (KnobArtImage::backdrop), {0, 0, 700, 700});
+    const auto backdrop = opaqueShape (loadKnobArt (KnobArtImage::backdrop), { 0, 0, 700, 700 });
     EXPECT_NEAR (backdrop.centre.x, 700.0 * backdropCentreX, 1.5);
     EXPECT_NEAR (backdrop.centre.y, 700.0 * backdropCentreY, 1.5);
 }

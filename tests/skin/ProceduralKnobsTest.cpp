@@ -20,9 +20,8 @@ juce::Image knob (int kind, float s, float degrees, bool back, bool cap, bool to
 {
     if (box <= 0.0f)
         box = s * 1.6f + 8.0f;
-    const auto side = (int)std::ceil (box * (float)kZoom);
-    return kittest::render (side, side, [&] (juce::Graphics& g)
-                            {
+    const auto side = (int) std::ceil (box * (float) kZoom);
+    return kittest::render (side, side, [&] (juce::Graphics& g) {
             g.addTransform (juce::AffineTransform::scale ((float) kZoom));
             const juce::Rectangle<float> r (0.0f, 0.0f, box, box);
             if (back)
@@ -57,8 +56,8 @@ int runLength (const juce::Image& image, int x, int y, bool horizontal, Pred pre
 // Pixel of a logical point (relative to the knob centre, in units of s) in a zoomed image.
 juce::Colour at (const juce::Image& image, float s, float dx, float dy)
 {
-    const auto c = (float)image.getWidth() * 0.5f;
-    return image.getPixelAt ((int)(c + dx * s * (float)kZoom), (int)(c + dy * s * (float)kZoom));
+    const auto c = (float) image.getWidth() * 0.5f;
+    return image.getPixelAt ((int) (c + dx * s * (float) kZoom), (int) (c + dy * s * (float) kZoom));
 }
 } // namespace
 
@@ -76,21 +75,21 @@ TEST (ProceduralKnobs, CentreCapsStayWhileTheGripTurns)
         int kind;
         float capRadius, gripRadius;
     };
-    for (const auto& c : {Case{0, 0.26f, 0.29f}, Case{4, 0.38f, 0.45f}})
+    for (const auto& c : { Case { 0, 0.26f, 0.29f }, Case { 4, 0.38f, 0.45f } })
     {
         const auto a = knob (c.kind, 86.0f, 0.0f, true, true, true, 1);
         const auto b = knob (c.kind, 86.0f, 1.7f, true, true, true, 1);
-        const auto centre = (int)(a.getWidth() / 2), inner = (int)(c.capRadius * 0.8f * 86.0f * kZoom);
+        const auto centre = (int) (a.getWidth() / 2), inner = (int) (c.capRadius * 0.8f * 86.0f * kZoom);
         // The sheen's anti-aliased wedge seams let a trace of the knurl through: allow a few levels.
         int capWorst = 0, gripWorst = 0;
         for (int y = 0; y < a.getHeight(); ++y)
             for (int x = 0; x < a.getWidth(); ++x)
             {
-                const auto r = std::hypot ((float)(x - centre), (float)(y - centre));
+                const auto r = std::hypot ((float) (x - centre), (float) (y - centre));
                 const auto pa = a.getPixelAt (x, y), pb = b.getPixelAt (x, y);
-                const auto d = std::max ({std::abs (pa.getRed() - pb.getRed()), std::abs (pa.getGreen() - pb.getGreen()),
-                                          std::abs (pa.getBlue() - pb.getBlue())});
-                if (r < (float)inner)
+                const auto d = std::max ({ std::abs (pa.getRed() - pb.getRed()), std::abs (pa.getGreen() - pb.getGreen()),
+                                           std::abs (pa.getBlue() - pb.getBlue()) });
+                if (r < (float) inner)
                     capWorst = std::max (capWorst, d);
                 else if (std::abs (r - c.gripRadius * 86.0f * kZoom) < 4.0f)
                     gripWorst = std::max (gripWorst, d);
@@ -122,8 +121,7 @@ TEST (ProceduralKnobs, Kind3ValueArcGrowsFromTheLowEnd)
     const auto mid = knob (3, s, 0.0f, false, true, false);
     const auto high = knob (3, s, 135.0f, false, true, false);
 
-    const auto countAccent = [] (const juce::Image& im)
-    {
+    const auto countAccent = [] (const juce::Image& im) {
         int n = 0;
         for (int y = 0; y < im.getHeight(); ++y)
             for (int x = 0; x < im.getWidth(); ++x)
@@ -135,53 +133,50 @@ TEST (ProceduralKnobs, Kind3ValueArcGrowsFromTheLowEnd)
     EXPECT_FALSE (isAccent (at (mid, s, r, 0.0f))); // 3 o'clock not yet
     EXPECT_TRUE (isAccent (at (high, s, r, 0.0f)));
     EXPECT_TRUE (isAccent (at (high, s, r * 0.7071f, r * 0.7071f)));
-    EXPECT_NEAR ((float)countAccent (high) / (float)countAccent (mid), 2.0f, 0.1f);
+    EXPECT_NEAR ((float) countAccent (high) / (float) countAccent (mid), 2.0f, 0.1f);
 }
 
 TEST (ProceduralKnobs, MinimumWidthsOnSmallKnobs)
 {
     constexpr float s = 20.0f;
-    const auto zoom = (float)kZoom;
+    const auto zoom = (float) kZoom;
 
     // Kind 0 pointer: 1.8 px wide (0.026 s would be 0.52 px).
     {
         const auto image = knob (0, s, 0.0f, false, true, false);
-        const auto y = (int)((float)image.getHeight() * 0.5f - 0.33f * s * zoom);
+        const auto y = (int) ((float) image.getHeight() * 0.5f - 0.33f * s * zoom);
         const auto w = runLength (image, 0, y, true, isLight);
-        EXPECT_NEAR ((float)w / zoom, 1.8f, 0.5f);
+        EXPECT_NEAR ((float) w / zoom, 1.8f, 0.5f);
     }
     // Kind 3: arc at least 2.6 px wide, pointer at least 1.8 px.
     {
         const auto image = knob (3, s, 135.0f, false, true, false);
         const auto x = image.getWidth() / 2;
         const auto arc = runLength (image, x, 0, false, isAccent);
-        EXPECT_NEAR ((float)arc / zoom, 2.6f, 0.5f);
+        EXPECT_NEAR ((float) arc / zoom, 2.6f, 0.5f);
 
         const auto pointer = knob (3, s, 90.0f, false, true, false);
         const auto py = pointer.getHeight() / 2;
-        const auto light = [] (juce::Colour c)
-        { return c.getAlpha() > 100 && c.getBrightness() > 0.6f && c.getSaturation() < 0.2f; };
-        EXPECT_NEAR ((float)runLength (pointer, (int)((float)pointer.getWidth() * 0.5f + 0.25f * s * zoom), py, false, light) / zoom, 1.8f, 0.5f);
+        const auto light = [] (juce::Colour c) { return c.getAlpha() > 100 && c.getBrightness() > 0.6f && c.getSaturation() < 0.2f; };
+        EXPECT_NEAR ((float) runLength (pointer, (int) ((float) pointer.getWidth() * 0.5f + 0.25f * s * zoom), py, false, light) / zoom, 1.8f, 0.5f);
     }
     // Kind 10: cream dot at least 5 px; kind 13: dark dot at least 4.4 px.
     {
         const auto image = knob (10, s, 0.0f, false, true, false);
-        const auto dotCentreY = (int)((float)image.getHeight() * 0.5f + (-0.2432f * s + 2.5f) * zoom);
-        const auto cream = [] (juce::Colour c)
-        { return c.getAlpha() > 200 && c.getRed() > 180 && c.getBlue() < c.getRed(); };
-        EXPECT_NEAR ((float)runLength (image, 0, dotCentreY, true, cream) / zoom, 5.0f, 0.6f);
+        const auto dotCentreY = (int) ((float) image.getHeight() * 0.5f + (-0.2432f * s + 2.5f) * zoom);
+        const auto cream = [] (juce::Colour c) { return c.getAlpha() > 200 && c.getRed() > 180 && c.getBlue() < c.getRed(); };
+        EXPECT_NEAR ((float) runLength (image, 0, dotCentreY, true, cream) / zoom, 5.0f, 0.6f);
     }
     {
         const auto image = knob (13, s, 0.0f, true, true, false);
-        const auto dotCentreY = (int)((float)image.getHeight() * 0.5f + (-0.36f * s + 2.2f) * zoom);
-        const auto dark = [] (juce::Colour c)
-        { return c.getAlpha() > 200 && c.getBrightness() < 0.3f; };
+        const auto dotCentreY = (int) ((float) image.getHeight() * 0.5f + (-0.36f * s + 2.2f) * zoom);
+        const auto dark = [] (juce::Colour c) { return c.getAlpha() > 200 && c.getBrightness() < 0.3f; };
         // The run also crosses the body edge shadows far from the dot: count near the centre only.
         int n = 0;
         const auto cx = image.getWidth() / 2;
-        for (int x = cx - (int)(5.0f * zoom); x <= cx + (int)(5.0f * zoom); ++x)
+        for (int x = cx - (int) (5.0f * zoom); x <= cx + (int) (5.0f * zoom); ++x)
             n += dark (image.getPixelAt (x, dotCentreY)) ? 1 : 0;
-        EXPECT_NEAR ((float)n / zoom, 4.4f, 0.6f);
+        EXPECT_NEAR ((float) n / zoom, 4.4f, 0.6f);
     }
 }
 
@@ -198,8 +193,7 @@ TEST (ProceduralKnobs, Kind6DrawsOnlyItsShadingRing)
 
 TEST (ProceduralKnobs, LayersRestoreTheCallersGraphicsState)
 {
-    const auto image = kittest::render (200, 200, [] (juce::Graphics& g)
-                                        {
+    const auto image = kittest::render (200, 200, [] (juce::Graphics& g) {
         for (int kind : { 0, 3, 4, 6, 10, 13 })
         {
             drawKnobBackLayer (g, kind, { 0, 0, 100, 100 }, 86.0f, nullptr);

@@ -9,9 +9,8 @@ namespace
 juce::Image menuItem (brovane::SystemMenuLookAndFeel& laf, bool separator, bool active, bool highlighted,
                       bool ticked = false, bool submenu = false, const juce::String& shortcut = {})
 {
-    return kittest::render (200, 26, [&] (juce::Graphics& g)
-                            { laf.drawPopupMenuItem (g, {0, 0, 200, 26}, separator, active, highlighted, ticked, submenu,
-                                                     "Show info boxes", shortcut, nullptr, nullptr); });
+    return kittest::render (200, 26, [&] (juce::Graphics& g) { laf.drawPopupMenuItem (g, { 0, 0, 200, 26 }, separator, active, highlighted, ticked, submenu,
+                                                                                      "Show info boxes", shortcut, nullptr, nullptr); });
 }
 } // namespace
 
@@ -25,12 +24,12 @@ TEST (SystemMenuLookAndFeel, IdealSizesTruncateTheTextWidth)
     EXPECT_EQ (w, 60);
     EXPECT_EQ (h, 11);
 
-    for (const auto* text : {"Check for updates", "i", "Open the manual...", ""})
+    for (const auto* text : { "Check for updates", "i", "Open the manual...", "" })
     {
         laf.getIdealPopupMenuItemSizeWithOptions (text, false, 30, w, h, options);
         const auto exact = laf.getPopupMenuFont().getStringWidthFloat (text);
         EXPECT_EQ (h, 26);
-        EXPECT_EQ (w, (int)std::floor (exact) + 56) << text << " " << exact;
+        EXPECT_EQ (w, (int) std::floor (exact) + 56) << text << " " << exact;
     }
 
     EXPECT_EQ (laf.getPopupMenuBorderSizeWithOptions (options), 3);
@@ -69,17 +68,16 @@ TEST (SystemMenuLookAndFeel, TickArrowAndTextPlacement)
     EXPECT_LE (text.getRight(), 188);
 
     // Tick at the left between x 12 and 21, arrow ending 12.5 px from the right edge.
-    EXPECT_GT (kittest::countDiffering (full, juce::Colours::transparentBlack, {10, 0, 13, 26}), 0);
-    EXPECT_EQ (kittest::countDiffering (plainItem, juce::Colours::transparentBlack, {0, 0, 30, 26}), 0);
-    EXPECT_GT (kittest::countDiffering (full, juce::Colours::transparentBlack, {182, 0, 8, 26}), 0);
-    EXPECT_EQ (kittest::countDiffering (full, juce::Colours::transparentBlack, {190, 0, 10, 26}), 0);
+    EXPECT_GT (kittest::countDiffering (full, juce::Colours::transparentBlack, { 10, 0, 13, 26 }), 0);
+    EXPECT_EQ (kittest::countDiffering (plainItem, juce::Colours::transparentBlack, { 0, 0, 30, 26 }), 0);
+    EXPECT_GT (kittest::countDiffering (full, juce::Colours::transparentBlack, { 182, 0, 8, 26 }), 0);
+    EXPECT_EQ (kittest::countDiffering (full, juce::Colours::transparentBlack, { 190, 0, 10, 26 }), 0);
 }
 
 TEST (SystemMenuLookAndFeel, SeparatorIsOneInsetLine)
 {
     brovane::SystemMenuLookAndFeel laf;
-    const auto image = kittest::render (100, 11, [&] (juce::Graphics& g)
-                                        { laf.drawPopupMenuItem (g, {0, 0, 100, 11}, true, true, true, true, true, "ignored", "Ctrl+X", nullptr, nullptr); });
+    const auto image = kittest::render (100, 11, [&] (juce::Graphics& g) { laf.drawPopupMenuItem (g, { 0, 0, 100, 11 }, true, true, true, true, true, "ignored", "Ctrl+X", nullptr, nullptr); });
     EXPECT_EQ (kittest::changedBounds (image, juce::Colours::transparentBlack), juce::Rectangle<int> (2, 5, 96, 1));
     EXPECT_EQ (image.getPixelAt (50, 5).getAlpha(), juce::Colours::black.withAlpha (0.12f).getAlpha());
 }
@@ -87,8 +85,7 @@ TEST (SystemMenuLookAndFeel, SeparatorIsOneInsetLine)
 TEST (SystemMenuLookAndFeel, BackgroundAndColours)
 {
     brovane::SystemMenuLookAndFeel laf;
-    const auto image = kittest::render (50, 40, [&] (juce::Graphics& g)
-                                        { laf.drawPopupMenuBackgroundWithOptions (g, 50, 40, juce::PopupMenu::Options()); });
+    const auto image = kittest::render (50, 40, [&] (juce::Graphics& g) { laf.drawPopupMenuBackgroundWithOptions (g, 50, 40, juce::PopupMenu::Options()); });
     EXPECT_EQ (image.getPixelAt (0, 0), juce::Colour (0xffc8c8c8));
     EXPECT_EQ (image.getPixelAt (49, 39), juce::Colour (0xffc8c8c8));
     EXPECT_EQ (image.getPixelAt (25, 20), juce::Colour (0xfff9f9f9));

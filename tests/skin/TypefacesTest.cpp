@@ -26,9 +26,9 @@ TEST (Typefaces, WeightChoosesTheFaceAt600)
     const auto regular = brovane::getRegularTypeface();
     const auto bold = brovane::getBoldTypeface();
 
-    for (const int w : {0, 100, 400, 500, 599})
+    for (const int w : { 0, 100, 400, 500, 599 })
         EXPECT_EQ (brovane::getFont (10.0f, w).getTypefacePtr().get(), regular.get()) << w;
-    for (const int w : {600, 700, 900})
+    for (const int w : { 600, 700, 900 })
         EXPECT_EQ (brovane::getFont (10.0f, w).getTypefacePtr().get(), bold.get()) << w;
 
     // Kerning and height changes keep the embedded face (never a copy found by name).
@@ -51,8 +51,8 @@ TEST (Typefaces, OnlyAFiniteNonZeroKerningIsApplied)
     EXPECT_FLOAT_EQ (brovane::getFont (10.0f, 700, -0.05f).getExtraKerningFactor(), -0.05f);
     EXPECT_EQ (brovane::getFont (10.0f, 400, 0.0f).getExtraKerningFactor(), 0.0f);
 
-    for (const float k : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
-                          -std::numeric_limits<float>::infinity()})
+    for (const float k : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                           -std::numeric_limits<float>::infinity() })
     {
         const auto f = brovane::getFont (10.0f, 400, k);
         EXPECT_EQ (f.getExtraKerningFactor(), 0.0f);
@@ -66,11 +66,9 @@ TEST (Typefaces, OnlyAFiniteNonZeroKerningIsApplied)
 
 TEST (Typefaces, TextRendersWithTheBoldFaceHeavier)
 {
-    auto inkOf = [] (int weight)
-    {
+    auto inkOf = [] (int weight) {
         const auto image = kittest::render (
-            120, 30, [weight] (juce::Graphics& g)
-            {
+            120, 30, [weight] (juce::Graphics& g) {
             g.setColour (juce::Colours::black);
             g.setFont (brovane::getFont (16.0f, weight));
             g.drawText ("HEROS", juce::Rectangle<float> (0, 0, 120, 30), juce::Justification::centred, false); },

@@ -20,14 +20,14 @@
 #include <pthread.h>
 
 #if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-    #define KV5R_PROBE_COUNTS_C_ALLOCATOR 0
+#define KV5R_PROBE_COUNTS_C_ALLOCATOR 0
 #elif defined(__has_feature)
-    #if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-        #define KV5R_PROBE_COUNTS_C_ALLOCATOR 0
-    #endif
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define KV5R_PROBE_COUNTS_C_ALLOCATOR 0
+#endif
 #endif
 #ifndef KV5R_PROBE_COUNTS_C_ALLOCATOR
-    #define KV5R_PROBE_COUNTS_C_ALLOCATOR 1
+#define KV5R_PROBE_COUNTS_C_ALLOCATOR 1
 #endif
 
 #if KV5R_PROBE_COUNTS_C_ALLOCATOR

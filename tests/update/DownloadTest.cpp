@@ -11,54 +11,57 @@ using namespace updtest;
 
 namespace
 {
-    // A checker that knows 1.0.120 is out (state 3), with its download served by reply.
-    struct DownloadRig : TestRig
+// A checker that knows 1.0.120 is out (state 3), with its download served by reply.
+struct DownloadRig : TestRig
+{
+    explicit DownloadRig (std::function<ServerReply()> reply)
+        : server ([this, reply] (const juce::String& target) {
+            return target == "/dl/kv5r/win/1.0.120?via=plugin" ? reply() : jsonReply ("", 404);
+        })
     {
-        explicit DownloadRig (std::function<ServerReply()> reply)
-            : server ([this, reply] (const juce::String& target) {
-                  return target == "/dl/kv5r/win/1.0.120?via=plugin" ? reply() : jsonReply ("", 404);
-              })
-        {
-            writeState ("{\"lastCheck\": " + juce::String (startOfTime - day) + ", \"lastAttempt\": 0, \"latest\": \"1.0.120\"}");
-        }
-
-        std::unique_ptr<UpdateChecker> makeChecker (std::function<void (UpdateChecker::Options&)> adjust = {})
-        {
-            auto o = options (server.origin());
-            o.onRunReturned = [this] { runReturned = true; };
-            if (adjust)
-                adjust (o);
-            auto c = std::make_unique<UpdateChecker> (o);
-            c->loadState();
-            EXPECT_EQ (c->getState(), UpdateState::UpdateAvailable);
-            return c;
-        }
-
-        bool waitForMarker() const
-        {
-            for (int i = 0; i < 1000 && ! marker.existsAsFile(); ++i)
-                juce::Thread::sleep (10);
-            return marker.existsAsFile();
-        }
-
-        LoopbackReleaseServer server;
-        std::atomic<bool> runReturned { false };
-    };
-
-    struct Recorder : UpdateChecker::Listener
-    {
-        explicit Recorder (UpdateChecker& c) : checker (c) { checker.addListener (this); }
-        ~Recorder() override { checker.removeListener (this); }
-        void updateCheckerChanged() override { seen.push_back ({ (int) checker.getState(), checker.getPercent() }); }
-        UpdateChecker& checker;
-        std::vector<std::pair<int, int>> seen;
-    };
-
-    int modeOf (const juce::File& f)
-    {
-        struct stat st {};
-        return ::stat (f.getFullPathName().toRawUTF8(), &st) == 0 ? (int) (st.st_mode & 0777) : -1;
+        writeState ("{\"lastCheck\": " + juce::String (startOfTime - day) + ", \"lastAttempt\": 0, \"latest\": \"1.0.120\"}");
     }
+
+    std::unique_ptr<UpdateChecker> makeChecker (std::function<void (UpdateChecker::Options&)> adjust = {})
+    {
+        auto o = options (server.origin());
+        o.onRunReturned = [this] { runReturned = true; };
+        if (adjust)
+            adjust (o);
+        auto c = std::make_unique<UpdateChecker> (o);
+        c->loadState();
+        EXPECT_EQ (c->getState(), UpdateState::UpdateAvailable);
+        return c;
+    }
+
+    bool waitForMarker() const
+    {
+        for (int i = 0; i < 1000 && ! marker.existsAsFile(); ++i)
+            juce::Thread::sleep (10);
+        return marker.existsAsFile();
+    }
+
+    LoopbackReleaseServer server;
+    std::atomic<bool> runReturned { false };
+};
+
+struct Recorder : UpdateChecker::Listener
+{
+    explicit Recorder (UpdateChecker& c)
+        : checker (c) { checker.addListener (this); }
+    ~Recorder() override { checker.removeListener (this); }
+    void updateCheckerChanged() override { seen.push_back ({ (int) checker.getState(), checker.getPercent() }); }
+    UpdateChecker& checker;
+    std::vector<std::pair<int, int>> seen;
+};
+
+int modeOf (const juce::File& f)
+{
+    struct stat st
+    {
+    };
+    return ::stat (f.getFullPathName().toRawUTF8(), &st) == 0 ? (int) (st.st_mode & 0777) : -1;
+}
 } // namespace
 
 TEST (InstallerDownload, AVerifiedInstallerStartsFromAPrivateFolder)
@@ -124,7 +127,7 @@ TEST (InstallerDownload, ShortOrCutDownloadsFailAndLeaveNothing)
     for (size_t i = 0; i < replies.size(); ++i)
     {
         DownloadRig* self = nullptr;
-        DownloadRig rig ([&] { return replies[i] (*self); });
+        DownloadRig rig ([&] { return replies[i](*self); });
         self = &rig;
         auto c = rig.makeChecker();
         c->startDownload();
@@ -154,7 +157,12 @@ TEST (InstallerDownload, ProgressOfLargeDownloadsStaysInRange)
 TEST (InstallerDownload, PackagesThatFailVerification)
 {
     const auto foreign = tnl::sign::SigningKey::generate();
-    struct Case { const char* what; std::function<juce::MemoryBlock (const TestRig&)> make; juce::String issuer; };
+    struct Case
+    {
+        const char* what;
+        std::function<juce::MemoryBlock (const TestRig&)> make;
+        juce::String issuer;
+    };
     const auto withFields = [] (const TestRig& r, std::function<void (tnl::sign::ManifestFields&)> edit) {
         tnl::sign::ManifestFields f;
         f.version = "1.0.120";

@@ -6,16 +6,16 @@ using namespace updtest;
 
 namespace
 {
-    juce::String stateJson (juce::int64 lastCheck, juce::int64 lastAttempt, const juce::String& latest = {})
-    {
-        return "{\"lastCheck\": " + juce::String (lastCheck) + ", \"lastAttempt\": " + juce::String (lastAttempt)
-               + ", \"latest\": \"" + latest + "\", \"checkedBy\": \"1.0.114\"}";
-    }
+juce::String stateJson (juce::int64 lastCheck, juce::int64 lastAttempt, const juce::String& latest = {})
+{
+    return "{\"lastCheck\": " + juce::String (lastCheck) + ", \"lastAttempt\": " + juce::String (lastAttempt)
+           + ", \"latest\": \"" + latest + "\", \"checkedBy\": \"1.0.114\"}";
+}
 
-    LoopbackReleaseServer::Handler always (ServerReply reply)
-    {
-        return [reply] (const juce::String&) { return reply; };
-    }
+LoopbackReleaseServer::Handler always (ServerReply reply)
+{
+    return [reply] (const juce::String&) { return reply; };
+}
 } // namespace
 
 TEST (UpdateRateLimits, DayAfterSuccessSixHoursAfterAnyAttempt)
@@ -125,7 +125,12 @@ TEST (UpdateRateLimits, WithoutAReleaseServiceOnlyAForcedCheckRunsAndFails)
 
 TEST (ReleaseQuery, AnswersGiveTheirStates)
 {
-    struct Case { const char* reply; UpdateState expected; const char* latest; };
+    struct Case
+    {
+        const char* reply;
+        UpdateState expected;
+        const char* latest;
+    };
     for (const auto& k : { Case { "{\"version\": \"1.0.120\"}", UpdateState::UpdateAvailable, "1.0.120" },
                            Case { "{\"version\": \"1.0.114\"}", UpdateState::UpToDate, "1.0.114" },
                            Case { "{\"version\": \"1.0.100\"}", UpdateState::UpToDate, "1.0.100" },
@@ -159,7 +164,12 @@ TEST (ReleaseQuery, FailuresShowOnlyWhenManual)
                                               jsonReply ("<html>busy</html>"), jsonReply ("{\"version\": \"1.0.120-beta\"}"),
                                               jsonReply ("[\"1.0.120\"]"), deep, stalled };
 
-    struct Start { bool manual; UpdateState before; UpdateState after; };
+    struct Start
+    {
+        bool manual;
+        UpdateState before;
+        UpdateState after;
+    };
     for (size_t f = 0; f < failures.size(); ++f)
         for (const auto& s : { Start { true, UpdateState::UpdateAvailable, UpdateState::CheckFailed },
                                Start { false, UpdateState::UpdateAvailable, UpdateState::UpdateAvailable },
@@ -210,7 +220,14 @@ TEST (ReleaseQuery, InstallerStartedStaysForTheSameVersionOnly)
 
 TEST (ReleaseQuery, RedirectsAreFollowedHereAndChecked)
 {
-    struct Case { int redirects; juce::String (*where) (const juce::String& origin); bool loopbackHttp; UpdateState expected; int requests; };
+    struct Case
+    {
+        int redirects;
+        juce::String (*where) (const juce::String& origin);
+        bool loopbackHttp;
+        UpdateState expected;
+        int requests;
+    };
     const auto loopback = [] (const juce::String& origin) { return origin + "/next"; };
     const auto relative = [] (const juce::String&) { return juce::String ("/next"); };
     const auto named = [] (const juce::String& origin) { return origin.replace ("127.0.0.1", "localhost") + "/next"; };
@@ -218,9 +235,9 @@ TEST (ReleaseQuery, RedirectsAreFollowedHereAndChecked)
 
     for (const auto& k : { Case { 2, loopback, true, UpdateState::UpdateAvailable, 3 },
                            Case { 1, relative, true, UpdateState::UpdateAvailable, 2 },
-                           Case { 3, loopback, true, UpdateState::CheckFailed, 3 },  // a third redirect
-                           Case { 1, named, true, UpdateState::CheckFailed, 1 },     // http to a name
-                           Case { 1, plainHttp, true, UpdateState::CheckFailed, 1 }, // down to http
+                           Case { 3, loopback, true, UpdateState::CheckFailed, 3 },    // a third redirect
+                           Case { 1, named, true, UpdateState::CheckFailed, 1 },       // http to a name
+                           Case { 1, plainHttp, true, UpdateState::CheckFailed, 1 },   // down to http
                            Case { 0, loopback, false, UpdateState::CheckFailed, 0 } }) // no test setting
     {
         TestRig rig;

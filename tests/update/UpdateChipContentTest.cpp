@@ -7,7 +7,16 @@ using tnl::upd::UpdateChipAction;
 
 TEST (UpdateChip, ContentTable)
 {
-    struct Row { int state; bool manual; const char* text; bool visible; bool toggled; const char* tooltip; UpdateChipAction click; };
+    struct Row
+    {
+        int state;
+        bool manual;
+        const char* text;
+        bool visible;
+        bool toggled;
+        const char* tooltip;
+        UpdateChipAction click;
+    };
     const juce::String latest ("1.0.120"), message ("Could not reach the update server");
     const Row rows[] = {
         { 0, false, "", false, false, "", UpdateChipAction::forcedCheck },

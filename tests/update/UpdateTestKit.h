@@ -11,10 +11,10 @@
 namespace updtest
 {
 
-using tnl::upd::UpdateChecker;
-using tnl::upd::UpdateState;
 using tnl::standin::LoopbackReleaseServer;
 using tnl::standin::ServerReply;
+using tnl::upd::UpdateChecker;
+using tnl::upd::UpdateState;
 
 constexpr juce::int64 day = 86400000;
 constexpr juce::int64 hour = 3600000;

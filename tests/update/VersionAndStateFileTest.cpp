@@ -9,7 +9,12 @@ using namespace updtest;
 
 TEST (UpdateVersion, NewerAndValidTables)
 {
-    struct Case { const char* a; const char* b; bool newer; };
+    struct Case
+    {
+        const char* a;
+        const char* b;
+        bool newer;
+    };
     for (const auto& c : { Case { "1.0.120", "1.0.114", true }, Case { "1.1", "1.0.114", true },
                            Case { "2.0", "10.0", false }, Case { "10.0", "2.0", true },
                            Case { "1.0", "1.0.0", false }, Case { "1.0.0", "1.0", false },
@@ -83,7 +88,13 @@ TEST (UpdateStateFile, BadFilesLoadAsAFirstRun)
 
 TEST (UpdateChecker, LoadStateShowsARecentNewerRelease)
 {
-    struct Case { juce::int64 age; const char* latest; UpdateState expected; const char* kept; };
+    struct Case
+    {
+        juce::int64 age;
+        const char* latest;
+        UpdateState expected;
+        const char* kept;
+    };
     for (const auto& c : { Case { 3 * day, "1.0.120", UpdateState::UpdateAvailable, "1.0.120" },
                            Case { 8 * day, "1.0.120", UpdateState::Idle, "1.0.120" },
                            Case { 3 * day, "1.0.114", UpdateState::Idle, "1.0.114" },

@@ -42,10 +42,10 @@ bool writeArt (const juce::Image& image, const juce::File& file, artgen::ArtForm
                 for (int x = 0; x < image.getWidth(); ++x)
                 {
                     const auto c = data.getPixelColour (x, y);
-                    const juce::uint8 px[] = {c.getRed(), c.getGreen(), c.getBlue(), c.getAlpha()};
+                    const juce::uint8 px[] = { c.getRed(), c.getGreen(), c.getBlue(), c.getAlpha() };
                     bytes.append (px, sizeof (px));
                 }
-            return file.replaceWithData (bytes.getData(), bytes.getSize()) && file.getSize() == (juce::int64)bytes.getSize();
+            return file.replaceWithData (bytes.getData(), bytes.getSize()) && file.getSize() == (juce::int64) bytes.getSize();
         }
     }
     return false;
@@ -59,10 +59,10 @@ bool produce (const artgen::ArtItem& item, const juce::File& folder, int level, 
     const bool written = sizeOk && writeArt (image, file, item.format, level);
 
     const std::lock_guard<std::mutex> lock (logLock);
-    if (!sizeOk)
+    if (! sizeOk)
         std::cerr << "kv5r-artgen: " << item.fileName << " came out " << image.getWidth() << " x " << image.getHeight()
                   << ", expected " << item.width << " x " << item.height << "\n";
-    else if (!written)
+    else if (! written)
         std::cerr << "kv5r-artgen: cannot write " << file.getFullPathName() << "\n";
     return written;
 }
@@ -95,7 +95,7 @@ int main (int argc, char** argv)
             sets.add (arg);
     }
 
-    if (!folder.createDirectory())
+    if (! folder.createDirectory())
     {
         std::cerr << "kv5r-artgen: cannot create " << folder.getFullPathName() << "\n";
         return 1;
@@ -104,7 +104,7 @@ int main (int argc, char** argv)
     std::vector<const artgen::ArtItem*> mainThread, workers;
     for (const auto& item : artgen::artItems())
     {
-        if (!sets.contains (item.set) || (only.isNotEmpty() && only != item.fileName))
+        if (! sets.contains (item.set) || (only.isNotEmpty() && only != item.fileName))
             continue;
         (item.drawsText ? mainThread : workers).push_back (&item);
     }
@@ -116,26 +116,25 @@ int main (int argc, char** argv)
     }
 
     std::mutex logLock;
-    std::atomic<bool> ok{true};
+    std::atomic<bool> ok { true };
 
     for (const auto* item : mainThread)
-        if (!produce (*item, folder, level, logLock))
+        if (! produce (*item, folder, level, logLock))
             ok = false;
 
     // Images without text share nothing but the read-only tables: draw them in parallel.
-    std::atomic<size_t> next{0};
-    const auto numThreads = (size_t)juce::jlimit (1, 4, (int)std::thread::hardware_concurrency());
+    std::atomic<size_t> next { 0 };
+    const auto numThreads = (size_t) juce::jlimit (1, 4, (int) std::thread::hardware_concurrency());
     std::vector<std::thread> threads;
     for (size_t t = 0; t < numThreads; ++t)
-        threads.emplace_back ([&]
-                              {
+        threads.emplace_back ([&] {
             for (auto i = next++; i < workers.size(); i = next++)
                 if (! produce (*workers[i], folder, level, logLock))
                     ok = false; });
     for (auto& t : threads)
         t.join();
 
-    if (ok && preview.isNotEmpty() && !artgen::writeKnobArtPreview (folder, juce::File::getCurrentWorkingDirectory().getChildFile (preview)))
+    if (ok && preview.isNotEmpty() && ! artgen::writeKnobArtPreview (folder, juce::File::getCurrentWorkingDirectory().getChildFile (preview)))
     {
         std::cerr << "kv5r-artgen: cannot draw the preview\n";
         ok = false;

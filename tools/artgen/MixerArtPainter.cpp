@@ -8,28 +8,28 @@ namespace artgen
 {
 namespace
 {
-    juce::uint8 toByte (float v) noexcept
-    {
-        return (juce::uint8) juce::jlimit (0, 255, (int) std::lround (v));
-    }
+juce::uint8 toByte (float v) noexcept
+{
+    return (juce::uint8) juce::jlimit (0, 255, (int) std::lround (v));
+}
 
-    // Smooth noise along a row: random knots every `step` pixels, cosine-interpolated.
-    std::vector<float> rowNoise (juce::Random& random, int width, int step)
-    {
-        std::vector<float> knots ((size_t) (width / step + 2));
-        for (auto& k : knots)
-            k = random.nextFloat() * 2.0f - 1.0f;
+// Smooth noise along a row: random knots every `step` pixels, cosine-interpolated.
+std::vector<float> rowNoise (juce::Random& random, int width, int step)
+{
+    std::vector<float> knots ((size_t) (width / step + 2));
+    for (auto& k : knots)
+        k = random.nextFloat() * 2.0f - 1.0f;
 
-        std::vector<float> row ((size_t) width);
-        for (int x = 0; x < width; ++x)
-        {
-            const int i = x / step;
-            const float t = (float) (x % step) / (float) step;
-            const float w = 0.5f - 0.5f * std::cos (t * juce::MathConstants<float>::pi);
-            row[(size_t) x] = knots[(size_t) i] * (1.0f - w) + knots[(size_t) i + 1] * w;
-        }
-        return row;
+    std::vector<float> row ((size_t) width);
+    for (int x = 0; x < width; ++x)
+    {
+        const int i = x / step;
+        const float t = (float) (x % step) / (float) step;
+        const float w = 0.5f - 0.5f * std::cos (t * juce::MathConstants<float>::pi);
+        row[(size_t) x] = knots[(size_t) i] * (1.0f - w) + knots[(size_t) i + 1] * w;
     }
+    return row;
+}
 } // namespace
 
 juce::Image paintMixerBackground()
@@ -98,8 +98,7 @@ juce::Image paintFaderCap()
 
     // Grip ridges: a dark groove under a light edge, in two bands.
     const float indexY = 0.5183f * h;
-    const auto ridges = [&] (float from, float to)
-    {
+    const auto ridges = [&] (float from, float to) {
         for (float y = from; y < to; y += 7.0f)
         {
             g.setColour (juce::Colours::black.withAlpha (0.42f));

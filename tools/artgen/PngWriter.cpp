@@ -27,14 +27,14 @@ bool writePng (const juce::Image& image, const juce::File& file, int compression
     }
 
     const bool alpha = image.hasAlphaChannel();
-    std::vector<png_byte> row ((size_t)w * 4u);
+    std::vector<png_byte> row ((size_t) w * 4u);
     bool ok = false;
 
     if (setjmp (png_jmpbuf (png)) == 0)
     {
         png_init_io (png, fp);
         png_set_compression_level (png, compressionLevel);
-        png_set_IHDR (png, info, (png_uint_32)w, (png_uint_32)h, 8,
+        png_set_IHDR (png, info, (png_uint_32) w, (png_uint_32) h, 8,
                       alpha ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                       PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_BASE, PNG_FILTER_TYPE_BASE);
         png_write_info (png, info);

@@ -27,7 +27,7 @@ const char* extensionOf (const juce::MemoryBlock& bytes)
 
 const juce::StringArray& artPictureFields()
 {
-    static const juce::StringArray fields{"image", "base", "overlay", "empty", "full", "strip"};
+    static const juce::StringArray fields { "image", "base", "overlay", "empty", "full", "strip" };
     return fields;
 }
 

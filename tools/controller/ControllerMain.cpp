@@ -58,8 +58,7 @@ int main (int argc, char** argv)
     for (int i = 1; i < argc; ++i)
     {
         const juce::String a = juce::String::fromUTF8 (argv[i]);
-        const auto next = [&]() -> juce::String
-        { return i + 1 < argc ? juce::String::fromUTF8 (argv[++i]) : juce::String(); };
+        const auto next = [&]() -> juce::String { return i + 1 < argc ? juce::String::fromUTF8 (argv[++i]) : juce::String(); };
 
         if (a == "--port")
             options.port = next().getIntValue();
@@ -94,7 +93,7 @@ int main (int argc, char** argv)
     if (fromFile)
     {
         const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (scriptPath);
-        if (!file.existsAsFile())
+        if (! file.existsAsFile())
             return usage ("no script file " + scriptPath);
         script.addLines (file.loadFileAsString());
     }
@@ -103,14 +102,13 @@ int main (int argc, char** argv)
     if (artPath.isNotEmpty())
     {
         artFolder = juce::File::getCurrentWorkingDirectory().getChildFile (artPath);
-        if (!artFolder.createDirectory())
+        if (! artFolder.createDirectory())
             return usage ("cannot make the folder " + artPath);
     }
 
-    std::atomic<int> artReplies{0};
+    std::atomic<int> artReplies { 0 };
     brovane::ctl::StandInController controller (options);
-    controller.onEvent = [maxChars, artFolder, &artReplies] (juce::uint32 ms, const juce::String& event, const juce::String& text)
-    {
+    controller.onEvent = [maxChars, artFolder, &artReplies] (juce::uint32 ms, const juce::String& event, const juce::String& text) {
         if (event != "line")
         {
             print (ms, event + (text.isNotEmpty() ? " " + text : juce::String()));
@@ -124,7 +122,7 @@ int main (int argc, char** argv)
         bool hasPicture = false;
         for (const auto& field : brovane::ctl::artPictureFields())
             hasPicture = hasPicture || message.hasProperty (field);
-        if (!hasPicture)
+        if (! hasPicture)
             return;
         juce::StringArray problems;
         for (const auto& file : brovane::ctl::saveArtPictures (message, artFolder, ++artReplies, problems))
@@ -134,7 +132,7 @@ int main (int argc, char** argv)
     };
 
     juce::String error;
-    if (!controller.start (error))
+    if (! controller.start (error))
     {
         std::cerr << "kv5r-controller: " << error << std::endl;
         return 1;
@@ -142,10 +140,9 @@ int main (int argc, char** argv)
     print (controller.elapsedMs(), "listening on 127.0.0.1:" + juce::String (controller.getPort()));
 
     const auto deadline = seconds > 0.0 ? controller.elapsedMs() + (juce::uint32) (seconds * 1000.0) : 0u;
-    const auto timeLeft = [&]() -> int
-    { return deadline == 0 ? 1 << 30 : (int)deadline - (int)controller.elapsedMs(); };
+    const auto timeLeft = [&]() -> int { return deadline == 0 ? 1 << 30 : (int) deadline - (int) controller.elapsedMs(); };
 
-    if (!controller.waitForConnection (juce::jmin (timeLeft(), (int)(waitConnect * 1000.0))))
+    if (! controller.waitForConnection (juce::jmin (timeLeft(), (int) (waitConnect * 1000.0))))
     {
         std::cerr << "kv5r-controller: no connection" << std::endl;
         return 1;
@@ -164,7 +161,7 @@ int main (int argc, char** argv)
         }
         else
         {
-            if (!std::getline (std::cin, stdinLine))
+            if (! std::getline (std::cin, stdinLine))
                 break;
             line = juce::String::fromUTF8 (stdinLine.c_str()).trim();
         }
@@ -181,12 +178,12 @@ int main (int argc, char** argv)
         {
             // Only lines of the connection that is open now count: a host may load an instance
             // briefly (to describe the plug-in) before the one that plays.
-            const auto end = controller.elapsedMs() + (juce::uint32)juce::jmax (0, words[2].getIntValue());
+            const auto end = controller.elapsedMs() + (juce::uint32) juce::jmax (0, words[2].getIntValue());
             int found = -1;
             for (;;)
             {
                 brovane::ctl::ReceivedLine match;
-                found = controller.waitForType (words[1], (int)end - (int)controller.elapsedMs(), cursor, &match);
+                found = controller.waitForType (words[1], (int) end - (int) controller.elapsedMs(), cursor, &match);
                 if (found < 0 || match.connection == controller.getConnectionNumber())
                     break;
                 cursor = found + 1;
@@ -203,7 +200,7 @@ int main (int argc, char** argv)
         else
         {
             print (controller.elapsedMs(), "> " + shorten (line, maxChars));
-            if (!controller.sendLine (line))
+            if (! controller.sendLine (line))
                 print (controller.elapsedMs(), "not connected, line dropped");
         }
     }

@@ -17,7 +17,7 @@ namespace brovane::ctl
 template <typename Condition>
 bool StandInController::waitUntil (int timeoutMs, Condition condition)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)juce::jmax (0, timeoutMs);
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
     for (;;)
     {
         if (condition())
@@ -55,12 +55,12 @@ bool StandInController::start (juce::String& error)
     const int yes = 1;
     ::setsockopt (listenHandle, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof (yes));
 
-    sockaddr_in address{};
+    sockaddr_in address {};
     address.sin_family = AF_INET;
-    address.sin_port = htons ((uint16_t)options.port);
+    address.sin_port = htons ((uint16_t) options.port);
     address.sin_addr.s_addr = htonl (INADDR_LOOPBACK);
 
-    if (::bind (listenHandle, (sockaddr*)&address, sizeof (address)) != 0 || ::listen (listenHandle, 4) != 0)
+    if (::bind (listenHandle, (sockaddr*) &address, sizeof (address)) != 0 || ::listen (listenHandle, 4) != 0)
     {
         error = "cannot listen on 127.0.0.1:" + juce::String (options.port) + " (errno " + juce::String (errno) + ")";
         ::close (listenHandle);
@@ -69,9 +69,9 @@ bool StandInController::start (juce::String& error)
     }
 
     socklen_t length = sizeof (address);
-    ::getsockname (listenHandle, (sockaddr*)&address, &length);
+    ::getsockname (listenHandle, (sockaddr*) &address, &length);
     boundPort = ntohs (address.sin_port);
-    reading = !options.noRead;
+    reading = ! options.noRead;
     startThread();
     return true;
 }
@@ -101,7 +101,7 @@ void StandInController::emit (const juce::String& event, const juce::String& tex
 //==============================================================================================
 void StandInController::run()
 {
-    while (!threadShouldExit())
+    while (! threadShouldExit())
     {
         int client;
         bool shouldRead;
@@ -111,7 +111,7 @@ void StandInController::run()
             shouldRead = reading;
         }
 
-        pollfd fds[2] = {{listenHandle, POLLIN, 0}, {client, (short)(shouldRead ? POLLIN : 0), 0}};
+        pollfd fds[2] = { { listenHandle, POLLIN, 0 }, { client, (short) (shouldRead ? POLLIN : 0), 0 } };
         const int n = ::poll (fds, client >= 0 ? 2 : 1, 10);
         if (n <= 0)
             continue;
@@ -139,7 +139,7 @@ void StandInController::acceptOne()
     }
     emit ("accept", "connection " + juce::String (connections));
 
-    if (!options.silent)
+    if (! options.silent)
     {
         auto* welcome = new juce::DynamicObject();
         welcome->setProperty ("t", "welcome");
@@ -171,14 +171,14 @@ void StandInController::readAvailable()
     std::vector<ReceivedLine> arrived;
     {
         const juce::ScopedLock sl (lock);
-        pending.append (buffer, (size_t)got);
+        pending.append (buffer, (size_t) got);
         size_t end;
         while ((end = pending.find ('\n')) != std::string::npos)
         {
             ReceivedLine line;
             line.ms = elapsedMs();
             line.connection = connections;
-            line.text = juce::String::fromUTF8 (pending.data(), (int)end);
+            line.text = juce::String::fromUTF8 (pending.data(), (int) end);
             line.message = tnl::platform::parseGuardedJson (line.text);
             pending.erase (0, end + 1);
             lines.push_back (line);
@@ -232,7 +232,7 @@ bool StandInController::sendRaw (const std::string& bytes)
                 continue;
             return false;
         }
-        sent += (size_t)n;
+        sent += (size_t) n;
     }
     return true;
 }
@@ -286,26 +286,23 @@ std::vector<ReceivedLine> StandInController::getLines() const
 int StandInController::getLineCount() const
 {
     const juce::ScopedLock sl (lock);
-    return (int)lines.size();
+    return (int) lines.size();
 }
 
 bool StandInController::waitForConnection (int timeoutMs)
 {
-    return waitUntil (timeoutMs, [this]
-                      { return isConnected(); });
+    return waitUntil (timeoutMs, [this] { return isConnected(); });
 }
 
 bool StandInController::waitForAccepts (int count, int timeoutMs)
 {
-    return waitUntil (timeoutMs, [this, count]
-                      { return (int)getAcceptTimes().size() >= count; });
+    return waitUntil (timeoutMs, [this, count] { return (int) getAcceptTimes().size() >= count; });
 }
 
 int StandInController::waitForType (const juce::String& type, int timeoutMs, int from, ReceivedLine* found)
 {
     int index = -1;
-    waitUntil (timeoutMs, [&]
-               {
+    waitUntil (timeoutMs, [&] {
         const juce::ScopedLock sl (lock);
         for (int i = juce::jmax (0, from); i < (int) lines.size(); ++i)
             if (lines[(size_t) i].message.getProperty ("t", {}).toString() == type)

@@ -17,10 +17,10 @@ namespace brovane::ctl
 {
 struct ControllerOptions
 {
-    int port = 0;                              // 0: the system picks a free port
-    juce::String app{link::controllerAppName}; // "app" of the greeting
-    bool silent = false;                       // never greet
-    bool noRead = false;                       // accept, but never read (a stalled peer)
+    int port = 0;                                 // 0: the system picks a free port
+    juce::String app { link::controllerAppName }; // "app" of the greeting
+    bool silent = false;                          // never greet
+    bool noRead = false;                          // accept, but never read (a stalled peer)
 };
 
 struct ReceivedLine

@@ -1,29 +1,32 @@
 #!/usr/bin/env bash
-# Reports files that drift from .clang-format.
-#   tools/format/check-format.sh          the files listed in formatted-files.txt; exits 1 on drift
-#   tools/format/check-format.sh --all    every C++ file of the tree (a report; always exits 0)
-#   tools/format/check-format.sh --fix    formats the listed files in place
+# Reports the C++ files of the tree that drift from .clang-format.
+#   tools/format/check-format.sh          every tracked .cpp and .h; exits 1 on drift
+#   tools/format/check-format.sh --fix    formats them in place
+#   tools/format/check-format.sh FILE...  only the files named (with or without --fix first)
 set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 cd "$root"
-list="tools/format/formatted-files.txt"
 format="$(command -v clang-format || command -v clang-format-14 || true)"
 if [ -z "$format" ]; then
     echo "check-format: clang-format is not installed" >&2
     exit 2
 fi
 
-mode="${1:-}"
-if [ "$mode" = "--all" ]; then
-    mapfile -t files < <(git ls-files '*.cpp' '*.h')
+fix=0
+if [ "${1:-}" = "--fix" ]; then
+    fix=1
+    shift
+fi
+if [ $# -gt 0 ]; then
+    files=("$@")
 else
-    mapfile -t files < <(grep -v '^#' "$list" | grep -v '^$')
+    mapfile -t files < <(git ls-files '*.cpp' '*.h')
 fi
 
 drift=0
 for f in "${files[@]}"; do
-    if [ "$mode" = "--fix" ]; then
+    if [ "$fix" = 1 ]; then
         "$format" --style=file -i "$f"
     elif ! "$format" --style=file "$f" | cmp -s - "$f"; then
         echo "drifts from .clang-format: $f"
@@ -31,9 +34,6 @@ for f in "${files[@]}"; do
     fi
 done
 
-[ "$mode" = "--fix" ] && exit 0
+[ "$fix" = 1 ] && exit 0
 echo "check-format: $drift of ${#files[@]} files drift"
-if [ "$mode" = "--all" ] || [ "$drift" -eq 0 ]; then
-    exit 0
-fi
-exit 1
+[ "$drift" -eq 0 ]

@@ -71,7 +71,7 @@ juce::Image knobStrip (int circuit, int frames)
     context.strip = readFilmstripRequest (parse (R"({"frames": )" + juce::String (frames) + "}"), false);
     context.circuit = circuit;
     context.plate = brovane::plates::circuitPlateImage (brovane::circuitSkin (circuit));
-    context.knobOnGrid = {250, 200, 180, 210};
+    context.knobOnGrid = { 250, 200, 180, 210 };
 
     StripJob job;
     job.reply = renderKnobStrip (knob, context, job.strip);
@@ -105,12 +105,13 @@ juce::Image drawBridgeArtSheet()
     int y = 414;
     label (g, "button? circuits 3 and 1: idle, on, down; arrows -2..2", 10, y - 18);
     int x = 10;
-    for (int circuit : {3, 1})
-        for (const char* state : {"", "on", "down"})
+    for (int circuit : { 3, 1 })
+        for (const char* state : { "", "on", "down" })
             for (int arrow = -2; arrow <= 2; ++arrow)
             {
                 const auto reply = buildButtonArt (parse (R"({"label": "GR", "w": 44, "h": 44, "pad": 4, "state": ")" + juce::String (state)
-                                                          + R"(", "arrow": )" + juce::String (arrow) + R"(, "circuit": )" + juce::String (circuit) + "}"), 0);
+                                                          + R"(", "arrow": )" + juce::String (arrow) + R"(, "circuit": )" + juce::String (circuit) + "}"),
+                                                   0);
                 g.drawImageAt (decoded (reply, "image"), x, y);
                 x += 46;
                 if (x > width - 50)
@@ -124,7 +125,7 @@ juce::Image drawBridgeArtSheet()
     y += 70;
     label (g, "rail? gr empty/full, level empty/full;  fader? 7 frames", 10, y - 18);
     x = 10;
-    for (const char* kind : {"gr", "level"})
+    for (const char* kind : { "gr", "level" })
     {
         const auto reply = buildRailArt (parse (R"({"kind": ")" + juce::String (kind) + "\"}"));
         g.drawImageAt (decoded (reply, "empty"), x, y);
@@ -139,11 +140,11 @@ juce::Image drawBridgeArtSheet()
     y += 200;
     label (g, "art? circuits 3, 1, 2 at 0, -10, -20 dB (base, needle from the reply, overlay)", 10, y - 18);
     int row = 0;
-    for (int circuit : {3, 1, 2})
+    for (int circuit : { 3, 1, 2 })
     {
         const auto reply = buildMeterFaceArt (parse (R"({"circuit": )" + juce::String (circuit) + "}"), 0);
         int column = 0;
-        for (float dB : {0.0f, -10.0f, -20.0f})
+        for (float dB : { 0.0f, -10.0f, -20.0f })
             g.drawImageAt (composeMeter (reply, dB), 10 + (column++) * 456, y + row * 228);
         ++row;
     }

@@ -60,8 +60,7 @@ juce::Image drawChainBarSheet()
     g.addTransform (juce::AffineTransform::scale (pixelScale));
     g.fillAll (juce::Colour (0xff2a2a2c));
 
-    const auto drawRow = [&] (int row, const char* label, int slots, bool parallel, int select)
-    {
+    const auto drawRow = [&] (int row, const char* label, int slots, bool parallel, int select) {
         setPlain (processor, "chainSize", (float) slots);
         setPlain (processor, slotParameterId ("slotBypass", 1), row == 0 ? 1.0f : 0.0f);
         brovane::chain::setParallelLanes (processor, parallel);

@@ -20,7 +20,7 @@ int main (int argc, char* argv[])
     juce::ScopedJuceInitialiser_GUI gui;
 
     const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
-    if (!folder.createDirectory())
+    if (! folder.createDirectory())
     {
         std::cerr << "kv5r-gallery: cannot create " << folder.getFullPathName() << "\n";
         return 1;
@@ -33,7 +33,7 @@ int main (int argc, char* argv[])
     int failures = 0;
     for (const auto& sheet : gallery::registeredSheets())
     {
-        if (!wanted.isEmpty() && !wanted.contains (sheet.name))
+        if (! wanted.isEmpty() && ! wanted.contains (sheet.name))
             continue;
 
         const auto image = sheet.draw();

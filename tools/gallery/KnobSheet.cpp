@@ -17,11 +17,11 @@ namespace
 constexpr float pixelScale = 2.0f;
 constexpr float rowHeight = 150.0f;
 constexpr float labelWidth = 190.0f;
-constexpr float sizes[] = {40.0f, 64.0f, 96.0f};
-constexpr float values[] = {-135.0f, 0.0f, 135.0f};
+constexpr float sizes[] = { 40.0f, 64.0f, 96.0f };
+constexpr float values[] = { -135.0f, 0.0f, 135.0f };
 
-const char* const circuitNames[] = {"KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B",
-                                    "KV-2A", "KV-670", "KV-DST", "KV-1B", "default"};
+const char* const circuitNames[] = { "KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B",
+                                     "KV-2A", "KV-670", "KV-DST", "KV-1B", "default" };
 
 struct Row
 {
@@ -38,30 +38,30 @@ std::vector<Row> rows()
     for (int c = 0; c <= 9; ++c)
     {
         const auto k = brovane::circuitSkin (c)->knobKind;
-        list.push_back ({c, brovane::resolveKnobKind ({k}), "knob"});
+        list.push_back ({ c, brovane::resolveKnobKind ({ k }), "knob" });
         switch (k)
         {
             case 1:
-                list.push_back ({c, 2, "alternate art"});
-                list.push_back ({c, 0, "fallback"});
+                list.push_back ({ c, 2, "alternate art" });
+                list.push_back ({ c, 0, "fallback" });
                 break;
             case 5:
-                list.push_back ({c, 4, "fallback"});
+                list.push_back ({ c, 4, "fallback" });
                 break;
             case 7:
-                list.push_back ({c, 6, "fallback"});
+                list.push_back ({ c, 6, "fallback" });
                 break;
             case 11:
-                list.push_back ({c, 12, "alternate art"});
-                list.push_back ({c, 10, "fallback"});
+                list.push_back ({ c, 12, "alternate art" });
+                list.push_back ({ c, 10, "fallback" });
                 break;
             case 14:
-                list.push_back ({c, 15, "stepped"});
-                list.push_back ({c, 13, "stepped fallback"});
+                list.push_back ({ c, 15, "stepped" });
+                list.push_back ({ c, 13, "stepped fallback" });
                 break;
             case 16:
-                list.push_back ({c, 17, "alternate art"});
-                list.push_back ({c, 3, "fallback"});
+                list.push_back ({ c, 17, "alternate art" });
+                list.push_back ({ c, 3, "fallback" });
                 break;
             default:
                 break;
@@ -89,9 +89,9 @@ juce::Image drawKnobSheet()
     for (auto s : sizes)
         cellWidth += s * 1.7f;
     const auto width = labelWidth + cellWidth * 3.0f + 20.0f;
-    const auto height = rowHeight * (float)list.size();
+    const auto height = rowHeight * (float) list.size();
 
-    juce::Image sheet (juce::Image::ARGB, (int)(width * pixelScale), (int)(height * pixelScale), true);
+    juce::Image sheet (juce::Image::ARGB, (int) (width * pixelScale), (int) (height * pixelScale), true);
     juce::Graphics g (sheet);
     g.addTransform (juce::AffineTransform::scale (pixelScale));
 
@@ -131,6 +131,5 @@ juce::Image drawKnobSheet()
     return sheet;
 }
 
-const gallery::SheetRegistration registration ("knobs", []
-                                               { return drawKnobSheet(); });
+const gallery::SheetRegistration registration ("knobs", [] { return drawKnobSheet(); });
 } // namespace

@@ -53,8 +53,7 @@ void renderToneBurst (TarnelCompressorProcessor& p)
 
     juce::AudioBuffer<float> buffer (2, block);
     juce::MidiBuffer midi;
-    const auto levelAt = [] (double t)
-    {
+    const auto levelAt = [] (double t) {
         if (t < 1.0) return 0.0;
         if (t < 3.0) return 0.5;
         if (t < 4.5) return 0.08;

@@ -25,8 +25,8 @@ juce::Image drawPlateSheet()
         frame.makeupLinkVisible = true;
 
         const juce::Graphics::ScopedSaveState saved (g);
-        g.addTransform (juce::AffineTransform::scale (scale).translated ((float)(gap + (circuit % 3) * (cellW + gap)),
-                                                                          (float)(gap + (circuit / 3) * (cellH + gap))));
+        g.addTransform (juce::AffineTransform::scale (scale).translated ((float) (gap + (circuit % 3) * (cellW + gap)),
+                                                                         (float) (gap + (circuit / 3) * (cellH + gap))));
         brovane::plates::drawPlate (g, frame, cache, logo);
     }
     return sheet;

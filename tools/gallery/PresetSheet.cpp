@@ -25,8 +25,7 @@ juce::Image drawPresetSheet()
         const char* caption;
         std::function<void()> setUp;
     };
-    auto indexOf = [&] (const juce::String& name)
-    {
+    auto indexOf = [&] (const juce::String& name) {
         for (int i = 0; i < store.entries.size(); ++i)
             if (store.entries.getReference (i).name == name)
                 return i;
@@ -36,21 +35,18 @@ juce::Image drawPresetSheet()
     const Panel panels[] = {
         { "fresh", [&] { browser.refresh(); } },
         { "wide, preset loaded",
-          [&]
-          {
+          [&] {
               store.loadPreset (indexOf ("10-2-4 Classic"));
               browser.toggleWideMode();
           } },
         { "no match",
-          [&]
-          {
+          [&] {
               browser.toggleWideMode();
               browser.searchEditor.setText ("no such preset", false);
               browser.textEditorTextChanged (browser.searchEditor);
           } },
         { "active chips, favourite",
-          [&]
-          {
+          [&] {
               browser.searchEditor.setText ({}, false);
               browser.textEditorTextChanged (browser.searchEditor);
               store.circuitFilter = 3;

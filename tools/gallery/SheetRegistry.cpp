@@ -6,24 +6,23 @@ namespace gallery
 {
 namespace
 {
-    // Function-local so registrations from any file's static initialisers find it built.
-    std::vector<Sheet>& sheetList()
-    {
-        static std::vector<Sheet> sheets;
-        return sheets;
-    }
+// Function-local so registrations from any file's static initialisers find it built.
+std::vector<Sheet>& sheetList()
+{
+    static std::vector<Sheet> sheets;
+    return sheets;
+}
 } // namespace
 
 std::vector<Sheet> registeredSheets()
 {
     auto sheets = sheetList();
-    std::sort (sheets.begin(), sheets.end(), [] (const Sheet& a, const Sheet& b)
-               { return a.name < b.name; });
+    std::sort (sheets.begin(), sheets.end(), [] (const Sheet& a, const Sheet& b) { return a.name < b.name; });
     return sheets;
 }
 
 SheetRegistration::SheetRegistration (const char* name, std::function<juce::Image()> draw)
 {
-    sheetList().push_back ({name, std::move (draw)});
+    sheetList().push_back ({ name, std::move (draw) });
 }
 } // namespace gallery

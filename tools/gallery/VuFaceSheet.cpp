@@ -14,8 +14,8 @@ namespace
 {
 constexpr float pixelScale = 2.0f;
 
-const char* const circuitNames[] = {"KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B",
-                                    "KV-2A", "KV-670", "KV-DST", "KV-1B", "default"};
+const char* const circuitNames[] = { "KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B",
+                                     "KV-2A", "KV-670", "KV-DST", "KV-1B", "default" };
 
 void drawMeter (juce::Graphics& g, const brovane::CircuitSkin& skin, juce::Rectangle<float> area, float dB,
                 float lineScale = 1.0f, float fontScale = 1.0f)
@@ -34,7 +34,7 @@ void drawMeter (juce::Graphics& g, const brovane::CircuitSkin& skin, juce::Recta
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (face.toNearestInt());
         g.setColour (juce::Colour (0xff101010));
-        g.drawLine ({geo.pivot, geo.pivot + juce::Point<float> (std::sin (a), -std::cos (a)) * (geo.arcRadius + 40.0f * geo.unit)},
+        g.drawLine ({ geo.pivot, geo.pivot + juce::Point<float> (std::sin (a), -std::cos (a)) * (geo.arcRadius + 40.0f * geo.unit) },
                     std::max (1.2f, 4.0f * geo.unit));
     }
     brovane::drawNeedle (g, face);
@@ -44,7 +44,7 @@ juce::Image drawVuSheet()
 {
     constexpr float cellW = 330.0f, cellH = 180.0f;
     const float width = cellW * 3.0f, height = cellH * 5.0f;
-    juce::Image sheet (juce::Image::ARGB, (int)(width * pixelScale), (int)(height * pixelScale), true);
+    juce::Image sheet (juce::Image::ARGB, (int) (width * pixelScale), (int) (height * pixelScale), true);
     juce::Graphics g (sheet);
     g.addTransform (juce::AffineTransform::scale (pixelScale));
     g.fillAll (juce::Colour (0xff303134));
@@ -52,7 +52,7 @@ juce::Image drawVuSheet()
     for (int c = 0; c <= 9; ++c)
     {
         const auto* skin = brovane::circuitSkin (c);
-        juce::Rectangle<float> cell ((float)(c % 3) * cellW, (float)(c / 3) * cellH, cellW, cellH);
+        juce::Rectangle<float> cell ((float) (c % 3) * cellW, (float) (c / 3) * cellH, cellW, cellH);
         g.setColour (skin->darkInk ? juce::Colour (0xffc9c3b4) : juce::Colour (0xff2a2b2e));
         g.fillRect (cell.reduced (2.0f));
         drawMeter (g, *skin, cell.reduced (24.0f, 20.0f).withTrimmedBottom (18.0f).withSizeKeepingCentre (250.0f, 98.0f), -10.0f);
@@ -71,6 +71,5 @@ juce::Image drawVuSheet()
     return sheet;
 }
 
-const gallery::SheetRegistration registration ("vu-faces", []
-                                               { return drawVuSheet(); });
+const gallery::SheetRegistration registration ("vu-faces", [] { return drawVuSheet(); });
 } // namespace

@@ -19,8 +19,8 @@ namespace
 constexpr float pixelScale = 2.0f;
 constexpr int rowHeight = 170, labelWidth = 120, knobWidth = 140, knobHeight = 166;
 
-const char* const circuitNames[] = {"KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B",
-                                    "KV-2A", "KV-670", "KV-DST", "KV-1B", "default"};
+const char* const circuitNames[] = { "KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B",
+                                     "KV-2A", "KV-670", "KV-DST", "KV-1B", "default" };
 
 // Just enough of a processor to give the step selector a parameter tree.
 class SheetProcessor : public juce::AudioProcessor
@@ -28,8 +28,8 @@ class SheetProcessor : public juce::AudioProcessor
 public:
     SheetProcessor()
         : tree (*this, nullptr, "sheet",
-                {std::make_unique<juce::AudioParameterChoice> (juce::ParameterID ("mode", 1), "Mode",
-                                                               juce::StringArray {"Dual Mono", "Linked L/R", "Dual M/S"}, 1)})
+                { std::make_unique<juce::AudioParameterChoice> (juce::ParameterID ("mode", 1), "Mode",
+                                                                juce::StringArray { "Dual Mono", "Linked L/R", "Dual M/S" }, 1) })
     {
     }
 
@@ -64,7 +64,7 @@ struct KnobRow
 {
     explicit KnobRow (const brovane::CircuitSkin* skin, juce::LookAndFeel& lookAndFeel)
     {
-        for (auto* k : {&continuous, &stepped, &highlighted, &below})
+        for (auto* k : { &continuous, &stepped, &highlighted, &below })
         {
             k->setLookAndFeel (&lookAndFeel);
             k->setSkin (skin);
@@ -75,29 +75,29 @@ struct KnobRow
             k->setHoverTest ([] { return false; });
             k->knobTopOffset = 10.0f;
         }
-        continuous.setTickLabels ({"0", "2", "4", "6", "8", "10"});
+        continuous.setTickLabels ({ "0", "2", "4", "6", "8", "10" });
         continuous.slider.setValue (3.0, juce::dontSendNotification);
 
-        stepped.setSteppedValues ({1.0, 2.0, 4.0}, {});
-        stepped.setTickLabels ({"1", "2", "4"});
+        stepped.setSteppedValues ({ 1.0, 2.0, 4.0 }, {});
+        stepped.setTickLabels ({ "1", "2", "4" });
         stepped.slider.setValue (2.0, juce::dontSendNotification);
 
-        highlighted.setTickLabels ({"0", "5", "10"});
+        highlighted.setTickLabels ({ "0", "5", "10" });
         highlighted.setHoverTest ([] { return true; });
         highlighted.slider.setValue (7.5, juce::sendNotificationSync);
 
         below.setCaptionBelow (true);
-        below.setTickLabels ({"SLOW", "", "FAST"});
+        below.setTickLabels ({ "SLOW", "", "FAST" });
         below.slider.setValue (6.0, juce::dontSendNotification);
     }
 
     ~KnobRow()
     {
-        for (auto* k : {&continuous, &stepped, &highlighted, &below})
+        for (auto* k : { &continuous, &stepped, &highlighted, &below })
             k->setLookAndFeel (nullptr);
     }
 
-    LabeledKnob continuous {"THRESHOLD", " dB"}, stepped {"RATIO", ":1"}, highlighted {"RELEASE", " ms"}, below {"ATTACK", " ms"};
+    LabeledKnob continuous { "THRESHOLD", " dB" }, stepped { "RATIO", ":1" }, highlighted { "RELEASE", " ms" }, below { "ATTACK", " ms" };
 };
 
 juce::Image drawWidgetSheet()
@@ -128,13 +128,13 @@ juce::Image drawWidgetSheet()
 
         KnobRow knobs (skin, lookAndFeel);
         int x = labelWidth;
-        for (auto* k : {&knobs.continuous, &knobs.stepped, &knobs.highlighted, &knobs.below})
+        for (auto* k : { &knobs.continuous, &knobs.stepped, &knobs.highlighted, &knobs.below })
         {
             paintAt (g, *k, x, top + 4);
             x += knobWidth;
         }
 
-        StepSelector selector (processor.tree, "mode", {"Dual Mono", "Linked L/R", "Dual M/S"}, "STEREO");
+        StepSelector selector (processor.tree, "mode", { "Dual Mono", "Linked L/R", "Dual M/S" }, "STEREO");
         selector.setLookAndFeel (&lookAndFeel);
         selector.skin = skin;
         selector.setBounds (0, 0, 140, 40);
@@ -142,7 +142,7 @@ juce::Image drawWidgetSheet()
         selector.setLookAndFeel (nullptr);
         x += 150;
 
-        for (double value : {0.0, 0.5, 1.0})
+        for (double value : { 0.0, 0.5, 1.0 })
         {
             ScrewTrim trim;
             trim.setCaption ("DC " + juce::String (value, 1));

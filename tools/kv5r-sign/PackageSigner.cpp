@@ -9,13 +9,13 @@ namespace tnl::sign
 {
 namespace
 {
-    EVP_PKEY* raw (const std::shared_ptr<void>& p) { return static_cast<EVP_PKEY*> (p.get()); }
-    std::shared_ptr<void> own (EVP_PKEY* p)
-    {
-        if (p == nullptr)
-            return {};
-        return std::shared_ptr<void> (p, [] (void* k) { EVP_PKEY_free (static_cast<EVP_PKEY*> (k)); });
-    }
+EVP_PKEY* raw (const std::shared_ptr<void>& p) { return static_cast<EVP_PKEY*> (p.get()); }
+std::shared_ptr<void> own (EVP_PKEY* p)
+{
+    if (p == nullptr)
+        return {};
+    return std::shared_ptr<void> (p, [] (void* k) { EVP_PKEY_free (static_cast<EVP_PKEY*> (k)); });
+}
 } // namespace
 
 SigningKey SigningKey::generate()
@@ -79,7 +79,8 @@ juce::MemoryBlock SigningKey::sign (const void* data, size_t size) const
     signature.setSize (length);
     if (! isValid() || ctx == nullptr || EVP_DigestSignInit (ctx, nullptr, nullptr, nullptr, raw (key)) != 1
         || EVP_DigestSign (ctx, static_cast<unsigned char*> (signature.getData()), &length,
-                           static_cast<const unsigned char*> (data), size) != 1
+                           static_cast<const unsigned char*> (data), size)
+               != 1
         || length != (size_t) tnl::platform::packageSignatureSize)
         signature.reset();
     EVP_MD_CTX_free (ctx);

@@ -17,12 +17,12 @@ namespace tnl::standin
 struct ServerReply
 {
     int status = 200;
-    juce::StringPairArray headers;  // extra header lines, such as Location
+    juce::StringPairArray headers; // extra header lines, such as Location
     juce::MemoryBlock body;
-    bool sendLength = true;         // send Content-Length
+    bool sendLength = true;          // send Content-Length
     juce::int64 declaredLength = -1; // Content-Length to claim; -1: the body's size
-    juce::int64 stallAfter = -1;    // body bytes after which the server stops sending and waits
-    bool stallBeforeReply = false;  // accept, read the request, never answer
+    juce::int64 stallAfter = -1;     // body bytes after which the server stops sending and waits
+    bool stallBeforeReply = false;   // accept, read the request, never answer
 };
 
 class LoopbackReleaseServer

@@ -19,7 +19,8 @@ namespace
 {
 struct CountingKnob : LabeledKnob
 {
-    CountingKnob() : LabeledKnob ("THRESHOLD", " dB") {}
+    CountingKnob()
+        : LabeledKnob ("THRESHOLD", " dB") {}
     void paint (juce::Graphics& g) override
     {
         ++paints;
@@ -40,8 +41,7 @@ struct Controller
         StripJob j;
         j.alive = alive;
         j.connected = [this] { return connected.load(); };
-        j.send = [this] (const juce::var& reply)
-        {
+        j.send = [this] (const juce::var& reply) {
             const std::lock_guard<std::mutex> l (lock);
             received.push_back (reply);
         };
@@ -102,7 +102,8 @@ struct KnobRequests : ::testing::Test
 TEST (ArtReplies, EachSimpleRequestHasItsReply)
 {
     const std::pair<const char*, const char*> types[] = {
-        {"art?", "art"}, {"plate?", "plate"}, {"button?", "button"}, {"rail?", "rail"}, {"fader?", "fader"}};
+        { "art?", "art" }, { "plate?", "plate" }, { "button?", "button" }, { "rail?", "rail" }, { "fader?", "fader" }
+    };
     for (const auto& [type, reply] : types)
         EXPECT_EQ (buildArtReply (type, request (R"({"w": 64, "h": 40})"), 2)["t"].toString(), reply) << type;
     EXPECT_TRUE (buildArtReply ("knob?", request ("{}"), 2).isVoid());
@@ -157,7 +158,7 @@ TEST_F (KnobRequests, SeventyRequestsMakeSixtyFiveJobsAndRenderNoMore)
     }
     EXPECT_EQ (queued, 65);
     EXPECT_EQ (dropped, 5);
-    EXPECT_EQ (paintsOfDropped, 0); // the bound is checked before rendering
+    EXPECT_EQ (paintsOfDropped, 0);  // the bound is checked before rendering
     EXPECT_GE (knob.paints, 65 * 3); // a probe and two frames for each queued strip
     EXPECT_EQ (pool.numJobs(), 65);
     EXPECT_EQ (controller.count(), 0u);

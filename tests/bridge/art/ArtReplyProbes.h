@@ -62,7 +62,8 @@ inline AlphaCounts countAlpha (const juce::Image& image)
         for (int x = 0; x < image.getWidth(); ++x)
         {
             const auto a = data.getPixelColour (x, y).getAlpha();
-            (a == 0 ? c.clear : a == 255 ? c.opaque : c.partial)++;
+            (a == 0 ? c.clear : a == 255 ? c.opaque
+                                         : c.partial)++;
         }
     return c;
 }
@@ -98,8 +99,8 @@ inline int largestDifference (const juce::Image& a, const juce::Image& b)
         for (int x = 0; x < a.getWidth(); ++x)
         {
             const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            largest = std::max ({largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                 std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha())});
+            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                  std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
         }
     return largest;
 }

@@ -18,16 +18,16 @@ TEST (ArtRequest, NumbersAreLimitedBeforeTheyBecomeInts)
         int expected;
     };
     const Case cases[] = {
-        {R"({})", 112},                    // missing: default
-        {R"({"w": 200})", 200},
-        {R"({"w": 200.9})", 200},          // truncated as the framework converts
-        {R"({"w": "300"})", 300},          // text converted
-        {R"({"w": 1e10})", 512},           // would wrap as an int
-        {R"({"w": -1e300})", 32},
-        {R"({"w": 1e999})", 112},          // parses as infinity: default
-        {R"({"w": -1e999})", 112},
-        {R"({"w": 31.9})", 32},
-        {R"({"w": true})", 32},
+        { R"({})", 112 }, // missing: default
+        { R"({"w": 200})", 200 },
+        { R"({"w": 200.9})", 200 }, // truncated as the framework converts
+        { R"({"w": "300"})", 300 }, // text converted
+        { R"({"w": 1e10})", 512 },  // would wrap as an int
+        { R"({"w": -1e300})", 32 },
+        { R"({"w": 1e999})", 112 }, // parses as infinity: default
+        { R"({"w": -1e999})", 112 },
+        { R"({"w": 31.9})", 32 },
+        { R"({"w": true})", 32 },
     };
     for (const auto& c : cases)
         EXPECT_EQ (readInt (request (c.json), "w", 112, 32, 512), c.expected) << c.json;
@@ -73,7 +73,7 @@ TEST (ArtRequest, FilmstripFramesAndExactPositions)
     strip = readFilmstripRequest (request (R"({"pos": 1.5, "frames": 9})"), true);
     EXPECT_TRUE (strip.exact);
     EXPECT_EQ (strip.frames, 1);
-    EXPECT_DOUBLE_EQ (strip.pos, 1.5);          // echoed as received
+    EXPECT_DOUBLE_EQ (strip.pos, 1.5);               // echoed as received
     EXPECT_FLOAT_EQ (strip.framePosition (0), 1.0f); // drawn at the end
 
     EXPECT_TRUE (readFilmstripRequest (request (R"({"pos": 0})"), true).exact);

@@ -65,7 +65,7 @@ TEST (ButtonArt, ReplyKeysAndStates)
 
 TEST (ButtonArt, AnUnknownStateDrawsTheIdleKey)
 {
-    for (int circuit : {1, 3})
+    for (int circuit : { 1, 3 })
     {
         const auto c = R"("circuit": )" + juce::String (circuit);
         const auto idle = buttonImage ("{" + c + R"(, "label": "GR"})");
@@ -79,9 +79,9 @@ TEST (ButtonArt, AnUnknownStateDrawsTheIdleKey)
 TEST (ButtonArt, PainterOfEachCircuit)
 {
     // Styles 0, 3, 5, 7, 8 draw lamp keys; a hardware-key skin or style 4 or 6 the grey key.
-    const bool hardware[9] = {false, true, true, false, false, true, false, true, false};
+    const bool hardware[9] = { false, true, true, false, false, true, false, true, false };
     for (int circuit = 0; circuit <= 8; ++circuit)
-        for (const auto* state : {"", "on", "down"})
+        for (const auto* state : { "", "on", "down" })
         {
             const juce::String s (state);
             const auto json = R"({"label": "GR", "arrow": -1, "state": ")" + s + R"(", "circuit": )" + juce::String (circuit) + "}";
@@ -101,7 +101,7 @@ TEST (ButtonArt, Background)
     EXPECT_TRUE (arttest::isPng (arttest::decodeBytes (reply, "image")));
     const auto opaque = arttest::decodeImage (reply, "image");
     ASSERT_EQ (opaque.getBounds(), juce::Rectangle<int> (0, 0, 200, 90));
-    for (auto p : {juce::Point<int> (0, 0), {199, 0}, {0, 89}, {199, 89}})
+    for (auto p : { juce::Point<int> (0, 0), { 199, 0 }, { 0, 89 }, { 199, 89 } })
         EXPECT_EQ (opaque.getPixelAt (p.x, p.y).getARGB(), 0xff1a1a1au);
 }
 

@@ -75,12 +75,12 @@ TEST (FaceplateArt, DefaultAndLimitedSizes)
 TEST (FaceplateArt, CentredCropOfTheDefaultAspect)
 {
     const auto picture = bandedPicture();
-    const auto fromBanded = [&picture] (int) { return EncodedPicture {picture.getData(), picture.getSize()}; };
+    const auto fromBanded = [&picture] (int) { return EncodedPicture { picture.getData(), picture.getSize() }; };
     const auto image = arttest::decodeImage (buildPlateArt (request ("{}"), 4, fromBanded), "image");
     ASSERT_EQ (image.getBounds(), juce::Rectangle<int> (0, 0, 1230, 790));
     // Rows 32 to 1470 only: neither the red top nor the blue bottom shows.
-    for (int x : {0, 615, 1229})
-        for (int y : {0, 1, 395, 788, 789})
+    for (int x : { 0, 615, 1229 })
+        for (int y : { 0, 1, 395, 788, 789 })
         {
             const auto c = image.getPixelAt (x, y);
             EXPECT_LT (std::abs (c.getRed() - 150), 16) << x << "," << y;
@@ -95,22 +95,22 @@ TEST (FaceplateArt, CentredCropOfTheDefaultAspect)
 TEST (FaceplateArt, StyleZeroIsLifted)
 {
     const auto picture = bandedPicture();
-    const auto fromBanded = [&picture] (int) { return EncodedPicture {picture.getData(), picture.getSize()}; };
-    const auto lifted = arttest::decodeImage (buildPlateArt (request ("{}"), 3, fromBanded), "image");  // style 0
-    const auto plain = arttest::decodeImage (buildPlateArt (request ("{}"), 4, fromBanded), "image");   // style 3
+    const auto fromBanded = [&picture] (int) { return EncodedPicture { picture.getData(), picture.getSize() }; };
+    const auto lifted = arttest::decodeImage (buildPlateArt (request ("{}"), 3, fromBanded), "image"); // style 0
+    const auto plain = arttest::decodeImage (buildPlateArt (request ("{}"), 4, fromBanded), "image");  // style 3
     EXPECT_NEAR (meanBrightness (lifted) / meanBrightness (plain), 1.07, 0.005);
     EXPECT_NEAR (lifted.getPixelAt (600, 400).getGreen(), 161, 3); // 150 x 1.07 = 160.5
 
     // Lifting caps at 255.
     const auto white = bandedPicture (juce::Colours::white);
-    const auto fromWhite = [&white] (int) { return EncodedPicture {white.getData(), white.getSize()}; };
+    const auto fromWhite = [&white] (int) { return EncodedPicture { white.getData(), white.getSize() }; };
     EXPECT_GE (arttest::decodeImage (buildPlateArt (request ("{}"), 3, fromWhite), "image").getPixelAt (600, 400).getGreen(), 250);
 }
 
 TEST (FaceplateArt, APictureThatDoesNotDecode)
 {
     const char junk[] = "\xff\xd8 not a picture";
-    const auto fromJunk = [&junk] (int) { return EncodedPicture {junk, sizeof (junk)}; };
+    const auto fromJunk = [&junk] (int) { return EncodedPicture { junk, sizeof (junk) }; };
     const auto reply = buildPlateArt (request ("{}"), 5, fromJunk);
     EXPECT_EQ (arttest::keysOf (reply).joinIntoString (","), "t,circuit,ok");
     EXPECT_EQ ((int) reply["circuit"], 5);

@@ -28,7 +28,7 @@ struct KnobFixture
         knob.setKnobSize (size);
         knob.slider.setRange (-40.0, 0.0);
         knob.slider.setValue (-12.0, juce::dontSendNotification);
-        knob.setTickLabels ({"-40", "-30", "-20", "-10", "0"});
+        knob.setTickLabels ({ "-40", "-30", "-20", "-10", "0" });
     }
 
     ~KnobFixture() { knob.setLookAndFeel (nullptr); }
@@ -40,14 +40,14 @@ struct KnobFixture
         c.label = label;
         c.strip = readFilmstripRequest (request (json), false);
         c.circuit = circuit;
-        c.knobOnGrid = {400, 300, 180, 210};
+        c.knobOnGrid = { 400, 300, 180, 210 };
         return c;
     }
 };
 
 juce::Image frameOf (const juce::Image& strip, int frameHeight, int i)
 {
-    return strip.getClippedImage ({0, i * frameHeight, strip.getWidth(), frameHeight}).createCopy();
+    return strip.getClippedImage ({ 0, i * frameHeight, strip.getWidth(), frameHeight }).createCopy();
 }
 
 juce::Image solidPlate (juce::Colour colour)
@@ -137,16 +137,16 @@ TEST (KnobStripArt, BackgroundAndLabelRows)
     renderKnobStrip (f.knob, context, strip);
     // Without a label the bottom 13 rows of each frame are the plate behind the knob.
     const auto tile = knobBackgroundTile (context);
-    const auto tileRows = tile.getClippedImage ({0, 99, 176, 13}).createCopy();
-    EXPECT_EQ (arttest::countDiffering (tileRows, {0, 0, 170, 13}, juce::Colour (0xff336699)), 0);
+    const auto tileRows = tile.getClippedImage ({ 0, 99, 176, 13 }).createCopy();
+    EXPECT_EQ (arttest::countDiffering (tileRows, { 0, 0, 170, 13 }, juce::Colour (0xff336699)), 0);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ (arttest::largestDifference (strip.getClippedImage ({0, i * 112 + 99, 176, 13}).createCopy(), tileRows), 0) << i;
+        EXPECT_EQ (arttest::largestDifference (strip.getClippedImage ({ 0, i * 112 + 99, 176, 13 }).createCopy(), tileRows), 0) << i;
     // Above them the knob covers the plate.
-    EXPECT_GT (arttest::countDiffering (strip, {0, 0, 176, 99}, juce::Colour (0xff336699)), 2000);
+    EXPECT_GT (arttest::countDiffering (strip, { 0, 0, 176, 99 }, juce::Colour (0xff336699)), 2000);
 
     context.label = "THRESHOLD";
     renderKnobStrip (f.knob, context, strip);
-    EXPECT_GT (arttest::countDiffering (strip, {0, 99, 176, 13}, juce::Colour (0xff336699)), 20);
+    EXPECT_GT (arttest::countDiffering (strip, { 0, 99, 176, 13 }, juce::Colour (0xff336699)), 20);
 
     // The piece of plate around the knob: left half red, right half blue, knob on the left.
     juce::Image halves (juce::Image::RGB, 2240, 1564, true, juce::SoftwareImageType());
@@ -157,10 +157,10 @@ TEST (KnobStripArt, BackgroundAndLabelRows)
         g.fillRect (0, 0, 1120, 1564);
     }
     context.plate = halves;
-    context.knobOnGrid = {100, 300, 180, 210};
+    context.knobOnGrid = { 100, 300, 180, 210 };
     renderKnobStrip (f.knob, context, strip);
     EXPECT_EQ (strip.getPixelAt (2, 2).getARGB(), 0xffff0000u);
-    context.knobOnGrid = {800, 300, 180, 210};
+    context.knobOnGrid = { 800, 300, 180, 210 };
     renderKnobStrip (f.knob, context, strip);
     EXPECT_EQ (strip.getPixelAt (2, 2).getARGB(), 0xff0000ffu);
 

@@ -14,7 +14,7 @@ namespace
 {
 juce::Image frameOf (const juce::Image& strip, int frameHeight, int i)
 {
-    return strip.getClippedImage ({0, i * frameHeight, strip.getWidth(), frameHeight}).createCopy();
+    return strip.getClippedImage ({ 0, i * frameHeight, strip.getWidth(), frameHeight }).createCopy();
 }
 } // namespace
 
@@ -120,7 +120,7 @@ TEST (FaderArt, FramesPositionsAndBackground)
     const auto strip = arttest::decodeImage (opaque, "strip");
     ASSERT_EQ (strip.getBounds(), juce::Rectangle<int> (0, 0, 64, 400));
     for (int i = 0; i < 5; ++i)
-        for (auto p : {juce::Point<int> (0, 0), {63, 0}, {0, 79}, {63, 79}})
+        for (auto p : { juce::Point<int> (0, 0), { 63, 0 }, { 0, 79 }, { 63, 79 } })
             EXPECT_EQ (strip.getPixelAt (p.x, i * 80 + p.y).getARGB(), 0xff1a1a1au) << "frame " << i;
 
     const auto bipolar = buildFaderArt (request (R"({"bipolar": true, "pos": 0.3})"));

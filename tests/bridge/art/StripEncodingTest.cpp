@@ -46,8 +46,7 @@ struct Link
         j.alpha = alpha;
         j.alive = alive;
         j.connected = [this] { return connected.load(); };
-        j.send = [this] (const juce::var& reply)
-        {
+        j.send = [this] (const juce::var& reply) {
             last = reply;
             ++sent;
         };

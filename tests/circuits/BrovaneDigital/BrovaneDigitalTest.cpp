@@ -12,7 +12,9 @@ namespace
 struct Stereo
 {
     std::vector<float> left, right;
-    explicit Stereo (int n, float value = 0.0f) : left ((size_t) n, value), right ((size_t) n, value) {}
+    explicit Stereo (int n, float value = 0.0f)
+        : left ((size_t) n, value)
+        , right ((size_t) n, value) {}
 };
 
 // Runs a whole buffer through the circuit in blocks of blockSize.
@@ -65,7 +67,7 @@ TEST (BrovaneDigital, ImpulseBelowThresholdComesOutExactAndDelayed)
         const int latency = c.getLatency();
 
         Stereo s (1000);
-        s.left[10] = 0.01f;   // -40 dBFS, far below the threshold
+        s.left[10] = 0.01f; // -40 dBFS, far below the threshold
         s.right[10] = -0.005f;
         run (c, s, 100);
 

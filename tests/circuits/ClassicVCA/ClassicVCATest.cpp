@@ -64,8 +64,7 @@ TEST (ClassicVcaRatio, PanelExamplesAndRange)
     {
         double knob, ratio, tolerance;
     };
-    const Case cases[] = { { 2.0, 3.10, 0.01 }, { 4.0, 4.12, 0.01 }, { 10.0, 6.20, 0.01 },
-                           { 20.0, 11.24, 0.01 }, { 0.0, 1.0, 0.0 }, { -5.0, 1.0, 0.0 }, { 55.0, 120.0, 0.0 } };
+    const Case cases[] = { { 2.0, 3.10, 0.01 }, { 4.0, 4.12, 0.01 }, { 10.0, 6.20, 0.01 }, { 20.0, 11.24, 0.01 }, { 0.0, 1.0, 0.0 }, { -5.0, 1.0, 0.0 }, { 55.0, 120.0, 0.0 } };
     for (const auto& c : cases)
         EXPECT_NEAR (ratioFromKnob (c.knob), c.ratio, c.tolerance) << "knob " << c.knob;
 

@@ -24,7 +24,7 @@ TEST_P (KV670TrimTest, BothSidesInterpolateTheTrimTable)
     KV670 kv;
     kv.setDcThreshold (c.position);
     kv.setDcThresholdB (c.position);
-    for (const auto& t : {kv.getTrimA(), kv.getTrimB()})
+    for (const auto& t : { kv.getTrimA(), kv.getTrimB() })
     {
         EXPECT_NEAR (t.offsetDb, c.offset, 1e-4);
         EXPECT_NEAR (t.kneeDb, c.knee, 1e-4);
@@ -33,14 +33,14 @@ TEST_P (KV670TrimTest, BothSidesInterpolateTheTrimTable)
 }
 
 INSTANTIATE_TEST_SUITE_P (Positions, KV670TrimTest,
-                          ::testing::Values (TrimCase{0.861, 0.0, 10.0, 1.0},
-                                             TrimCase{0.0, 21.0, 1.7, 1.1},
-                                             TrimCase{1.0, -13.7, 28.0, 1.05},
-                                             TrimCase{0.85, 1.0639344, 9.1885246, 1.0},
-                                             TrimCase{0.95, -9.55, 21.5, 1.025},
-                                             TrimCase{0.1, 19.8, 1.6, 1.0},
-                                             TrimCase{-3.0, 21.0, 1.7, 1.1},
-                                             TrimCase{7.0, -13.7, 28.0, 1.05}));
+                          ::testing::Values (TrimCase { 0.861, 0.0, 10.0, 1.0 },
+                                             TrimCase { 0.0, 21.0, 1.7, 1.1 },
+                                             TrimCase { 1.0, -13.7, 28.0, 1.05 },
+                                             TrimCase { 0.85, 1.0639344, 9.1885246, 1.0 },
+                                             TrimCase { 0.95, -9.55, 21.5, 1.025 },
+                                             TrimCase { 0.1, 19.8, 1.6, 1.0 },
+                                             TrimCase { -3.0, 21.0, 1.7, 1.1 },
+                                             TrimCase { 7.0, -13.7, 28.0, 1.05 }));
 
 TEST (KV670Curve, CentreTrimIsExact)
 {
@@ -70,7 +70,7 @@ TEST (KV670Curve, NoReductionBelowThresholdPlusOffsetAtAnyTrim)
     {
         kv.setDcThreshold (pos);
         const double onset = kv.getTrimA().offsetDb - 24.0;
-        for (double below : {0.01, 1.0, 10.0, 40.0})
+        for (double below : { 0.01, 1.0, 10.0, 40.0 })
             EXPECT_DOUBLE_EQ (kv.staticCurve (onset - below), onset - below) << "trim " << pos;
         EXPECT_LT (kv.staticCurve (onset + 3.0), onset + 3.0) << "trim " << pos;
     }
@@ -101,7 +101,7 @@ TEST (KV670Curve, TraitsAreTheCircuitRowWhateverTheSettings)
 
 TEST (KV670Curve, LatencyAndDryPathDelay)
 {
-    for (const auto& [rate, expected] : {std::pair{44100.0, 23}, std::pair{48000.0, 23}, std::pair{96000.0, 7}})
+    for (const auto& [rate, expected] : { std::pair { 44100.0, 23 }, std::pair { 48000.0, 23 }, std::pair { 96000.0, 7 } })
     {
         KV670 kv;
         kv.prepare (rate, 128);
@@ -115,8 +115,8 @@ TEST (KV670Curve, LatencyAndDryPathDelay)
         kv.process (l.data(), r.data(), nullptr, nullptr, 128);
         for (int i = 0; i < 128; ++i)
         {
-            EXPECT_EQ (l[(size_t)i], i == 3 + expected ? 0.75f : 0.0f) << rate << " at " << i;
-            EXPECT_EQ (r[(size_t)i], i == 5 + expected ? -0.5f : 0.0f) << rate << " at " << i;
+            EXPECT_EQ (l[(size_t) i], i == 3 + expected ? 0.75f : 0.0f) << rate << " at " << i;
+            EXPECT_EQ (r[(size_t) i], i == 5 + expected ? -0.5f : 0.0f) << rate << " at " << i;
         }
     }
 }
@@ -134,5 +134,5 @@ TEST (KV670Curve, WetPathIsAlignedWithTheDryPath)
     for (size_t i = 0; i < l.size(); ++i)
         if (std::abs (l[i]) > std::abs (l[peak]))
             peak = i;
-    EXPECT_NEAR ((double)peak, 10.0 + kv.getLatency(), 2.0);
+    EXPECT_NEAR ((double) peak, 10.0 + kv.getLatency(), 2.0);
 }

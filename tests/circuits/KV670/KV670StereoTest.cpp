@@ -19,7 +19,7 @@ struct Stereo
 
 Stereo programme (double ampL, double ampR, double seconds = 0.4)
 {
-    return {sine (ampL, 997.0, seconds, rate), sine (ampR, 331.0, seconds, rate)};
+    return { sine (ampL, 997.0, seconds, rate), sine (ampR, 331.0, seconds, rate) };
 }
 
 Stereo render (KV670& kv, Stereo s, int blockSize = 200)
@@ -33,7 +33,7 @@ Stereo render (KV670& kv, Stereo s, int blockSize = 200)
 TEST (KV670Stereo, DualMonoLeavesTheOtherChannelUntouched)
 {
     KV670 loud, quiet;
-    for (auto* kv : {&loud, &quiet})
+    for (auto* kv : { &loud, &quiet })
         kv->setStereoMode (KV670::dualMono);
     const auto a = render (loud, programme (0.9, 0.02));
     const auto b = render (quiet, programme (0.0, 0.02));
@@ -48,8 +48,7 @@ TEST (KV670Stereo, LinkedLRReducesBothSidesAlike)
     std::vector<double> diff;
     auto s = programme (0.9, 0.0);
     kv.prepare (rate, 512);
-    run (kv, s.left, s.right, 128, [&] (size_t, int)
-         { diff.push_back (kv.getGainReductionB() - kv.getGainReductionC()); });
+    run (kv, s.left, s.right, 128, [&] (size_t, int) { diff.push_back (kv.getGainReductionB() - kv.getGainReductionC()); });
     EXPECT_LT (kv.getGainReductionC(), -6.0);
     for (double d : diff)
         ASSERT_EQ (d, 0.0);
@@ -61,7 +60,7 @@ TEST (KV670Stereo, WithTheLinkOnTheBSideControlsChangeNothing)
     for (int mode = 0; mode < 4; ++mode)
     {
         KV670 plain, tweaked;
-        for (auto* kv : {&plain, &tweaked})
+        for (auto* kv : { &plain, &tweaked })
         {
             kv->setStereoMode (mode);
             kv->setThreshold (-36.0);
@@ -97,8 +96,8 @@ TEST (KV670Stereo, UnlinkedSideBUsesItsOwnThresholdAndMakeup)
     double peakL = 0.0, peakR = 0.0;
     for (size_t i = s.left.size() / 2; i < s.left.size(); ++i)
     {
-        peakL = std::max (peakL, (double)std::abs (s.left[i]));
-        peakR = std::max (peakR, (double)std::abs (s.right[i]));
+        peakL = std::max (peakL, (double) std::abs (s.left[i]));
+        peakR = std::max (peakR, (double) std::abs (s.right[i]));
     }
     EXPECT_NEAR (peakR, 0.5 * std::pow (10.0, 6.0 / 20.0), 0.08);
     EXPECT_LT (peakL, 0.3);
@@ -106,7 +105,7 @@ TEST (KV670Stereo, UnlinkedSideBUsesItsOwnThresholdAndMakeup)
 
 TEST (KV670Stereo, MidSideModesDetectTheMidOnSideA)
 {
-    for (int mode : {(int)KV670::dualMS, (int)KV670::linkedMS})
+    for (int mode : { (int) KV670::dualMS, (int) KV670::linkedMS })
     {
         // A pure mid signal reaches side A at twice its amplitude and side B not at all.
         KV670 ms, reference;
@@ -120,15 +119,13 @@ TEST (KV670Stereo, MidSideModesDetectTheMidOnSideA)
         ms.prepare (rate, 512);
         reference.prepare (rate, 512);
         auto decoded = mid;
-        run (ms, decoded.left, decoded.right, 160, [&] (size_t, int)
-             {
+        run (ms, decoded.left, decoded.right, 160, [&] (size_t, int) {
             grMs.push_back (ms.getGainReductionB());
             // Side B's key is silent; only the link hands it side A's level.
             ASSERT_EQ (ms.getGainReductionC(), mode == KV670::dualMS ? 0.0 : ms.getGainReductionB()); });
         if (mode == KV670::dualMS)
         {
-            run (reference, doubled.left, doubled.right, 160, [&] (size_t, int)
-                 { grRef.push_back (reference.getGainReductionB()); });
+            run (reference, doubled.left, doubled.right, 160, [&] (size_t, int) { grRef.push_back (reference.getGainReductionB()); });
             EXPECT_EQ (grMs, grRef);
         }
         EXPECT_LT (grMs.back(), -6.0);
@@ -151,8 +148,8 @@ TEST (KV670Stereo, MidSideListenShowsTheEncodedKeys)
     double peakL = 0.0, peakR = 0.0;
     for (size_t i = out.left.size() / 2; i < out.left.size(); ++i)
     {
-        peakL = std::max (peakL, (double)std::abs (out.left[i]));
-        peakR = std::max (peakR, (double)std::abs (out.right[i]));
+        peakL = std::max (peakL, (double) std::abs (out.left[i]));
+        peakR = std::max (peakR, (double) std::abs (out.right[i]));
     }
     EXPECT_EQ (peakL, 0.0);
     EXPECT_NEAR (peakR, 0.5, 0.01); // L - R after the 23 Hz high-pass
@@ -185,7 +182,7 @@ TEST (KV670Stereo, NonFiniteKeySamplesCountAsZero)
     zeroKey[1000] = zeroKey[2000] = 0.0f;
 
     KV670 bad, zero;
-    for (auto* kv : {&bad, &zero})
+    for (auto* kv : { &bad, &zero })
     {
         kv->setScExternal (true);
         kv->prepare (rate, 512);

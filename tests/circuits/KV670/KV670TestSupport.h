@@ -16,15 +16,15 @@ using brovane::pi;
 // A sine of `amplitude` at `hz`, `seconds` long; 441 Hz at 44.1 kHz ends on a zero crossing.
 inline std::vector<float> sine (double amplitude, double hz, double seconds, double rate)
 {
-    std::vector<float> s ((size_t)std::lround (seconds * rate));
+    std::vector<float> s ((size_t) std::lround (seconds * rate));
     for (size_t i = 0; i < s.size(); ++i)
-        s[i] = (float)(amplitude * std::sin (2.0 * pi * hz * (double)i / rate));
+        s[i] = (float) (amplitude * std::sin (2.0 * pi * hz * (double) i / rate));
     return s;
 }
 
 inline std::vector<float> silence (double seconds, double rate)
 {
-    return std::vector<float> ((size_t)std::lround (seconds * rate), 0.0f);
+    return std::vector<float> ((size_t) std::lround (seconds * rate), 0.0f);
 }
 
 inline std::vector<float> concat (std::vector<float> a, const std::vector<float>& b)
@@ -39,9 +39,9 @@ inline void run (ICompressorCircuit& c, std::vector<float>& left, std::vector<fl
                  int blockSize = 256, const std::function<void (size_t, int)>& onBlock = {},
                  const float* sideLeft = nullptr, const float* sideRight = nullptr)
 {
-    for (size_t start = 0; start < left.size(); start += (size_t)blockSize)
+    for (size_t start = 0; start < left.size(); start += (size_t) blockSize)
     {
-        const int n = (int)std::min ((size_t)blockSize, left.size() - start);
+        const int n = (int) std::min ((size_t) blockSize, left.size() - start);
         c.process (left.data() + start, right.data() + start,
                    sideLeft != nullptr ? sideLeft + start : nullptr,
                    sideRight != nullptr ? sideRight + start : nullptr, n);

@@ -29,14 +29,14 @@ double timeToFallByE (const std::vector<double>& trace)
     const double target = trace.front() / std::exp (1.0);
     for (size_t i = 0; i < trace.size(); ++i)
         if (trace[i] > target)
-            return (double)i / rate;
+            return (double) i / rate;
     return -1.0;
 }
 } // namespace
 
 TEST (KV670Timing, ReleaseFollowsEachTimeConstant)
 {
-    for (const auto& [tc, releaseMs] : {std::pair{1, 118.0}, std::pair{2, 300.0}, std::pair{3, 790.0}, std::pair{4, 1850.0}})
+    for (const auto& [tc, releaseMs] : { std::pair { 1, 118.0 }, std::pair { 2, 300.0 }, std::pair { 3, 790.0 }, std::pair { 4, 1850.0 } })
     {
         KV670 kv;
         kv.setTimeConstant (tc);
@@ -82,8 +82,7 @@ TEST (KV670Timing, TimeConstantFiveHoldsTwoThirdsOfThePeakAndLetsItGoSlowly)
     const double x = -trace.front();
     ASSERT_GT (x, 8.0);
 
-    const auto at = [&] (double s)
-    { return -trace[(size_t)(s * rate)]; };
+    const auto at = [&] (double s) { return -trace[(size_t) (s * rate)]; };
     // Within about a second the reduction falls to near H2, about 0.641 of the held peak.
     EXPECT_GT (at (1.0), 0.45 * x);
     EXPECT_LT (at (1.0), 0.68 * x);
@@ -103,8 +102,7 @@ TEST (KV670Timing, TimeConstantSixKeepsASlowAverageOfTheReduction)
     const auto trace = releaseTrace (kv, 9.0, 6.0);
     const double x = -trace.front();
     ASSERT_GT (x, 8.0);
-    const auto at = [&] (double s)
-    { return -trace[(size_t)(s * rate)]; };
+    const auto at = [&] (double s) { return -trace[(size_t) (s * rate)]; };
     // The held part (H1 toward 0.55, H2 toward 0.45 of the average) releases over seconds.
     EXPECT_GT (at (2.0), 0.25 * x);
     EXPECT_LT (at (2.0), 0.75 * x);

@@ -17,9 +17,9 @@ using brovane::pi;
 
 std::vector<float> sine (double amplitude, double hz, double seconds)
 {
-    std::vector<float> s ((size_t)(seconds * rate));
+    std::vector<float> s ((size_t) (seconds * rate));
     for (size_t i = 0; i < s.size(); ++i)
-        s[i] = (float)(amplitude * std::sin (2.0 * pi * hz * (double)i / rate));
+        s[i] = (float) (amplitude * std::sin (2.0 * pi * hz * (double) i / rate));
     return s;
 }
 
@@ -30,9 +30,9 @@ struct Stereo
 
 void run (KVEL8& el8, Stereo& s, const float* keyL = nullptr, const float* keyR = nullptr, int block = 240)
 {
-    for (size_t start = 0; start < s.left.size(); start += (size_t)block)
+    for (size_t start = 0; start < s.left.size(); start += (size_t) block)
     {
-        const int n = (int)std::min ((size_t)block, s.left.size() - start);
+        const int n = (int) std::min ((size_t) block, s.left.size() - start);
         el8.process (s.left.data() + start, s.right.data() + start,
                      keyL ? keyL + start : nullptr, keyR ? keyR + start : nullptr, n);
     }
@@ -49,19 +49,19 @@ double rms (const std::vector<float>& a, const std::vector<float>& b, size_t fro
 {
     double sum = 0.0;
     for (size_t i = from; i < a.size(); ++i)
-        sum += ((double)a[i] - b[i]) * ((double)a[i] - b[i]);
-    return std::sqrt (sum / (double)(a.size() - from));
+        sum += ((double) a[i] - b[i]) * ((double) a[i] - b[i]);
+    return std::sqrt (sum / (double) (a.size() - from));
 }
 } // namespace
 
 TEST (KVEL8Dynamics, LinkedModesDetectTheMeanOfBothChannels)
 {
-    Stereo antiPhase{sine (0.7, 500.0, 0.3), {}};
+    Stereo antiPhase { sine (0.7, 500.0, 0.3), {} };
     antiPhase.right = antiPhase.left;
     for (auto& v : antiPhase.right)
         v = -v;
 
-    for (int mode : {1, 2, 3})
+    for (int mode : { 1, 2, 3 })
     {
         KVEL8 el8;
         el8.setStereoMode (mode);
@@ -80,7 +80,7 @@ TEST (KVEL8Dynamics, DualMonoReportsEachChannelAndTheLargerReduction)
 {
     KVEL8 el8;
     el8.setStereoMode (0);
-    rendered (el8, {sine (0.7, 500.0, 0.3), sine (0.001, 500.0, 0.3)});
+    rendered (el8, { sine (0.7, 500.0, 0.3), sine (0.001, 500.0, 0.3) });
     EXPECT_LT (el8.getGainReductionB(), -6.0);
     EXPECT_GT (el8.getGainReductionC(), -0.01);
     EXPECT_EQ (el8.getGainReduction(), el8.getGainReductionB());
@@ -91,7 +91,7 @@ TEST (KVEL8Dynamics, DualMSBehavesExactlyLikeLinkedLR)
     KVEL8 a, b;
     a.setStereoMode (1);
     b.setStereoMode (2);
-    const Stereo in{sine (0.6, 400.0, 0.2), sine (0.2, 900.0, 0.2)};
+    const Stereo in { sine (0.6, 400.0, 0.2), sine (0.2, 900.0, 0.2) };
     const auto x = rendered (a, in);
     const auto y = rendered (b, in);
     EXPECT_EQ (x.left, y.left);
@@ -100,7 +100,7 @@ TEST (KVEL8Dynamics, DualMSBehavesExactlyLikeLinkedLR)
 
 TEST (KVEL8Dynamics, DriveOnlyActsInTheAudioModes)
 {
-    const Stereo in{sine (0.5, 300.0, 0.3), sine (0.5, 300.0, 0.3)};
+    const Stereo in { sine (0.5, 300.0, 0.3), sine (0.5, 300.0, 0.3) };
 
     // Audio mode off: the drive never moves and the output does not change.
     KVEL8 off, offDriven;
@@ -110,16 +110,16 @@ TEST (KVEL8Dynamics, DriveOnlyActsInTheAudioModes)
     EXPECT_EQ (offDriven.getDrive(), 0.0);
     EXPECT_EQ (a.left, b.left);
 
-    for (int mode : {1, 2})
+    for (int mode : { 1, 2 })
     {
         KVEL8 clean, driven;
-        for (auto* el8 : {&clean, &driven})
+        for (auto* el8 : { &clean, &driven })
             el8->setModeValue (mode);
         driven.driveAmount = 1.0;
         driven.prepare (rate, 512);
 
         // The drive follows with 15 ms smoothing.
-        Stereo first{sine (0.5, 300.0, 0.015), sine (0.5, 300.0, 0.015)};
+        Stereo first { sine (0.5, 300.0, 0.015), sine (0.5, 300.0, 0.015) };
         run (driven, first);
         EXPECT_NEAR (driven.getDrive(), 1.0 - std::exp (-1.0), 0.01) << "mode " << mode;
 
@@ -136,7 +136,7 @@ TEST (KVEL8Dynamics, DriveOnlyActsInTheAudioModes)
 
 TEST (KVEL8Dynamics, ModeValueRoundsToTheNearestMode)
 {
-    const Stereo in{sine (0.5, 300.0, 0.1), sine (0.5, 300.0, 0.1)};
+    const Stereo in { sine (0.5, 300.0, 0.1), sine (0.5, 300.0, 0.1) };
     KVEL8 a, b;
     a.setModeValue (1.5); // halves away from zero
     b.setModeValue (2.0);
@@ -146,7 +146,7 @@ TEST (KVEL8Dynamics, ModeValueRoundsToTheNearestMode)
 
 TEST (KVEL8Dynamics, LatencyAndDryPath)
 {
-    for (const auto& [r, expected] : {std::pair{44100.0, 23}, std::pair{48000.0, 23}, std::pair{96000.0, 7}})
+    for (const auto& [r, expected] : { std::pair { 44100.0, 23 }, std::pair { 48000.0, 23 }, std::pair { 96000.0, 7 } })
     {
         SCOPED_TRACE (r);
         KVEL8 el8;
@@ -163,7 +163,7 @@ TEST (KVEL8Dynamics, WetSignalStaysUnderTheSoftLimit)
     el8.setThreshold (-60.0);
     el8.setModeValue (2.0);
     el8.driveAmount = 1.0;
-    const auto out = rendered (el8, {sine (2.0, 200.0, 0.2), sine (4.0, 150.0, 0.2)});
+    const auto out = rendered (el8, { sine (2.0, 200.0, 0.2), sine (4.0, 150.0, 0.2) });
     for (size_t i = 0; i < out.left.size(); ++i)
     {
         ASSERT_LE (std::abs (out.left[i]), 1.32f);
@@ -173,12 +173,12 @@ TEST (KVEL8Dynamics, WetSignalStaysUnderTheSoftLimit)
 
 TEST (KVEL8Dynamics, NonFiniteInputIsReplacedAndOutputStaysFinite)
 {
-    for (int step : {0, 3, 7})
+    for (int step : { 0, 3, 7 })
     {
         KVEL8 el8;
         el8.setRatio (step == 0 ? 1.0 : step == 3 ? 4.0
                                                   : 50.0);
-        Stereo s{sine (0.7, 300.0, 0.1), sine (0.7, 300.0, 0.1)};
+        Stereo s { sine (0.7, 300.0, 0.1), sine (0.7, 300.0, 0.1) };
         s.left[50] = std::numeric_limits<float>::quiet_NaN();
         s.right[70] = std::numeric_limits<float>::infinity();
         s.left[90] = -std::numeric_limits<float>::infinity();
@@ -210,12 +210,12 @@ TEST (KVEL8Dynamics, NonFiniteKeySamplesCountAsZero)
     key[500] = key[900] = 0.0f;
 
     KVEL8 a, b;
-    for (auto* el8 : {&a, &b})
+    for (auto* el8 : { &a, &b })
     {
         el8->setScExternal (true);
         el8->prepare (rate, 512);
     }
-    Stereo x{sine (0.05, 700.0, 0.2), sine (0.05, 700.0, 0.2)};
+    Stereo x { sine (0.05, 700.0, 0.2), sine (0.05, 700.0, 0.2) };
     Stereo y = x;
     run (a, x, key.data(), key.data());
     run (b, y, badKey.data(), badKey.data());
@@ -229,10 +229,10 @@ TEST (KVEL8Dynamics, ListenCarriesTheFilteredKey)
     KVEL8 el8;
     el8.setScListen (true);
     el8.setScHighPass (2000.0); // corner near 2 kHz, far above the 60 Hz tone
-    const auto out = rendered (el8, {sine (0.5, 60.0, 0.2), sine (0.5, 60.0, 0.2)});
+    const auto out = rendered (el8, { sine (0.5, 60.0, 0.2), sine (0.5, 60.0, 0.2) });
     double peak = 0.0;
     for (size_t i = out.left.size() / 2; i < out.left.size(); ++i)
-        peak = std::max (peak, (double)std::abs (out.left[i]));
+        peak = std::max (peak, (double) std::abs (out.left[i]));
     EXPECT_LT (peak, 0.05);
     EXPECT_GT (peak, 0.0);
 }
@@ -241,7 +241,7 @@ TEST (KVEL8Dynamics, ResetRestartsIdentically)
 {
     KVEL8 el8;
     el8.setRatio (50.0);
-    const Stereo in{sine (0.6, 220.0, 0.2), sine (0.3, 330.0, 0.2)};
+    const Stereo in { sine (0.6, 220.0, 0.2), sine (0.3, 330.0, 0.2) };
     const auto a = rendered (el8, in);
     el8.reset();
     auto b = in;

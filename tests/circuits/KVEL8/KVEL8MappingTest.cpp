@@ -10,7 +10,7 @@
 
 TEST (KVEL8Mapping, RatioSnapsToTheNearestStepOnALogScale)
 {
-    const std::pair<double, int> cases[] = {{4.8, 3}, {5.0, 4}, {8.0, 5}, {40.0, 7}, {0.5, 0}, {1.0, 0}, {2.0, 1}, {3.0, 2}, {4.0, 3}, {6.0, 4}, {10.0, 5}, {20.0, 6}, {50.0, 7}, {1000.0, 7}, {std::numeric_limits<double>::infinity(), 7}};
+    const std::pair<double, int> cases[] = { { 4.8, 3 }, { 5.0, 4 }, { 8.0, 5 }, { 40.0, 7 }, { 0.5, 0 }, { 1.0, 0 }, { 2.0, 1 }, { 3.0, 2 }, { 4.0, 3 }, { 6.0, 4 }, { 10.0, 5 }, { 20.0, 6 }, { 50.0, 7 }, { 1000.0, 7 }, { std::numeric_limits<double>::infinity(), 7 } };
     for (const auto& [value, step] : cases)
     {
         KVEL8 el8;
@@ -23,17 +23,17 @@ TEST (KVEL8Mapping, AttackKnobLaw)
 {
     KVEL8 el8;
     EXPECT_NEAR (el8.getAttackMs(), 3.1965, 1e-4); // default 8 ms at step 3
-    for (double ratio : {1.0, 2.0, 3.0, 4.0, 6.0, 10.0})
+    for (double ratio : { 1.0, 2.0, 3.0, 4.0, 6.0, 10.0 })
     {
         el8.setRatio (ratio);
         EXPECT_NEAR (el8.getAttackMs(), 3.1965, 1e-4) << ratio;
     }
-    for (double ratio : {20.0, 50.0})
+    for (double ratio : { 20.0, 50.0 })
     {
         el8.setRatio (ratio);
         EXPECT_NEAR (el8.getAttackMs(), 4.1204, 1e-4) << ratio;
     }
-    for (const auto& [setting, ms] : {std::pair{0.0, 0.03}, std::pair{-5.0, 0.03}, std::pair{200.0, 28.0}, std::pair{900.0, 28.0}})
+    for (const auto& [setting, ms] : { std::pair { 0.0, 0.03 }, std::pair { -5.0, 0.03 }, std::pair { 200.0, 28.0 }, std::pair { 900.0, 28.0 } })
     {
         el8.setAttack (setting);
         EXPECT_NEAR (el8.getAttackMs(), ms, 1e-9) << setting;
@@ -44,7 +44,7 @@ TEST (KVEL8Mapping, ReleaseKnobLaw)
 {
     KVEL8 el8;
     EXPECT_NEAR (el8.getReleaseMs(), 225.105, 1e-3);
-    for (const auto& [setting, ms] : {std::pair{5.0, 40.0}, std::pair{0.0, 40.0}, std::pair{5000.0, 850.0}, std::pair{20000.0, 850.0}})
+    for (const auto& [setting, ms] : { std::pair { 5.0, 40.0 }, std::pair { 0.0, 40.0 }, std::pair { 5000.0, 850.0 }, std::pair { 20000.0, 850.0 } })
     {
         el8.setRelease (setting);
         EXPECT_NEAR (el8.getReleaseMs(), ms, 1e-9) << setting;
@@ -85,12 +85,12 @@ TEST (KVEL8Mapping, StageGainAndLevelOffsetFollowTheThreshold)
     KVEL8 el8;
     EXPECT_NEAR (el8.getStageGain(), 2.0749, 1e-4);
     EXPECT_NEAR (el8.getLevelOffset(), 6.34, 1e-12);
-    for (double t : {-10.0, 0.0, 12.0})
+    for (double t : { -10.0, 0.0, 12.0 })
     {
         el8.setThreshold (t);
         EXPECT_NEAR (el8.getStageGain(), 1.0, 1e-12) << t;
     }
-    for (double t : {-60.0, -80.0})
+    for (double t : { -60.0, -80.0 })
     {
         el8.setThreshold (t);
         EXPECT_NEAR (el8.getStageGain(), 100.0, 1e-9) << t;

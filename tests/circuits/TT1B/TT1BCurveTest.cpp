@@ -34,12 +34,12 @@ TEST (TT1BCurve, OffsetTermOfTheFit)
 TEST (TT1BCurve, KnobPositions)
 {
     TT1B tt;
-    for (const auto& [ms, p] : {std::pair{1.5, 0.0}, std::pair{0.5, 0.0}, std::pair{50.0, 0.5505}, std::pair{200.0, 1.0}, std::pair{300.0, 1.0}})
+    for (const auto& [ms, p] : { std::pair { 1.5, 0.0 }, std::pair { 0.5, 0.0 }, std::pair { 50.0, 0.5505 }, std::pair { 200.0, 1.0 }, std::pair { 300.0, 1.0 } })
     {
         tt.setAttack (ms);
         EXPECT_NEAR (tt.getAttackPosition(), p, 1e-4) << ms;
     }
-    for (const auto& [ms, p] : {std::pair{50.0, 0.0}, std::pair{2000.0, 0.6962}, std::pair{5000.0, 1.0}, std::pair{10000.0, 1.0}})
+    for (const auto& [ms, p] : { std::pair { 50.0, 0.0 }, std::pair { 2000.0, 0.6962 }, std::pair { 5000.0, 1.0 }, std::pair { 10000.0, 1.0 } })
     {
         tt.setRelease (ms);
         EXPECT_NEAR (tt.getReleasePosition(), p, 1e-4) << ms;
@@ -50,7 +50,7 @@ TEST (TT1BCurve, LookupsStayInsideTheirTables)
 {
     const auto& grid = tt1btables::releaseLawGrid;
     const auto top = tt1bSegment (grid, 1.0);
-    EXPECT_EQ (top.index, (int)grid.size() - 2);
+    EXPECT_EQ (top.index, (int) grid.size() - 2);
     EXPECT_EQ (top.t, 1.0);
     EXPECT_EQ (tt1bLinear (tt1btables::rateExponent, top), 1.05);
     EXPECT_DOUBLE_EQ (tt1bLogarithmic (tt1btables::rateBase, top), 1.7);
@@ -74,7 +74,7 @@ TEST (TT1BCurve, LookupsStayInsideTheirTables)
 
 TEST (TT1BCurve, StageLimitIsContinuousMonotonicAndBounded)
 {
-    for (double y : {-1.999, -0.5, 0.0, 0.3, 1.2, 2.0})
+    for (double y : { -1.999, -0.5, 0.0, 0.3, 1.2, 2.0 })
         EXPECT_EQ (softClipBeyondTwo (y), y);
 
     EXPECT_NEAR (softClipBeyondTwo (2.0 + 1e-9), 2.0, 1e-8);

@@ -18,17 +18,17 @@ using brovane::pi;
 // A bass-heavy programme: a strong 60 Hz tone with a quieter 2.5 kHz tone on top.
 std::vector<float> programme (double seconds, double low = 0.5, double high = 0.15)
 {
-    std::vector<float> s ((size_t)(seconds * rate));
+    std::vector<float> s ((size_t) (seconds * rate));
     for (size_t i = 0; i < s.size(); ++i)
-        s[i] = (float)(low * std::sin (2.0 * pi * 60.0 * (double)i / rate) + high * std::sin (2.0 * pi * 2500.0 * (double)i / rate));
+        s[i] = (float) (low * std::sin (2.0 * pi * 60.0 * (double) i / rate) + high * std::sin (2.0 * pi * 2500.0 * (double) i / rate));
     return s;
 }
 
 std::vector<float> tone (double amplitude, double hz, double seconds)
 {
-    std::vector<float> s ((size_t)(seconds * rate));
+    std::vector<float> s ((size_t) (seconds * rate));
     for (size_t i = 0; i < s.size(); ++i)
-        s[i] = (float)(amplitude * std::sin (2.0 * pi * hz * (double)i / rate));
+        s[i] = (float) (amplitude * std::sin (2.0 * pi * hz * (double) i / rate));
     return s;
 }
 
@@ -39,9 +39,9 @@ struct Stereo
 
 void run (TT1B& tt, Stereo& s, int block = 256, const float* keyL = nullptr, const float* keyR = nullptr)
 {
-    for (size_t start = 0; start < s.left.size(); start += (size_t)block)
+    for (size_t start = 0; start < s.left.size(); start += (size_t) block)
     {
-        const int n = (int)std::min ((size_t)block, s.left.size() - start);
+        const int n = (int) std::min ((size_t) block, s.left.size() - start);
         tt.process (s.left.data() + start, s.right.data() + start, keyL ? keyL + start : nullptr, keyR ? keyR + start : nullptr, n);
     }
 }
@@ -61,7 +61,7 @@ std::vector<double> trace (TT1B& tt, std::vector<float> l, std::vector<float> r)
 
 TEST (TT1BDynamics, FixedIgnoresTheAttackAndReleaseSettings)
 {
-    const std::pair<double, double> settings[] = {{0.5, 50.0}, {30.0, 900.0}, {300.0, 10000.0}};
+    const std::pair<double, double> settings[] = { { 0.5, 50.0 }, { 30.0, 900.0 }, { 300.0, 10000.0 } };
     std::vector<Stereo> outputs;
     for (const auto& [a, r] : settings)
     {
@@ -72,7 +72,7 @@ TEST (TT1BDynamics, FixedIgnoresTheAttackAndReleaseSettings)
         tt.setRelease (r);
         EXPECT_EQ (tt.getTrimWeight(), 18.6024);
         tt.prepare (rate, 512);
-        Stereo s{programme (0.5), programme (0.5, 0.3, 0.2)};
+        Stereo s { programme (0.5), programme (0.5, 0.3, 0.2) };
         run (tt, s);
         EXPECT_LT (tt.getGainReduction(), -6.0);
         outputs.push_back (s);
@@ -90,7 +90,7 @@ TEST (TT1BDynamics, ManualDoesNotDependOnTheFixedEnvelope)
     TT1B fast, slow;
     fast.setAttack (0.5);
     slow.setAttack (300.0);
-    for (auto* tt : {&fast, &slow})
+    for (auto* tt : { &fast, &slow })
         tt->prepare (rate, 512);
     const auto a = trace (fast, tone (0.5, 1000.0, 0.02), tone (0.5, 1000.0, 0.02));
     const auto b = trace (slow, tone (0.5, 1000.0, 0.02), tone (0.5, 1000.0, 0.02));
@@ -100,14 +100,14 @@ TEST (TT1BDynamics, ManualDoesNotDependOnTheFixedEnvelope)
 
 TEST (TT1BDynamics, SelectChangeCrossfadesLinearlyOver10ms)
 {
-    const int switchAt = (int)(0.3 * rate);
-    const int fade = (int)std::lround (0.01 * rate);
+    const int switchAt = (int) (0.3 * rate);
+    const int fade = (int) std::lround (0.01 * rate);
     const auto in = tone (0.5, 3000.0, 0.36);
 
     // Manual throughout, Fix./Man. throughout, and Manual switched to Fix./Man.
     TT1B manual, fixedManual, switched;
     fixedManual.setArSelect (TT1B::fixedManual);
-    for (auto* tt : {&manual, &fixedManual, &switched})
+    for (auto* tt : { &manual, &fixedManual, &switched })
     {
         tt->setThreshold (-40.0);
         tt->setAttack (80.0);
@@ -120,37 +120,37 @@ TEST (TT1BDynamics, SelectChangeCrossfadesLinearlyOver10ms)
     auto l = in, r = in;
     for (size_t i = 0; i < in.size(); ++i)
     {
-        if ((int)i == switchAt)
+        if ((int) i == switchAt)
             switched.setArSelect (TT1B::fixedManual);
         switched.process (&l[i], &r[i], nullptr, nullptr, 1);
         got[i] = switched.getGainReduction();
     }
 
-    ASSERT_GT (std::abs (to[(size_t)switchAt] - from[(size_t)switchAt]), 0.5);
+    ASSERT_GT (std::abs (to[(size_t) switchAt] - from[(size_t) switchAt]), 0.5);
     for (int i = 0; i < switchAt; ++i)
-        ASSERT_EQ (got[(size_t)i], from[(size_t)i]) << i;
+        ASSERT_EQ (got[(size_t) i], from[(size_t) i]) << i;
     for (int k = 0; k <= fade; ++k)
     {
-        const size_t i = (size_t)(switchAt + k);
-        const double phi = std::min (1.0, (double)k / fade);
+        const size_t i = (size_t) (switchAt + k);
+        const double phi = std::min (1.0, (double) k / fade);
         ASSERT_NEAR (got[i], from[i] + (to[i] - from[i]) * phi, 0.05) << k;
     }
-    for (size_t i = (size_t)(switchAt + fade + 2); i < in.size(); ++i)
+    for (size_t i = (size_t) (switchAt + fade + 2); i < in.size(); ++i)
         ASSERT_EQ (got[i], to[i]) << i;
 }
 
 TEST (TT1BDynamics, SettingTheSameSelectionAgainDoesNothing)
 {
     TT1B a, b;
-    for (auto* tt : {&a, &b})
+    for (auto* tt : { &a, &b })
         tt->prepare (rate, 512);
-    Stereo x{programme (0.2), programme (0.2)}, y = x;
+    Stereo x { programme (0.2), programme (0.2) }, y = x;
     const size_t half = x.left.size() / 2;
-    a.process (x.left.data(), x.right.data(), nullptr, nullptr, (int)half);
-    b.process (y.left.data(), y.right.data(), nullptr, nullptr, (int)half);
+    a.process (x.left.data(), x.right.data(), nullptr, nullptr, (int) half);
+    b.process (y.left.data(), y.right.data(), nullptr, nullptr, (int) half);
     b.setArSelect (TT1B::manualSelect);
-    a.process (x.left.data() + half, x.right.data() + half, nullptr, nullptr, (int)(x.left.size() - half));
-    b.process (y.left.data() + half, y.right.data() + half, nullptr, nullptr, (int)(y.left.size() - half));
+    a.process (x.left.data() + half, x.right.data() + half, nullptr, nullptr, (int) (x.left.size() - half));
+    b.process (y.left.data() + half, y.right.data() + half, nullptr, nullptr, (int) (y.left.size() - half));
     EXPECT_EQ (x.left, y.left);
 }
 
@@ -159,7 +159,7 @@ TEST (TT1BDynamics, ReleaseStartsSlowlyThenAccelerates)
     TT1B tt;
     tt.prepare (rate, 512);
     auto in = tone (0.5, 441.0, 0.5);
-    in.resize (in.size() + (size_t)(0.1 * rate), 0.0f);
+    in.resize (in.size() + (size_t) (0.1 * rate), 0.0f);
     std::vector<double> g (in.size());
     auto l = in, r = in;
     for (size_t i = 0; i < in.size(); ++i)
@@ -167,8 +167,8 @@ TEST (TT1BDynamics, ReleaseStartsSlowlyThenAccelerates)
         tt.process (&l[i], &r[i], nullptr, nullptr, 1);
         g[i] = tt.getProgramReduction();
     }
-    const size_t stop = (size_t)(0.5 * rate);
-    const size_t ms = (size_t)(0.001 * rate);
+    const size_t stop = (size_t) (0.5 * rate);
+    const size_t ms = (size_t) (0.001 * rate);
     const double firstMs = g[stop] - g[stop + ms];
     const double laterMs = g[stop + 5 * ms] - g[stop + 6 * ms];
     EXPECT_GT (g[stop], 5.0);
@@ -177,7 +177,7 @@ TEST (TT1BDynamics, ReleaseStartsSlowlyThenAccelerates)
 
 TEST (TT1BDynamics, LatencyAndDryPath)
 {
-    for (const auto& [r, expected] : {std::pair{44100.0, 23}, std::pair{48000.0, 23}, std::pair{96000.0, 7}})
+    for (const auto& [r, expected] : { std::pair { 44100.0, 23 }, std::pair { 48000.0, 23 }, std::pair { 96000.0, 7 } })
     {
         SCOPED_TRACE (r);
         TT1B tt;
@@ -192,12 +192,12 @@ TEST (TT1BDynamics, ListenPutsTheStrongerKeyOnBothOutputs)
     TT1B tt;
     tt.setScListen (true);
     tt.prepare (rate, 512);
-    Stereo s{tone (0.1, 500.0, 0.1), tone (0.6, 700.0, 0.1)};
+    Stereo s { tone (0.1, 500.0, 0.1), tone (0.6, 700.0, 0.1) };
     run (tt, s);
     EXPECT_EQ (s.left, s.right);
     double peak = 0.0;
     for (size_t i = s.left.size() / 2; i < s.left.size(); ++i)
-        peak = std::max (peak, (double)std::abs (s.left[i]));
+        peak = std::max (peak, (double) std::abs (s.left[i]));
     EXPECT_NEAR (peak, 0.6, 0.02);
 }
 
@@ -210,7 +210,7 @@ TEST (TT1BDynamics, NonFiniteInputGivesFiniteOutput)
         tt.setAttack (300.0);
         tt.setRelease (10000.0); // both knobs at the top of their tables
         tt.prepare (rate, 512);
-        Stereo s{programme (0.1, 0.9, 0.5), programme (0.1, 0.9, 0.5)};
+        Stereo s { programme (0.1, 0.9, 0.5), programme (0.1, 0.9, 0.5) };
         s.left[100] = std::numeric_limits<float>::quiet_NaN();
         s.right[300] = std::numeric_limits<float>::infinity();
         s.left[500] = -std::numeric_limits<float>::infinity();
@@ -234,12 +234,12 @@ TEST (TT1BDynamics, NonFiniteKeySamplesCountAsZero)
     badKey[800] = std::numeric_limits<float>::infinity();
     key[400] = key[800] = 0.0f;
     TT1B a, b;
-    for (auto* tt : {&a, &b})
+    for (auto* tt : { &a, &b })
     {
         tt->setScExternal (true);
         tt->prepare (rate, 512);
     }
-    Stereo x{tone (0.05, 900.0, 0.2), tone (0.05, 900.0, 0.2)}, y = x;
+    Stereo x { tone (0.05, 900.0, 0.2), tone (0.05, 900.0, 0.2) }, y = x;
     run (a, x, 256, key.data(), key.data());
     run (b, y, 256, badKey.data(), badKey.data());
     EXPECT_LT (a.getGainReduction(), -3.0);
@@ -251,7 +251,7 @@ TEST (TT1BDynamics, ResetRestartsIdentically)
 {
     TT1B tt;
     tt.prepare (rate, 512);
-    const Stereo in{programme (0.2), programme (0.2)};
+    const Stereo in { programme (0.2), programme (0.2) };
     auto a = in;
     run (tt, a);
     tt.reset();

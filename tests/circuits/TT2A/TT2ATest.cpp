@@ -51,17 +51,17 @@ TEST (TT2A, OpticalCurveInCompressAndLimitMode)
         double reduction;
     };
     const Case cases[] = {
-        { -30.0, -30.0, false, 0.0 },              // at the threshold
-        { -40.0, -30.0, true, 0.0 },               // below it
-        { -20.0, -30.0, false, 5.690494112124553 }, // 0.32·10^1.25
-        { -20.0, -30.0, true, 6.145733641094518 },  // times 1.08
+        { -30.0, -30.0, false, 0.0 },                // at the threshold
+        { -40.0, -30.0, true, 0.0 },                 // below it
+        { -20.0, -30.0, false, 5.690494112124553 },  // 0.32·10^1.25
+        { -20.0, -30.0, true, 6.145733641094518 },   // times 1.08
         { -20.0, -60.0, false, 31.577012975915864 }, // low threshold: pulled toward 30 dB
         { -30.0, -60.0, false, 24.576480671144786 },
         { 0.0, -60.0, false, 46.87437181965875 },
         { 0.0, -60.0, true, 49.95232156523145 },
         { 0.0, -40.0, false, 30.84190403734731 },
         { -10.0, -40.0, true, 24.53643698200478 },
-        { 20.0, -10.0, false, 21.5738674123831 },   // high threshold: flatter above 18 dB
+        { 20.0, -10.0, false, 21.5738674123831 }, // high threshold: flatter above 18 dB
         { 40.0, 0.0, false, 29.352236639906515 },
     };
     for (const auto& k : cases)
@@ -167,7 +167,7 @@ TEST (TT2A, OutputStaysWithinItsBounds)
 TEST (TT2A, OutputLimiterAndShaperBoundAreMonotonic)
 {
     EXPECT_EQ (outputLimiter (0.5), 0.5);
-    EXPECT_EQ (outputLimiter (1.045), 1.045);  // 0.95·1.1
+    EXPECT_EQ (outputLimiter (1.045), 1.045);   // 0.95·1.1
     EXPECT_EQ (outputLimiter (-0.855), -0.855); // 0.95·0.9
     EXPECT_NEAR (outputLimiter (1e6), 2.035, 1e-3);
     EXPECT_NEAR (outputLimiter (-1e6), -1.665, 1e-3);

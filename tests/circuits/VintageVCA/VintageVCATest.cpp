@@ -57,24 +57,21 @@ TEST (VintageVCA, SettingsSnapToTheirSteps)
     EXPECT_EQ (c.getAttackIndex(), 2);
     EXPECT_EQ (c.getReleaseIndex(), 2);
 
-    const std::pair<double, double> ratios[] = { { 1.0, 2.0 }, { 3.0, 2.0 }, { 3.01, 4.0 }, { 5.0, 4.0 },
-                                                 { 7.0, 4.0 }, { 7.01, 10.0 }, { 100.0, 10.0 } };
+    const std::pair<double, double> ratios[] = { { 1.0, 2.0 }, { 3.0, 2.0 }, { 3.01, 4.0 }, { 5.0, 4.0 }, { 7.0, 4.0 }, { 7.01, 10.0 }, { 100.0, 10.0 } };
     for (auto [value, step] : ratios)
     {
         c.setRatio (value);
         EXPECT_EQ (c.getRatio(), step) << value;
     }
 
-    const std::pair<double, int> attacks[] = { { 0.0, 0 }, { 0.2, 0 }, { 0.5, 1 }, { 2.0, 2 }, { 6.5, 3 },
-                                               { 20.0, 4 }, { 21.0, 5 }, { 300.0, 5 } };
+    const std::pair<double, int> attacks[] = { { 0.0, 0 }, { 0.2, 0 }, { 0.5, 1 }, { 2.0, 2 }, { 6.5, 3 }, { 20.0, 4 }, { 21.0, 5 }, { 300.0, 5 } };
     for (auto [ms, index] : attacks)
     {
         c.setAttack (ms);
         EXPECT_EQ (c.getAttackIndex(), index) << ms;
     }
 
-    const std::pair<double, int> releases[] = { { 10.0, 0 }, { 200.0, 0 }, { 201.0, 1 }, { 450.0, 1 },
-                                                { 900.0, 2 }, { 901.0, 3 }, { 5000.0, 3 } };
+    const std::pair<double, int> releases[] = { { 10.0, 0 }, { 200.0, 0 }, { 201.0, 1 }, { 450.0, 1 }, { 900.0, 2 }, { 901.0, 3 }, { 5000.0, 3 } };
     for (auto [ms, index] : releases)
     {
         c.setRelease (ms);

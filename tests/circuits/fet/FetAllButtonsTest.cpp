@@ -71,8 +71,7 @@ TEST (FetAllButtons, ContinuousRatioHasNoBiasInEitherModel)
 TEST (FetAllButtons, ButtonsChangeTheSoundOfBothModels)
 {
     // The same programme with and without all buttons differs in level and in distortion.
-    const auto run = [] (auto& m, bool allIn)
-    {
+    const auto run = [] (auto& m, bool allIn) {
         m.prepare (sr, block);
         m.setThreshold (-30.0);
         m.setAllButtonsIn (allIn);

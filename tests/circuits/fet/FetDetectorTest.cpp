@@ -87,8 +87,7 @@ TEST (FetDetector, StepOverThresholdIsCaughtWithinTheAttack)
 TEST (FetDetector, LargerStepsAttackFaster)
 {
     // Samples until the reduction reaches 90 % of its target after a step from silence.
-    const auto riseTime = [] (double overDb)
-    {
+    const auto riseTime = [] (double overDb) {
         FetDetector d (studioFetTables);
         d.prepare (sr);
         d.setAttack (0.8);
@@ -131,8 +130,7 @@ TEST (FetDetector, ReleaseFollowsTheRatioSetTables)
     EXPECT_LT (set5, set4);
     EXPECT_LT (set4, continuous);
 
-    const auto floorBound = [q] (int k, double ratio)
-    {
+    const auto floorBound = [q] (int k, double ratio) {
         const double reduction = -fetStaticCurve (studioFetTables, thresholdDb + 20.0, ratio, thresholdDb, false, 1.0);
         const double floorDbPerSecond = 0.5 * setReleaseFloor[(size_t) k] * 345.0 / q;
         return (int) std::ceil ((reduction - 1.0) / floorDbPerSecond * sr * 1.05) + samplesFor (0.002);

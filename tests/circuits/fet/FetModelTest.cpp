@@ -282,8 +282,7 @@ TYPED_TEST (FetModelTest, ExternalSideChainKeysTheDetector)
 TYPED_TEST (FetModelTest, CellDriveAddsHarmonicsThatGrowWithReduction)
 {
     // Output H2 relative to the fundamental for a 750 Hz sine at a given threshold.
-    const auto secondHarmonic = [] (double drive, double thresholdDb, double* reductionOut)
-    {
+    const auto secondHarmonic = [] (double drive, double thresholdDb, double* reductionOut) {
         TypeParam m;
         m.prepare (48000.0, 480);
         m.setModeValue (drive);

@@ -70,7 +70,7 @@ TEST (GrMeterBallistics, DampingOneAndAboveSettleWithoutOvershoot)
         for (double v : r)
         {
             ASSERT_TRUE (std::isfinite (v)) << damping;
-            ASSERT_GE (v, -10.0 - 1e-9) << damping; // no overshoot
+            ASSERT_GE (v, -10.0 - 1e-9) << damping;     // no overshoot
             ASSERT_LE (v, previous + 1e-12) << damping; // monotone approach
             previous = v;
         }

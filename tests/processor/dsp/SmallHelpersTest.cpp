@@ -112,7 +112,7 @@ TEST (SoftClip, KeyValuesAndShape)
     for (double x = -3.5; x <= 3.5; x += 0.01)
     {
         const double y = softClip (x);
-        ASSERT_GE (y, previous - 1e-15) << x;       // monotone
+        ASSERT_GE (y, previous - 1e-15) << x;        // monotone
         ASSERT_NEAR (y, -softClip (-x), 1e-15) << x; // odd
         ASSERT_NEAR (y, std::tanh (x), 0.025) << x;  // close to tanh
         previous = y;

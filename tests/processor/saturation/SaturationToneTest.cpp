@@ -142,9 +142,9 @@ TEST_P (SaturationCompensation, FullDriveLowersTheWetPathByTheRowFigure)
 }
 
 INSTANTIATE_TEST_SUITE_P (Rows, SaturationCompensation,
-                          ::testing::Values (CompensationCase { 3, 200.0 },   // BITE: peak at 3 kHz only
-                                             CompensationCase { 7, 200.0 },   // CRUSH: peak at 4.5 kHz only
-                                             CompensationCase { 6, 3000.0 },  // GLOW: low shelf at 100 Hz only
+                          ::testing::Values (CompensationCase { 3, 200.0 },    // BITE: peak at 3 kHz only
+                                             CompensationCase { 7, 200.0 },    // CRUSH: peak at 4.5 kHz only
+                                             CompensationCase { 6, 3000.0 },   // GLOW: low shelf at 100 Hz only
                                              CompensationCase { 5, 1200.0 })); // SILK: shelves at 120 Hz and 11 kHz
 
 TEST (SaturationStage, ToneShapingFollowsTheDrive)

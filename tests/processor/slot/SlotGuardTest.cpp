@@ -23,10 +23,10 @@ bool allFinite (const Stereo& s)
 bool slotStateFinite (const CompressorSlot& slot)
 {
     return std::isfinite (slot.getMeanSquare1s()) && std::isfinite (slot.getPeak1s())
-        && std::isfinite (slot.getAutoMakeupDb()) && std::isfinite (slot.getAutoMakeupTarget())
-        && std::isfinite (slot.getAutoGainFactor()) && std::isfinite (slot.getOutputGainFactor())
-        && std::isfinite (slot.oldPathGain) && std::isfinite (slot.getCurrent().getGainReduction())
-        && std::isfinite (slot.getCurrent().getMeter());
+           && std::isfinite (slot.getAutoMakeupDb()) && std::isfinite (slot.getAutoMakeupTarget())
+           && std::isfinite (slot.getAutoGainFactor()) && std::isfinite (slot.getOutputGainFactor())
+           && std::isfinite (slot.oldPathGain) && std::isfinite (slot.getCurrent().getGainReduction())
+           && std::isfinite (slot.getCurrent().getMeter());
 }
 
 Stereo tone (int n, float amplitude)

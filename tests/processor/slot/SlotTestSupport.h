@@ -13,7 +13,9 @@ namespace slottest
 struct Stereo
 {
     std::vector<float> left, right;
-    explicit Stereo (int n = 0, float value = 0.0f) : left ((size_t) n, value), right ((size_t) n, value) {}
+    explicit Stereo (int n = 0, float value = 0.0f)
+        : left ((size_t) n, value)
+        , right ((size_t) n, value) {}
     int size() const { return (int) left.size(); }
 };
 

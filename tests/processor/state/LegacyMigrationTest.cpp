@@ -183,8 +183,7 @@ TEST (LegacyMigration, DetachedTreeWithMissingChildren)
 {
     // A preset-like tree: rails for three slots, a blend, a few section children, no chainSize.
     juce::ValueTree tree ("Parameters");
-    const auto add = [&tree] (const juce::String& id, float v)
-    {
+    const auto add = [&tree] (const juce::String& id, float v) {
         juce::ValueTree child ("PARAM");
         child.setProperty ("id", id, nullptr);
         child.setProperty ("value", v, nullptr);

@@ -93,15 +93,13 @@ TEST_F (RejectedBlock, ShortForeignAndMalformedBlocksChangeNothing)
 TEST_F (RejectedBlock, HostileDocumentsAreRefusedBeforeParsing)
 {
     // Built as plain bytes: the documents are large.
-    const auto repeated = [] (const char* piece, int times)
-    {
+    const auto repeated = [] (const char* piece, int times) {
         std::string s;
         for (int i = 0; i < times; ++i)
             s += piece;
         return s;
     };
-    const auto blockFromBytes = [] (const std::string& xml)
-    {
+    const auto blockFromBytes = [] (const std::string& xml) {
         juce::MemoryBlock block;
         juce::MemoryOutputStream out (block, false);
         out.writeInt (0x21324356);
@@ -118,7 +116,10 @@ TEST_F (RejectedBlock, HostileDocumentsAreRefusedBeforeParsing)
     expectUnchanged (blockFromBytes (head + repeated ("<a>x<!-- </a> -->", 50000) + "</Parameters>"), "end tags inside comments");
     // Malformed UTF-8 is refused: an overlong '<', bytes the decoder would step past, a stray
     // continuation byte, an encoded surrogate.
-    expectUnchanged (blockFromBytes (head + repeated ("\xc0\xbc" "a>", 60000)), "overlong '<'");
+    expectUnchanged (blockFromBytes (head + repeated ("\xc0\xbc"
+                                                      "a>",
+                                                      60000)),
+                     "overlong '<'");
     const std::string param = "<PARAM id=\"threshold\" value=\"-3\"/>";
     for (const char* bad : { "\xff\xff\xff", "\xf8\x88\x80\x80\x80", "\x80", "\xed\xa0\x80", "\xe9t\xe9" })
         expectUnchanged (blockFromBytes (head + param + "<PARAM id=\"x\" value=\"" + bad + "\"/></Parameters>"), bad);
@@ -130,10 +131,10 @@ TEST_F (RejectedBlock, HostileDocumentsAreRefusedBeforeParsing)
     // A processing instruction after the declaration, even where a quote seems to hide it:
     // the parser loops forever on one followed by text.
     expectUnchanged (blockFromText (header + "<Parameters><PARAM id=\"threshold\" value=\"-3\"/>"
-                                    + header + "x</Parameters>"), "declaration inside the content");
+                                    + header + "x</Parameters>"),
+                     "declaration inside the content");
     expectUnchanged (blockFromText (header + "<Parameters><PARAM id=\"threshold\" value=\"1.<?xml a=\"1\"?>0\"/>x</Parameters>"),
                      "declaration inside a value");
-
 }
 
 TEST (StateBadInput, LengthLargerThanTheBlockReadsOnlyWhatIsThere)
@@ -176,9 +177,9 @@ TEST (StateBadInput, StoredValuesAreCheckedBeforeTheyReachParameters)
         { "threshold_s6", "abc", NAN },
         { "threshold_s7", "", NAN },
         { "threshold_s8", "-12abc", NAN },
-        { "threshold_s9", "1000", 0.0f },      // range -60..0
+        { "threshold_s9", "1000", 0.0f }, // range -60..0
         { "threshold_s10", "-1000", -60.0f },
-        { "makeupGain", " 12.34 ", 12.3f },    // snapped to the 0.1 dB step
+        { "makeupGain", " 12.34 ", 12.3f }, // snapped to the 0.1 dB step
         { "circuitType", "17", 8.0f },
         { "circuitType_s2", "nan", 0.0f },
         { "chainSize", "-4", 1.0f },
@@ -193,7 +194,7 @@ TEST (StateBadInput, StoredValuesAreCheckedBeforeTheyReachParameters)
         text << "<PARAM id=\"" << c.id << "\" value=\"" << c.stored << "\"/>";
     text << "<PARAM id=\"knee\"/>" // no value at all
          << "<PARAM id=\"attack\" value=\"nan\" extra=\"1\"/>"
-         << "<PARAM value=\"3\"/>"  // no id
+         << "<PARAM value=\"3\"/>" // no id
          << "<Junk id=\"release\" value=\"nan\"><Deeper/></Junk>"
          << "some text between elements"
          << "</Parameters>";

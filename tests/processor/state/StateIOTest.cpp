@@ -141,8 +141,16 @@ TEST (StateIO, StoredScalesAreLimitedToTheWindowRanges)
         float loaded;
     };
     const Case cases[] = {
-        { "1e30", 2.0f }, { "3", 2.0f }, { "1.25", 1.25f }, { "0.3", 0.5f }, { "0.05", 0.0f },
-        { "-7", 0.0f },   { "nan", 0.0f }, { "inf", 0.0f }, { "1e999", 0.0f }, { "big", 0.0f },
+        { "1e30", 2.0f },
+        { "3", 2.0f },
+        { "1.25", 1.25f },
+        { "0.3", 0.5f },
+        { "0.05", 0.0f },
+        { "-7", 0.0f },
+        { "nan", 0.0f },
+        { "inf", 0.0f },
+        { "1e999", 0.0f },
+        { "big", 0.0f },
     };
 
     TarnelCompressorProcessor source;

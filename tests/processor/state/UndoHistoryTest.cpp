@@ -13,7 +13,8 @@ namespace
 class CounterProbe : public juce::AudioProcessorParameter::Listener
 {
 public:
-    explicit CounterProbe (TarnelCompressorProcessor& p) : processor (p)
+    explicit CounterProbe (TarnelCompressorProcessor& p)
+        : processor (p)
     {
         for (auto* q : processor.getParameters())
             q->addListener (this);
