@@ -2,6 +2,7 @@
 
 #include "KV670Tables.h"
 #include "processor/dsp/DspMath.h"
+#include "processor/dsp/FastExpLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -55,6 +56,12 @@ double tubePolynomial (double v) noexcept
 {
     const double v2 = v * v;
     return v * (0.66666669 + v2 * (0.09876344 + v2 * (0.02637503 + v2 * (0.00806981 + v2 * 0.00386426))));
+}
+
+// The envelope in dB as the static curve reads it: levels at or below 1e-6 count as -120 dB.
+double curveInput (const KV670Envelope& envelope) noexcept
+{
+    return envelope.linear > 1e-6 ? envelope.db : -120.0;
 }
 
 bool isLinked (int stereoMode) noexcept
@@ -149,7 +156,7 @@ void KV670::reset()
                          &ch->meanSquare })
             f->reset();
         ch->lowHold = 0.0;
-        ch->envelope = 0.0;
+        ch->envelope = KV670Envelope {};
         ch->hold1 = ch->hold2 = ch->hold3 = 0.0;
         ch->gain = 1.0;
     }
@@ -284,7 +291,7 @@ double KV670::bloomAndTone (Channel& channel, double y, double characterWeight) 
     channel.dcPrevious = y;
 
     if (coloured)
-        z += 0.0033 * m * std::sqrt (r) * z * z / std::max (1e-4, channel.envelope);
+        z += 0.0033 * m * std::sqrt (r) * z * z / std::max (1e-4, channel.envelope.linear);
 
     // Presence: the filters run whatever the character amount, so switching it is seamless.
     const double p1 = channel.presence1.process (z);
@@ -425,16 +432,16 @@ void KV670::process (float* left, float* right, const float* sideLeft, const flo
             levelA = levelB = peak;
         }
 
-        const double envA = kv670Detector (channelA.envelope, levelA, timingA, thresholdA, weight, trimA.kneeDb, trimA.scale);
-        const double envB = kv670Detector (channelB.envelope, levelB, timingB, thresholdSideB, weight, sideB.kneeDb, sideB.scale);
+        kv670Detector (channelA.envelope, levelA, timingA, thresholdA, weight, trimA.kneeDb, trimA.scale);
+        kv670Detector (channelB.envelope, levelB, timingB, thresholdSideB, weight, sideB.kneeDb, sideB.scale);
 
-        double reductionA = kv670StaticCurve (envA, thresholdA, trimA.kneeDb, trimA.scale);
-        double reductionB = kv670StaticCurve (envB, thresholdSideB, sideB.kneeDb, sideB.scale);
+        double reductionA = kv670StaticCurveDb (curveInput (channelA.envelope), thresholdA, trimA.kneeDb, trimA.scale);
+        double reductionB = kv670StaticCurveDb (curveInput (channelB.envelope), thresholdSideB, sideB.kneeDb, sideB.scale);
         reductionA = holdReduction (channelA, nA, reductionA);
         reductionB = holdReduction (channelB, nB, reductionB);
 
-        channelA.gain = std::pow (10.0, reductionA / 20.0);
-        channelB.gain = std::pow (10.0, reductionB / 20.0);
+        channelA.gain = fastDbToGain (reductionA);
+        channelB.gain = fastDbToGain (reductionB);
 
         double outL = oA, outR = oB;
         if (midSide)

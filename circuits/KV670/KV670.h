@@ -76,7 +76,7 @@ private:
         OnePoleFilter lowShelf;
         OnePoleFilter treble;
         OnePoleFilter meanSquare;
-        double envelope = 0.0;                        // linear detector level
+        KV670Envelope envelope;                       // detector level
         double gain = 1.0;                            // applied to the next input sample
         double hold1 = 0.0, hold2 = 0.0, hold3 = 0.0; // dB of held reduction (time constants 5, 6)
     };

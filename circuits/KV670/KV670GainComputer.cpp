@@ -2,6 +2,8 @@
 
 #include "KV670Tables.h"
 
+#include "processor/dsp/FastExpLog.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -33,11 +35,15 @@ KV670Trim kv670TrimAt (double position) noexcept
 
 double kv670StaticCurve (double level, double thresholdDb, double kneeDb, double scale) noexcept
 {
-    const double levelDb = level > 1e-6 ? 20.0 * std::log10 (level) : -120.0;
+    return kv670StaticCurveDb (level > 1e-6 ? 20.0 * std::log10 (level) : -120.0, thresholdDb, kneeDb, scale);
+}
+
+double kv670StaticCurveDb (double levelDb, double thresholdDb, double kneeDb, double scale) noexcept
+{
     const double u = levelDb - thresholdDb;
     if (! (u > 0.0))
         return 0.0;
-    const double reduction = (u - kneeDb * (1.0 - std::exp (-u / kneeDb))) * scale;
+    const double reduction = (u - kneeDb * (1.0 - fastExp (-u / kneeDb))) * scale;
     return std::clamp (-reduction, -60.0, 0.0);
 }
 
@@ -55,18 +61,19 @@ KV670DetectorTiming kv670DetectorTiming (int timeConstant, double sampleRate,
     return timing;
 }
 
-double kv670Detector (double& envelope, double level, const KV670DetectorTiming& timing,
-                      double thresholdDb, double attackWeight, double kneeDb, double scale) noexcept
+void kv670Detector (KV670Envelope& envelope, double level, const KV670DetectorTiming& timing,
+                    double thresholdDb, double attackWeight, double kneeDb, double scale) noexcept
 {
-    const double e = 20.0 * std::log10 (std::max (1e-7, envelope));
-    const double x = 20.0 * std::log10 (std::max (1e-7, level));
+    // Both levels are read in dB with a floor of 1e-7 (-140 dB).
+    const double e = std::max (-140.0, envelope.db);
+    const double x = fastGainToDb (std::max (1e-7, level));
     double next;
 
-    if (level > envelope)
+    if (level > envelope.linear)
     {
         // A small overshoot rises almost exponentially, a large one much faster.
         const double step = timing.attackStep * attackWeight;
-        next = std::min (x, e + step * (std::exp (std::min (40.0, x - e) / 5.2) - 1.0));
+        next = std::min (x, e + step * (fastExp (std::min (40.0, x - e) / 5.2) - 1.0));
     }
     else
     {
@@ -77,7 +84,7 @@ double kv670Detector (double& envelope, double level, const KV670DetectorTiming&
         if (u > 0.0)
         {
             // Let the reduction fall by 1 - c, mapped back to the level through the curve's slope.
-            const double ex = std::exp (-u / kneeDb);
+            const double ex = fastExp (-u / kneeDb);
             const double reduction = (u - kneeDb * (1.0 - ex)) * scale;
             const double slope = std::max (0.05, (1.0 - ex) * scale);
             next = std::max (floorDb, e - oneMinusC * reduction / slope);
@@ -88,6 +95,6 @@ double kv670Detector (double& envelope, double level, const KV670DetectorTiming&
         }
     }
 
-    envelope = std::pow (10.0, next / 20.0);
-    return envelope;
+    envelope.db = next;
+    envelope.linear = fastDbToGain (next);
 }

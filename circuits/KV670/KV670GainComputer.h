@@ -18,6 +18,8 @@ KV670Trim kv670TrimAt (double position) noexcept;
 
 // Gain in dB (-60..0) for a linear level, a threshold and knee in dB and a slope scale.
 double kv670StaticCurve (double level, double thresholdDb, double kneeDb, double scale) noexcept;
+// The same for a level already in dB (levels at or below 1e-6 count as -120 dB).
+double kv670StaticCurveDb (double levelDb, double thresholdDb, double kneeDb, double scale) noexcept;
 
 // The rate-dependent part of the detector law for one block.
 struct KV670DetectorTiming
@@ -31,7 +33,15 @@ struct KV670DetectorTiming
 KV670DetectorTiming kv670DetectorTiming (int timeConstant, double sampleRate,
                                          double attackOverride, double releaseOverrideMs) noexcept;
 
-// One detector step: moves the linear envelope toward the linear level and returns it.
+// The detector's envelope, linear and in dB (the dB value is what the law works on; it is
+// not floored, the law floors it at -140 dB when it reads it).
+struct KV670Envelope
+{
+    double linear = 0.0;
+    double db = -140.0;
+};
+
+// One detector step: moves the envelope toward the linear level.
 // thresholdDb is the side's effective threshold, attackWeight the stereo-link weight (0..1).
-double kv670Detector (double& envelope, double level, const KV670DetectorTiming& timing,
-                      double thresholdDb, double attackWeight, double kneeDb, double scale) noexcept;
+void kv670Detector (KV670Envelope& envelope, double level, const KV670DetectorTiming& timing,
+                    double thresholdDb, double attackWeight, double kneeDb, double scale) noexcept;

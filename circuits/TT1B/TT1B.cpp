@@ -7,6 +7,7 @@
 #include "TT1BTables.h"
 
 #include "processor/dsp/DspMath.h"
+#include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/OnePoleFilter.h"
 
 #include <algorithm>
@@ -21,6 +22,18 @@ using brovane::finiteOrZero;
 // Detector levels at or below 1e-7 read as this.
 constexpr double detectorFloorDb = -80.0;
 
+// A detector level in dB, floored at detectorFloorDb.
+double detectorDb (double linear) noexcept
+{
+    return linear > brovane::toDbMinimumLinear ? fastGainToDb (linear) : detectorFloorDb;
+}
+
+// The one-pole step 1 - exp(-1/samples).
+double stepFor (double samples) noexcept
+{
+    return 1.0 - fastExp (-1.0 / samples);
+}
+
 // Asymmetric soft limit approaching 1.85·c (c = 1.1 positive, 0.9 negative).
 double softLimit (double w) noexcept
 {
@@ -31,7 +44,7 @@ double softLimit (double w) noexcept
         return w;
     const double d = 0.9 * c;
     const double u = (mag - k) / d;
-    return std::copysign (k + d * u / std::pow (1.0 + std::pow (u, 2.5), 0.4), w);
+    return std::copysign (k + d * u / fastPow (1.0 + u * u * std::sqrt (u), 0.4), w);
 }
 } // namespace
 
@@ -323,14 +336,16 @@ double TT1B::lowFrequencyTrim (double reduction, double weight) const noexcept
     const double c = v > 26.0 ? (v - 26.0) / 12.0 : 0.0;
     const double v3 = v * v * v;
     constexpr double corner3 = 1.139 * 1.139 * 1.139;
-    double m = std::pow (10.0, -(0.65 * v + 0.0038 * v * v) / 20.0) * std::exp (-c) * v3 / (v3 + corner3) * weight * lowRatio;
+    // 10^(-(0.65·v + 0.0038·v²)/20)·e^-c, and above 10.2 dB a further factor that lets bright
+    // material keep more of its reduction, as one exponential.
+    double exponent = -(0.65 * v + 0.0038 * v * v) * (fastmath::ln10 / 20.0) - c;
     if (v > 10.2)
     {
-        // Bright material keeps more of its reduction.
         const double b = std::sqrt (std::max (0.0, meanHigh) / std::max (1e-12, meanAll - meanHigh));
         const double bw = std::clamp ((b - 0.1) / 0.15, 0.0, 1.0);
-        m *= std::exp (-0.10937279186999999 * bw * (v - 10.2));
+        exponent -= 0.10937279186999999 * bw * (v - 10.2);
     }
+    const double m = fastExp (exponent) * v3 / (v3 + corner3) * weight * lowRatio;
     return std::max (0.0, reduction - m);
 }
 
@@ -340,17 +355,17 @@ void TT1B::updateEnvelopes (double s) noexcept
     const double r1 = s > 0.0 ? 1.0477 * s : 0.92 * 1.0477 * std::abs (s);
     const double r2 = s > 0.0 ? 1.0477 * s : 0.994 * 1.0477 * std::abs (s);
 
-    const double g1 = curveShare * tt1bGainComputer (brovane::toDb (r1, detectorFloorDb), curve);
+    const double g1 = curveShare * tt1bGainComputer (detectorDb (r1), curve);
 
     fastPeak += (r2 - fastPeak) * (r2 > fastPeak ? fastUp : fastDown);
-    const double g2 = tt1bGainComputer (brovane::toDb (fastPeak * 0.7762471166286917, detectorFloorDb), curve); // A·10^-0.11
+    const double g2 = tt1bGainComputer (detectorDb (fastPeak * 0.7762471166286917), curve); // A·10^-0.11
 
     // Programme reduction G.
     if (g1 > programG)
     {
         const double x = std::clamp (g1 / 19.0, 0.4, 2.5);
-        attackTime = std::max (0.00005, attackFactor * std::pow (x, attackExponent));
-        programG += (g1 - programG) * brovane::onePoleStep (attackTime * sr);
+        attackTime = std::max (0.00005, attackFactor * fastPow (x, attackExponent));
+        programG += (g1 - programG) * stepFor (attackTime * sr);
         releaseStarted = false;
     }
     else
@@ -365,8 +380,8 @@ void TT1B::updateEnvelopes (double s) noexcept
         }
         // Slow onset, exponential acceleration, slowing again near the level still demanded.
         releasePeak = std::max (r1, releasePeak + (r1 - releasePeak) * releasePeakCoefficient);
-        const double g3 = curveShare * tt1bGainComputer (brovane::toDb (releasePeak, detectorFloorDb), curve);
-        const double rate = std::min (4000.0, releaseRateA * std::exp (releaseRateB * releaseClock)) * (1.0 - std::exp (-releaseClock / 0.0015));
+        const double g3 = curveShare * tt1bGainComputer (detectorDb (releasePeak), curve);
+        const double rate = std::min (4000.0, releaseRateA * fastExp (releaseRateB * releaseClock)) * (1.0 - fastExp (-releaseClock / 0.0015));
         const double demanded = std::max (g3, g1);
         const double v = std::clamp ((programG - demanded) / 4.4, 0.0, 1.0);
         programG = std::max (programG - (0.477 + 0.523 * v) * rate / sr, demanded);
@@ -377,7 +392,7 @@ void TT1B::updateEnvelopes (double s) noexcept
     if (programG > manualM)
     {
         const double t = std::max (0.00001, 0.5351 * attackTime * std::min (1.0, 0.5 * (programG - manualM)));
-        manualM += (programG - manualM) * brovane::onePoleStep (t * sr);
+        manualM += (programG - manualM) * stepFor (t * sr);
     }
     else
     {
@@ -387,8 +402,8 @@ void TT1B::updateEnvelopes (double s) noexcept
     // Fixed reduction F.
     if (g2 > fixedF)
     {
-        const double tau = 0.001 * 3.2133 * std::pow (std::min (32.0, std::max (2.0, g2)), -0.655);
-        fixedF += (g2 - fixedF) * brovane::onePoleStep (tau * sr);
+        const double tau = 0.001 * 3.2133 * fastPow (std::min (32.0, std::max (2.0, g2)), -0.655);
+        fixedF += (g2 - fixedF) * stepFor (tau * sr);
         fixedReleaseStarted = false;
     }
     else
@@ -401,7 +416,7 @@ void TT1B::updateEnvelopes (double s) noexcept
             fixedAlpha = 0.001 * std::max (0.3, 0.16656 * fixedU0 + 0.67918);
             fixedBeta = 0.00024 * fixedU0 + 1.24334;
         }
-        const double drop = std::max (0.0, std::pow (std::clamp (u / fixedU0, 0.0001, 1.0), fixedBeta) * u / fixedAlpha);
+        const double drop = std::max (0.0, fastPow (std::clamp (u / fixedU0, 0.0001, 1.0), fixedBeta) * u / fixedAlpha);
         fixedF = std::max (fixedF - drop / sr, g2);
     }
 
@@ -420,26 +435,34 @@ void TT1B::updateEnvelopes (double s) noexcept
     meanHigh += (h * h - meanHigh) * meanSquareCoefficient;
 }
 
-double TT1B::outputStage (int index, double x, double gain) noexcept
+void TT1B::outputStage (double xL, double xR, double gain, double& outL, double& outR) noexcept
 {
-    Channel& ch = channels[index];
-    double up[Oversampler4x::factor];
-    ch.oversampler.upsample (gain * x, up);
-    for (double& y : up)
+    double up[2][Oversampler4x::factor];
+    Oversampler4x::upsamplePair (channels[0].oversampler, gain * xL, up[0], channels[1].oversampler, gain * xR, up[1]);
+    for (int c = 0; c < 2; ++c)
     {
-        ch.post += (softClipBeyondTwo (y) - ch.post) * postCoefficient;
-        y = ch.post;
+        double& post = channels[c].post;
+        for (double& y : up[c])
+        {
+            post += (softClipBeyondTwo (y) - post) * postCoefficient;
+            y = post;
+        }
     }
-    const double y = std::clamp (ch.oversampler.downsample (up), -10.0, 10.0);
+    double down[2];
+    Oversampler4x::downsamplePair (channels[0].oversampler, up[0], down[0], channels[1].oversampler, up[1], down[1]);
 
-    const double z1 = dc1Pole * ch.dc1State + (y - ch.dc1Previous);
-    ch.dc1State = z1;
-    ch.dc1Previous = y;
-    const double z2 = dc2Pole * ch.dc2State + (z1 - ch.dc2Previous);
-    ch.dc2State = z2;
-    ch.dc2Previous = z1;
-
-    return softLimit (std::clamp (z2 * makeup, -10.0, 10.0));
+    for (int c = 0; c < 2; ++c)
+    {
+        Channel& ch = channels[c];
+        const double y = std::clamp (down[c], -10.0, 10.0);
+        const double z1 = dc1Pole * ch.dc1State + (y - ch.dc1Previous);
+        ch.dc1State = z1;
+        ch.dc1Previous = y;
+        const double z2 = dc2Pole * ch.dc2State + (z1 - ch.dc2Previous);
+        ch.dc2State = z2;
+        ch.dc2Previous = z1;
+        (c == 0 ? outL : outR) = softLimit (std::clamp (z2 * makeup, -10.0, 10.0));
+    }
 }
 
 void TT1B::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
@@ -481,9 +504,9 @@ void TT1B::process (float* left, float* right, const float* sideLeft, const floa
             selectFade = std::min (1.0, selectFade + selectStep);
         }
 
-        const double gain = std::pow (10.0, -d / 20.0);
-        const double wL = outputStage (0, xL, gain);
-        const double wR = outputStage (1, xR, gain);
+        const double gain = fastDbToGain (-d);
+        double wL = 0.0, wR = 0.0;
+        outputStage (xL, xR, gain, wL, wR);
 
         double yL = dL + (wL - dL) * mix;
         double yR = dR + (wR - dR) * mix;

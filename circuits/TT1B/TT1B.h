@@ -68,7 +68,8 @@ private:
     double selected (int selection) const noexcept;
     double lowFrequencyTrim (double reduction, double weight) const noexcept;
     void updateEnvelopes (double s) noexcept;
-    double outputStage (int channel, double x, double gain) noexcept;
+    // Both channels through the oversampled stage, the DC blockers and the soft limit.
+    void outputStage (double xL, double xR, double gain, double& outL, double& outR) noexcept;
 
     // Settings.
     double ratio = 4.0;

@@ -4,6 +4,7 @@
 
 #include "processor/dsp/HighShelf.h"
 #include "processor/dsp/DspMath.h"
+#include "processor/dsp/FastExpLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -145,15 +146,11 @@ void TT2A::process (float* left, float* right, const float* sideLeft, const floa
         smoothToward (gainSmoothA, reduction, gainCoef);
         smoothToward (gainSmoothB, gainSmoothA, gainCoef);
         const double h = gainSmoothB;
-        const double gain = std::pow (10.0, -h / 20.0);
+        const double gain = fastDbToGain (-h);
 
         Oversampler4x::upsamplePair (oversamplerL, gain * delayedL, upL, oversamplerR, gain * delayedR, upR);
         shaper.beginSample (gain, level);
-        for (int i = 0; i < Oversampler4x::factor; ++i)
-        {
-            upL[i] = shaper.shape (upL[i]);
-            upR[i] = shaper.shape (upR[i]);
-        }
+        shaper.shapeFrame (upL, upR);
         double downL = 0.0, downR = 0.0;
         Oversampler4x::downsamplePair (oversamplerL, upL, downL, oversamplerR, upR, downR);
         const double yL = std::clamp (downL, -inputLimit, inputLimit);

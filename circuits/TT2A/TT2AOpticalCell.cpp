@@ -1,5 +1,7 @@
 #include "TT2AOpticalCell.h"
 
+#include "processor/dsp/FastExpLog.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,7 +11,7 @@ double opticalCurve (double levelDb, double thresholdDb, bool limitMode) noexcep
     if (! (over > 0.0))
         return 0.0;
 
-    double r = std::min (0.32 * std::pow (over, 1.25) * (limitMode ? 1.08 : 1.0), 60.0);
+    double r = std::min (0.32 * (over * std::sqrt (std::sqrt (over))) * (limitMode ? 1.08 : 1.0), 60.0);
 
     // Low thresholds keep the slope above 18 dB; high ones flatten it.
     const double e = -(thresholdDb + 33.4);
@@ -26,7 +28,7 @@ double opticalCurve (double levelDb, double thresholdDb, bool limitMode) noexcep
 
 double TT2AOpticalCell::coef (double timeMs) const noexcept
 {
-    return 1.0 - std::exp (-1000.0 / (timeMs * rate));
+    return 1.0 - fastExp (-1000.0 / (timeMs * rate));
 }
 
 void TT2AOpticalCell::prepare (double sampleRate) noexcept
@@ -53,7 +55,7 @@ void TT2AOpticalCell::reset() noexcept
 
 double TT2AOpticalCell::process (double level, double thresholdDb, bool limitMode) noexcept
 {
-    const double t = opticalCurve (level > 1e-7 ? 20.0 * std::log10 (level) : -140.0, thresholdDb, limitMode);
+    const double t = opticalCurve (level > 1e-7 ? fastGainToDb (level) : -140.0, thresholdDb, limitMode);
 
     // The light: slow to come up and slower to fade, with a quick kick to 60% when struck.
     const double on = t > 1.0 ? 1.0 : 0.0;
@@ -80,7 +82,7 @@ double TT2AOpticalCell::process (double level, double thresholdDb, bool limitMod
     }
     else
     {
-        const double sustained = std::min (std::max (19.0 * std::pow (10.0 / std::max (0.5, m), 1.6), 3.0), 80.0);
+        const double sustained = std::min (std::max (19.0 * fastPow (10.0 / std::max (0.5, m), 1.6), 3.0), 80.0);
         slow += (t - slow) * coef (30.0 + (sustained - 30.0) * overShare);
     }
 

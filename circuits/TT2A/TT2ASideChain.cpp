@@ -1,5 +1,6 @@
 #include "TT2ASideChain.h"
 
+#include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/HighShelf.h"
 #include "processor/dsp/ToneFilters.h"
 
@@ -68,7 +69,8 @@ double TT2ASideChain::process (double x) noexcept
     const double g = lowSplit.process (e);
     const double s = lowEnv.process (std::abs (g));
     const double q = std::min (12.0 * s, 4.5);
-    const double k = std::pow (10.0, -0.62 * std::pow (q, 1.3) / 20.0);
+    const double qPower = q > 1e-300 ? fastPow (q, 1.3) : 0.0;
+    const double k = fastDbToGain (-0.62 * qPower);
     e -= (1.0 - k) * g;
 
     const double h = highPass.process (peakState.process (peak, e));

@@ -4,6 +4,7 @@
 // whose even and odd terms are scaled by a slow envelope of the applied signal and grow with
 // the reduction, and the asymmetric soft limiter of its output stage.
 
+#include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/SoftClip.h"
 
 #include <cmath>
@@ -19,7 +20,7 @@ inline double outputLimiter (double y) noexcept
         return y;
     const double x = 1.85 * u - w;
     const double b = (magnitude - w) / x;
-    const double limited = w + x * b / std::pow (std::pow (b, 2.5) + 1.0, 0.4);
+    const double limited = w + x * b / fastPow (b * b * std::sqrt (b) + 1.0, 0.4);
     return y < 0.0 ? -limited : limited;
 }
 
@@ -36,8 +37,14 @@ public:
     void beginSample (double gain, double sideChainLevel) noexcept;
     // One oversampled value in, the shaped value out.
     double shape (double u) noexcept;
+    // The four oversampled values of both channels of one base sample, shaped in place in the
+    // order left, right, left, right ... (the same values as eight calls of shape).
+    void shapeFrame (double* left, double* right) noexcept;
 
 private:
+    // The envelopes' step for one value; returns the clamped value.
+    double advance (double u) noexcept;
+
     double attackCoef = 0.0, releaseCoef = 0.0, lowCoef = 0.0, absCoef = 0.0;
     double k2 = 0.0, k3 = 0.0, envTarget = 1e-4;
 
