@@ -58,12 +58,6 @@ double tubePolynomial (double v) noexcept
     return v * (0.66666669 + v2 * (0.09876344 + v2 * (0.02637503 + v2 * (0.00806981 + v2 * 0.00386426))));
 }
 
-// The envelope in dB as the static curve reads it: levels at or below 1e-6 count as -120 dB.
-double curveInput (const KV670Envelope& envelope) noexcept
-{
-    return envelope.linear > 1e-6 ? envelope.db : -120.0;
-}
-
 bool isLinked (int stereoMode) noexcept
 {
     return stereoMode == KV670::linkedLR || stereoMode == KV670::linkedMS;
@@ -250,34 +244,38 @@ int KV670::getLatency() const
     return channelA.oversampler.getLatency();
 }
 
-double KV670::tubeStage (Channel& channel, double x) noexcept
+void KV670::shapeTube (const Channel& channel, double* s) const noexcept
 {
-    const double g = channel.gain;
-    const double r = 1.0 - g;
+    const double r = 1.0 - channel.gain;
     const double m = modeValue;
+    if (m < 0.01)
+        return;
 
-    double s[Oversampler4x::factor];
-    channel.oversampler.upsample (g * x, s);
-
-    if (m >= 0.01)
+    // Odd-order distortion grows with the reduction and the character amount; the even term
+    // grows with the reduction up to r = 0.1. Small signals pass at unity gain.
+    const double drive = 0.5 + 0.5 * m;
+    const double rr = std::max (1e-6, r);
+    const double k = 1.0 + 6.5 * rr * rr;
+    const double even = 0.0075 * std::min (1.0, r / 0.1);
+    const double inputScale = 0.47 * k * drive;
+    const double outputScale = 1.0 / (0.3133333443 * k * drive);
+    for (int i = 0; i < Oversampler4x::factor; ++i)
     {
-        // Odd-order distortion grows with the reduction and the character amount; the even
-        // term grows with the reduction up to r = 0.1. Small signals pass at unity gain.
-        const double drive = 0.5 + 0.5 * m;
-        const double rr = std::max (1e-6, r);
-        const double k = 1.0 + 6.5 * rr * rr;
-        const double even = 0.0075 * std::min (1.0, r / 0.1);
-        const double inputScale = 0.47 * k * drive;
-        const double outputScale = 1.0 / (0.3133333443 * k * drive);
-        for (double& v0 : s)
-        {
-            const double v = std::clamp (inputScale * v0, -4.0, 4.0);
-            const double y = (even * std::abs (v) * v * v + tubePolynomial (v)) * outputScale;
-            v0 = std::clamp (y, -8.0, 8.0);
-        }
+        const double v = std::clamp (inputScale * s[i], -4.0, 4.0);
+        const double y = (even * std::abs (v) * v * v + tubePolynomial (v)) * outputScale;
+        s[i] = std::clamp (y, -8.0, 8.0);
     }
+}
 
-    return std::clamp (channel.oversampler.downsample (s), -10.0, 10.0);
+void KV670::tubeStages (double xA, double xB, double& yA, double& yB) noexcept
+{
+    double sA[Oversampler4x::factor], sB[Oversampler4x::factor];
+    Oversampler4x::upsamplePair (channelA.oversampler, channelA.gain * xA, sA, channelB.oversampler, channelB.gain * xB, sB);
+    shapeTube (channelA, sA);
+    shapeTube (channelB, sB);
+    Oversampler4x::downsamplePair (channelA.oversampler, sA, yA, channelB.oversampler, sB, yB);
+    yA = std::clamp (yA, -10.0, 10.0);
+    yB = std::clamp (yB, -10.0, 10.0);
 }
 
 double KV670::bloomAndTone (Channel& channel, double y, double characterWeight) noexcept
@@ -388,6 +386,10 @@ void KV670::process (float* left, float* right, const float* sideLeft, const flo
     const bool holdBlocksWeight = nA == 5 || nB == 5;
     const bool useExternal = scExternal && sideLeft != nullptr && sideRight != nullptr;
     const bool scHighPassActive = scHighPassHz > 25.0;
+    // Lane 0 side A, lane 1 side B.
+    const DoublePair thresholds (_mm_set_pd (thresholdSideB, thresholdA));
+    const DoublePair knees (_mm_set_pd (sideB.kneeDb, trimA.kneeDb));
+    const DoublePair scales (_mm_set_pd (sideB.scale, trimA.scale));
 
     for (int i = 0; i < numSamples; ++i)
     {
@@ -405,8 +407,10 @@ void KV670::process (float* left, float* right, const float* sideLeft, const flo
             xL = mid;
         }
 
-        const double oA = bloomAndTone (channelA, tubeStage (channelA, xL), characterA);
-        const double oB = bloomAndTone (channelB, tubeStage (channelB, xR), characterB);
+        double tubeA = 0.0, tubeB = 0.0;
+        tubeStages (xL, xR, tubeA, tubeB);
+        const double oA = bloomAndTone (channelA, tubeA, characterA);
+        const double oB = bloomAndTone (channelB, tubeB, characterB);
 
         double sA = useExternal ? finiteOrZero (sideLeft[i]) : xL;
         double sB = useExternal ? finiteOrZero (sideRight[i]) : xR;
@@ -432,16 +436,19 @@ void KV670::process (float* left, float* right, const float* sideLeft, const flo
             levelA = levelB = peak;
         }
 
-        kv670Detector (channelA.envelope, levelA, timingA, thresholdA, weight, trimA.kneeDb, trimA.scale);
-        kv670Detector (channelB.envelope, levelB, timingB, thresholdSideB, weight, sideB.kneeDb, sideB.scale);
+        kv670Detector (channelA.envelope, channelB.envelope, DoublePair (_mm_set_pd (levelB, levelA)), timingA,
+                       timingB, thresholds, weight, knees, scales);
 
-        double reductionA = kv670StaticCurveDb (curveInput (channelA.envelope), thresholdA, trimA.kneeDb, trimA.scale);
-        double reductionB = kv670StaticCurveDb (curveInput (channelB.envelope), thresholdSideB, sideB.kneeDb, sideB.scale);
-        reductionA = holdReduction (channelA, nA, reductionA);
-        reductionB = holdReduction (channelB, nB, reductionB);
+        double reductions[2];
+        kv670StaticCurveDb (kv670CurveInput (channelA.envelope, channelB.envelope), thresholds, knees, scales)
+            .store (reductions);
+        const double reductionA = holdReduction (channelA, nA, reductions[0]);
+        const double reductionB = holdReduction (channelB, nB, reductions[1]);
 
-        channelA.gain = fastDbToGain (reductionA);
-        channelB.gain = fastDbToGain (reductionB);
+        double gains[2];
+        fastDbToGain (DoublePair (_mm_set_pd (reductionB, reductionA))).store (gains);
+        channelA.gain = gains[0];
+        channelB.gain = gains[1];
 
         double outL = oA, outR = oB;
         if (midSide)

@@ -33,18 +33,43 @@ KV670Trim kv670TrimAt (double position) noexcept
     return result;
 }
 
-double kv670StaticCurve (double level, double thresholdDb, double kneeDb, double scale) noexcept
+namespace
 {
-    return kv670StaticCurveDb (level > 1e-6 ? 20.0 * std::log10 (level) : -120.0, thresholdDb, kneeDb, scale);
+// a in the lanes where the mask is set, else b.
+DoublePair choose (DoublePair mask, DoublePair a, DoublePair b) noexcept
+{
+    return DoublePair (_mm_or_pd (_mm_and_pd (mask.v, a.v), _mm_andnot_pd (mask.v, b.v)));
 }
 
-double kv670StaticCurveDb (double levelDb, double thresholdDb, double kneeDb, double scale) noexcept
+DoublePair greater (DoublePair a, DoublePair b) noexcept
 {
-    const double u = levelDb - thresholdDb;
-    if (! (u > 0.0))
-        return 0.0;
-    const double reduction = (u - kneeDb * (1.0 - fastExp (-u / kneeDb))) * scale;
-    return std::clamp (-reduction, -60.0, 0.0);
+    return DoublePair (_mm_cmpgt_pd (a.v, b.v));
+}
+
+DoublePair lanes (double a, double b) noexcept
+{
+    return DoublePair (_mm_set_pd (b, a));
+}
+} // namespace
+
+double kv670StaticCurve (double level, double thresholdDb, double kneeDb, double scale) noexcept
+{
+    const double levelDb = level > 1e-6 ? 20.0 * std::log10 (level) : -120.0;
+    double result[2];
+    kv670StaticCurveDb (levelDb, thresholdDb, kneeDb, scale).store (result);
+    return result[0];
+}
+
+DoublePair kv670StaticCurveDb (DoublePair levelDb, DoublePair thresholdDb, DoublePair kneeDb, DoublePair scale) noexcept
+{
+    const DoublePair u = levelDb - thresholdDb;
+    const DoublePair reduction = (u - kneeDb * (DoublePair (1.0) - fastExp (-u / kneeDb))) * scale;
+    return choose (greater (u, 0.0), pairClamp (-reduction, -60.0, 0.0), 0.0);
+}
+
+DoublePair kv670CurveInput (const KV670Envelope& a, const KV670Envelope& b) noexcept
+{
+    return choose (greater (lanes (a.linear, b.linear), 1e-6), lanes (a.db, b.db), -120.0);
 }
 
 KV670DetectorTiming kv670DetectorTiming (int timeConstant, double sampleRate,
@@ -61,40 +86,41 @@ KV670DetectorTiming kv670DetectorTiming (int timeConstant, double sampleRate,
     return timing;
 }
 
-void kv670Detector (KV670Envelope& envelope, double level, const KV670DetectorTiming& timing,
-                    double thresholdDb, double attackWeight, double kneeDb, double scale) noexcept
+void kv670Detector (KV670Envelope& a, KV670Envelope& b, DoublePair level, const KV670DetectorTiming& timingA,
+                    const KV670DetectorTiming& timingB, DoublePair thresholdDb, double attackWeight, DoublePair kneeDb,
+                    DoublePair scale) noexcept
 {
     // Both levels are read in dB with a floor of 1e-7 (-140 dB).
-    const double e = std::max (-140.0, envelope.db);
-    const double x = fastGainToDb (std::max (1e-7, level));
-    double next;
+    const DoublePair e = pairMax (-140.0, lanes (a.db, b.db));
+    const DoublePair x = fastGainToDb (pairMax (1e-7, level));
 
-    if (level > envelope.linear)
-    {
-        // A small overshoot rises almost exponentially, a large one much faster.
-        const double step = timing.attackStep * attackWeight;
-        next = std::min (x, e + step * (fastExp (std::min (40.0, x - e) / 5.2) - 1.0));
-    }
-    else
-    {
-        const double oneMinusC = 1.0 - timing.releaseCoefficient;
-        const double floorDb = std::max (thresholdDb - 20.0, x);
-        const double u = e - thresholdDb;
+    // Both laws are worked out and one is kept (the choice follows the programme from sample to
+    // sample, so a branch on it would often be mispredicted). They share one exponential, whose
+    // argument is the attack's or the release's; the unused law's values stay finite.
+    const DoublePair attacking = greater (level, lanes (a.linear, b.linear));
+    const DoublePair u = e - thresholdDb;
+    const DoublePair ex = fastExp (choose (attacking, pairMin (40.0, x - e) / DoublePair (5.2), -u / kneeDb));
 
-        if (u > 0.0)
-        {
-            // Let the reduction fall by 1 - c, mapped back to the level through the curve's slope.
-            const double ex = fastExp (-u / kneeDb);
-            const double reduction = (u - kneeDb * (1.0 - ex)) * scale;
-            const double slope = std::max (0.05, (1.0 - ex) * scale);
-            next = std::max (floorDb, e - oneMinusC * reduction / slope);
-        }
-        else
-        {
-            next = e + oneMinusC * (floorDb - e);
-        }
-    }
+    // Attack: a small overshoot rises almost exponentially, a large one much faster.
+    const DoublePair step = lanes (timingA.attackStep * attackWeight, timingB.attackStep * attackWeight);
+    const DoublePair attack = pairMin (x, e + step * (ex - DoublePair (1.0)));
 
-    envelope.db = next;
-    envelope.linear = fastDbToGain (next);
+    // Release above the threshold: let the reduction fall by 1 - c, mapped back to the level
+    // through the curve's slope; below it, move toward the floor.
+    const DoublePair oneMinusC = lanes (1.0 - timingA.releaseCoefficient, 1.0 - timingB.releaseCoefficient);
+    const DoublePair floorDb = pairMax (thresholdDb - DoublePair (20.0), x);
+    const DoublePair reduction = (u - kneeDb * (DoublePair (1.0) - ex)) * scale;
+    const DoublePair slope = pairMax (0.05, (DoublePair (1.0) - ex) * scale);
+    const DoublePair releaseAbove = pairMax (floorDb, e - oneMinusC * reduction / slope);
+    const DoublePair releaseBelow = e + oneMinusC * (floorDb - e);
+
+    const DoublePair next = choose (attacking, attack, choose (greater (u, 0.0), releaseAbove, releaseBelow));
+    const DoublePair linear = fastDbToGain (next);
+    double nextDb[2], nextLinear[2];
+    next.store (nextDb);
+    linear.store (nextLinear);
+    a.db = nextDb[0];
+    b.db = nextDb[1];
+    a.linear = nextLinear[0];
+    b.linear = nextLinear[1];
 }

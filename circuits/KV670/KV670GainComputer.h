@@ -5,6 +5,8 @@
 // level approaches threshold + knee far above it. The detector follows the level in dB with a
 // programme-dependent attack and releases the reduction itself (not the level) exponentially.
 
+#include "processor/dsp/DoublePair.h"
+
 // Threshold offset, knee and slope scale of one side, taken from its DC-threshold trim.
 struct KV670Trim
 {
@@ -18,8 +20,8 @@ KV670Trim kv670TrimAt (double position) noexcept;
 
 // Gain in dB (-60..0) for a linear level, a threshold and knee in dB and a slope scale.
 double kv670StaticCurve (double level, double thresholdDb, double kneeDb, double scale) noexcept;
-// The same for a level already in dB (levels at or below 1e-6 count as -120 dB).
-double kv670StaticCurveDb (double levelDb, double thresholdDb, double kneeDb, double scale) noexcept;
+// The same for both sides at once (lane 0 side A, lane 1 side B), for levels already in dB.
+DoublePair kv670StaticCurveDb (DoublePair levelDb, DoublePair thresholdDb, DoublePair kneeDb, DoublePair scale) noexcept;
 
 // The rate-dependent part of the detector law for one block.
 struct KV670DetectorTiming
@@ -41,7 +43,12 @@ struct KV670Envelope
     double db = -140.0;
 };
 
-// One detector step: moves the envelope toward the linear level.
-// thresholdDb is the side's effective threshold, attackWeight the stereo-link weight (0..1).
-void kv670Detector (KV670Envelope& envelope, double level, const KV670DetectorTiming& timing,
-                    double thresholdDb, double attackWeight, double kneeDb, double scale) noexcept;
+// The envelope in dB as the static curve reads it: levels at or below 1e-6 count as -120 dB.
+DoublePair kv670CurveInput (const KV670Envelope& a, const KV670Envelope& b) noexcept;
+
+// One detector step of both sides (lane 0 side A, lane 1 side B): moves each envelope toward
+// its linear level. thresholdDb holds the sides' effective thresholds, attackWeight is the
+// stereo-link weight (0..1).
+void kv670Detector (KV670Envelope& a, KV670Envelope& b, DoublePair level, const KV670DetectorTiming& timingA,
+                    const KV670DetectorTiming& timingB, DoublePair thresholdDb, double attackWeight, DoublePair kneeDb,
+                    DoublePair scale) noexcept;

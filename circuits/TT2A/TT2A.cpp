@@ -122,7 +122,7 @@ void TT2A::process (float* left, float* right, const float* sideLeft, const floa
     {
         // Writing at the position and reading the entry after it delays by lookahead - 1.
         const auto pos = (size_t) ringPosition;
-        const auto next = (size_t) ((ringPosition + 1) % lookahead);
+        const auto next = (size_t) (ringPosition + 1 == lookahead ? 0 : ringPosition + 1);
 
         rawRingL[pos] = finiteOrZero (left[n]);
         rawRingR[pos] = finiteOrZero (right[n]);
@@ -164,7 +164,7 @@ void TT2A::process (float* left, float* right, const float* sideLeft, const floa
 
         // The listen signal is aligned with the detector's view, ahead of the processed audio.
         const auto listenPos = (size_t) listenPosition;
-        const auto listenNext = (size_t) ((listenPosition + 1) % lookahead);
+        const auto listenNext = (size_t) (listenPosition + 1 == lookahead ? 0 : listenPosition + 1);
         listenRingL[listenPos] = sideChainL.getListenSignal();
         listenRingR[listenPos] = sideChainR.getListenSignal();
         const double listenL = listenRingL[listenNext];
