@@ -256,3 +256,33 @@ TEST (EditorInfoBoxes, SwitchingThemOffInTheMenuHidesTheCardWithinOneTick)
     EXPECT_TRUE (e.helpCard.isVisible());
     EXPECT_EQ (e.helpCard.getTitle(), e.attackKnob.getCaption());
 }
+
+TEST (EditorInfoBoxes, CardTextFollowsTheShownCircuit)
+{
+    InfoBoxBench b;
+    auto& e = *b.editor;
+    struct Case
+    {
+        int circuit;
+        const char* paragraphStart;
+    };
+    const Case cases[] = {
+        { 5, "Sets how much of the signal the optical cell sees" },
+        { 3, "There is no threshold knob on this design" },
+        { 1, "The level above which compression starts." },
+    };
+    for (const auto& c : cases)
+    {
+        e.chooseCircuit (c.circuit);
+        e.timerCallback();
+        ASSERT_EQ (e.currentCircuit, c.circuit);
+        b.moveOver (e.mixKnob); // another control first, so the threshold's clock starts afresh
+        b.moveOver (e.thresholdKnob.slider);
+        b.restAndTick();
+        ASSERT_TRUE (e.helpCard.isVisible()) << c.circuit;
+        EXPECT_TRUE (e.helpCard.getParagraph().startsWith (c.paragraphStart)) << c.circuit << ": " << e.helpCard.getParagraph();
+        // The knob's caption for the circuit is the card's title.
+        EXPECT_EQ (e.helpCard.getTitle(), e.thresholdKnob.getCaption()) << c.circuit;
+        EXPECT_TRUE (e.helpCard.getTitle().isNotEmpty());
+    }
+}
