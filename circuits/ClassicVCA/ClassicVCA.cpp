@@ -2,6 +2,7 @@
 
 #include "ClassicVcaRatio.h"
 #include "processor/dsp/DspMath.h"
+#include "processor/dsp/FastExpLog.h"
 
 #include <algorithm>
 #include <cmath>
@@ -40,6 +41,7 @@ void ClassicVCA::prepare (double newSampleRate, int)
         os->setCutoff (oversamplerCutoff);
         os->prepare (sampleRate);
     }
+    wetFilter.design (oversamplerL);
 
     dcCoef = std::max (0.0, 1.0 - dcCornerFactor / sampleRate);
     emphasisL.reset();
@@ -64,6 +66,7 @@ void ClassicVCA::reset()
     meterValue = 0.0;
     oversamplerL.reset();
     oversamplerR.reset();
+    wetFilter.reset();
     dcL.reset();
     dcR.reset();
     highPassL.reset();
@@ -110,7 +113,6 @@ void ClassicVCA::process (float* left, float* right, const float* sideLeft, cons
     const bool useLowPass = scLowPassHz < lowPassLimitHz;
     const bool useEmphasis = emphasisL.active;
     const double s = slope();
-    double upL[Oversampler4x::factor], upR[Oversampler4x::factor];
 
     for (int n = 0; n < numSamples; ++n)
     {
@@ -136,16 +138,15 @@ void ClassicVCA::process (float* left, float* right, const float* sideLeft, cons
         const double eR = useEmphasis ? emphasisR.process (gR) : gR;
 
         meanSquare = (1.0 - rmsCoef) * std::max (eL * eL, eR * eR) + rmsCoef * meanSquare;
-        const double over = 10.0 * std::log10 (std::max (1e-30, meanSquare)) - threshold;
+        const double over = 0.5 * fastGainToDb (std::max (1e-30, meanSquare)) - threshold;
         const double target = over > 0.0 ? s * over : 0.0;
         gainReduction = std::max (0.0, (1.0 - grCoef) * target + grCoef * gainReduction);
         const double gain = gainReduction > 0.0
-                                ? std::clamp (std::pow (10.0, -gainReduction / 20.0), minimumGain, 1.0)
+                                ? std::clamp (fastDbToGain (-gainReduction), minimumGain, 1.0)
                                 : 1.0;
 
-        Oversampler4x::upsamplePair (oversamplerL, gain * xL, upL, oversamplerR, gain * xR, upR);
         double yL = 0.0, yR = 0.0;
-        Oversampler4x::downsamplePair (oversamplerL, upL, yL, oversamplerR, upR, yR);
+        wetFilter.process (gain * xL, gain * xR, yL, yR);
 
         const double zL = dcL.process (yL, dcCoef);
         const double zR = dcR.process (yR, dcCoef);

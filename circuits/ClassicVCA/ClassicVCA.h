@@ -5,8 +5,11 @@
 // The detector averages the louder channel's squared side-chain signal over 35 ms (after a
 // fixed 20 Hz high-pass and an optional high-frequency emphasis whose amount the side-chain
 // high-pass control sets). The reduction follows the target almost at once (20 µs), the gain
-// never falls below -60 dB, and it is applied at 4x oversampling followed by a DC blocker.
+// never falls below -60 dB, and it is applied at 4x oversampling followed by a DC blocker
+// (the up- and down-sampling run as the one base-rate filter they add up to).
 // The dry path is delayed by the oversampler's latency, so every mix blends aligned signals.
+
+#include "ClassicVcaWetFilter.h"
 
 #include "processor/dsp/EmphasisChain.h"
 #include "processor/dsp/GrMeterBallistics.h"
@@ -60,7 +63,8 @@ private:
     EmphasisChain emphasisL, emphasisR;
     double emphasisAmount = 0.0;
 
-    Oversampler4x oversamplerL, oversamplerR;
+    Oversampler4x oversamplerL, oversamplerR; // define the wet filter and the latency
+    ClassicVcaWetFilter wetFilter;
     double dcCoef = 0.0;
     DcBlocker dcL, dcR;
     ShortDelayLine dryL, dryR;

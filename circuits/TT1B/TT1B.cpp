@@ -25,7 +25,7 @@ constexpr double detectorFloorDb = -80.0;
 // A detector level in dB, floored at detectorFloorDb.
 double detectorDb (double linear) noexcept
 {
-    return linear > brovane::toDbMinimumLinear ? fastGainToDb (linear) : detectorFloorDb;
+    return fastToDb (linear, detectorFloorDb);
 }
 
 // The one-pole step 1 - exp(-1/samples).

@@ -2,6 +2,7 @@
 
 #include "VintageVcaTables.h"
 #include "processor/dsp/DspMath.h"
+#include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/OnePoleFilter.h"
 
 #include <algorithm>
@@ -15,7 +16,7 @@ constexpr double holdFloorDb = -140.0;
 
 using brovane::finiteOrZero;
 
-double fromDb (double dB) noexcept { return std::pow (10.0, dB / 20.0); }
+double fromDb (double dB) noexcept { return fastDbToGain (dB); }
 
 // Index of the nearest entry of an ascending list; a value exactly between two takes the smaller.
 template <size_t N>
@@ -116,7 +117,7 @@ double VintageVCA::levelFor (double holdValueDb) const noexcept
 {
     const double u = ratio > 6.0 ? 0.4 : 0.04;
     const double v = fromDb (holdValueDb);
-    return brovane::toDb (v + u * std::max (0.0, fastEnvelope - v), holdFloorDb) + 0.35 - thresholdOffset;
+    return fastToDb (v + u * std::max (0.0, fastEnvelope - v), holdFloorDb) + 0.35 - thresholdOffset;
 }
 
 void VintageVCA::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
@@ -148,7 +149,7 @@ void VintageVCA::process (float* left, float* right, const float* sideLeft, cons
         const double held = fromDb (holdDb);
         const bool attacking = m > held;
         if (attacking)
-            holdDb = brovane::toDb (held + (m - held) * attackCoef, holdFloorDb);
+            holdDb = fastToDb (held + (m - held) * attackCoef, holdFloorDb);
 
         fastEnvelope += (m - fastEnvelope) * (m > fastEnvelope ? fastAttackCoef : fastReleaseCoef);
 
@@ -184,7 +185,7 @@ void VintageVCA::process (float* left, float* right, const float* sideLeft, cons
         }
         else if (! attacking)
         {
-            holdDb += (brovane::toDb (m, holdFloorDb) - holdDb) * trackCoef;
+            holdDb += (fastToDb (m, holdFloorDb) - holdDb) * trackCoef;
         }
 
         holdDb = std::max (holdDb, holdFloorDb);

@@ -189,6 +189,12 @@ inline V fastGainToDb (V x) noexcept
     return fastLog (x) * V (20.0 / fastmath::ln10);
 }
 
+// brovane::toDb through fastLog: 20·log10(linear), or floorDb at or below 1e-7 (or NaN).
+inline double fastToDb (double linear, double floorDb) noexcept
+{
+    return linear > 1.0e-7 ? fastGainToDb (linear) : floorDb;
+}
+
 // x^y for positive normal x through exp and log.
 template <typename V>
 inline V fastPow (V x, V y) noexcept

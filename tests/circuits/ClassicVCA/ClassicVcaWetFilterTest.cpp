@@ -1,0 +1,65 @@
+#include "circuits/ClassicVCA/ClassicVcaWetFilter.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+
+// The base-rate filter gives what 4x up- then down-sampling through the oversampler gives, for
+// both filter sets (long below 60 kHz, short above) and with the cutoff the circuit uses.
+TEST (ClassicVcaWetFilter, MatchesUpAndDownSamplingThroughTheOversampler)
+{
+    for (const double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+    {
+        Oversampler4x left, right;
+        for (auto* os : { &left, &right })
+        {
+            os->setCutoff (0.145);
+            os->prepare (rate);
+        }
+        ClassicVcaWetFilter filter;
+        filter.design (left);
+        EXPECT_LE (filter.getTapCount(), ClassicVcaWetFilter::maxTaps) << rate;
+        EXPECT_GT (filter.getTapCount(), 2 * left.getLatency()) << rate;
+
+        std::mt19937 random (3);
+        std::uniform_real_distribution<double> noise (-2.0, 2.0);
+        double worst = 0.0;
+        for (int n = 0; n < 4000; ++n)
+        {
+            // Noise, then a stretch of silence, so the tails are compared as well.
+            const double inL = n < 3000 ? noise (random) : 0.0;
+            const double inR = n < 3000 ? 0.5 * noise (random) : 0.0;
+            double up[Oversampler4x::factor];
+            left.upsample (inL, up);
+            const double expectedL = left.downsample (up);
+            right.upsample (inR, up);
+            const double expectedR = right.downsample (up);
+
+            double outL = 0.0, outR = 0.0;
+            filter.process (inL, inR, outL, outR);
+            worst = std::max ({ worst, std::abs (outL - expectedL), std::abs (outR - expectedR) });
+        }
+        EXPECT_LT (worst, 1e-13) << rate;
+    }
+}
+
+TEST (ClassicVcaWetFilter, ResetClearsTheHistory)
+{
+    Oversampler4x os;
+    os.setCutoff (0.145);
+    os.prepare (48000.0);
+    ClassicVcaWetFilter filter;
+    filter.design (os);
+
+    double l = 0.0, r = 0.0;
+    for (int n = 0; n < 10; ++n)
+        filter.process (1.0, -1.0, l, r);
+    filter.reset();
+    for (int n = 0; n < ClassicVcaWetFilter::maxTaps; ++n)
+    {
+        filter.process (0.0, 0.0, l, r);
+        ASSERT_EQ (l, 0.0) << n;
+        ASSERT_EQ (r, 0.0) << n;
+    }
+}
