@@ -7,6 +7,7 @@
 #include "KVEL8Tables.h"
 
 #include "processor/dsp/DspMath.h"
+#include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/SoftClip.h"
 
 #include <algorithm>
@@ -21,10 +22,10 @@ using brovane::finiteOrZero;
 // Detector levels at or below 1e-7 read as this.
 constexpr double detectorFloorDb = -140.0;
 
-// 10^(-dB/20), exact 1 for 0 dB so quiet passages cost no pow.
+// 10^(-dB/20), exact 1 for 0 dB so quiet passages cost no exponential.
 double attenuation (double dB) noexcept
 {
-    return dB == 0.0 ? 1.0 : std::pow (10.0, -dB / 20.0);
+    return dB == 0.0 ? 1.0 : fastDbToGain (-dB);
 }
 
 // (1 + u³)^(1/3) evaluated without overflow for very large u.
@@ -287,7 +288,7 @@ int KVEL8::getLatency() const
 double KVEL8::peakTerm (const Detector& d) const noexcept
 {
     const double w = kvel8tables::steps[(size_t) ratioStep].peakWeight;
-    return std::min (w * kvel8Curve (ratioStep, levelOffset + brovane::toDb (d.fast, detectorFloorDb)),
+    return std::min (w * kvel8Curve (ratioStep, levelOffset + fastToDb (d.fast, detectorFloorDb)),
                      0.3 * std::max (0.0, levelOffset - 6.34) + 2.4);
 }
 
@@ -300,12 +301,12 @@ KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
     d.fast += (x - d.fast) * (x > d.fast ? fastUp : fastDown);
     d.slow += (x - d.slow) * (x > d.slow ? slowUp : slowDown);
 
-    double e = std::pow (10.0, d.level / 20.0);
+    double e = fastDbToGain (d.level);
     const bool rising = x > e;
     if (rising)
     {
         e += (x - e) * attackCoefficient;
-        d.level = 20.0 * std::log10 (std::max (1e-7, e));
+        d.level = fastGainToDb (std::max (1e-7, e));
     }
 
     double g = kvel8Curve (s, d.level + off);
@@ -349,7 +350,7 @@ KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
     if (s >= 1 && punch > 0.01)
     {
         const double k = std::max (0.5, punch);
-        g2 = std::max (0.0, g2 - punch * (1.0 - std::exp (-g2 / k)));
+        g2 = std::max (0.0, g2 - punch * (1.0 - fastExp (-g2 / k)));
     }
 
     d.average += (g2 - d.average) * averageCoefficient;
@@ -409,7 +410,7 @@ KVEL8::Character KVEL8::characterFor (double gr, double gain, double envelope, d
 
     // The character low-pass closes from 20 kHz to 600 Hz between 12 and 14 dB of reduction.
     const double a = std::clamp ((gr - 12.0) / 2.0, 0.0, 1.0);
-    const double fc = a == 0.0 ? 20000.0 : std::exp ((1.0 - a) * std::log (20000.0) + a * std::log (600.0));
+    const double fc = a == 0.0 ? 20000.0 : fastExp ((1.0 - a) * std::log (20000.0) + a * std::log (600.0));
     c.poleStep = std::min (1.0, 2.0 * pi * fc / (4.0 * sampleRate));
     return c;
 }
@@ -426,7 +427,10 @@ double KVEL8::characterStage (Channel& ch, const Character& c, double x) const n
         // Asymmetric soft ceiling of the unity-ratio step.
         const double p = stageGain * y >= 0.0 ? 1.3 * 1.2 : 1.17 * 1.2;
         const double a = std::abs (stageGain * y / p);
-        const double norm = a > 1e8 ? a : std::pow (1.0 + std::pow (a, 16.0), 1.0 / 16.0);
+        const double a2 = a * a;
+        const double a4 = a2 * a2;
+        const double a8 = a4 * a4;
+        const double norm = a > 1e8 ? a : fastPow (1.0 + a8 * a8, 1.0 / 16.0);
         y /= norm;
     }
     return y;
@@ -492,9 +496,9 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
 
         Detector& dA = detectors[0];
         Detector& dB = dualMono ? detectors[1] : detectors[0];
-        dA.gain = (1.0 - gainSmoothing) * std::pow (10.0, -reductionA / 20.0) + gainSmoothing * dA.gain;
+        dA.gain = (1.0 - gainSmoothing) * fastDbToGain (-reductionA) + gainSmoothing * dA.gain;
         if (dualMono)
-            dB.gain = (1.0 - gainSmoothing) * std::pow (10.0, -reductionB / 20.0) + gainSmoothing * dB.gain;
+            dB.gain = (1.0 - gainSmoothing) * fastDbToGain (-reductionB) + gainSmoothing * dB.gain;
         else
             detectors[1].gain = dA.gain;
         const double gainA = dA.gain;
@@ -505,7 +509,7 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
 
         if (modeValue >= 1)
             drive += (driveAmount - drive) * driveCoefficient;
-        const double driveGain = drive > 1e-4 ? std::pow (10.0, 26.0 * std::pow (drive, 0.75) / 20.0) : 1.0;
+        const double driveGain = drive > 1e-4 ? fastDbToGain (26.0 * fastPow (drive, 0.75)) : 1.0;
 
         const Character cL = characterFor (reductionA, gainA, envA, driveGain);
         const Character cR = characterFor (reductionB, gainB, envB, driveGain);
