@@ -20,6 +20,7 @@ constexpr double outputShelfHz = 9000.0;
 constexpr double outputShelfDb = 0.94;
 constexpr double inputLimit = 10.0; // scaled input and wet path are held to ±10
 constexpr double outputLimit = 4.0; // every written sample is held to ±4
+constexpr int stageChunk = 32;      // samples per stage-by-stage stretch
 
 using brovane::finiteOrZero;
 
@@ -57,8 +58,7 @@ void TT2A::prepare (double newSampleRate, int)
         ring->assign ((size_t) lookahead, 0.0);
     ringPosition = listenPosition = 0;
 
-    sideChainL.prepare (sampleRate);
-    sideChainR.prepare (sampleRate);
+    sideChain.prepare (sampleRate);
     updateSideChainCut();
 
     designHighShelf (outputShelf, outputShelfHz, outputShelfDb, sampleRate);
@@ -87,8 +87,7 @@ void TT2A::reset()
     for (auto* ring : { &scaledRingL, &scaledRingR, &rawRingL, &rawRingR, &listenRingL, &listenRingR })
         std::fill (ring->begin(), ring->end(), 0.0);
     ringPosition = listenPosition = 0;
-    sideChainL.reset();
-    sideChainR.reset();
+    sideChain.reset();
     outputShelfL.reset();
     outputShelfR.reset();
     dcL.reset();
@@ -102,8 +101,7 @@ void TT2A::reset()
 
 void TT2A::updateSideChainCut() noexcept
 {
-    sideChainL.setCut (scHighPassHz, sampleRate);
-    sideChainR.setCut (scHighPassHz, sampleRate);
+    sideChain.setCut (scHighPassHz, sampleRate);
 }
 
 void TT2A::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
@@ -118,71 +116,91 @@ void TT2A::process (float* left, float* right, const float* sideLeft, const floa
     const bool useSideChain = scExternal && sideLeft != nullptr && sideRight != nullptr;
     double upL[Oversampler4x::factor], upR[Oversampler4x::factor];
 
-    for (int n = 0; n < numSamples; ++n)
+    // Each stretch of samples runs stage by stage (side chain, cell, audio path): the stages
+    // only feed forward, and a short loop per stage lets consecutive samples overlap.
+    for (int start = 0; start < numSamples; start += stageChunk)
     {
-        // Writing at the position and reading the entry after it delays by lookahead - 1.
-        const auto pos = (size_t) ringPosition;
-        const auto next = (size_t) (ringPosition + 1 == lookahead ? 0 : ringPosition + 1);
+        const int count = std::min (stageChunk, numSamples - start);
+        double level[stageChunk], listenL[stageChunk], listenR[stageChunk], gain[stageChunk];
 
-        rawRingL[pos] = finiteOrZero (left[n]);
-        rawRingR[pos] = finiteOrZero (right[n]);
-        const double dryOutL = dryL.process (rawRingL[next]);
-        const double dryOutR = dryR.process (rawRingR[next]);
-
-        const double xL = std::clamp (finiteOrZero (left[n] * inputGain), -inputLimit, inputLimit);
-        const double xR = std::clamp (finiteOrZero (right[n] * inputGain), -inputLimit, inputLimit);
-        const double cL = useSideChain ? finiteOrZero (sideLeft[n]) : xL;
-        const double cR = useSideChain ? finiteOrZero (sideRight[n]) : xR;
-
-        scaledRingL[pos] = xL;
-        scaledRingR[pos] = xR;
-        const double delayedL = scaledRingL[next];
-        const double delayedR = scaledRingR[next];
-        ringPosition = (int) next;
-
-        const double level = std::max (sideChainR.process (cR), sideChainL.process (cL));
-
-        const double reduction = cell.process (level, threshold, limitMode);
-        smoothToward (gainSmoothA, reduction, gainCoef);
-        smoothToward (gainSmoothB, gainSmoothA, gainCoef);
-        const double h = gainSmoothB;
-        const double gain = fastDbToGain (-h);
-
-        Oversampler4x::upsamplePair (oversamplerL, gain * delayedL, upL, oversamplerR, gain * delayedR, upR);
-        shaper.beginSample (gain, level);
-        shaper.shapeFrame (upL, upR);
-        double downL = 0.0, downR = 0.0;
-        Oversampler4x::downsamplePair (oversamplerL, upL, downL, oversamplerR, upR, downR);
-        const double yL = std::clamp (downL, -inputLimit, inputLimit);
-        const double yR = std::clamp (downR, -inputLimit, inputLimit);
-
-        const double zL = dcL.process (yL, dcCoef);
-        const double zR = dcR.process (yR, dcCoef);
-
-        const double wL = outputLimiter (std::clamp (outputShelfL.process (outputShelf, zL) * makeup, -inputLimit, inputLimit));
-        const double wR = outputLimiter (std::clamp (outputShelfR.process (outputShelf, zR) * makeup, -inputLimit, inputLimit));
-
-        // The listen signal is aligned with the detector's view, ahead of the processed audio.
-        const auto listenPos = (size_t) listenPosition;
-        const auto listenNext = (size_t) (listenPosition + 1 == lookahead ? 0 : listenPosition + 1);
-        listenRingL[listenPos] = sideChainL.getListenSignal();
-        listenRingR[listenPos] = sideChainR.getListenSignal();
-        const double listenL = listenRingL[listenNext];
-        const double listenR = listenRingR[listenNext];
-        listenPosition = (int) listenNext;
-
-        if (scListen)
+        for (int i = 0; i < count; ++i)
         {
-            left[n] = toOutput (listenL);
-            right[n] = toOutput (listenR);
-        }
-        else
-        {
-            left[n] = toOutput (dryOutL + (wL - dryOutL) * mix);
-            right[n] = toOutput (dryOutR + (wR - dryOutR) * mix);
+            const int n = start + i;
+            const double xL = std::clamp (finiteOrZero (left[n] * inputGain), -inputLimit, inputLimit);
+            const double xR = std::clamp (finiteOrZero (right[n] * inputGain), -inputLimit, inputLimit);
+            const double cL = useSideChain ? finiteOrZero (sideLeft[n]) : xL;
+            const double cR = useSideChain ? finiteOrZero (sideRight[n]) : xR;
+            double levels[2];
+            sideChain.process (DoublePair (_mm_set_pd (cR, cL))).store (levels);
+            level[i] = std::max (levels[1], levels[0]);
+            double listen[2];
+            sideChain.getListenSignal().store (listen);
+            listenL[i] = listen[0];
+            listenR[i] = listen[1];
         }
 
-        gainReduction = -h;
+        for (int i = 0; i < count; ++i)
+        {
+            const double reduction = cell.process (level[i], threshold, limitMode);
+            smoothToward (gainSmoothA, reduction, gainCoef);
+            smoothToward (gainSmoothB, gainSmoothA, gainCoef);
+            gain[i] = fastDbToGain (-gainSmoothB);
+        }
+        gainReduction = -gainSmoothB;
+
+        for (int i = 0; i < count; ++i)
+        {
+            const int n = start + i;
+            // Writing at the position and reading the entry after it delays by lookahead - 1.
+            const auto pos = (size_t) ringPosition;
+            const auto next = (size_t) (ringPosition + 1 == lookahead ? 0 : ringPosition + 1);
+
+            rawRingL[pos] = finiteOrZero (left[n]);
+            rawRingR[pos] = finiteOrZero (right[n]);
+            const double dryOutL = dryL.process (rawRingL[next]);
+            const double dryOutR = dryR.process (rawRingR[next]);
+
+            scaledRingL[pos] = std::clamp (finiteOrZero (left[n] * inputGain), -inputLimit, inputLimit);
+            scaledRingR[pos] = std::clamp (finiteOrZero (right[n] * inputGain), -inputLimit, inputLimit);
+            const double delayedL = scaledRingL[next];
+            const double delayedR = scaledRingR[next];
+            ringPosition = (int) next;
+
+            const double g = gain[i];
+            Oversampler4x::upsamplePair (oversamplerL, g * delayedL, upL, oversamplerR, g * delayedR, upR);
+            shaper.beginSample (g, level[i]);
+            shaper.shapeFrame (upL, upR);
+            double downL = 0.0, downR = 0.0;
+            Oversampler4x::downsamplePair (oversamplerL, upL, downL, oversamplerR, upR, downR);
+            const double yL = std::clamp (downL, -inputLimit, inputLimit);
+            const double yR = std::clamp (downR, -inputLimit, inputLimit);
+
+            const double zL = dcL.process (yL, dcCoef);
+            const double zR = dcR.process (yR, dcCoef);
+
+            const double wL = outputLimiter (std::clamp (outputShelfL.process (outputShelf, zL) * makeup, -inputLimit, inputLimit));
+            const double wR = outputLimiter (std::clamp (outputShelfR.process (outputShelf, zR) * makeup, -inputLimit, inputLimit));
+
+            // The listen signal is aligned with the detector's view, ahead of the processed audio.
+            const auto listenPos = (size_t) listenPosition;
+            const auto listenNext = (size_t) (listenPosition + 1 == lookahead ? 0 : listenPosition + 1);
+            listenRingL[listenPos] = listenL[i];
+            listenRingR[listenPos] = listenR[i];
+            const double delayedListenL = listenRingL[listenNext];
+            const double delayedListenR = listenRingR[listenNext];
+            listenPosition = (int) listenNext;
+
+            if (scListen)
+            {
+                left[n] = toOutput (delayedListenL);
+                right[n] = toOutput (delayedListenR);
+            }
+            else
+            {
+                left[n] = toOutput (dryOutL + (wL - dryOutL) * mix);
+                right[n] = toOutput (dryOutR + (wR - dryOutR) * mix);
+            }
+        }
     }
 
     meterValue = needle.process (gainReduction, numSamples);

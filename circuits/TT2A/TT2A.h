@@ -45,7 +45,7 @@ public:
 
     int getLookahead() const noexcept { return lookahead; }            // samples
     double getCellOutput() const noexcept { return cell.getOutput(); } // dB of reduction
-    bool isSideChainCutActive() const noexcept { return sideChainL.isCutActive(); }
+    bool isSideChainCutActive() const noexcept { return sideChain.isCutActive(); }
 
 private:
     void updateSideChainCut() noexcept;
@@ -61,7 +61,7 @@ private:
     int ringPosition = 0;
     int listenPosition = 0;
 
-    TT2ASideChain sideChainL, sideChainR;
+    TT2ASideChain sideChain; // both channels
     TT2AOpticalCell cell;
     double gainSmoothA = 0.0, gainSmoothB = 0.0; // dB
     double gainCoef = 0.0;

@@ -2,6 +2,7 @@
 
 #include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/HighShelf.h"
+#include "processor/dsp/OnePoleFilter.h"
 #include "processor/dsp/ToneFilters.h"
 
 #include <algorithm>
@@ -23,19 +24,29 @@ constexpr double highPassHz = 85.0;
 constexpr double powerSmoothHz = 250.0;
 } // namespace
 
+DoublePair TT2ASideChain::Biquad::process (const BiquadCoefficients& c, DoublePair x) noexcept
+{
+    const DoublePair y = DoublePair (c.b0) * x + s1;
+    s1 = DoublePair (c.b1) * x - DoublePair (c.a1) * y + s2;
+    s2 = DoublePair (c.b2) * x - DoublePair (c.a2) * y;
+    return y;
+}
+
+DoublePair TT2ASideChain::OnePole::lowPass (DoublePair x) noexcept
+{
+    state = DoublePair (1.0 - a) * x + DoublePair (a) * state;
+    return state;
+}
+
 void TT2ASideChain::prepare (double sampleRate) noexcept
 {
     designHighShelf (shelf, shelfFrequencyHz, shelfGainDb, sampleRate);
     designPeak (peak, peakFrequencyHz, peakQ, peakGainDb, sampleRate);
 
-    lowSplit.setCutoff (lowSplitHz, sampleRate);
-    lowSplit.highPass = false;
-    lowEnv.setCutoff (lowEnvelopeHz, sampleRate);
-    lowEnv.highPass = false;
-    highPass.setCutoff (highPassHz, sampleRate);
-    highPass.highPass = true;
-    powerSmooth.setCutoff (powerSmoothHz, sampleRate);
-    powerSmooth.highPass = false;
+    lowSplit.a = OnePoleFilter::coefficientFor (lowSplitHz, sampleRate);
+    lowEnv.a = OnePoleFilter::coefficientFor (lowEnvelopeHz, sampleRate);
+    highPass.a = OnePoleFilter::coefficientFor (highPassHz, sampleRate);
+    powerSmooth.a = OnePoleFilter::coefficientFor (powerSmoothHz, sampleRate);
     reset();
 }
 
@@ -48,32 +59,30 @@ void TT2ASideChain::setCut (double scHighPassHz, double sampleRate) noexcept
 
 void TT2ASideChain::reset() noexcept
 {
-    cutState.reset();
-    shelfState.reset();
-    peakState.reset();
-    lowSplit.reset();
-    lowEnv.reset();
-    highPass.reset();
-    powerSmooth.reset();
-    listen = 0.0;
+    cutState = shelfState = peakState = Biquad {};
+    for (auto* f : { &lowSplit, &lowEnv, &highPass, &powerSmooth })
+        f->state = DoublePair();
+    listen = DoublePair();
 }
 
-double TT2ASideChain::process (double x) noexcept
+DoublePair TT2ASideChain::process (DoublePair x) noexcept
 {
     if (cutActive)
         x = cutState.process (cut, x);
-    double e = shelfState.process (shelf, x);
+    DoublePair e = shelfState.process (shelf, x);
     listen = e;
 
     // Turn the band below 200 Hz down as its envelope grows.
-    const double g = lowSplit.process (e);
-    const double s = lowEnv.process (std::abs (g));
-    const double q = std::min (12.0 * s, 4.5);
-    const double qPower = q > 1e-300 ? fastPow (q, 1.3) : 0.0;
-    const double k = fastDbToGain (-0.62 * qPower);
-    e -= (1.0 - k) * g;
+    const DoublePair g = lowSplit.lowPass (e);
+    const DoublePair s = lowEnv.lowPass (pairAbs (g));
+    const DoublePair q = pairMin (DoublePair (12.0) * s, 4.5);
+    // q^1.3, with 0 for a q too small to take the logarithm of (it is 0 or nearly).
+    const DoublePair qPower (_mm_and_pd (_mm_cmpgt_pd (q.v, _mm_set1_pd (1e-300)), fastPow (pairMax (q, 1e-300), DoublePair (1.3)).v));
+    const DoublePair k = fastDbToGain (DoublePair (-0.62) * qPower);
+    e = e - (DoublePair (1.0) - k) * g;
 
-    const double h = highPass.process (peakState.process (peak, e));
-    const double p = powerSmooth.process (h * h);
-    return 1.414 * std::sqrt (std::max (0.0, p));
+    const DoublePair peaked = peakState.process (peak, e);
+    const DoublePair h = peaked - highPass.lowPass (peaked);
+    const DoublePair p = powerSmooth.lowPass (h * h);
+    return DoublePair (1.414) * DoublePair (_mm_sqrt_pd (pairMax (0.0, p).v));
 }

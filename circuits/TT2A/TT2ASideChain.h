@@ -1,12 +1,13 @@
 #pragma once
 
-// One channel of the KV-2A's side chain: an optional broad low-mid cut (its depth set by the
-// side-chain high-pass control), a gentle top shelf, a low band that is turned down as it grows,
-// a small low presence peak, an 85 Hz high-pass and a 250 Hz power average. It returns a
-// linear level close to the peak of a steady sine and keeps the pre-detector signal for listen.
+// The KV-2A's side chain, both channels side by side (lane 0 left, lane 1 right): an optional
+// broad low-mid cut (its depth set by the side-chain high-pass control), a gentle top shelf, a
+// low band that is turned down as it grows, a small low presence peak, an 85 Hz high-pass and a
+// 250 Hz power average. Each channel's level is close to the peak of a steady sine; the
+// pre-detector signal is kept for listen.
 
 #include "processor/dsp/BiquadCoefficients.h"
-#include "processor/dsp/OnePoleFilter.h"
+#include "processor/dsp/DoublePair.h"
 
 class TT2ASideChain
 {
@@ -17,17 +18,31 @@ public:
     void setCut (double scHighPassHz, double sampleRate) noexcept;
     void reset() noexcept;
 
-    // One sample of the detector input in; the detector level (linear) out.
-    double process (double x) noexcept;
+    // One sample of each channel's detector input in; each channel's level (linear) out.
+    DoublePair process (DoublePair x) noexcept;
 
-    // The filtered signal of the last sample that listen mode plays.
-    double getListenSignal() const noexcept { return listen; }
+    // The filtered signal of the last sample that listen mode plays, both channels.
+    DoublePair getListenSignal() const noexcept { return listen; }
     bool isCutActive() const noexcept { return cutActive; }
 
 private:
+    // A biquad's and a one-pole's state for both channels; the same arithmetic as
+    // BiquadState and OnePoleFilter in each lane.
+    struct Biquad
+    {
+        DoublePair s1, s2;
+        DoublePair process (const BiquadCoefficients& c, DoublePair x) noexcept;
+    };
+    struct OnePole
+    {
+        double a = 0.0;
+        DoublePair state;
+        DoublePair lowPass (DoublePair x) noexcept;
+    };
+
     BiquadCoefficients cut, shelf, peak;
-    BiquadState cutState, shelfState, peakState;
-    OnePoleFilter lowSplit, lowEnv, highPass, powerSmooth;
+    Biquad cutState, shelfState, peakState;
+    OnePole lowSplit, lowEnv, highPass, powerSmooth;
     bool cutActive = false;
-    double listen = 0.0;
+    DoublePair listen;
 };
