@@ -22,6 +22,8 @@ using brovane::finiteOrZero;
 // Detector levels at or below 1e-7 read as this.
 constexpr double detectorFloorDb = -80.0;
 
+constexpr int stageChunk = 32; // samples per stage-by-stage stretch
+
 // A detector level in dB, floored at detectorFloorDb.
 double detectorDb (double linear) noexcept
 {
@@ -475,47 +477,64 @@ void TT1B::process (float* left, float* right, const float* sideLeft, const floa
     const bool useExternal = scExternal && sideLeft != nullptr && sideRight != nullptr;
     const double trimWeight = getTrimWeight();
 
-    for (int i = 0; i < numSamples; ++i)
+    // Each stretch of samples runs in two stages, the detector and gain (one channel, keyed by
+    // the louder side) and then the audio path; a short loop per stage lets samples overlap.
+    for (int start = 0; start < numSamples; start += stageChunk)
     {
-        const double rawL = finiteOrZero (left[i]);
-        const double rawR = finiteOrZero (right[i]);
-        const double dL = dryLeft.process (rawL);
-        const double dR = dryRight.process (rawR);
-        const double xL = std::clamp (finiteOrZero (rawL * inputGain), -10.0, 10.0);
-        const double xR = std::clamp (finiteOrZero (rawR * inputGain), -10.0, 10.0);
+        const int count = std::min (stageChunk, numSamples - start);
+        double gains[stageChunk], keys[stageChunk];
 
-        // The stronger side-chain channel keys both channels, with its sign.
-        const double sL = useExternal ? finiteOrZero (sideLeft[i]) : xL;
-        const double sR = useExternal ? finiteOrZero (sideRight[i]) : xR;
-        double s = std::abs (sL) >= std::abs (sR) ? sL : sR;
-        if (scHighPassActive)
-            s = scHighPass.process (s);
-        if (scLowPassActive)
-            s = scLowPass.process (s);
-        s = scHighPass5.process (s);
-
-        updateEnvelopes (s);
-
-        double d = lowFrequencyTrim (selected (arSelect), trimWeight);
-        if (selectFade < 1.0)
+        for (int k = 0; k < count; ++k)
         {
-            const double d0 = selected (previousSelect);
-            d = d0 + (d - d0) * selectFade;
-            selectFade = std::min (1.0, selectFade + selectStep);
+            const int i = start + k;
+            const double xL = std::clamp (finiteOrZero (finiteOrZero (left[i]) * inputGain), -10.0, 10.0);
+            const double xR = std::clamp (finiteOrZero (finiteOrZero (right[i]) * inputGain), -10.0, 10.0);
+
+            // The stronger side-chain channel keys both channels, with its sign.
+            const double sL = useExternal ? finiteOrZero (sideLeft[i]) : xL;
+            const double sR = useExternal ? finiteOrZero (sideRight[i]) : xR;
+            double s = std::abs (sL) >= std::abs (sR) ? sL : sR;
+            if (scHighPassActive)
+                s = scHighPass.process (s);
+            if (scLowPassActive)
+                s = scLowPass.process (s);
+            s = scHighPass5.process (s);
+            keys[k] = s;
+
+            updateEnvelopes (s);
+
+            double d = lowFrequencyTrim (selected (arSelect), trimWeight);
+            if (selectFade < 1.0)
+            {
+                const double d0 = selected (previousSelect);
+                d = d0 + (d - d0) * selectFade;
+                selectFade = std::min (1.0, selectFade + selectStep);
+            }
+            gains[k] = fastDbToGain (-d);
+            grOut = -d;
         }
 
-        const double gain = fastDbToGain (-d);
-        double wL = 0.0, wR = 0.0;
-        outputStage (xL, xR, gain, wL, wR);
+        for (int k = 0; k < count; ++k)
+        {
+            const int i = start + k;
+            const double rawL = finiteOrZero (left[i]);
+            const double rawR = finiteOrZero (right[i]);
+            const double dL = dryLeft.process (rawL);
+            const double dR = dryRight.process (rawR);
+            const double xL = std::clamp (finiteOrZero (rawL * inputGain), -10.0, 10.0);
+            const double xR = std::clamp (finiteOrZero (rawR * inputGain), -10.0, 10.0);
 
-        double yL = dL + (wL - dL) * mix;
-        double yR = dR + (wR - dR) * mix;
-        if (scListen)
-            yL = yR = s;
+            double wL = 0.0, wR = 0.0;
+            outputStage (xL, xR, gains[k], wL, wR);
 
-        left[i] = (float) std::clamp (finiteOrZero (yL), -4.0, 4.0);
-        right[i] = (float) std::clamp (finiteOrZero (yR), -4.0, 4.0);
-        grOut = -d;
+            double yL = dL + (wL - dL) * mix;
+            double yR = dR + (wR - dR) * mix;
+            if (scListen)
+                yL = yR = keys[k];
+
+            left[i] = (float) std::clamp (finiteOrZero (yL), -4.0, 4.0);
+            right[i] = (float) std::clamp (finiteOrZero (yR), -4.0, 4.0);
+        }
     }
 
     meterValue = needle.process (grOut, numSamples);
