@@ -109,7 +109,8 @@ void TT1B::reset()
     {
         ch.oversampler.reset();
         ch.post = 0.0;
-        ch.dc1State = ch.dc1Previous = ch.dc2State = ch.dc2Previous = 0.0;
+        ch.dc1.reset();
+        ch.dc2.reset();
     }
 
     selectFade = 1.0;
@@ -457,13 +458,8 @@ void TT1B::outputStage (double xL, double xR, double gain, double& outL, double&
     {
         Channel& ch = channels[c];
         const double y = std::clamp (down[c], -10.0, 10.0);
-        const double z1 = dc1Pole * ch.dc1State + (y - ch.dc1Previous);
-        ch.dc1State = z1;
-        ch.dc1Previous = y;
-        const double z2 = dc2Pole * ch.dc2State + (z1 - ch.dc2Previous);
-        ch.dc2State = z2;
-        ch.dc2Previous = z1;
-        (c == 0 ? outL : outR) = softLimit (std::clamp (z2 * makeup, -10.0, 10.0));
+        const double z = ch.dc2.process (ch.dc1.process (y, dc1Pole), dc2Pole);
+        (c == 0 ? outL : outR) = softLimit (std::clamp (z * makeup, -10.0, 10.0));
     }
 }
 

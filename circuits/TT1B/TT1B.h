@@ -12,6 +12,7 @@
 #include "TT1BCurves.h"
 
 #include "processor/dsp/BiquadCoefficients.h"
+#include "processor/dsp/DcBlocker.h"
 #include "processor/dsp/GrMeterBallistics.h"
 #include "processor/dsp/ICompressorCircuit.h"
 #include "processor/dsp/OnePoleFilter.h"
@@ -122,8 +123,7 @@ private:
     {
         Oversampler4x oversampler;
         double post = 0.0;
-        double dc1State = 0.0, dc1Previous = 0.0;
-        double dc2State = 0.0, dc2Previous = 0.0;
+        DcBlocker dc1, dc2;
     };
     Channel channels[2];
     ShortDelayLine dryLeft, dryRight;
