@@ -25,6 +25,7 @@ HelpHover& TarnelCompressorEditor::helpHoverUnit()
         helpHover = std::make_unique<HelpHover> (*this, helpCard);
         helpHover->roleOf = [this] (const juce::Component& c) { return helpRoles->roleOf (&c); };
         helpHover->currentCircuit = [this] { return currentCircuit; };
+        helpHover->mixerRoleAt = [this] (juce::Component& c, juce::Point<int> p) { return mixerRoleAt (c, p); };
     }
     return *helpHover;
 }
