@@ -228,6 +228,8 @@ public:
     std::optional<juce::String> mixerRoleAt (juce::Component& component, juce::Point<int> point);
 
     // Info boxes.
+    // Fills the role map (helpRoles) with every control that has a role.
+    void registerControlIds();
     void helpPointerEvent (const juce::MouseEvent& e, bool isPress);
     void helpPointerLeft (const juce::MouseEvent& e);
 
