@@ -190,7 +190,7 @@ void MixerHosting::mixerButtonAction()
 
 void MixerHosting::createWindow()
 {
-    mixerWindow = std::make_unique<MixerWindow> (windowOnDesktop);
+    mixerWindow = std::make_unique<MixerWindow>();
 
     auto panel = std::make_unique<brovane::MixerPanel> (processor);
     detachedMixerPanel = panel.get();

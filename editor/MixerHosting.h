@@ -101,7 +101,6 @@ public:
     std::function<void()> markMixerDirty;          // the controller's mixer description is stale
     std::function<float()> editorScale;            // the editor's scale (window size without a stored scale)
     juce::LookAndFeel* panelLookAndFeel = nullptr; // given to the detached panel
-    bool windowOnDesktop = true;                   // false: the window is made but never put on the screen
 
     // Creates the docked panel, wires it and adds it, hidden, to the plate.
     void createDockedPanel();

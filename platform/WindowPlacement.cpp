@@ -1,6 +1,7 @@
 #include "platform/WindowPlacement.h"
 
-#include <X11/Xlib.h>
+#include "platform/X11Connection.h"
+
 #include <X11/Xutil.h>
 
 #include <cstdint>
@@ -9,49 +10,20 @@ namespace platform
 {
 namespace
 {
-bool errorSeen = false;
-
-int noteError (Display*, XErrorEvent*)
-{
-    errorSeen = true;
-    return 0;
-}
-
-// A private connection, opened once; the window's properties are the server's, whoever
-// writes them.
-Display* display()
-{
-    static Display* const d = XOpenDisplay (nullptr);
-    return d;
-}
-
 Window windowOf (void* nativeWindow)
 {
     return (Window) reinterpret_cast<std::uintptr_t> (nativeWindow);
-}
-
-// Runs f between an error handler that notes failures (a window that went away) and a sync;
-// true when no request failed.
-template <typename Function>
-bool guarded (Display* d, Function&& f)
-{
-    errorSeen = false;
-    auto* previous = XSetErrorHandler (noteError);
-    const bool ok = f();
-    XSync (d, False);
-    XSetErrorHandler (previous);
-    return ok && ! errorSeen;
 }
 } // namespace
 
 bool keepWindowPlacement (void* nativeWindow)
 {
-    auto* d = display();
+    auto* d = x11::display();
     if (d == nullptr || nativeWindow == nullptr)
         return false;
 
     // Written and synced before the caller maps the window on its own connection.
-    return guarded (d, [d, window = windowOf (nativeWindow)] {
+    return x11::guarded (d, [d, window = windowOf (nativeWindow)] {
         Window root = None;
         int x = 0, y = 0;
         unsigned int width = 0, height = 0, border = 0, depth = 0;
@@ -75,11 +47,11 @@ bool keepWindowPlacement (void* nativeWindow)
 
 bool windowScreenPosition (void* nativeWindow, int& x, int& y)
 {
-    auto* d = display();
+    auto* d = x11::display();
     if (d == nullptr || nativeWindow == nullptr)
         return false;
 
-    return guarded (d, [d, &x, &y, window = windowOf (nativeWindow)] {
+    return x11::guarded (d, [d, &x, &y, window = windowOf (nativeWindow)] {
         Window child = None;
         return XTranslateCoordinates (d, window, DefaultRootWindow (d), 0, 0, &x, &y, &child) != 0;
     });
