@@ -37,6 +37,14 @@ bool runMessageLoopUntil (Condition condition)
     return condition();
 }
 
+// Lets a click's message arrive, and the window manager's answers to a window shown or hidden
+// (a window hidden while its answers are still on the way makes the framework ask about its
+// frame after the window manager has dropped it).
+void settle()
+{
+    runMessageLoop (80);
+}
+
 struct MixerBench
 {
     explicit MixerBench (float editorScale = 1.0f, float mixerScale = 0.0f)
@@ -153,6 +161,7 @@ TEST (EditorMixer, DockAndDetachNeverLeaveBothShowing)
 
     MixerBench b;
     auto& e = b.e();
+    e.stopTimer(); // the editor is not on the screen: its refresh would hide the window
     b.makeParallel();
     // Switching to parallel opened the docked mixer over the whole grid, in front.
     ASSERT_TRUE (b.dockedShowing());
@@ -164,7 +173,7 @@ TEST (EditorMixer, DockAndDetachNeverLeaveBothShowing)
 
     // DETACH: the window opens in place of the docked panel.
     e.mixerPanel->detachButton.triggerClick();
-    runMessageLoop (30);
+    settle();
     EXPECT_FALSE (b.dockedShowing());
     ASSERT_TRUE (b.windowShowing());
     EXPECT_TRUE (b.takeMixerDirty());
@@ -177,14 +186,14 @@ TEST (EditorMixer, DockAndDetachNeverLeaveBothShowing)
 
     // DOCK: the window closes and the docked panel opens.
     detached->detachButton.triggerClick();
-    runMessageLoop (30);
+    settle();
     EXPECT_TRUE (b.dockedShowing());
     EXPECT_FALSE (b.windowShowing());
     EXPECT_TRUE (b.takeMixerDirty());
 
     // Detached again: the same window with the same panel.
     e.mixerPanel->detachButton.triggerClick();
-    runMessageLoop (30);
+    settle();
     EXPECT_EQ (e.mixerWindow.get(), window);
     EXPECT_EQ (e.detachedMixerPanel, detached);
     EXPECT_FALSE (b.dockedShowing());
@@ -192,11 +201,12 @@ TEST (EditorMixer, DockAndDetachNeverLeaveBothShowing)
 
     // The window's CLOSE and its close button hide it and leave the docked panel shut.
     detached->closeButton.triggerClick();
-    runMessageLoop (30);
+    settle();
     EXPECT_FALSE (b.windowShowing());
     EXPECT_FALSE (b.dockedShowing());
     EXPECT_TRUE (b.takeMixerDirty());
     e.showMixerWindow (true);
+    settle();
     window->closeButtonPressed();
     EXPECT_FALSE (b.windowShowing());
     EXPECT_FALSE (b.dockedShowing());
@@ -204,10 +214,10 @@ TEST (EditorMixer, DockAndDetachNeverLeaveBothShowing)
 
     // MIXER toggles the docked panel; its CLOSE shuts it.
     e.mixerButton.triggerClick();
-    runMessageLoop (30);
+    settle();
     EXPECT_TRUE (b.dockedShowing());
     e.mixerPanel->closeButton.triggerClick();
-    runMessageLoop (30);
+    settle();
     EXPECT_FALSE (b.dockedShowing());
     EXPECT_FALSE (b.windowShowing());
 }
@@ -298,7 +308,7 @@ TEST (EditorMixer, WindowFollowsTheHost)
     b.putOnScreen();
     b.makeParallel();
     e.mixerPanel->detachButton.triggerClick();
-    runMessageLoop (30);
+    settle();
     auto* window = e.mixerWindow.get();
     ASSERT_NE (window, nullptr);
     ASSERT_TRUE (runMessageLoopUntil ([window] { return window->isShowing(); }));
