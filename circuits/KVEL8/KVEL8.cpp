@@ -22,6 +22,8 @@ using brovane::finiteOrZero;
 // Detector levels at or below 1e-7 read as this.
 constexpr double detectorFloorDb = -140.0;
 
+constexpr int stageChunk = 32; // samples per stage-by-stage stretch
+
 // 10^(-dB/20), exact 1 for 0 dB so quiet passages cost no exponential.
 double attenuation (double dB) noexcept
 {
@@ -448,101 +450,125 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
     Channel& chL = channels[0];
     Channel& chR = channels[1];
 
-    for (int i = 0; i < numSamples; ++i)
+    // Each stretch of samples runs in two stages, the detectors and gains first, then the
+    // oversampled audio path; a short loop per stage lets consecutive samples overlap.
+    for (int start = 0; start < numSamples; start += stageChunk)
     {
-        if (! std::isfinite (left[i]))
-            left[i] = 0.0f;
-        if (! std::isfinite (right[i]))
-            right[i] = 0.0f;
-        const double dL = dryLeft.process (left[i]);
-        const double dR = dryRight.process (right[i]);
-        const double xL = (double) left[i] * inputGain;
-        const double xR = (double) right[i] * inputGain;
+        const int count = std::min (stageChunk, numSamples - start);
+        double gains[2][stageChunk], reductions[2][stageChunk], envelopes[2][stageChunk], keys[2][stageChunk];
 
-        double sL = useExternal ? finiteOrZero (sideLeft[i]) : xL;
-        double sR = useExternal ? finiteOrZero (sideRight[i]) : xR;
-        if (highPassActive)
+        for (int k = 0; k < count; ++k)
         {
-            sL = chL.scHighPass.process (sL);
-            sR = chR.scHighPass.process (sR);
+            const int i = start + k;
+            if (! std::isfinite (left[i]))
+                left[i] = 0.0f;
+            if (! std::isfinite (right[i]))
+                right[i] = 0.0f;
+            const double xL = (double) left[i] * inputGain;
+            const double xR = (double) right[i] * inputGain;
+
+            double sL = useExternal ? finiteOrZero (sideLeft[i]) : xL;
+            double sR = useExternal ? finiteOrZero (sideRight[i]) : xR;
+            if (highPassActive)
+            {
+                sL = chL.scHighPass.process (sL);
+                sR = chR.scHighPass.process (sR);
+            }
+            if (lowPassActive)
+            {
+                sL = chL.scLowPass.process (sL);
+                sR = chR.scLowPass.process (sR);
+            }
+            if (presenceActive)
+            {
+                sL = chL.presence.process (presenceFilter, sL) * presenceGain;
+                sR = chR.presence.process (presenceFilter, sR) * presenceGain;
+            }
+
+            double reductionA, reductionB, envA, envB;
+            if (dualMono)
+            {
+                const auto a = detect (detectors[0], std::abs (sL));
+                const auto b = detect (detectors[1], std::abs (sR));
+                reductionA = a.reductionDb;
+                envA = a.envelope;
+                reductionB = b.reductionDb;
+                envB = b.envelope;
+            }
+            else
+            {
+                const auto both = detect (detectors[0], std::abs (0.5 * (sL + sR)));
+                reductionA = reductionB = both.reductionDb;
+                envA = envB = both.envelope;
+            }
+
+            Detector& dA = detectors[0];
+            Detector& dB = dualMono ? detectors[1] : detectors[0];
+            dA.gain = (1.0 - gainSmoothing) * fastDbToGain (-reductionA) + gainSmoothing * dA.gain;
+            if (dualMono)
+                dB.gain = (1.0 - gainSmoothing) * fastDbToGain (-reductionB) + gainSmoothing * dB.gain;
+            else
+                detectors[1].gain = dA.gain;
+            gains[0][k] = dA.gain;
+            gains[1][k] = dB.gain;
+            reductions[0][k] = reductionA;
+            reductions[1][k] = reductionB;
+            envelopes[0][k] = envA;
+            envelopes[1][k] = envB;
+            keys[0][k] = sL;
+            keys[1][k] = sR;
+            grA = reductionA;
+            grB = reductionB;
+            grMax = std::max (reductionA, reductionB);
         }
-        if (lowPassActive)
+
+        for (int k = 0; k < count; ++k)
         {
-            sL = chL.scLowPass.process (sL);
-            sR = chR.scLowPass.process (sR);
+            const int i = start + k;
+            const double dL = dryLeft.process (left[i]);
+            const double dR = dryRight.process (right[i]);
+            const double xL = (double) left[i] * inputGain;
+            const double xR = (double) right[i] * inputGain;
+            const double gainA = gains[0][k], gainB = gains[1][k];
+            const double reductionA = reductions[0][k], reductionB = reductions[1][k];
+            const double envA = envelopes[0][k], envB = envelopes[1][k];
+            const double sL = keys[0][k], sR = keys[1][k];
+            double upL[Oversampler4x::factor], upR[Oversampler4x::factor];
+            Oversampler4x::upsamplePair (chL.oversampler, gainA * xL, upL, chR.oversampler, gainB * xR, upR);
+
+            if (modeValue >= 1)
+                drive += (driveAmount - drive) * driveCoefficient;
+            const double driveGain = drive > 1e-4 ? fastDbToGain (26.0 * fastPow (drive, 0.75)) : 1.0;
+
+            const Character cL = characterFor (reductionA, gainA, envA, driveGain);
+            const Character cR = characterFor (reductionB, gainB, envB, driveGain);
+            for (int j = 0; j < Oversampler4x::factor; ++j)
+            {
+                upL[j] = characterStage (chL, cL, upL[j]);
+                upR[j] = characterStage (chR, cR, upR[j]);
+            }
+            double oL = 0.0, oR = 0.0;
+            Oversampler4x::downsamplePair (chL.oversampler, upL, oL, chR.oversampler, upR, oR);
+
+            const double zL = dcCoefficient * chL.dcState + (oL - chL.dcPrevious);
+            chL.dcState = zL;
+            chL.dcPrevious = oL;
+            const double zR = dcCoefficient * chR.dcState + (oR - chR.dcPrevious);
+            chR.dcState = zR;
+            chR.dcPrevious = oR;
+
+            const double wL = softLimit (zL * makeup);
+            const double wR = softLimit (zR * makeup);
+            double yL = dL + (wL - dL) * mix;
+            double yR = dR + (wR - dR) * mix;
+            if (scListen)
+            {
+                yL = sL;
+                yR = sR;
+            }
+            left[i] = (float) finiteOrZero (yL);
+            right[i] = (float) finiteOrZero (yR);
         }
-        if (presenceActive)
-        {
-            sL = chL.presence.process (presenceFilter, sL) * presenceGain;
-            sR = chR.presence.process (presenceFilter, sR) * presenceGain;
-        }
-
-        double reductionA, reductionB, envA, envB;
-        if (dualMono)
-        {
-            const auto a = detect (detectors[0], std::abs (sL));
-            const auto b = detect (detectors[1], std::abs (sR));
-            reductionA = a.reductionDb;
-            envA = a.envelope;
-            reductionB = b.reductionDb;
-            envB = b.envelope;
-        }
-        else
-        {
-            const auto both = detect (detectors[0], std::abs (0.5 * (sL + sR)));
-            reductionA = reductionB = both.reductionDb;
-            envA = envB = both.envelope;
-        }
-
-        Detector& dA = detectors[0];
-        Detector& dB = dualMono ? detectors[1] : detectors[0];
-        dA.gain = (1.0 - gainSmoothing) * fastDbToGain (-reductionA) + gainSmoothing * dA.gain;
-        if (dualMono)
-            dB.gain = (1.0 - gainSmoothing) * fastDbToGain (-reductionB) + gainSmoothing * dB.gain;
-        else
-            detectors[1].gain = dA.gain;
-        const double gainA = dA.gain;
-        const double gainB = dB.gain;
-
-        double upL[Oversampler4x::factor], upR[Oversampler4x::factor];
-        Oversampler4x::upsamplePair (chL.oversampler, gainA * xL, upL, chR.oversampler, gainB * xR, upR);
-
-        if (modeValue >= 1)
-            drive += (driveAmount - drive) * driveCoefficient;
-        const double driveGain = drive > 1e-4 ? fastDbToGain (26.0 * fastPow (drive, 0.75)) : 1.0;
-
-        const Character cL = characterFor (reductionA, gainA, envA, driveGain);
-        const Character cR = characterFor (reductionB, gainB, envB, driveGain);
-        for (int k = 0; k < Oversampler4x::factor; ++k)
-        {
-            upL[k] = characterStage (chL, cL, upL[k]);
-            upR[k] = characterStage (chR, cR, upR[k]);
-        }
-        double oL = 0.0, oR = 0.0;
-        Oversampler4x::downsamplePair (chL.oversampler, upL, oL, chR.oversampler, upR, oR);
-
-        const double zL = dcCoefficient * chL.dcState + (oL - chL.dcPrevious);
-        chL.dcState = zL;
-        chL.dcPrevious = oL;
-        const double zR = dcCoefficient * chR.dcState + (oR - chR.dcPrevious);
-        chR.dcState = zR;
-        chR.dcPrevious = oR;
-
-        const double wL = softLimit (zL * makeup);
-        const double wR = softLimit (zR * makeup);
-        double yL = dL + (wL - dL) * mix;
-        double yR = dR + (wR - dR) * mix;
-        if (scListen)
-        {
-            yL = sL;
-            yR = sR;
-        }
-        left[i] = (float) finiteOrZero (yL);
-        right[i] = (float) finiteOrZero (yR);
-
-        grA = reductionA;
-        grB = reductionB;
-        grMax = std::max (reductionA, reductionB);
     }
 
     meterValue = needle.process (-grMax, numSamples);
