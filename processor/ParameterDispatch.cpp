@@ -147,6 +147,7 @@ void SlotParameterDispatch::updateAllButtonsIn (int s)
 void SlotParameterDispatch::pushAll()
 {
     smoothersPrimed = false;
+    settled.fill (false);
 
     for (int s = 0; s < numSlots; ++s)
     {
@@ -167,6 +168,18 @@ void SlotParameterDispatch::pushAll()
     }
 }
 
+bool SlotParameterDispatch::stillSettled (int s) const noexcept
+{
+    if (! settled[(size_t) s])
+        return false;
+    const auto& targets = settledTargets[(size_t) s];
+    const auto& pointers = smoothedValuePtr[(size_t) s];
+    bool same = true;
+    for (int k = 0; k < numSmoothed; ++k)
+        same &= rawParameterValue (pointers[(size_t) k], 0.0f) == targets[(size_t) k];
+    return same;
+}
+
 void SlotParameterDispatch::smoothAndPush (int n, double glideFactor)
 {
     const double f = smoothersPrimed ? glideFactor : 1.0;
@@ -177,15 +190,21 @@ void SlotParameterDispatch::smoothAndPush (int n, double glideFactor)
         auto& slot = *slots[(size_t) s];
         uint32_t release = 0;
         const uint32_t hold = slot.advanceHold (n, release);
+        if (hold == 0 && release == 0 && smoothersPrimed && stillSettled (s))
+            continue;
 
         uint32_t pushMask = 0;
         auto& values = smoothedValues[(size_t) s];
+        auto& targets = settledTargets[(size_t) s];
+        bool atTargets = hold == 0;
 
         for (int k = 0; k < numSmoothed; ++k)
         {
             const uint32_t bit = 1u << k;
-            const double t = rawParameterValue (smoothedValuePtr[(size_t) s][(size_t) k], 0.0f);
+            const float raw = rawParameterValue (smoothedValuePtr[(size_t) s][(size_t) k], 0.0f);
+            const double t = raw;
             double& c = values[(size_t) k];
+            targets[(size_t) k] = raw;
 
             if ((hold & bit) != 0)
                 continue;
@@ -196,6 +215,7 @@ void SlotParameterDispatch::smoothAndPush (int n, double glideFactor)
                 // one-pole step, so it takes the target directly as well.
                 c = t;
                 pushMask |= bit;
+                atTargets = false;
                 continue;
             }
 
@@ -220,7 +240,9 @@ void SlotParameterDispatch::smoothAndPush (int n, double glideFactor)
                 c += (t - c) * f;
                 pushMask |= bit;
             }
+            atTargets &= c == t && std::isfinite (c);
         }
+        settled[(size_t) s] = atTargets;
 
         if (pushMask == 0)
             continue;

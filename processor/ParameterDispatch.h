@@ -64,6 +64,8 @@ public:
 
 private:
     void updateAllButtonsIn (int slot);
+    // True while slot s is settled and its raw targets have not moved.
+    bool stillSettled (int s) const noexcept;
 
     juce::AudioProcessorValueTreeState& parameters;
     std::vector<std::unique_ptr<CompressorSlot>>& slots;
@@ -78,6 +80,11 @@ private:
     bool pointersCached = false;
 
     std::array<std::array<double, numSmoothed>, numSlots> smoothedValues {};
+    // A slot is settled once every smoothed value equals its target exactly (and is finite) with
+    // nothing held or released; settledTargets are the raw targets it settled on. While they stay
+    // the same a smoothing step would leave the slot untouched, so it is skipped.
+    std::array<bool, numSlots> settled {};
+    std::array<std::array<float, numSmoothed>, numSlots> settledTargets {};
     bool smoothersPrimed = false;
     double maxPendingDistance = 0.0;
     std::array<int, numSlots> allButtonsInState {};

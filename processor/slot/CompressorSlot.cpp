@@ -91,6 +91,7 @@ void CompressorSlot::prepare (double newSampleRate, int newMaxBlockSize)
     old = nullptr;
     switchFadeStep = 1.0 / (0.02 * rate);
     sampleRate = rate;
+    statisticsLength = 0;
     maxBlockSize = blockSize;
 
     for (auto& c : circuits)
@@ -428,7 +429,12 @@ void CompressorSlot::trackInputStatistics (const float* left, const float* right
         peak = std::max (peak, std::max (std::abs (l), std::abs (r)));
     }
     const double ms = sumSquares / (double) m;
-    const double a = 1.0 - std::exp (-(double) m / sampleRate);
+    if (m != statisticsLength)
+    {
+        statisticsLength = m;
+        statisticsStep = 1.0 - std::exp (-(double) m / sampleRate);
+    }
+    const double a = statisticsStep;
     meanSquare1s = meanSquare1s + a * (ms - meanSquare1s);
     peak1s = peak1s + a * (peak - peak1s);
 }

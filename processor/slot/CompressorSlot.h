@@ -231,6 +231,9 @@ private:
 
     RelaxedAtomic<double> meanSquare1s { 0.0 };
     RelaxedAtomic<double> peak1s { 0.0 };
+    // The statistics' one-pole step for the last length read (0: none yet) at the present rate.
+    int statisticsLength = 0;
+    double statisticsStep = 0.0;
 
     double outputGainFactor = 1.0;
     std::array<float, outputGainRingSize> outputGainRing {};
