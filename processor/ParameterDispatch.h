@@ -33,7 +33,8 @@ public:
     void cachePointers();
     bool hasCachedPointers() const noexcept { return pointersCached; }
 
-    // Any thread: marks the switched control with this id, if it is one, as changed.
+    // Any thread: marks the switched control with this id, if it is one, as changed, or the
+    // slot of the smoothed control with this id as moving again.
     void markChanged (const juce::String& parameterId);
     // Any thread: the next block pushes every control instead of the marked ones.
     void requestFullRefresh() noexcept { fullRefresh.store (true); }
@@ -64,8 +65,6 @@ public:
 
 private:
     void updateAllButtonsIn (int slot);
-    // True while slot s is settled and its raw targets have not moved.
-    bool stillSettled (int s) const noexcept;
 
     juce::AudioProcessorValueTreeState& parameters;
     std::vector<std::unique_ptr<CompressorSlot>>& slots;
@@ -81,10 +80,11 @@ private:
 
     std::array<std::array<double, numSmoothed>, numSlots> smoothedValues {};
     // A slot is settled once every smoothed value equals its target exactly (and is finite) with
-    // nothing held or released; settledTargets are the raw targets it settled on. While they stay
-    // the same a smoothing step would leave the slot untouched, so it is skipped.
+    // nothing held or released. Until the listener reports a new target for it (targetsMoved) a
+    // smoothing step would leave it untouched, so it is skipped.
     std::array<bool, numSlots> settled {};
-    std::array<std::array<float, numSmoothed>, numSlots> settledTargets {};
+    std::array<std::atomic<bool>, numSlots> targetsMoved {};
+    std::unordered_map<juce::String, int> smoothedIdMap;
     bool smoothersPrimed = false;
     double maxPendingDistance = 0.0;
     std::array<int, numSlots> allButtonsInState {};
