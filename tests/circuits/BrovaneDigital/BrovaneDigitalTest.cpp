@@ -1,4 +1,5 @@
 #include "circuits/BrovaneDigital/BrovaneDigital.h"
+#include "circuits/BrovaneDigital/BrovaneDigitalMath.h"
 #include "circuits/BrovaneDigital/BrovaneDigitalTables.h"
 
 #include <gtest/gtest.h>
@@ -214,6 +215,57 @@ TEST (BrovaneDigital, KneeCurveLookupEnds)
     const double mid = BrovaneDigital::kneeCurveLookup (1, 0.5);
     EXPECT_GT (mid, T::kneeRow1[14]);
     EXPECT_LT (mid, T::kneeRow1[15]);
+}
+
+TEST (BrovaneDigital, StaticCurveIsTheSlopedBlendOfItsTwoKneeRows)
+{
+    // The sample loop reads the blended row as one cubic per segment; it must be the same curve
+    // as the spline through each row, blended and scaled by the slope.
+    struct Setting
+    {
+        double knee, ratio;
+    };
+    for (const Setting setting : { Setting { 0.0, 4.0 }, Setting { 0.1, 2.0 }, Setting { 0.37, 10.0 }, Setting { 0.75, 1.3 },
+                                   Setting { 1.0, 40.0 } })
+    {
+        BrovaneDigital c;
+        c.setThreshold (-30.0);
+        c.setKnee (setting.knee);
+        c.setRatio (setting.ratio);
+        const int row = c.getKneeRow();
+        const double w = c.getKneeWeight();
+        for (double x = -15.0; x <= 32.0; x += 0.0625)
+        {
+            const double lower = BrovaneDigital::kneeCurveLookup (row, x);
+            const double upper = BrovaneDigital::kneeCurveLookup (row + 1, x);
+            const double expected = -30.0 + x - c.getSlope() * (lower + w * (upper - lower));
+            EXPECT_NEAR (c.staticCurve (-30.0 + x), expected, 1e-12) << setting.knee << " " << setting.ratio << " " << x;
+        }
+    }
+}
+
+TEST (BrovaneDigital, InlineExpAndLogMatchTheLibrary)
+{
+    namespace M = brovaneDigitalMath;
+    const auto ulps = [] (double a, double b) { return std::abs (a - b) / (std::nextafter (std::abs (b), 1e308) - std::abs (b)); };
+
+    // Across the arguments the loop meets (envelope steps, coefficients, gains) and far beyond.
+    for (double x = -707.0; x < 708.0; x += 0.37)
+        EXPECT_LE (ulps (M::exp (x), std::exp (x)), 4.0) << x;
+    for (double x = -1.0e-3; x < 1.0e-3; x += 1.7e-6)
+        EXPECT_LE (ulps (M::exp (x), std::exp (x)), 4.0) << x;
+    for (double x = 1.0e-300; x < 1.0e300; x *= 1.37)
+        EXPECT_LE (ulps (M::log (x), std::log (x)), 4.0) << x;
+    for (double x = 0.999; x < 1.001; x += 1.3e-6)
+        if (x != 1.0)
+            EXPECT_LE (ulps (M::log (x), std::log (x)), 4.0) << x;
+
+    EXPECT_EQ (M::log (1.0), 0.0);
+    EXPECT_EQ (M::exp (0.0), 1.0);
+    EXPECT_EQ (M::exp (-800.0), 0.0);
+    EXPECT_EQ (M::exp (-std::numeric_limits<double>::infinity()), 0.0);
+    EXPECT_EQ (M::exp (800.0), std::numeric_limits<double>::infinity());
+    EXPECT_TRUE (std::isnan (M::exp (std::numeric_limits<double>::quiet_NaN())));
 }
 
 TEST (BrovaneDigital, AttackIsStretchedAbove100msAndClamped)
