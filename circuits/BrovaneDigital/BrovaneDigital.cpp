@@ -1,6 +1,5 @@
 #include "BrovaneDigital.h"
 
-#include "BrovaneDigitalMath.h"
 #include "BrovaneDigitalTables.h"
 
 #include <algorithm>
@@ -14,12 +13,6 @@ constexpr double ln10 = 2.302585092994045684;
 double stepForSamples (double c) noexcept
 {
     return c <= 1.0e-6 ? 1.0 : 1.0 - std::exp (-ln10 / c);
-}
-
-// The same step with the sample loop's inline exp.
-inline double stepForSamplesInline (double c) noexcept
-{
-    return c <= 1.0e-6 ? 1.0 : 1.0 - brovaneDigitalMath::exp (-ln10 / c);
 }
 
 int roundHalfAway (double x) noexcept
@@ -313,16 +306,16 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
         }
 
         // Gain computer.
-        const double level = (20.0 / ln10) * brovaneDigitalMath::log (std::max (1.0e-7, std::max (std::abs (dL), std::abs (dR))));
+        const double level = (20.0 / ln10) * std::log (std::max (1.0e-7, std::max (std::abs (dL), std::abs (dR))));
         double v = kneeReduction (level - thresholdDb);
         if (v > 0.0)
-            v += (1.0 - brovaneDigitalMath::exp (v * (-1.0 / 3.0))) * depth;
+            v += (1.0 - std::exp (-v / 3.0)) * depth;
 
         // Slow floor of the reduction.
         {
             double coef;
             if (v <= slow)
-                coef = autoReleaseOn ? stepForSamplesInline (0.2 * rate + autoSamples) : slowFall;
+                coef = autoReleaseOn ? stepForSamples (0.2 * rate + autoSamples) : slowFall;
             else
                 coef = slowRise;
             slow += (v - slow) * coef;
@@ -334,14 +327,14 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
             double coef;
             if (gr < w)
             {
-                const double c = brovaneDigitalMath::exp (std::max (-25.0, gr - w)) * attackSpan + attack;
-                coef = stepForSamplesInline (c);
+                const double c = std::exp (std::max (-25.0, gr - w)) * attackSpan + attack;
+                coef = stepForSamples (c);
             }
             else if (autoReleaseOn)
             {
                 autoSamples = (std::min (0.6 * std::pow (std::max (0.0, gr) / 48.0, 0.45), 1.0) * 0.4 + 0.05)
                               * (1.5 * position + 0.25) * rate;
-                coef = stepForSamplesInline (autoSamples);
+                coef = stepForSamples (autoSamples);
             }
             else
             {
@@ -367,7 +360,7 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
         if (held != heldDb) // the window maximum often holds for many samples
         {
             heldDb = held;
-            heldLinear = brovaneDigitalMath::exp (held * (-ln10 / 20.0));
+            heldLinear = std::exp (held * (-ln10 / 20.0));
         }
         const double g = heldLinear;
 

@@ -1,5 +1,4 @@
 #include "circuits/BrovaneDigital/BrovaneDigital.h"
-#include "circuits/BrovaneDigital/BrovaneDigitalMath.h"
 #include "circuits/BrovaneDigital/BrovaneDigitalTables.h"
 
 #include <gtest/gtest.h>
@@ -242,30 +241,6 @@ TEST (BrovaneDigital, StaticCurveIsTheSlopedBlendOfItsTwoKneeRows)
             EXPECT_NEAR (c.staticCurve (-30.0 + x), expected, 1e-12) << setting.knee << " " << setting.ratio << " " << x;
         }
     }
-}
-
-TEST (BrovaneDigital, InlineExpAndLogMatchTheLibrary)
-{
-    namespace M = brovaneDigitalMath;
-    const auto ulps = [] (double a, double b) { return std::abs (a - b) / (std::nextafter (std::abs (b), 1e308) - std::abs (b)); };
-
-    // Across the arguments the loop meets (envelope steps, coefficients, gains) and far beyond.
-    for (double x = -707.0; x < 708.0; x += 0.37)
-        EXPECT_LE (ulps (M::exp (x), std::exp (x)), 4.0) << x;
-    for (double x = -1.0e-3; x < 1.0e-3; x += 1.7e-6)
-        EXPECT_LE (ulps (M::exp (x), std::exp (x)), 4.0) << x;
-    for (double x = 1.0e-300; x < 1.0e300; x *= 1.37)
-        EXPECT_LE (ulps (M::log (x), std::log (x)), 4.0) << x;
-    for (double x = 0.999; x < 1.001; x += 1.3e-6)
-        if (x != 1.0)
-            EXPECT_LE (ulps (M::log (x), std::log (x)), 4.0) << x;
-
-    EXPECT_EQ (M::log (1.0), 0.0);
-    EXPECT_EQ (M::exp (0.0), 1.0);
-    EXPECT_EQ (M::exp (-800.0), 0.0);
-    EXPECT_EQ (M::exp (-std::numeric_limits<double>::infinity()), 0.0);
-    EXPECT_EQ (M::exp (800.0), std::numeric_limits<double>::infinity());
-    EXPECT_TRUE (std::isnan (M::exp (std::numeric_limits<double>::quiet_NaN())));
 }
 
 TEST (BrovaneDigital, AttackIsStretchedAbove100msAndClamped)
