@@ -237,6 +237,8 @@ public:
     // Also what the controller bridge asks of the editor.
     void showMixerWindow (bool show) override;
     bool isMixerWindowShowing() const override;
+    // The knob of a controller knob role, for its filmstrip (EditorKnobArt.cpp).
+    brovane::KnobArtSource exportKnobArt (const juce::String& role) override;
 
     // Info boxes.
     void helpPointerEvent (const juce::MouseEvent& e, bool isPress);
