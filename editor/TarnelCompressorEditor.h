@@ -241,6 +241,8 @@ public:
     brovane::KnobArtSource exportKnobArt (const juce::String& role) override;
 
     // Info boxes.
+    // Fills the role map (helpRoles) with every control that has a role.
+    void registerControlIds();
     void helpPointerEvent (const juce::MouseEvent& e, bool isPress);
     void helpPointerLeft (const juce::MouseEvent& e);
 
