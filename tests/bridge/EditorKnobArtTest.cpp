@@ -253,3 +253,28 @@ TEST_F (EditorKnobArt, ExpandModeStripsShowTheNormalKnobAndLeaveItAsItWas)
     EXPECT_EQ (arttest::largestDifference (knob.createComponentSnapshot (knob.getLocalBounds()), before), 0);
     EXPECT_EQ (notifications.count, 0);
 }
+
+TEST_F (EditorKnobArt, EveryLentKnobIsFramedByItsCap)
+{
+    // The probe's middle position and both ends, for each knob a circuit shows.
+    for (int circuit = 0; circuit <= 8; ++circuit)
+    {
+        showCircuit (circuit);
+        const float capWidth = brovane::circuitSkin (circuit)->style == 6 ? 86.24f : 77.0f;
+        for (const auto& role : brovane::art::knobRoles())
+        {
+            if (editor->exportKnobArt (role).knob == nullptr)
+                continue;
+            for (const char* pos : { "0", "0.5", "1" })
+            {
+                const auto reply = ask (R"({"t": "knob?", "alpha": true, "label": "", "role": ")" + role + R"(", "pos": )" + pos + "}");
+                const auto cap = brovane::art::findCap (decodeImage (reply, "strip"));
+                const auto where = role + " at " + pos + " on circuit " + juce::String (circuit);
+                ASSERT_TRUE (cap.found) << where;
+                EXPECT_NEAR ((float) cap.width, capWidth, 1.0f) << where;
+                EXPECT_NEAR (cap.centre.x, 88, 1) << where;
+                EXPECT_NEAR (cap.centre.y, 56, 1) << where;
+            }
+        }
+    }
+}
