@@ -42,7 +42,9 @@ protected:
     {
         for (auto* p : processor->getParameters())
             p->removeListener (&notifications);
-        delete editor; // the editor tells the processor it is going
+        // As a host closes the editor: the processor forgets it before it goes.
+        processor->editorBeingDeleted (editor);
+        delete editor;
         processor.reset();
     }
 

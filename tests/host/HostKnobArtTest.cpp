@@ -19,13 +19,22 @@ bool haveDisplay()
     return d != nullptr && *d != 0;
 }
 
-// The first line the program prints (it names the port it listens on).
-juce::String firstLine (juce::ChildProcess& child)
+// The line in which the program names the port it listens on (a Debug build of the framework
+// prints its version first); empty when the output ends before it.
+juce::String listeningLine (juce::ChildProcess& child)
 {
-    juce::String line;
-    for (char c = 0; line.length() < 200 && child.readProcessOutput (&c, 1) == 1 && c != '\n';)
-        line += c;
-    return line;
+    for (int lines = 0; lines < 10; ++lines)
+    {
+        juce::String line;
+        char c = 0;
+        while (line.length() < 200 && child.readProcessOutput (&c, 1) == 1 && c != '\n')
+            line += c;
+        if (line.contains ("listening on 127.0.0.1:"))
+            return line;
+        if (line.isEmpty() && c != '\n')
+            break;
+    }
+    return {};
 }
 } // namespace
 
@@ -49,7 +58,7 @@ TEST (HostKnobArt, TheControllerProgramSavesStripsOfTheOpenEditorsKnob)
     juce::ChildProcess controller;
     ASSERT_TRUE (controller.start ({ KV5R_CONTROLLER_PATH, "--port", "0", "--script", script.getFullPathName(), "--seconds", "30",
                                      "--max-chars", "60", "--save-art", folder.getFullPathName() }));
-    const auto listening = firstLine (controller);
+    const auto listening = listeningLine (controller);
     const int port = listening.fromLastOccurrenceOf (":", false, false).getIntValue();
     ASSERT_GT (port, 0) << listening;
     const auto settings = brovane::link::bridgeSettingsFile();
