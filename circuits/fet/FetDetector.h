@@ -83,8 +83,35 @@ private:
     };
 
     void rebuildCache (double ratio, bool allButtons) noexcept;
+
+    // The stages of one step, in the order process runs them. First the program memory, the
+    // vintage curve multiplier, the level the curve reads, the rise indicator and punch.
+    void updateProgramMemory() noexcept;
+    void updateCurveMultiplier (double thresholdDb, bool allButtons) noexcept;
+    void updateCurveLevel (bool softCurve) noexcept;
+    void updatePunch (bool allButtons) noexcept;
+    // A level above the envelope: the envelope rises, the gap and run history take the event,
+    // a burst rescales the gap release and the attack hold is armed.
+    void attackStep (double level, bool allButtons, bool fastMode) noexcept;
+    void recordGap (int32_t gapSamples) noexcept;
+    void trackRunRegularity() noexcept;
+    void rescaleGapRelease (int32_t gapSamples, bool allButtons) noexcept;
+    void armAttackHold (bool allButtons, bool fastMode) noexcept;
+    // A level at or below it: the run counters, then (unless the attack is held) the envelope
+    // falls at the program-dependent rate, limited in gapped program.
+    void countReleaseRun() noexcept;
+    void releaseStep (double levelDb, double thresholdDb, bool allButtons, bool fastMode) noexcept;
+    double releaseRate (double curveDepthDb) noexcept; // dB of reduction released this sample
+    double limitBurst (double rate, bool allButtons) noexcept;
+    // The reduction follows the curve at the envelope, then the bias; the gain follows.
     void advanceAttack (double target, bool held) noexcept;
     void updateBias (bool allButtons) noexcept;
+    double finishStep (double reductionDb) noexcept;
+
+    // Burst size (dB) the gap release aims at, and the share of deep reduction in gapped program.
+    double burstTarget (bool allButtons) const noexcept;
+    double deepReductionShare (double weight) const noexcept;
+
     double curve (double levelDb, double thresholdDb, bool allButtons) const noexcept
     {
         return fetStaticCurve (cache.shape, levelDb, thresholdDb, allButtons, curveMultiplier);
