@@ -65,6 +65,29 @@ void FetDetector::updateBias (bool allButtons) noexcept
     biasDb += (target - biasDb) * (biasDb < target ? biasRise : biasFall);
 }
 
+double FetDetector::kneeSoftPlus (double x) noexcept
+{
+    SoftPlusMemo& m = softPlusMemo;
+    if (x == m.x[m.newest])
+        return m.value[m.newest];
+    const int other = 1 - m.newest;
+    if (x != m.x[other])
+    {
+        m.x[other] = x;
+        m.value[other] = fetKneeSoftPlus (x);
+    }
+    m.newest = other;
+    return m.value[other];
+}
+
+double FetDetector::curve (double levelDb, double thresholdDb, bool allButtons, double multiplier) noexcept
+{
+    const double x = fetKneeInput (cache.shape, levelDb, thresholdDb);
+    if (! (x >= fetKneeFloorDb)) // also catches a non-finite level
+        return 0.0;
+    return fetCurveFromSoftPlus (cache.shape, kneeSoftPlus (x), allButtons, multiplier);
+}
+
 double FetDetector::burstTarget (bool allButtons) const noexcept
 {
     const FetDetectorVoicing& voicing = tables.detector;
@@ -99,7 +122,7 @@ void FetDetector::updateCurveMultiplier (double thresholdDb, bool allButtons) no
 
     if (allButtons)
     {
-        const double r0 = -fetStaticCurve (cache.shape, envDb, thresholdDb, allButtons, 1.0);
+        const double r0 = -curve (envDb, thresholdDb, allButtons, 1.0);
         if (r0 <= multiplierOnsetDb)
             multIndicator *= multFall;
         else

@@ -112,10 +112,15 @@ private:
     double burstTarget (bool allButtons) const noexcept;
     double deepReductionShare (double weight) const noexcept;
 
-    double curve (double levelDb, double thresholdDb, bool allButtons) const noexcept
+    // The static curve for the current set at a level, with the curve multiplier. The knee's
+    // soft-plus of the last two knee inputs is kept: the curve at the envelope a step ends with
+    // is the curve the next step starts from.
+    double curve (double levelDb, double thresholdDb, bool allButtons, double multiplier) noexcept;
+    double curve (double levelDb, double thresholdDb, bool allButtons) noexcept
     {
-        return fetStaticCurve (cache.shape, levelDb, thresholdDb, allButtons, curveMultiplier);
+        return curve (levelDb, thresholdDb, allButtons, curveMultiplier);
     }
+    double kneeSoftPlus (double x) noexcept;
     void setEnvelopeDb (double dB) noexcept;
     double poleForMs (double ms) const noexcept;
 
@@ -148,6 +153,14 @@ private:
     int32_t samples3ms = 0, samples12ms = 0, samples22ms = 0;
 
     SetCache cache;
+
+    struct SoftPlusMemo
+    {
+        double x[2] = { -1.0e300, -1.0e300 }; // knee inputs, newest in newest
+        double value[2] = { 0.0, 0.0 };
+        int newest = 0;
+    };
+    SoftPlusMemo softPlusMemo;
 
     // State (see reset for what it clears).
     double envDb = -120.0;
