@@ -154,9 +154,11 @@ private:
 
     SetCache cache;
 
+    // The last two knee inputs and their soft-plus; x[newest] is the latest one asked for. The
+    // start values lie below the knee floor, so no real input matches them.
     struct SoftPlusMemo
     {
-        double x[2] = { -1.0e300, -1.0e300 }; // knee inputs, newest in newest
+        double x[2] = { -1.0e300, -1.0e300 };
         double value[2] = { 0.0, 0.0 };
         int newest = 0;
     };
