@@ -4,6 +4,11 @@
 #include <emmintrin.h>
 #endif
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KV5R_STEREO_OVERSAMPLER_AVX 1
+#endif
+
 namespace
 {
 #if defined(__SSE2__)
@@ -40,7 +45,17 @@ inline void storeLanes (PairValue v, double& a, double& b) noexcept
 
 Oversampler4xStereo::Oversampler4xStereo()
 {
+    allowWidePath (true);
     takeTaps();
+}
+
+void Oversampler4xStereo::allowWidePath (bool allowed) noexcept
+{
+#if defined(KV5R_STEREO_OVERSAMPLER_AVX)
+    wide = allowed && __builtin_cpu_supports ("avx");
+#else
+    wide = false;
+#endif
 }
 
 void Oversampler4xStereo::setCutoff (double cyclesPerOversampledSample) noexcept
@@ -78,7 +93,7 @@ void Oversampler4xStereo::takeTaps() noexcept
     }
 }
 
-void Oversampler4xStereo::upsample (double inputL, double inputR, double* outputL, double* outputR) noexcept
+const Oversampler4xStereo::Pair* Oversampler4xStereo::pushUp (double inputL, double inputR) noexcept
 {
     // The zero-stuffed input scaled by 4 keeps unity gain; phase i meets taps i, i+4, i+8 ...
     const int length = tapCount / factor;
@@ -87,7 +102,32 @@ void Oversampler4xStereo::upsample (double inputL, double inputR, double* output
     upHistory[(size_t) (upIndex + length)] = x;
     const Pair* newest = upHistory.data() + upIndex + length; // newest[-k]: k samples back
     upIndex = upIndex + 1 == length ? 0 : upIndex + 1;
+    return newest;
+}
 
+const Oversampler4xStereo::Pair* Oversampler4xStereo::pushDown (const double* inputL, const double* inputR) noexcept
+{
+    const int n = tapCount;
+    for (int i = 0; i < factor; ++i)
+    {
+        downIndex = downIndex == 0 ? n - 1 : downIndex - 1;
+        const Pair x { { inputL[i], inputR[i] } };
+        downHistory[(size_t) downIndex] = x;
+        downHistory[(size_t) (downIndex + n)] = x;
+    }
+    return downHistory.data() + downIndex; // window[j]: j values back
+}
+
+void Oversampler4xStereo::upsample (double inputL, double inputR, double* outputL, double* outputR) noexcept
+{
+    if (wide)
+    {
+        upsampleWide (inputL, inputR, outputL, outputR);
+        return;
+    }
+
+    const Pair* newest = pushUp (inputL, inputR);
+    const int length = tapCount / factor;
     PairValue acc0 = zeroPair(), acc1 = zeroPair(), acc2 = zeroPair(), acc3 = zeroPair();
     for (int k = 0; k < length; ++k)
     {
@@ -106,16 +146,14 @@ void Oversampler4xStereo::upsample (double inputL, double inputR, double* output
 
 void Oversampler4xStereo::downsample (const double* inputL, const double* inputR, double& outputL, double& outputR) noexcept
 {
-    const int n = tapCount;
-    for (int i = 0; i < factor; ++i)
+    if (wide)
     {
-        downIndex = downIndex == 0 ? n - 1 : downIndex - 1;
-        const Pair x { { inputL[i], inputR[i] } };
-        downHistory[(size_t) downIndex] = x;
-        downHistory[(size_t) (downIndex + n)] = x;
+        downsampleWide (inputL, inputR, outputL, outputR);
+        return;
     }
-    const Pair* window = downHistory.data() + downIndex; // window[j]: j values back
 
+    const Pair* window = pushDown (inputL, inputR);
+    const int n = tapCount;
     // Four running sums, tap j in sum j mod 4, joined as (s0 + s1) + (s2 + s3): the order of
     // Oversampler4x.
     PairValue acc0 = zeroPair(), acc1 = zeroPair(), acc2 = zeroPair(), acc3 = zeroPair();
@@ -128,3 +166,54 @@ void Oversampler4xStereo::downsample (const double* inputL, const double* inputR
     }
     storeLanes (addPairs (addPairs (acc0, acc1), addPairs (acc2, acc3)), outputL, outputR);
 }
+
+#if defined(KV5R_STEREO_OVERSAMPLER_AVX)
+// The same sums, two pairs to a 256-bit register: lanes (sum a left, sum a right, sum b left,
+// sum b right). Multiplies and adds stay separate (no fused multiply-add), so every lane rounds
+// as the pair path does.
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleWide (double inputL, double inputR, double* outputL,
+                                                                         double* outputR) noexcept
+{
+    const Pair* newest = pushUp (inputL, inputR);
+    const int length = tapCount / factor;
+    __m256d acc01 = _mm256_setzero_pd(), acc23 = _mm256_setzero_pd();
+    for (int k = 0; k < length; ++k)
+    {
+        const __m256d v = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (newest[-k].v));
+        const double* taps = upTaps[(size_t) k][0].v; // phases 0..3, each twice
+        acc01 = _mm256_add_pd (acc01, _mm256_mul_pd (_mm256_loadu_pd (taps), v));
+        acc23 = _mm256_add_pd (acc23, _mm256_mul_pd (_mm256_loadu_pd (taps + 4), v));
+    }
+    alignas (32) double out[8];
+    _mm256_store_pd (out, acc01);
+    _mm256_store_pd (out + 4, acc23);
+    for (int i = 0; i < factor; ++i)
+    {
+        outputL[i] = out[2 * i];
+        outputR[i] = out[2 * i + 1];
+    }
+}
+
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleWide (const double* inputL, const double* inputR,
+                                                                           double& outputL, double& outputR) noexcept
+{
+    const Pair* window = pushDown (inputL, inputR);
+    const int n = tapCount;
+    __m256d acc01 = _mm256_setzero_pd(), acc23 = _mm256_setzero_pd();
+    for (int j = 0; j < n; j += factor)
+    {
+        const double* taps = downTaps[(size_t) j].v; // taps j..j+3, each twice
+        const double* values = window[j].v;
+        acc01 = _mm256_add_pd (acc01, _mm256_mul_pd (_mm256_loadu_pd (taps), _mm256_loadu_pd (values)));
+        acc23 = _mm256_add_pd (acc23, _mm256_mul_pd (_mm256_loadu_pd (taps + 4), _mm256_loadu_pd (values + 4)));
+    }
+    const __m128d first = _mm_add_pd (_mm256_castpd256_pd128 (acc01), _mm256_extractf128_pd (acc01, 1));
+    const __m128d second = _mm_add_pd (_mm256_castpd256_pd128 (acc23), _mm256_extractf128_pd (acc23, 1));
+    storeLanes (_mm_add_pd (first, second), outputL, outputR);
+}
+#else
+void Oversampler4xStereo::upsampleWide (double, double, double*, double*) noexcept
+{
+}
+void Oversampler4xStereo::downsampleWide (const double*, const double*, double&, double&) noexcept {}
+#endif

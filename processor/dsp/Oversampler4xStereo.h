@@ -4,7 +4,9 @@
 // same sums in the same order, so each channel's result equals its own Oversampler4x to the bit.
 // The two channels' histories sit side by side and every tap is stored twice, so one SSE2 pair
 // operation does a tap of both channels; the interpolation reads each input pair once for all
-// four phases. Fixed-size state, nothing allocates.
+// four phases. Where the processor has AVX (checked at run time) one 256-bit operation does two
+// taps or two phases of both channels; the operations per value stay the same, so do the
+// results. Fixed-size state, nothing allocates.
 
 #include "Oversampler4x.h"
 
@@ -27,6 +29,10 @@ public:
     // Four oversampled values of each channel in, one base-rate sample of each out.
     void downsample (const double* inputL, const double* inputR, double& outputL, double& outputR) noexcept;
 
+    // The AVX path is taken where the processor has it; off forces the SSE2 path (for tests).
+    void allowWidePath (bool allowed) noexcept;
+    bool usesWidePath() const noexcept { return wide; }
+
     int getLatency() const noexcept { return design.getLatency(); }
     const Oversampler4x& getDesign() const noexcept { return design; }
 
@@ -41,8 +47,15 @@ private:
     };
 
     void takeTaps() noexcept;
+    // Writes the newest inputs into the rings; returns the newest input pair (upsample) or the
+    // decimation window (downsample).
+    const Pair* pushUp (double inputL, double inputR) noexcept;
+    const Pair* pushDown (const double* inputL, const double* inputR) noexcept;
+    void upsampleWide (double inputL, double inputR, double* outputL, double* outputR) noexcept;
+    void downsampleWide (const double* inputL, const double* inputR, double& outputL, double& outputR) noexcept;
 
     Oversampler4x design; // designs the filter sets; its own history stays unused
+    bool wide = false;    // the AVX path is in use
     int designCount = -1; // short-set designs taken into the tables
     int tapCount = Oversampler4x::shortTapCount;
 

@@ -1,5 +1,6 @@
 // The stereo oversampler against two single-channel ones: the same values to the bit, with
-// both filter sets, through a cutoff change while running, and after reset.
+// both filter sets, on the SSE2 path and (where the processor has it) the AVX one, through a
+// cutoff change while running, and after reset.
 #include "processor/dsp/Oversampler4x.h"
 #include "processor/dsp/Oversampler4xStereo.h"
 
@@ -10,10 +11,11 @@
 namespace
 {
 // A step in the cutoff halfway, as a model that changes it while running would make.
-void expectSameAsTwoChannels (double rate)
+void expectSameAsTwoChannels (double rate, bool widePath)
 {
     Oversampler4x left, right;
     Oversampler4xStereo stereo;
+    stereo.allowWidePath (widePath);
     for (Oversampler4x* os : { &left, &right })
     {
         os->setCutoff (0.145);
@@ -51,8 +53,8 @@ void expectSameAsTwoChannels (double rate)
         stereo.upsample (inL, inR, upStereoL, upStereoR);
         for (int j = 0; j < 4; ++j)
         {
-            ASSERT_EQ (upStereoL[j], upL[j]) << rate << " Hz, sample " << i;
-            ASSERT_EQ (upStereoR[j], upR[j]) << rate << " Hz, sample " << i;
+            ASSERT_EQ (upStereoL[j], upL[j]) << rate << " Hz, wide " << stereo.usesWidePath() << ", sample " << i;
+            ASSERT_EQ (upStereoR[j], upR[j]) << rate << " Hz, wide " << stereo.usesWidePath() << ", sample " << i;
             // Something other than the interpolated values comes back, as a nonlinear stage would give.
             upL[j] = upStereoL[j] = std::tanh (2.0 * upL[j]);
             upR[j] = upStereoR[j] = std::tanh (3.0 * upR[j]);
@@ -60,14 +62,15 @@ void expectSameAsTwoChannels (double rate)
 
         double outL = 0.0, outR = 0.0;
         stereo.downsample (upStereoL, upStereoR, outL, outR);
-        ASSERT_EQ (outL, left.downsample (upL)) << rate << " Hz, sample " << i;
-        ASSERT_EQ (outR, right.downsample (upR)) << rate << " Hz, sample " << i;
+        ASSERT_EQ (outL, left.downsample (upL)) << rate << " Hz, wide " << stereo.usesWidePath() << ", sample " << i;
+        ASSERT_EQ (outR, right.downsample (upR)) << rate << " Hz, wide " << stereo.usesWidePath() << ", sample " << i;
     }
 }
 } // namespace
 
 TEST (Oversampler4xStereo, EqualsTwoChannelsWithEitherFilterSet)
 {
-    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
-        expectSameAsTwoChannels (rate);
+    for (bool widePath : { false, true })
+        for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+            expectSameAsTwoChannels (rate, widePath);
 }
