@@ -56,19 +56,29 @@ void raiseTo (std::atomic<float>& target, float value) noexcept
     }
 }
 
+// The largest magnitude of finite samples (the block is cleaned first), over four running
+// maxima so the comparisons overlap; the maximum does not depend on the order.
 float peakOf (const float* data, int n) noexcept
 {
-    float peak = 0.0f;
-    for (int i = 0; i < n; ++i)
-        peak = std::max (peak, std::abs (data[i]));
-    return peak;
+    float p0 = 0.0f, p1 = 0.0f, p2 = 0.0f, p3 = 0.0f;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        p0 = std::max (p0, std::abs (data[i]));
+        p1 = std::max (p1, std::abs (data[i + 1]));
+        p2 = std::max (p2, std::abs (data[i + 2]));
+        p3 = std::max (p3, std::abs (data[i + 3]));
+    }
+    for (; i < n; ++i)
+        p0 = std::max (p0, std::abs (data[i]));
+    return std::max (std::max (p0, p1), std::max (p2, p3));
 }
 
 void zeroNonFinite (float* data, int n) noexcept
 {
+    // A select rather than a branch, so the loop vectorises.
     for (int i = 0; i < n; ++i)
-        if (! std::isfinite (data[i]))
-            data[i] = 0.0f;
+        data[i] = std::isfinite (data[i]) ? data[i] : 0.0f;
 }
 
 // A side-chain sample the circuits must not hear: not finite, or beyond the slots' input bound.
@@ -427,9 +437,5 @@ void TarnelCompressorProcessor::updateMeters (const float* left, const float* ri
 
     meterRails.stepRails (gB, gC, length, sr, (float) railFallFactor (length));
 
-    for (int i = start; i < start + length; ++i)
-    {
-        const float in = inputMagnitude[(size_t) i];
-        meterRails.addHistorySample (in, muted ? in : std::max (std::abs (left[i]), std::abs (right[i])), gA);
-    }
+    meterRails.addHistorySamples (inputMagnitude.data() + start, left + start, right + start, muted, gA, length);
 }
