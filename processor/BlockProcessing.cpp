@@ -154,8 +154,7 @@ void TarnelCompressorProcessor::armBypassFades()
 {
     fadesNeedArming = false;
     hostBypassFader.arm (isHostBypassOn());
-    for (int s = 0; s < numSlots; ++s)
-        slotBypassFade[(size_t) s] = isSlotBypassed (s) ? 1.0 : 0.0;
+    router.armSlotFades();
 }
 
 ICompressorCircuit* TarnelCompressorProcessor::focusedCircuit() const noexcept
@@ -313,8 +312,8 @@ void TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bo
         if (! applying)
             smoothAndPushParameters (k);
 
-        processChain (io.left + pos, io.right + pos, io.sideLeft != nullptr ? io.sideLeft + pos : nullptr,
-                      io.sideRight != nullptr ? io.sideRight + pos : nullptr, k);
+        router.process (io.left + pos, io.right + pos, io.sideLeft != nullptr ? io.sideLeft + pos : nullptr,
+                        io.sideRight != nullptr ? io.sideRight + pos : nullptr, k, glideFactor (k), bypassFadeStep());
         updateMeters (io.left, io.right, magnitudesValid, muted, pos, k);
         pos += k;
     }
