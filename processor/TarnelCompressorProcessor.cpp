@@ -177,7 +177,7 @@ void TarnelCompressorProcessor::updateTrackProperties (const TrackProperties& pr
 void TarnelCompressorProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     StateCodec::StoredSettings settings;
-    settings.fetLegacyLevel = fetLegacyLevel.load();
+    settings.fetLegacyLevel = isFetLegacyLevel();
     settings.editorScale = editorScale.load();
     settings.mixerScale = mixerScale.load();
     if (bridge != nullptr)
@@ -203,7 +203,7 @@ void TarnelCompressorProcessor::setStateInformation (const void* data, int sizeI
     StateCodec::migrate (parameters, *loaded);
     editorScale.store (stored.editorScale);
     mixerScale.store (stored.mixerScale);
-    fetLegacyLevel = stored.fetLegacyLevel;
+    setFetLegacyLevel (stored.fetLegacyLevel);
     dispatch.requestFullRefresh();
     applyCounter.fetch_sub (1);
 
@@ -305,13 +305,17 @@ CircuitTraits TarnelCompressorProcessor::getFocusedCircuitTraits() const
 
 void TarnelCompressorProcessor::pushLevelCompensation()
 {
-    const bool compensate = ! fetLegacyLevel.load();
-    for (auto& slot : slots)
-    {
-        slot->levelCompensation = compensate;
-        for (int c = 0; c < numCircuits; ++c)
-            slot->getCircuit (c).setLevelCompensation (compensate);
-    }
+    levelCompensation.pushToSlots();
+}
+
+void TarnelCompressorProcessor::setCircuitWithCompensation (int slotIndex, int circuitIndex)
+{
+    levelCompensation.setCircuitWithCompensation (slotIndex, circuitIndex);
+}
+
+double TarnelCompressorProcessor::applyLevelDelta (int slotIndex, double deltaDb, double* outputPartDb)
+{
+    return levelCompensation.applyLevelDelta (slotIndex, deltaDb, outputPartDb);
 }
 
 double TarnelCompressorProcessor::glideFactor (int n) const noexcept

@@ -8,6 +8,7 @@
 #include "processor/ChainRouter.h"
 #include "processor/DryInputHistory.h"
 #include "processor/HostBypassFader.h"
+#include "processor/LevelCompensation.h"
 #include "processor/LevelHistory.h"
 #include "processor/MeterRails.h"
 #include "processor/ParameterDispatch.h"
@@ -116,8 +117,10 @@ public:
     std::atomic<int> historyWriteIndex { 0 };
     std::atomic<float> editorScale { 0.0f }, mixerScale { 0.0f };
 
-    // Set by a state load on the message thread, read by the audio thread's full refresh.
-    std::atomic<bool> fetLegacyLevel { false };
+    // The FET circuits' legacy level (see LevelCompensation): set by a state load on the message
+    // thread, handed to the circuits by the audio thread's full refresh or pushLevelCompensation.
+    bool isFetLegacyLevel() const noexcept { return levelCompensation.isFetLegacyLevel(); }
+    void setFetLegacyLevel (bool legacy) noexcept { levelCompensation.setFetLegacyLevel (legacy); }
 
     // Ids of the smoothed and switch parameters, in bit order.
     static const std::array<const char*, numSmoothed>& smoothedBaseIds();
@@ -179,7 +182,10 @@ public:
     double applyLevelDelta (int slotIndex, double deltaDb, double* outputPartDb = nullptr);
     // Level change (dB) of the FET circuits' level compensation at a threshold (dB); 0 for
     // every other circuit.
-    static double fetThresholdTerm (double thresholdDb, int circuitIndex) noexcept;
+    static double fetThresholdTerm (double thresholdDb, int circuitIndex) noexcept
+    {
+        return LevelCompensation::fetThresholdTerm (thresholdDb, circuitIndex);
+    }
 
 private:
     class UndoListener : public juce::AudioProcessorParameter::Listener
@@ -293,7 +299,7 @@ private:
     LatencyPoll latencyPoll { *this };
 
     // State, undo, compare and level compensation
-    double absorbIntoParameter (int slotIndex, const char* baseId, double& remainingDb, double& totalDb);
+    LevelCompensation levelCompensation { parameters, slots };
     UndoHistory undoHistory { [this] { return takeParameterSnapshot(); } };
     CompareSides compareSides;
 

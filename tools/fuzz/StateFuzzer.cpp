@@ -44,7 +44,7 @@ void writeSeeds (const juce::File& folder)
         q->setValueNotifyingHost (random.nextFloat());
     p.editorScale = 1.25f;
     p.mixerScale = 0.75f;
-    p.fetLegacyLevel = true;
+    p.setFetLegacyLevel (true);
     if (auto* bridge = p.getBridge())
     {
         bridge->setInstanceId ("seed-instance");
