@@ -28,6 +28,7 @@ public:
     // The role of a component; empty when it has none.
     brovane::ControlRole roleOf (const juce::Component* component) const;
     int size() const noexcept { return (int) roles.size(); }
+    const std::map<const juce::Component*, brovane::ControlRole>& entries() const noexcept { return roles; }
 
     // Whether the map was built, and the number of chain chips it was built for (-1: never).
     bool built = false;

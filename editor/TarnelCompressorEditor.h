@@ -239,6 +239,8 @@ public:
     bool isMixerWindowShowing() const override;
 
     // Info boxes.
+    // Fills the role map (helpRoles) with every control that has a role.
+    void registerControlIds();
     void helpPointerEvent (const juce::MouseEvent& e, bool isPress);
     void helpPointerLeft (const juce::MouseEvent& e);
 

@@ -94,6 +94,8 @@ void UpdateChecker::setStateWithMessage (UpdateState s, const juce::String& mess
 
 void UpdateChecker::requestCheck (bool force)
 {
+    ++(force ? forcedRequests : unforcedRequests);
+
     // Without a release service an automatic check has nowhere to go.
     if (! force && options.releaseHost.isEmpty())
         return;

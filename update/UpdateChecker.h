@@ -78,6 +78,9 @@ public:
 
     void addListener (Listener* l) { listeners.add (l); }
     void removeListener (Listener* l) { listeners.remove (l); }
+    int getNumListeners() const { return listeners.size(); }
+    // The check requests received so far, forced or not, whether or not the limits let them run.
+    int getCheckRequestCount (bool forced) const noexcept { return (forced ? forcedRequests : unforcedRequests).load(); }
 
     UpdateState getState() const noexcept { return (UpdateState) state.load(); }
     int getPercent() const noexcept { return percent.load(); }
@@ -120,6 +123,7 @@ private:
     std::atomic<int> previousState { 0 };
     std::atomic<bool> manual { false };
     std::atomic<bool> openInstallerPending { false };
+    std::atomic<int> forcedRequests { 0 }, unforcedRequests { 0 };
 
     juce::CriticalSection stateLock;
     juce::String latest, statusMessage;

@@ -354,6 +354,22 @@ TEST (EditorConstruction, TwoEditorsInARowEachListenOnceToTheChecker)
     auto& checker = *p.getUpdateChecker();
     const auto before = checker.getState();
 
+    // Each editor adds one listener while open and asks once for a check within the limits.
+    const int listenersBefore = checker.getNumListeners();
+    const int unforcedBefore = checker.getCheckRequestCount (false);
+    const int forcedBefore = checker.getCheckRequestCount (true);
+    for (int round = 1; round <= 2; ++round)
+    {
+        auto editor = openEditor (p);
+        EXPECT_EQ (checker.getNumListeners(), listenersBefore + 1) << "editor " << round;
+        EXPECT_EQ (checker.getCheckRequestCount (false), unforcedBefore + round) << "editor " << round;
+        editor->timerCallback();
+        editor.reset();
+        EXPECT_EQ (checker.getNumListeners(), listenersBefore) << "editor " << round;
+    }
+    EXPECT_EQ (checker.getCheckRequestCount (false), unforcedBefore + 2);
+    EXPECT_EQ (checker.getCheckRequestCount (true), forcedBefore);
+
     int firstCalls = 0, secondCalls = 0;
     {
         auto first = openEditor (p);

@@ -2,57 +2,11 @@
 // display (1280 x 720), and writes the window's pixels as the X server holds them; without a
 // display it refuses. Tests run in parallel: each window is read from its own off-screen copy,
 // so windows of other tests cannot overlap it.
-#include <juce_graphics/juce_graphics.h>
+#include "SnapshotRun.h"
 
 #include <gtest/gtest.h>
 
-namespace
-{
-struct RunResult
-{
-    int exitCode = -1;
-    juce::String output;
-};
-
-RunResult runHost (juce::StringArray args, bool withDisplay = true)
-{
-    args.insert (0, KV5R_HOST_PATH);
-    if (! withDisplay)
-    {
-        juce::StringArray withoutDisplay { "/usr/bin/env", "-u", "DISPLAY" };
-        withoutDisplay.addArray (args);
-        args = withoutDisplay;
-    }
-    juce::ChildProcess process;
-    RunResult result;
-    if (! process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
-        return result;
-    result.output = process.readAllProcessOutput();
-    process.waitForProcessToFinish (60000);
-    result.exitCode = (int) process.getExitCode();
-    return result;
-}
-
-juce::File snapshotFile (const juce::String& name)
-{
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kv5r-snapshot-test");
-    folder.createDirectory();
-    auto file = folder.getChildFile (name);
-    file.deleteFile();
-    return file;
-}
-
-int distance (juce::Colour a, juce::Colour b)
-{
-    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
-}
-
-bool haveDisplay()
-{
-    const char* d = std::getenv ("DISPLAY");
-    return d != nullptr && *d != 0;
-}
-} // namespace
+using namespace snapshottest;
 
 TEST (HostSnapshot, OpensAtTheDisplaysScaleWithTheTopBar)
 {

@@ -1,0 +1,55 @@
+// Runs the built kv5r-host and reads back the pictures its snapshot command writes.
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace snapshottest
+{
+struct RunResult
+{
+    int exitCode = -1;
+    juce::String output;
+};
+
+inline RunResult runHost (juce::StringArray args, bool withDisplay = true)
+{
+    args.insert (0, KV5R_HOST_PATH);
+    if (! withDisplay)
+    {
+        juce::StringArray withoutDisplay { "/usr/bin/env", "-u", "DISPLAY" };
+        withoutDisplay.addArray (args);
+        args = withoutDisplay;
+    }
+    juce::ChildProcess process;
+    RunResult result;
+    if (! process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return result;
+    result.output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    result.exitCode = (int) process.getExitCode();
+    return result;
+}
+
+inline juce::File snapshotFile (const juce::String& name)
+{
+    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kv5r-snapshot-test");
+    folder.createDirectory();
+    auto file = folder.getChildFile (name);
+    file.deleteFile();
+    return file;
+}
+
+inline int distance (juce::Colour a, juce::Colour b)
+{
+    return std::max ({ std::abs (a.getRed() - b.getRed()), std::abs (a.getGreen() - b.getGreen()), std::abs (a.getBlue() - b.getBlue()) });
+}
+
+inline bool haveDisplay()
+{
+    const char* d = std::getenv ("DISPLAY");
+    return d != nullptr && *d != 0;
+}
+} // namespace snapshottest
