@@ -268,15 +268,15 @@ private:
     ChainRouter router { slots };
 
 public:
-    // The dispatch's change marks and refresh request and the bulk-apply depth, under the names
-    // the tests and presets read them by; the state is the dispatch part's.
+    // The dispatch's change marks and refresh request, under the names the tests read them by;
+    // the state is the dispatch part's.
     std::array<std::atomic<uint32_t>, numSlots>& changeMask = dispatch.changeMasks();
     std::atomic<bool>& fullRefreshFlag = dispatch.fullRefreshFlag();
-    // Depth of the bulk-apply bracket; the audio thread holds back per-parameter handling
-    // while it is above 0.
-    std::atomic<int> applyCounter { 0 };
 
 private:
+    // Depth of the bulk-apply bracket (getApplyCounter); the audio thread holds back
+    // per-parameter handling while it is above 0.
+    std::atomic<int> applyCounter { 0 };
     // Block processing.
     double currentSampleRate = 0.0;
     int preparedBlockSize = 0;

@@ -45,7 +45,7 @@ protected:
         EXPECT_EQ (p.editorScale.load(), 1.5f) << what;
         EXPECT_FALSE (p.isFetLegacyLevel()) << what;
         EXPECT_FALSE (p.fullRefreshFlag.load()) << what;
-        EXPECT_EQ (p.applyCounter.load(), 0) << what;
+        EXPECT_EQ (p.getApplyCounter(), 0) << what;
     }
 
     TarnelCompressorProcessor p;

@@ -60,7 +60,7 @@ TEST (StateIO, RoundTripRestoresEverything)
         EXPECT_EQ (target.getBridge()->getInstanceId(), "inst-4711");
         EXPECT_EQ (target.getBridge()->getLabel(), source.getBridge()->getLabel());
         EXPECT_TRUE (target.fullRefreshFlag.load());
-        EXPECT_EQ (target.applyCounter.load(), 0);
+        EXPECT_EQ (target.getApplyCounter(), 0);
 
         // The loaded state saves and loads again unchanged.
         TarnelCompressorProcessor again;
