@@ -124,8 +124,7 @@ void TarnelCompressorProcessor::reset()
     dryInput.clear();
     fadesNeedArming = true;
 
-    inputHold = {};
-    outputHold = {};
+    peakMeters.reset();
 }
 
 bool TarnelCompressorProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const

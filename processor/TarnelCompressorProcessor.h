@@ -12,6 +12,7 @@
 #include "processor/LevelHistory.h"
 #include "processor/MeterRails.h"
 #include "processor/ParameterDispatch.h"
+#include "processor/PeakMeters.h"
 #include "processor/ProcessorServices.h"
 #include "processor/ParameterIds.h"
 #include "processor/CompareSides.h"
@@ -240,8 +241,6 @@ private:
     bool storeInputMagnitudes (const float* left, const float* right, int n) noexcept;
     void runSubBlocks (const BlockChannels& io, int n, bool applying, bool magnitudesValid, bool muted) noexcept;
     void fadeReturnFromBypass (float* left, float* right, int n) noexcept;
-    void followActivity (bool muted, int n) noexcept;
-    void raiseHeldMaxima (float inputPeakValue, float outputPeakValue) noexcept;
     // The step of every bypass fade per sample (a 150 ms raised-cosine fade).
     double bypassFadeStep() const noexcept;
     void updateMeters (const float* left, const float* right, bool magnitudesValid, bool muted, int start, int length) noexcept;
@@ -288,7 +287,7 @@ private:
     std::vector<float> monoRightScratch;
     std::array<std::vector<float>, 2> sidechainCopy;
     std::vector<float> inputMagnitude;
-    std::array<float, 2> inputHold {}, outputHold {};
+    PeakMeters peakMeters { { inputPeak, outputPeak, inputPeakMax, outputPeakMax, gainReductionMax, meterReadingMax, activity } };
     MeterRails meterRails { { railA, railB, railMarkerA, railMarkerB, levelHistory, historyWriteIndex } };
     uint32_t subBlockSeed = 0x12345678u;
     static constexpr int maxSubBlock = 24;
