@@ -17,11 +17,11 @@ ChainBar& TarnelCompressorEditor::chainBarUnit()
                               mixerButton },
             selectedSlot);
         chainBar->onSlotSelected = [this] (int) { updateControlVisibility(); };
-        chainBar->onChainInSeries = [this] {
-            if (mixerPanel != nullptr)
-                mixerPanel->setVisible (false);
-            if (isMixerWindowShowing())
-                showMixerWindow (false);
+        chainBar->onChainInSeries = [this] { mixerHostingUnit().hideForSeriesChain(); };
+        chainBar->onLaneModeSwitched = [this] (bool parallel) {
+            // Into parallel the docked mixer opens (when it is not open already).
+            if (parallel && mixerPanel != nullptr && ! mixerPanel->isVisible())
+                onMixerButton();
         };
         chainBar->onLanesChanged = [this] {
             for (auto* panel : { mixerPanel.get(), detachedMixerPanel })

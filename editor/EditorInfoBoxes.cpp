@@ -106,9 +106,8 @@ HelpHover& TarnelCompressorEditor::helpHoverUnit()
         helpHover->currentCircuit = [this] { return currentCircuit; };
         // The card is laid out at the editor's scale (HelpHover counts 0.05 or less as 1).
         helpHover->editorScale = [this] { return uiScale; };
-        // The docked mixer panel's areas: the mixer hosting plugs its hit test in here, as
-        // helpHover->mixerRoleAt (panel, point in the panel's coordinates). Until then the
-        // panel's areas have no role.
+        // The docked mixer panel's areas (editor/EditorMixerHosting.cpp).
+        helpHover->mixerRoleAt = [this] (juce::Component& c, juce::Point<int> p) { return mixerRoleAt (c, p); };
     }
     return *helpHover;
 }

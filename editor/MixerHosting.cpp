@@ -1,6 +1,7 @@
 #include "MixerHosting.h"
 
 #include "controls/MixerPanel.h"
+#include "platform/WindowPlacement.h"
 #include "processor/TarnelCompressorProcessor.h"
 
 #include <cmath>
@@ -86,21 +87,35 @@ void MixerWindow::resized()
                 updateSizeLimits();
 }
 
+void MixerWindow::setVisible (bool shouldBeVisible)
+{
+    // Shown again after it was hidden: where it was (the first showing has its place already).
+    if (shouldBeVisible && ! isVisible() && shownBefore)
+        if (auto* peer = getPeer())
+            platform::keepWindowPlacement (peer->getNativeHandle());
+    shownBefore = shownBefore || shouldBeVisible;
+    juce::DocumentWindow::setVisible (shouldBeVisible);
+}
+
 //==============================================================================================
-MixerHosting::MixerHosting (TarnelCompressorProcessor& p, juce::Component& plateToUse, juce::Component& editorToUse)
+MixerHosting::MixerHosting (TarnelCompressorProcessor& p, juce::Component& plateToUse, juce::Component& editorToUse, Members members)
     : processor (p)
     , plate (plateToUse)
     , editor (editorToUse)
+    , mixerPanel (members.mixerPanel)
+    , mixerWindow (members.mixerWindow)
+    , detachedMixerPanel (members.detachedMixerPanel)
 {
 }
 
-MixerHosting::~MixerHosting()
+MixerHosting::~MixerHosting() = default;
+
+void MixerHosting::deleteWindow()
 {
     if (detachedMixerPanel != nullptr)
         detachedMixerPanel->setLookAndFeel (nullptr);
     detachedMixerPanel = nullptr;
     mixerWindow.reset();
-    mixerPanel.reset();
 }
 
 float MixerHosting::initialScale (float stored, float editorScale)
@@ -175,7 +190,7 @@ void MixerHosting::mixerButtonAction()
 
 void MixerHosting::createWindow()
 {
-    mixerWindow = std::make_unique<MixerWindow> (windowOnDesktop);
+    mixerWindow = std::make_unique<MixerWindow>();
 
     auto panel = std::make_unique<brovane::MixerPanel> (processor);
     detachedMixerPanel = panel.get();

@@ -8,7 +8,9 @@
     the opposite, so the two never show at once.
 
     The chain actions the panels trigger, the controller's mixer-dirty flag and the editor's
-    scale come from the editor through hooks.
+    scale come from the editor through hooks. The docked panel, the window and the pointer to
+    the window's panel are the owner's (the editor's members of those names); the hosting
+    creates, shows and hides them but never destroys them.
 */
 #pragma once
 
@@ -66,9 +68,12 @@ public:
     // the limits are derived again when it does). Returns whether the frame was known.
     bool updateSizeLimits();
     void resized() override;
+    // Showing again keeps the place the window had (the window manager would choose another).
+    void setVisible (bool shouldBeVisible) override;
 
 private:
     bool frameKnown = false;
+    bool shownBefore = false;
     juce::ComponentBoundsConstrainer limits; // used when the window has no constrainer of its own
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MixerWindow)
@@ -77,8 +82,16 @@ private:
 class MixerHosting
 {
 public:
+    // Where the owner keeps the hostings. The window's host owns the detached panel.
+    struct Members
+    {
+        std::unique_ptr<brovane::MixerPanel>& mixerPanel;
+        std::unique_ptr<MixerWindow>& mixerWindow;
+        brovane::MixerPanel*& detachedMixerPanel;
+    };
+
     // The docked panel lies on plate; the window opens centred around editor.
-    MixerHosting (TarnelCompressorProcessor& processor, juce::Component& plate, juce::Component& editor);
+    MixerHosting (TarnelCompressorProcessor& processor, juce::Component& plate, juce::Component& editor, Members members);
     ~MixerHosting();
 
     // Hooks (all optional).
@@ -88,7 +101,6 @@ public:
     std::function<void()> markMixerDirty;          // the controller's mixer description is stale
     std::function<float()> editorScale;            // the editor's scale (window size without a stored scale)
     juce::LookAndFeel* panelLookAndFeel = nullptr; // given to the detached panel
-    bool windowOnDesktop = true;                   // false: the window is made but never put on the screen
 
     // Creates the docked panel, wires it and adds it, hidden, to the plate.
     void createDockedPanel();
@@ -108,6 +120,9 @@ public:
     MixerWindow* getWindow() const noexcept { return mixerWindow.get(); }
     MixerHost* getHost() const;
 
+    // Closes and deletes the window with its host and panel (the panel's look-and-feel first).
+    void deleteWindow();
+
     // The window's first scale: the stored mixerScale, else the editor's scale, else 1
     // (values at or below 0.05 count as none), limited to 0.5..2.
     static float initialScale (float storedMixerScale, float editorScale);
@@ -124,9 +139,9 @@ private:
     TarnelCompressorProcessor& processor;
     juce::Component& plate;
     juce::Component& editor;
-    std::unique_ptr<brovane::MixerPanel> mixerPanel;
-    std::unique_ptr<MixerWindow> mixerWindow;
-    brovane::MixerPanel* detachedMixerPanel = nullptr;
+    std::unique_ptr<brovane::MixerPanel>& mixerPanel;
+    std::unique_ptr<MixerWindow>& mixerWindow;
+    brovane::MixerPanel*& detachedMixerPanel;
 
     JUCE_DECLARE_NON_COPYABLE (MixerHosting)
 };

@@ -235,14 +235,7 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
     chainContent.addAndMakeVisible (removeSlotButton);
 
     // 16. The docked mixer, hidden over the plate.
-    mixerPanel = std::make_unique<brovane::MixerPanel> (processor);
-    wireMixer (*mixerPanel);
-    mixerPanel->onClose = [this] { mixerPanel->setVisible (false); };
-    mixerPanel->onDetach = [this] {
-        mixerPanel->setVisible (false);
-        showMixerWindow (true);
-    };
-    plate.addChildComponent (*mixerPanel);
+    mixerHostingUnit().createDockedPanel();
 
     // 17. Lane mode and mixer keys.
     mixerButton.setClickingTogglesState (false);
@@ -429,10 +422,7 @@ TarnelCompressorEditor::~TarnelCompressorEditor()
         bridge->notifyEditorClosed();
 
     // 5. The mixer window goes before any control (its panel uses the editor's look-and-feel).
-    if (detachedMixerPanel != nullptr)
-        detachedMixerPanel->setLookAndFeel (nullptr);
-    detachedMixerPanel = nullptr;
-    mixerWindow.reset();
+    mixerHostingUnit().deleteWindow();
 
     // 6-7. Open menus use the menu look-and-feel; the save dialog is a window of its own.
     juce::PopupMenu::dismissAllActiveMenus();
@@ -529,28 +519,6 @@ void TarnelCompressorEditor::refreshPresetDisplay()
 
 //==================================================================================================
 // Nested classes
-
-void TarnelCompressorEditor::MixerHost::resized()
-{
-    if (panel == nullptr)
-        return;
-    const float s = juce::jmin ((float) getHeight() / 560.0f, (float) getWidth() / 1040.0f);
-    panel->setTransform (juce::AffineTransform::scale (s).translated (std::floor (((float) getWidth() - 1040.0f * s) * 0.5f),
-                                                                      std::floor (((float) getHeight() - 560.0f * s) * 0.5f)));
-    if (onScale)
-        onScale (s);
-}
-
-TarnelCompressorEditor::MixerWindow::MixerWindow (const juce::String& title, juce::Colour background, int buttons)
-    : juce::DocumentWindow (title, background, buttons, true)
-{
-}
-
-void TarnelCompressorEditor::MixerWindow::closeButtonPressed()
-{
-    if (onCloseButton)
-        onCloseButton();
-}
 
 void TarnelCompressorEditor::HelpRelay::mouseMove (const juce::MouseEvent& e) { editor.helpPointerEvent (e, false); }
 void TarnelCompressorEditor::HelpRelay::mouseEnter (const juce::MouseEvent& e) { editor.helpPointerEvent (e, false); }

@@ -30,6 +30,7 @@
 #include "controls/WrenchButton.h"
 #include "editor/EditorLayout.h"
 #include "editor/EditorScale.h"
+#include "editor/MixerHosting.h"
 #include "editor/PlatePainting.h"
 #include "presets/PresetBrowser.h"
 #include "presets/PresetStore.h"
@@ -91,26 +92,10 @@ public:
     {
     };
 
-    // The detached mixer's content: owns one panel and reports the scale it draws it at.
-    class MixerHost : public juce::Component
-    {
-    public:
-        MixerHost() = default;
-        void resized() override;
-
-        std::unique_ptr<brovane::MixerPanel> panel;
-        std::function<void (float)> onScale;
-    };
-
-    // The detached mixer's window; its close button calls the callback.
-    class MixerWindow : public juce::DocumentWindow
-    {
-    public:
-        MixerWindow (const juce::String& title, juce::Colour background, int buttons);
-        void closeButtonPressed() override;
-
-        std::function<void()> onCloseButton;
-    };
+    // The detached mixer's content (owns its panel and scales it) and its window
+    // (editor/MixerHosting.h).
+    using MixerHost = ::MixerHost;
+    using MixerWindow = ::MixerWindow;
 
     // Feeds pointer moves, exits, presses, drags and wheel moves over the editor's children to
     // the info boxes.
@@ -237,6 +222,10 @@ public:
     // Also what the controller bridge asks of the editor.
     void showMixerWindow (bool show) override;
     bool isMixerWindowShowing() const override;
+    // The docked and detached hostings over the three members below, made on first use.
+    MixerHosting& mixerHostingUnit();
+    // The info boxes' role of a point on a mixer panel; nothing for any other component.
+    std::optional<juce::String> mixerRoleAt (juce::Component& component, juce::Point<int> point);
 
     // Info boxes.
     // Fills the role map (helpRoles) with every control that has a role.
@@ -281,6 +270,7 @@ public:
     std::unique_ptr<brovane::MixerPanel> mixerPanel;
     std::unique_ptr<MixerWindow> mixerWindow;
     brovane::MixerPanel* detachedMixerPanel = nullptr; // owned by the mixer window's host
+    std::unique_ptr<MixerHosting> mixerHosting;
 
     int lastChainSize = -1, lastSelectedSlot = -1;
     std::array<int, chipCount> lastChipCodes { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };

@@ -1,5 +1,7 @@
 #include "platform/ForegroundWindow.h"
 
+#include "platform/X11Connection.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -10,21 +12,6 @@ namespace platform
 {
 namespace
 {
-bool errorSeen = false;
-
-int noteError (Display*, XErrorEvent*)
-{
-    errorSeen = true;
-    return 0;
-}
-
-// A private connection, opened once: the checks run every refresh tick.
-Display* display()
-{
-    static Display* const d = XOpenDisplay (nullptr);
-    return d;
-}
-
 // One CARDINAL or WINDOW property value; false when the window has none.
 bool readLongProperty (Display* d, Window w, Atom property, Atom type, unsigned long& value)
 {
@@ -75,30 +62,26 @@ bool foregroundDecision (bool activeKnown, unsigned long activeWindow, long acti
 
 bool processOwnsForegroundWindow (void* editorWindow)
 {
-    auto* d = display();
+    auto* d = x11::display();
     if (d == nullptr)
         return true;
 
     const Atom activeAtom = XInternAtom (d, "_NET_ACTIVE_WINDOW", True);
     const Atom pidAtom = XInternAtom (d, "_NET_WM_PID", True);
 
-    errorSeen = false;
-    auto* previous = XSetErrorHandler (noteError);
-
     unsigned long active = 0, pid = 0;
-    const bool known = activeAtom != None
-                       && readLongProperty (d, DefaultRootWindow (d), activeAtom, XA_WINDOW, active);
-    bool havePid = false, ours = false;
-    if (known && active != 0)
-    {
-        havePid = pidAtom != None && readLongProperty (d, (Window) active, pidAtom, XA_CARDINAL, pid);
-        if (editorWindow != nullptr)
-            ours = isSelfOrAncestor (d, (Window) active, (Window) reinterpret_cast<uintptr_t> (editorWindow));
-    }
-
-    XSync (d, False);
-    XSetErrorHandler (previous);
-    if (errorSeen) // the active window went away while we looked: not ours
+    bool known = false, havePid = false, ours = false;
+    const bool clean = x11::guarded (d, [&] {
+        known = activeAtom != None && readLongProperty (d, DefaultRootWindow (d), activeAtom, XA_WINDOW, active);
+        if (known && active != 0)
+        {
+            havePid = pidAtom != None && readLongProperty (d, (Window) active, pidAtom, XA_CARDINAL, pid);
+            if (editorWindow != nullptr)
+                ours = isSelfOrAncestor (d, (Window) active, (Window) reinterpret_cast<uintptr_t> (editorWindow));
+        }
+        return true;
+    });
+    if (! clean) // the active window went away while we looked: not ours
         return ! known;
 
     return foregroundDecision (known, active, havePid ? (long) pid : 0, (long) getpid(), ours);

@@ -409,20 +409,12 @@ TEST (EditorConstruction, ClosingWithTheMixerWindowAndAMenuOpenLeavesNoWindow)
     e->addToDesktop (0);
     e->setVisible (true);
 
-    // The detached mixer as the mixer hosting builds it: a window whose host owns the panel,
-    // which draws with the editor's look-and-feel.
-    e->mixerWindow = std::make_unique<TarnelCompressorEditor::MixerWindow> (
-        "KV-5R - Parallel Mixer", juce::Colour (0xff141314), juce::DocumentWindow::minimiseButton | juce::DocumentWindow::closeButton);
-    auto* host = new TarnelCompressorEditor::MixerHost();
-    host->panel = std::make_unique<brovane::MixerPanel> (p);
-    host->panel->setSize (1040, 560);
-    host->panel->setLookAndFeel (&e->editorLookAndFeel);
-    host->addAndMakeVisible (*host->panel);
-    host->setSize (520, 280);
-    e->detachedMixerPanel = host->panel.get();
-    e->mixerWindow->setContentOwned (host, true);
-    e->mixerWindow->setVisible (true);
+    // The detached mixer, on the screen: its panel draws with the editor's look-and-feel.
+    e->showMixerWindow (true);
+    ASSERT_NE (e->detachedMixerPanel, nullptr);
+    EXPECT_EQ (&e->detachedMixerPanel->getLookAndFeel(), &e->editorLookAndFeel);
     EXPECT_TRUE (e->isMixerWindowShowing());
+    EXPECT_TRUE (runMessageLoopUntil ([&] { return e->mixerWindow->isShowing(); }));
 
     // A menu in the menu look-and-feel, open over the wrench key.
     juce::PopupMenu menu;
@@ -463,23 +455,25 @@ TEST (EditorConstruction, ScalePublishedOnEveryLayout)
 TEST (EditorConstruction, MixerHostCentresItsPanelAtTheFittingScale)
 {
     TarnelCompressorProcessor p;
-    TarnelCompressorEditor::MixerHost host;
-    host.setSize (100, 100); // without a panel nothing happens
-    host.panel = std::make_unique<brovane::MixerPanel> (p);
-    host.panel->setSize (1040, 560);
-    host.addAndMakeVisible (*host.panel);
+    {
+        TarnelCompressorEditor::MixerHost empty (nullptr);
+        empty.setSize (100, 100); // without a panel nothing happens
+        EXPECT_EQ (empty.getPanel(), nullptr);
+    }
+    TarnelCompressorEditor::MixerHost host (std::make_unique<brovane::MixerPanel> (p));
+    auto* panel = host.getPanel();
     float reported = 0.0f;
     host.onScale = [&reported] (float s) { reported = s; };
 
     host.setSize (1560, 840);
     EXPECT_FLOAT_EQ (reported, 1.5f);
-    EXPECT_EQ (host.panel->getBoundsInParent(), juce::Rectangle<int> (0, 0, 1560, 840));
+    EXPECT_EQ (panel->getBoundsInParent(), juce::Rectangle<int> (0, 0, 1560, 840));
 
     // Not the panel's aspect: scaled to fit and centred, 70 px above and below.
     host.setSize (780, 560);
     EXPECT_FLOAT_EQ (reported, 0.75f);
-    EXPECT_EQ (host.panel->getBoundsInParent(), juce::Rectangle<int> (0, 70, 780, 420));
-    EXPECT_EQ (host.panel->getBounds(), juce::Rectangle<int> (0, 0, 1040, 560));
+    EXPECT_EQ (panel->getBoundsInParent(), juce::Rectangle<int> (0, 70, 780, 420));
+    EXPECT_EQ (panel->getBounds(), juce::Rectangle<int> (0, 0, 1040, 560));
 }
 
 TEST (EditorConstruction, PresetDisplayFollowsTheStoreAndTheComparison)

@@ -137,10 +137,11 @@ TEST (EditorWiring, MixerWindowHidesAndReturnsWithTheHost)
     auto& e = *b.editor;
     e.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
     e.setVisible (true);
+    e.addSlotButton.onClick(); // a parallel chain: a series one hides the mixer
+    e.laneModeButton.onClick();
     e.showMixerWindow (true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
-    if (e.mixerWindow == nullptr)
-        GTEST_SKIP() << "the mixer window comes with the mixer hosting";
+    ASSERT_NE (e.mixerWindow, nullptr);
 
     bool foreground = false;
     brovane::refresh::foregroundProbeOverride() = [&] (juce::Component&) { return foreground; };

@@ -1,4 +1,4 @@
-// The mixer's two hostings on a real processor and real windows kept off the screen:
+// The mixer's two hostings on a real processor and real windows on the test display:
 // the window's first size from the stored or the editor's scale, the host's scaling and
 // centring with the scale stored on every resize, DOCK and DETACH, hiding for a series chain.
 #include "editor/MixerHosting.h"
@@ -15,7 +15,10 @@ struct HostingRig
 {
     TarnelCompressorProcessor p;
     juce::Component editor, plate;
-    MixerHosting hosting { p, plate, editor };
+    std::unique_ptr<brovane::MixerPanel> mixerPanel;
+    std::unique_ptr<MixerWindow> mixerWindow;
+    brovane::MixerPanel* detachedMixerPanel = nullptr;
+    MixerHosting hosting { p, plate, editor, { mixerPanel, mixerWindow, detachedMixerPanel } };
     int dirtyCount = 0, removed = -1, added = 0, selected = -1;
     float editorScale = 0.75f; // windows that fit the test display
 
@@ -29,10 +32,9 @@ struct HostingRig
         hosting.addSlot = [this] { ++added; };
         hosting.selectSlot = [this] (int slot) { selected = slot; };
         hosting.editorScale = [this] { return editorScale; };
-        // The window manager of the test display is no part of what is tested here.
-        hosting.windowOnDesktop = false;
         hosting.createDockedPanel();
     }
+    ~HostingRig() { hosting.deleteWindow(); }
 
     bool dockedShowing() const { return hosting.getDockedPanel()->isVisible(); }
 };

@@ -7,8 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include <X11/Xlib.h>
+
 #include <cstdlib>
 #include <dlfcn.h>
+
+namespace
+{
+// What a host application installs (a JUCE application installs the same): a failed X request
+// is not the end of the process. Without it Xlib's default handler exits, and the framework's
+// own requests race with other clients of the shared test display: its focus check asks for
+// the parents of whatever window has the focus, which another process may just have closed.
+int ignoreXError (Display*, XErrorEvent*)
+{
+    return 0;
+}
+} // namespace
 
 int main (int argc, char** argv)
 {
@@ -27,6 +41,7 @@ int main (int argc, char** argv)
 #endif
 
     testing::InitGoogleTest (&argc, argv);
+    XSetErrorHandler (ignoreXError);
     int result = 0;
     {
         juce::ScopedJuceInitialiser_GUI juceInitialiser;

@@ -1,0 +1,59 @@
+#include "platform/WindowPlacement.h"
+
+#include "platform/X11Connection.h"
+
+#include <X11/Xutil.h>
+
+#include <cstdint>
+
+namespace platform
+{
+namespace
+{
+Window windowOf (void* nativeWindow)
+{
+    return (Window) reinterpret_cast<std::uintptr_t> (nativeWindow);
+}
+} // namespace
+
+bool keepWindowPlacement (void* nativeWindow)
+{
+    auto* d = x11::display();
+    if (d == nullptr || nativeWindow == nullptr)
+        return false;
+
+    // Written and synced before the caller maps the window on its own connection.
+    return x11::guarded (d, [d, window = windowOf (nativeWindow)] {
+        Window root = None;
+        int x = 0, y = 0;
+        unsigned int width = 0, height = 0, border = 0, depth = 0;
+        if (XGetGeometry (d, window, &root, &x, &y, &width, &height, &border, &depth) == 0)
+            return false;
+
+        XSizeHints hints {};
+        long supplied = 0;
+        if (XGetWMNormalHints (d, window, &hints, &supplied) == 0)
+            hints = XSizeHints {};
+        // The window stays where the window manager put it when it was hidden.
+        hints.flags = (hints.flags & ~(long) (PPosition | PSize)) | USPosition | USSize;
+        hints.x = x;
+        hints.y = y;
+        hints.width = (int) width;
+        hints.height = (int) height;
+        XSetWMNormalHints (d, window, &hints);
+        return true;
+    });
+}
+
+bool windowScreenPosition (void* nativeWindow, int& x, int& y)
+{
+    auto* d = x11::display();
+    if (d == nullptr || nativeWindow == nullptr)
+        return false;
+
+    return x11::guarded (d, [d, &x, &y, window = windowOf (nativeWindow)] {
+        Window child = None;
+        return XTranslateCoordinates (d, window, DefaultRootWindow (d), 0, 0, &x, &y, &child) != 0;
+    });
+}
+} // namespace platform

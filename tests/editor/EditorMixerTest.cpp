@@ -1,0 +1,419 @@
+// The parallel mixer inside the real editor on the test display: the window's first size from
+// the stored or the editor's scale and the scale it stores, DOCK and DETACH never showing both,
+// hiding before any window, a series chain hiding both, the controller's mixer-dirty flag, the
+// window following the host (hidden behind it, back at its place, moved with the editor,
+// shown over many ticks under the real foreground check), and the mixer's info-box roles.
+#include "bridge/ControllerBridge.h"
+#include "controls/HelpHover.h"
+#include "controls/MixerPanel.h"
+#include "editor/RefreshLogic.h"
+#include "editor/TarnelCompressorEditor.h"
+#include "platform/WindowPlacement.h"
+#include "processor/ParameterIds.h"
+#include "processor/TarnelCompressorProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+bool haveDisplay()
+{
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+}
+
+void runMessageLoop (int ms)
+{
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (ms);
+}
+
+// Runs the message loop until the condition holds or about three seconds have passed.
+template <typename Condition>
+bool runMessageLoopUntil (Condition condition)
+{
+    for (int i = 0; i < 150 && ! condition(); ++i)
+        runMessageLoop (20);
+    return condition();
+}
+
+// Lets a click's message arrive, and the window manager's answers to a window shown or hidden
+// (a window hidden while its answers are still on the way makes the framework ask about its
+// frame after the window manager has dropped it).
+void settle()
+{
+    runMessageLoop (80);
+}
+
+struct MixerBench
+{
+    explicit MixerBench (float editorScale = 1.0f, float mixerScale = 0.0f)
+    {
+        p.editorScale = editorScale;
+        p.mixerScale = mixerScale;
+        editor.reset (dynamic_cast<TarnelCompressorEditor*> (p.createEditor()));
+    }
+
+    ~MixerBench()
+    {
+        editor.reset();
+        brovane::refresh::foregroundProbeOverride() = {};
+    }
+
+    TarnelCompressorEditor& e() { return *editor; }
+    void tick() { editor->timerCallback(); }
+
+    // Two slots in parallel, through the chain bar's keys (which also open the docked mixer).
+    void makeParallel()
+    {
+        e().addSlotButton.onClick();
+        e().laneModeButton.onClick();
+    }
+
+    // The editor as a window of its own on the test display.
+    void putOnScreen()
+    {
+        e().addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        e().setVisible (true);
+        runMessageLoopUntil ([this] { return e().isShowing(); });
+    }
+
+    bool dockedShowing() { return e().mixerPanel->isVisible(); }
+    bool windowShowing() { return e().isMixerWindowShowing(); }
+
+    // Reads and clears the controller bridge's mixer-dirty flag.
+    bool takeMixerDirty() { return p.getBridge()->mixerDirty.exchange (false); }
+
+    TarnelCompressorProcessor p;
+    std::unique_ptr<TarnelCompressorEditor> editor;
+};
+
+// Where the display server has a window (the framework's own idea may lag behind the window
+// manager's moves).
+juce::Point<int> screenPosition (juce::Component& window)
+{
+    int x = -1, y = -1;
+    EXPECT_TRUE (platform::windowScreenPosition (window.getPeer()->getNativeHandle(), x, y));
+    return { x, y };
+}
+
+juce::MouseEvent eventOn (juce::Component& c, juce::Point<int> local)
+{
+    const auto now = juce::Time::getCurrentTime();
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), local.toFloat(), {},
+                             juce::MouseInputSource::defaultPressure, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now,
+                             local.toFloat(), now, 1, false);
+}
+} // namespace
+
+TEST (EditorMixer, WindowOpensAtTheStoredOrTheEditorsScaleAndStoresEveryResize)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    struct Case
+    {
+        float editorScale, storedMixerScale;
+        int width, height;
+    };
+    const Case cases[] = {
+        { 1.25f, 0.0f, 1300, 700 }, // nothing stored: the editor's scale
+        { 1.0f, 3.0f, 2080, 1120 }, // stored, limited to 2
+        { 1.0f, 0.75f, 780, 420 },  // stored wins over the editor's
+        { 0.6f, 0.05f, 624, 336 },  // 0.05 counts as none
+    };
+    for (const auto& c : cases)
+    {
+        MixerBench b (c.editorScale, c.storedMixerScale);
+        ASSERT_FLOAT_EQ (b.e().uiScale, c.editorScale);
+        b.e().showMixerWindow (true);
+        ASSERT_NE (b.e().mixerWindow, nullptr);
+        auto* host = b.e().mixerWindow->getContentComponent();
+        EXPECT_EQ (host->getWidth(), c.width) << c.editorScale << " " << c.storedMixerScale;
+        EXPECT_EQ (host->getHeight(), c.height) << c.editorScale << " " << c.storedMixerScale;
+        EXPECT_EQ (b.e().detachedMixerPanel->getBounds(), juce::Rectangle<int> (0, 0, 1040, 560));
+        EXPECT_TRUE (b.e().mixerWindow->isOnDesktop());
+    }
+
+    // The user resizes the window: the panel follows and the scale is stored.
+    MixerBench b;
+    b.e().showMixerWindow (true);
+    auto* host = b.e().mixerWindow->getContentComponent();
+    auto* panel = b.e().detachedMixerPanel;
+    host->setSize (1560, 840);
+    EXPECT_FLOAT_EQ (b.p.mixerScale.load(), 1.5f);
+    EXPECT_EQ (host->getLocalArea (panel, panel->getLocalBounds()), juce::Rectangle<int> (0, 0, 1560, 840));
+    host->setSize (780, 560);
+    EXPECT_FLOAT_EQ (b.p.mixerScale.load(), 0.75f);
+    EXPECT_EQ (host->getLocalArea (panel, panel->getLocalBounds()), juce::Rectangle<int> (0, 70, 780, 420));
+
+    // The next editor's window opens at the stored scale.
+    b.editor.reset();
+    b.editor.reset (dynamic_cast<TarnelCompressorEditor*> (b.p.createEditor()));
+    b.e().showMixerWindow (true);
+    EXPECT_EQ (b.e().mixerWindow->getContentComponent()->getWidth(), 780);
+}
+
+TEST (EditorMixer, DockAndDetachNeverLeaveBothShowing)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    MixerBench b;
+    auto& e = b.e();
+    e.stopTimer(); // the editor is not on the screen: its refresh would hide the window
+    b.makeParallel();
+    // Switching to parallel opened the docked mixer over the whole grid, in front.
+    ASSERT_TRUE (b.dockedShowing());
+    EXPECT_EQ (e.mixerPanel->getParentComponent(), &e.plate);
+    EXPECT_EQ (e.mixerPanel->getBounds(), juce::Rectangle<int> (0, 0, 1120, 782));
+    EXPECT_EQ (e.plate.getIndexOfChildComponent (e.mixerPanel.get()), e.plate.getNumChildComponents() - 1);
+    EXPECT_FALSE (b.windowShowing());
+    b.takeMixerDirty();
+
+    // DETACH: the window opens in place of the docked panel.
+    e.mixerPanel->detachButton.triggerClick();
+    settle();
+    EXPECT_FALSE (b.dockedShowing());
+    ASSERT_TRUE (b.windowShowing());
+    EXPECT_TRUE (b.takeMixerDirty());
+    auto* window = e.mixerWindow.get();
+    auto* detached = e.detachedMixerPanel;
+    ASSERT_NE (detached, nullptr);
+    EXPECT_EQ (window->getName(), "KV-5R - Parallel Mixer");
+    EXPECT_EQ (detached->detachButton.getButtonText(), "DOCK");
+    EXPECT_TRUE (detached->detached);
+
+    // DOCK: the window closes and the docked panel opens.
+    detached->detachButton.triggerClick();
+    settle();
+    EXPECT_TRUE (b.dockedShowing());
+    EXPECT_FALSE (b.windowShowing());
+    EXPECT_TRUE (b.takeMixerDirty());
+
+    // Detached again: the same window with the same panel.
+    e.mixerPanel->detachButton.triggerClick();
+    settle();
+    EXPECT_EQ (e.mixerWindow.get(), window);
+    EXPECT_EQ (e.detachedMixerPanel, detached);
+    EXPECT_FALSE (b.dockedShowing());
+    EXPECT_TRUE (b.windowShowing());
+
+    // The window's CLOSE and its close button hide it and leave the docked panel shut.
+    detached->closeButton.triggerClick();
+    settle();
+    EXPECT_FALSE (b.windowShowing());
+    EXPECT_FALSE (b.dockedShowing());
+    EXPECT_TRUE (b.takeMixerDirty());
+    e.showMixerWindow (true);
+    settle();
+    window->closeButtonPressed();
+    EXPECT_FALSE (b.windowShowing());
+    EXPECT_FALSE (b.dockedShowing());
+    EXPECT_TRUE (b.takeMixerDirty());
+
+    // MIXER toggles the docked panel; its CLOSE shuts it.
+    e.mixerButton.triggerClick();
+    settle();
+    EXPECT_TRUE (b.dockedShowing());
+    e.mixerPanel->closeButton.triggerClick();
+    settle();
+    EXPECT_FALSE (b.dockedShowing());
+    EXPECT_FALSE (b.windowShowing());
+}
+
+TEST (EditorMixer, HidingBeforeAnyWindowChangesOnlyTheDirtyFlag)
+{
+    MixerBench b;
+    auto& e = b.e();
+    b.makeParallel();
+    e.mixerButton.onClick(); // docked panel shut again
+    ASSERT_FALSE (b.dockedShowing());
+    auto& desktop = juce::Desktop::getInstance();
+    const int windows = desktop.getNumComponents();
+    const auto parameters = b.p.takeParameterSnapshot();
+    const int undoSteps = b.p.getNumUndoSteps();
+    const float mixerScale = b.p.mixerScale.load();
+    b.takeMixerDirty();
+
+    e.showMixerWindow (false);
+    EXPECT_TRUE (b.takeMixerDirty());
+    EXPECT_EQ (e.mixerWindow, nullptr);
+    EXPECT_EQ (e.detachedMixerPanel, nullptr);
+    EXPECT_FALSE (b.dockedShowing());
+    EXPECT_EQ (desktop.getNumComponents(), windows);
+    EXPECT_EQ (b.p.takeParameterSnapshot(), parameters);
+    EXPECT_EQ (b.p.getNumUndoSteps(), undoSteps);
+    EXPECT_FLOAT_EQ (b.p.mixerScale.load(), mixerScale);
+}
+
+TEST (EditorMixer, SwitchingToSeriesHidesBoth)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    MixerBench b;
+    auto& e = b.e();
+    b.makeParallel();
+    e.showMixerWindow (true); // both open (neither key does this alone)
+    ASSERT_TRUE (b.dockedShowing());
+    ASSERT_TRUE (b.windowShowing());
+    b.takeMixerDirty();
+
+    e.laneModeButton.onClick(); // to series
+    EXPECT_FALSE (b.dockedShowing());
+    EXPECT_FALSE (b.windowShowing());
+    EXPECT_TRUE (b.takeMixerDirty());
+
+    // Back to parallel: the docked mixer opens, the window stays shut.
+    e.laneModeButton.onClick();
+    EXPECT_TRUE (b.dockedShowing());
+    EXPECT_FALSE (b.windowShowing());
+}
+
+TEST (EditorMixer, PanelsRunTheChainBarsActions)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    MixerBench b;
+    auto& e = b.e();
+    b.makeParallel();
+    e.showMixerWindow (true);
+    const auto chainSize = [&b] { return b.p.getChainSize(); };
+
+    e.detachedMixerPanel->onAddSlot();
+    EXPECT_EQ (chainSize(), 3);
+    // Both panels show the new slot at once (a strip per slot, DRIVE, ADD, DRY, MASTER).
+    EXPECT_EQ (e.mixerPanel->getStrips().size(), 7u);
+    EXPECT_EQ (e.detachedMixerPanel->getStrips().size(), 7u);
+
+    e.mixerPanel->onSelectSlot (2);
+    EXPECT_EQ (e.selectedSlot, 2);
+    EXPECT_EQ (b.p.focusedSlot.load(), 2);
+
+    e.detachedMixerPanel->onRemoveSlot (0);
+    EXPECT_EQ (chainSize(), 2);
+    EXPECT_EQ (e.mixerPanel->getStrips().size(), 6u);
+    EXPECT_EQ (e.detachedMixerPanel->getStrips().size(), 6u);
+}
+
+TEST (EditorMixer, WindowFollowsTheHost)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    MixerBench b;
+    auto& e = b.e();
+    b.putOnScreen();
+    b.makeParallel();
+    e.mixerPanel->detachButton.triggerClick();
+    settle();
+    auto* window = e.mixerWindow.get();
+    ASSERT_NE (window, nullptr);
+    ASSERT_TRUE (runMessageLoopUntil ([window] { return window->isShowing(); }));
+    runMessageLoop (200); // the window manager has framed and placed both windows
+
+    // The real foreground check under the test display's window manager: shown throughout.
+    for (int i = 0; i < 30; ++i)
+    {
+        b.tick();
+        runMessageLoop (10);
+        ASSERT_TRUE (window->isVisible()) << "tick " << i;
+    }
+    EXPECT_TRUE (window->isShowing());
+
+    // The host goes to the background: hidden; back in front: shown at the same place.
+    bool foreground = false;
+    brovane::refresh::foregroundProbeOverride() = [&foreground] (juce::Component&) { return foreground; };
+    const auto place = screenPosition (*window);
+    b.tick();
+    EXPECT_FALSE (window->isVisible());
+    runMessageLoop (100);
+    foreground = true;
+    b.tick();
+    EXPECT_TRUE (window->isVisible());
+    ASSERT_TRUE (runMessageLoopUntil ([window] { return window->isShowing(); }));
+    runMessageLoop (300);
+    EXPECT_EQ (screenPosition (*window), place) << "placed anew by the window manager";
+
+    // A window the user closed stays closed when the host comes back.
+    window->closeButtonPressed();
+    foreground = false;
+    b.tick();
+    foreground = true;
+    b.tick();
+    EXPECT_FALSE (window->isVisible());
+
+    // Moving the editor moves the open window by the same.
+    e.showMixerWindow (true);
+    ASSERT_TRUE (runMessageLoopUntil ([window] { return window->isShowing(); }));
+    runMessageLoop (200);
+    b.tick();
+    const auto before = window->getPosition();
+    e.setTopLeftPosition (e.getPosition() + juce::Point<int> (30, -10));
+    b.tick();
+    EXPECT_EQ (window->getPosition(), before + juce::Point<int> (30, -10));
+}
+
+TEST (EditorMixer, MixerAreasGiveRolesOnlyWhileDocked)
+{
+    MixerBench b;
+    auto& e = b.e();
+    b.makeParallel();
+    ASSERT_TRUE (b.dockedShowing());
+    e.showMixerWindow (true);
+    auto& hover = e.helpHoverUnit();
+    b.tick(); // the role map is built
+
+    auto& docked = *e.mixerPanel;
+    auto& detached = *e.detachedMixerPanel;
+    const auto sendCentre = [] (brovane::MixerPanel& panel) { return panel.sendKnob (1).getBounds().getCentre(); };
+    const auto stripBody = [] (brovane::MixerPanel& panel, int kind) {
+        for (auto& strip : panel.getStrips())
+            if (strip.kind == kind && strip.slot <= 0)
+                return strip.faderTrack.getCentre().toInt();
+        return juce::Point<int>();
+    };
+
+    // On the docked panel: its areas' roles, and a 25 x 25 area around the pointer.
+    struct Case
+    {
+        juce::Point<int> point;
+        const char* role;
+    };
+    const Case docking[] = {
+        { sendCentre (docked), "mix_send" },
+        { docked.detachButton.getBounds().getCentre(), "mix_detach" },
+        { docked.closeButton.getBounds().getCentre(), "mix_close" },
+        { stripBody (docked, brovane::MixerStrip::Slot), "mix_return" },
+        { stripBody (docked, brovane::MixerStrip::Dry), "mix_dry" },
+        { stripBody (docked, brovane::MixerStrip::Master), "mix_master" },
+    };
+    for (const auto& c : docking)
+    {
+        e.helpPointerEvent (eventOn (docked, c.point), false);
+        EXPECT_EQ (hover.getHoveredControl(), &docked) << c.role;
+        EXPECT_EQ (hover.getHoveredRole(), c.role);
+        EXPECT_EQ (hover.getHoverArea(), e.getLocalArea (&docked, juce::Rectangle<int> (c.point.x - 12, c.point.y - 12, 25, 25)))
+            << c.role;
+    }
+
+    // Where the docked panel has no control: no role, no area.
+    e.helpPointerEvent (eventOn (docked, { 2, 2 }), false);
+    EXPECT_TRUE (hover.getHoveredRole().isEmpty());
+    EXPECT_TRUE (hover.getHoverArea().isEmpty());
+
+    // The panel in the mixer window gives none, even over its knobs.
+    for (const auto& point : { sendCentre (detached), stripBody (detached, brovane::MixerStrip::Slot) })
+    {
+        e.helpPointerEvent (eventOn (detached, point), false);
+        EXPECT_EQ (hover.getHoveredControl(), nullptr);
+        EXPECT_TRUE (hover.getHoveredRole().isEmpty());
+    }
+
+    // Only mixer panels answer for points; other components keep their registered roles.
+    EXPECT_FALSE (e.mixerRoleAt (e.thresholdKnob, { 5, 5 }).has_value());
+    e.helpPointerEvent (eventOn (e.thresholdKnob, { 5, 5 }), false);
+    EXPECT_EQ (hover.getHoveredRole(), "threshold");
+}
