@@ -44,9 +44,9 @@ constexpr double meterFallbackRate = 44100.0;
 
 void zeroNonFinite (float* data, int n) noexcept
 {
+    // A select rather than a branch, so the loop vectorises.
     for (int i = 0; i < n; ++i)
-        if (! std::isfinite (data[i]))
-            data[i] = 0.0f;
+        data[i] = std::isfinite (data[i]) ? data[i] : 0.0f;
 }
 
 // A side-chain sample the circuits must not hear: not finite, or beyond the slots' input bound.
@@ -358,9 +358,5 @@ void TarnelCompressorProcessor::updateMeters (const float* left, const float* ri
 
     meterRails.stepRails (gB, gC, length, sr, (float) railFallFactor (length));
 
-    for (int i = start; i < start + length; ++i)
-    {
-        const float in = inputMagnitude[(size_t) i];
-        meterRails.addHistorySample (in, muted ? in : std::max (std::abs (left[i]), std::abs (right[i])), gA);
-    }
+    meterRails.addHistorySamples (inputMagnitude.data() + start, left + start, right + start, muted, gA, length);
 }
