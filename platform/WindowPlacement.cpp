@@ -24,18 +24,24 @@ bool keepWindowPlacement (void* nativeWindow)
 
     // Written and synced before the caller maps the window on its own connection.
     return x11::guarded (d, [d, window = windowOf (nativeWindow)] {
-        Window root = None;
+        Window root = None, child = None;
         int x = 0, y = 0;
         unsigned int width = 0, height = 0, border = 0, depth = 0;
         if (XGetGeometry (d, window, &root, &x, &y, &width, &height, &border, &depth) == 0)
+            return false;
+        // Where the window itself is on the screen (its parent may still be the manager's frame).
+        if (XTranslateCoordinates (d, window, root, 0, 0, &x, &y, &child) == 0)
             return false;
 
         XSizeHints hints {};
         long supplied = 0;
         if (XGetWMNormalHints (d, window, &hints, &supplied) == 0)
             hints = XSizeHints {};
-        // The window stays where the window manager put it when it was hidden.
-        hints.flags = (hints.flags & ~(long) (PPosition | PSize)) | USPosition | USSize;
+        // The window stays where the window manager put it when it was hidden. Static gravity:
+        // the position is the window's own, not its frame's, so the frame goes round it rather
+        // than pushing it down by the title bar each time it comes back.
+        hints.flags = (hints.flags & ~(long) (PPosition | PSize)) | USPosition | USSize | PWinGravity;
+        hints.win_gravity = StaticGravity;
         hints.x = x;
         hints.y = y;
         hints.width = (int) width;

@@ -53,12 +53,38 @@ void MeterRails::addHistorySample (float in, float output, float reduction) noex
     historyReduction = std::max (historyReduction, reduction);
 
     if (++historyCount >= historyDecimation)
+        publishHistoryRecord();
+}
+
+void MeterRails::publishHistoryRecord() noexcept
+{
+    const int size = (int) out.levelHistory.size();
+    const int index = out.historyWriteIndex.load();
+    out.levelHistory[(size_t) index].store ({ historyInput, historyOutput, historyReduction });
+    out.historyWriteIndex = (index + 1) % size;
+    historyInput = historyOutput = historyReduction = 0.0f;
+    historyCount = 0;
+}
+
+void MeterRails::addHistorySamples (const float* input, const float* left, const float* right, bool muted, float reduction,
+                                    int length) noexcept
+{
+    for (int i = 0; i < length;)
     {
-        const int size = (int) out.levelHistory.size();
-        const int index = out.historyWriteIndex.load();
-        out.levelHistory[(size_t) index].store ({ historyInput, historyOutput, historyReduction });
-        out.historyWriteIndex = (index + 1) % size;
-        historyInput = historyOutput = historyReduction = 0.0f;
-        historyCount = 0;
+        // The stretch up to the next record, in one pass.
+        const int stretch = std::min (length - i, std::max (historyDecimation - historyCount, 1));
+        float in = historyInput, output = historyOutput;
+        for (int k = i; k < i + stretch; ++k)
+        {
+            in = std::max (in, input[k]);
+            output = std::max (output, muted ? input[k] : std::max (std::abs (left[k]), std::abs (right[k])));
+        }
+        historyInput = in;
+        historyOutput = output;
+        historyReduction = std::max (historyReduction, reduction);
+        historyCount += stretch;
+        i += stretch;
+        if (historyCount >= historyDecimation)
+            publishHistoryRecord();
     }
 }

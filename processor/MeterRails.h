@@ -38,8 +38,15 @@ public:
 
     // One sample into the level history: input and output magnitudes, reduction A (dB, positive).
     void addHistorySample (float input, float output, float reduction) noexcept;
+    // length samples into the level history, as addHistorySample would take them one by one:
+    // input magnitudes, output magnitudes of the larger channel of left and right (the input
+    // magnitudes again while muted) and one reduction A for all of them.
+    void addHistorySamples (const float* input, const float* left, const float* right, bool muted, float reduction,
+                            int length) noexcept;
 
 private:
+    void publishHistoryRecord() noexcept;
+
     const Published out;
     std::array<double, 2> railHold {}, markerHold {};
     float railValueA = 0.0f, railValueB = 0.0f, markerValueA = 0.0f, markerValueB = 0.0f;

@@ -33,7 +33,13 @@ void SlotParameterDispatch::markChanged (const juce::String& parameterID)
 {
     const auto found = switchIdMap.find (parameterID);
     if (found == switchIdMap.end())
+    {
+        // The value is stored before the listeners hear of it: the next smoothing step reads it.
+        const auto smoothed = smoothedIdMap.find (parameterID);
+        if (smoothed != smoothedIdMap.end())
+            targetsMoved[(size_t) smoothed->second] = true;
         return;
+    }
 
     const auto [slot, bit] = found->second;
     changeMask[(size_t) slot].fetch_or (1u << bit);
@@ -44,9 +50,14 @@ void SlotParameterDispatch::cachePointers()
     constexpr auto smoothedIds = SlotControls::idsOf (SlotControls::smoothedRows);
     constexpr auto switchIds = SlotControls::idsOf (SlotControls::switchRows);
 
+    smoothedIdMap.clear();
     for (int s = 0; s < numSlots; ++s)
         for (int k = 0; k < numSmoothed; ++k)
-            smoothedValuePtr[(size_t) s][(size_t) k] = parameters.getRawParameterValue (slotParameterId (smoothedIds[(size_t) k], s));
+        {
+            const auto id = slotParameterId (smoothedIds[(size_t) k], s);
+            smoothedValuePtr[(size_t) s][(size_t) k] = parameters.getRawParameterValue (id);
+            smoothedIdMap[id] = s;
+        }
 
     switchIdMap.clear();
     for (int s = 0; s < numSlots; ++s)
@@ -147,6 +158,7 @@ void SlotParameterDispatch::updateAllButtonsIn (int s)
 void SlotParameterDispatch::pushAll()
 {
     smoothersPrimed = false;
+    settled.fill (false);
 
     for (int s = 0; s < numSlots; ++s)
     {
@@ -175,11 +187,18 @@ void SlotParameterDispatch::smoothAndPush (int n, double glideFactor)
     for (int s = 0; s < numSlots; ++s)
     {
         auto& slot = *slots[(size_t) s];
+        // A settled slot with no hold running (advanceHold would change nothing) stays as it is.
+        if (smoothersPrimed && settled[(size_t) s] && ! targetsMoved[(size_t) s].load() && slot.releaseMask == 0
+            && slot.holdSamples == 0 && slot.holdMask.load() == 0)
+            continue;
+
+        targetsMoved[(size_t) s].exchange (false);
         uint32_t release = 0;
         const uint32_t hold = slot.advanceHold (n, release);
 
         uint32_t pushMask = 0;
         auto& values = smoothedValues[(size_t) s];
+        bool atTargets = hold == 0 && release == 0;
 
         for (int k = 0; k < numSmoothed; ++k)
         {
@@ -196,6 +215,7 @@ void SlotParameterDispatch::smoothAndPush (int n, double glideFactor)
                 // one-pole step, so it takes the target directly as well.
                 c = t;
                 pushMask |= bit;
+                atTargets = false;
                 continue;
             }
 
@@ -220,7 +240,9 @@ void SlotParameterDispatch::smoothAndPush (int n, double glideFactor)
                 c += (t - c) * f;
                 pushMask |= bit;
             }
+            atTargets &= c == t && std::isfinite (c);
         }
+        settled[(size_t) s] = atTargets;
 
         if (pushMask == 0)
             continue;

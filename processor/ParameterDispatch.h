@@ -33,7 +33,8 @@ public:
     void cachePointers();
     bool hasCachedPointers() const noexcept { return pointersCached; }
 
-    // Any thread: marks the switched control with this id, if it is one, as changed.
+    // Any thread: marks the switched control with this id, if it is one, as changed, or the
+    // slot of the smoothed control with this id as moving again.
     void markChanged (const juce::String& parameterId);
     // Any thread: the next block pushes every control instead of the marked ones.
     void requestFullRefresh() noexcept { fullRefresh.store (true); }
@@ -78,6 +79,12 @@ private:
     bool pointersCached = false;
 
     std::array<std::array<double, numSmoothed>, numSlots> smoothedValues {};
+    // A slot is settled once every smoothed value equals its target exactly (and is finite) with
+    // nothing held or released. Until the listener reports a new target for it (targetsMoved) a
+    // smoothing step would leave it untouched, so it is skipped.
+    std::array<bool, numSlots> settled {};
+    std::array<std::atomic<bool>, numSlots> targetsMoved {};
+    std::unordered_map<juce::String, int> smoothedIdMap;
     bool smoothersPrimed = false;
     double maxPendingDistance = 0.0;
     std::array<int, numSlots> allButtonsInState {};

@@ -66,7 +66,11 @@ void BrovaneDigital::sizeBuffers()
 
     delayL.assign ((size_t) lookahead, 0.0);
     delayR.assign ((size_t) lookahead, 0.0);
-    windowQueue.assign ((size_t) lookahead + 1, WindowEntry {});
+    int capacity = 1;
+    while (capacity < lookahead + 1)
+        capacity *= 2;
+    windowQueue.assign ((size_t) capacity, WindowEntry {});
+    windowMask = capacity - 1;
     averager1.assign ((size_t) averageLength, 1.0);
     averager2.assign ((size_t) averageLength, 1.0);
 }
@@ -162,6 +166,7 @@ void BrovaneDigital::recompute() noexcept
             kneeBlend[i] = kneeWeight == 0.0 ? lower[i] : lower[i] + kneeWeight * (upper[i] - lower[i]);
         const double tailLower = T::kneeTailExtra[kneeRow], tailUpper = T::kneeTailExtra[kneeRow + 1];
         kneeBlendTail = kneeWeight == 0.0 ? tailLower : tailLower + kneeWeight * (tailUpper - tailLower);
+        buildKneeSegments();
     }
 
     // Extra depth at high reduction, fading out for slow attacks.
@@ -199,35 +204,39 @@ double BrovaneDigital::kneeTableLookup (const double* P, double tailExtra, doubl
     return p1 + t / 2.0 * ((p2 - p0) + t * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3) + t * t * (3.0 * (p1 - p2) + p3 - p0));
 }
 
-double BrovaneDigital::kneeReduction (double overshootDb) const noexcept
+void BrovaneDigital::buildKneeSegments() noexcept
 {
-    return slope * kneeTableLookup (kneeBlend.data(), kneeBlendTail, overshootDb);
+    namespace T = brovaneDigitalTables;
+    const double* P = kneeBlend.data();
+    for (int i = 0; i < T::kneeColumns - 1; ++i)
+    {
+        // The Catmull-Rom spline through p1 and p2, with the end points the lookup assumes.
+        const double p0 = i == 0 ? 0.0 : P[i - 1];
+        const double p1 = P[i];
+        const double p2 = P[i + 1];
+        const double p3 = i + 2 < T::kneeColumns ? P[i + 2] : 2.0 * p2 - p1;
+        auto& c = kneeSegments[(size_t) i];
+        c[0] = slope * p1;
+        c[1] = slope * 0.5 * (p2 - p0);
+        c[2] = slope * 0.5 * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3);
+        c[3] = slope * 0.5 * (3.0 * (p1 - p2) + p3 - p0);
+    }
 }
 
-double BrovaneDigital::pushWindowMaximum (double e) noexcept
+double BrovaneDigital::kneeReduction (double x) const noexcept
 {
-    const int capacity = (int) windowQueue.size();
-    const int64_t stamp = windowStamp++;
-    // Head and count stay below the capacity, so one subtraction wraps any index they add up to.
-    const auto wrap = [capacity] (int index) { return index >= capacity ? index - capacity : index; };
+    namespace T = brovaneDigitalTables;
 
-    // Older entries that are not larger can never be the maximum again.
-    while (queueCount > 0)
-    {
-        const int back = wrap (queueHead + queueCount - 1);
-        if (windowQueue[(size_t) back].value > e)
-            break;
-        --queueCount;
-    }
-    windowQueue[(size_t) wrap (queueHead + queueCount)] = { e, stamp };
-    ++queueCount;
+    if (! (x > T::kneeLowestOvershoot)) // also catches NaN
+        return 0.0;
+    if (x >= T::kneeHighestOvershoot)
+        return slope * ((x - 20.0) + kneeBlend[T::kneeColumns - 1] + std::max (0.0, x - 26.0) * kneeBlendTail);
 
-    while (windowQueue[(size_t) queueHead].stamp <= stamp - lookahead)
-    {
-        queueHead = wrap (queueHead + 1);
-        --queueCount;
-    }
-    return windowQueue[(size_t) queueHead].value;
+    const double a = x - T::kneeLowestOvershoot;
+    const int i = std::min ((int) a, T::kneeColumns - 2);
+    const double t = a - i;
+    const auto& c = kneeSegments[(size_t) i];
+    return c[0] + t * (c[1] + t * (c[2] + t * c[3]));
 }
 
 void BrovaneDigital::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
@@ -235,10 +244,32 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
     if (left == nullptr || right == nullptr || numSamples <= 0)
         return;
 
+    // The loop works on local copies of the settings and the running state: written through
+    // the buffers' pointers, members would be reloaded from memory on every sample.
     const bool useHighPass = scHighPassHz > 25.0;
     const bool useLowPass = scLowPassHz < 19000.0;
-    const double inverseInput = inputGain != 0.0 ? 1.0 / inputGain : 0.0;
+    const bool external = scExternal, listen = scListen, autoReleaseOn = autoRelease;
+    const double gainIn = inputGain, makeupGain = makeup, wet = mix, thresholdDb = threshold, depth = extraDepth;
+    const double rate = sampleRate, attack = attackSamples, release = releaseCoef, position = releasePosition;
+    const double slowRise = slowRiseCoef, slowFall = slowFallCoef;
+    const double inverseInput = gainIn != 0.0 ? 1.0 / gainIn : 0.0;
     const double inverseLength = 1.0 / (double) averageLength;
+    const double attackSpan = 0.025 * rate - 0.2 * attack;
+
+    double gr = grEnvelope, slow = slowEnvelope, autoSamples = autoReleaseSamples;
+    double heldDb = heldReduction, heldLinear = heldGain;
+    double s1 = sum1, s2 = sum2;
+    int averageAt = averagePosition, delayAt = delayPosition;
+    double* const average1 = averager1.data();
+    double* const average2 = averager2.data();
+    double* const delayedL = delayL.data();
+    double* const delayedR = delayR.data();
+    const int length = averageLength, window = lookahead;
+
+    WindowEntry* const queue = windowQueue.data();
+    const int mask = windowMask;
+    int head = queueHead, count = queueCount;
+    int64_t stamp = windowStamp;
 
     for (int n = 0; n < numSamples; ++n)
     {
@@ -247,11 +278,11 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
         if (! std::isfinite (right[n]))
             right[n] = 0.0f;
 
-        const double xL = (double) left[n] * inputGain;
-        const double xR = (double) right[n] * inputGain;
+        const double xL = (double) left[n] * gainIn;
+        const double xR = (double) right[n] * gainIn;
 
         double dL = xL, dR = xR;
-        if (scExternal)
+        if (external)
         {
             if (sideLeft != nullptr)
                 dL = sanitised (sideLeft[n]);
@@ -276,70 +307,80 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
 
         // Gain computer.
         const double level = (20.0 / ln10) * std::log (std::max (1.0e-7, std::max (std::abs (dL), std::abs (dR))));
-        double v = kneeReduction (level - threshold);
+        double v = kneeReduction (level - thresholdDb);
         if (v > 0.0)
-            v += (1.0 - std::exp (-v / 3.0)) * extraDepth;
+            v += (1.0 - std::exp (-v / 3.0)) * depth;
 
         // Slow floor of the reduction.
         {
             double coef;
-            if (v <= slowEnvelope)
-                coef = autoRelease ? stepForSamples (0.2 * sampleRate + autoReleaseSamples) : slowFallCoef;
+            if (v <= slow)
+                coef = autoReleaseOn ? stepForSamples (0.2 * rate + autoSamples) : slowFall;
             else
-                coef = slowRiseCoef;
-            slowEnvelope += (v - slowEnvelope) * coef;
+                coef = slowRise;
+            slow += (v - slow) * coef;
         }
 
         // Main envelope: large attack steps run at nearly the attack time, small ones slower.
         {
-            const double w = std::max (slowEnvelope, v);
+            const double w = std::max (slow, v);
             double coef;
-            if (grEnvelope < w)
+            if (gr < w)
             {
-                const double c = std::exp (std::max (-25.0, grEnvelope - w)) * (0.025 * sampleRate - 0.2 * attackSamples) + attackSamples;
+                const double c = std::exp (std::max (-25.0, gr - w)) * attackSpan + attack;
                 coef = stepForSamples (c);
             }
-            else if (autoRelease)
+            else if (autoReleaseOn)
             {
-                autoReleaseSamples = (std::min (0.6 * std::pow (std::max (0.0, grEnvelope) / 48.0, 0.45), 1.0) * 0.4 + 0.05)
-                                     * (1.5 * releasePosition + 0.25) * sampleRate;
-                coef = stepForSamples (autoReleaseSamples);
+                autoSamples = (std::min (0.6 * std::pow (std::max (0.0, gr) / 48.0, 0.45), 1.0) * 0.4 + 0.05)
+                              * (1.5 * position + 0.25) * rate;
+                coef = stepForSamples (autoSamples);
             }
             else
             {
-                coef = releaseCoef;
+                coef = release;
             }
-            grEnvelope += (w - grEnvelope) * coef;
+            gr += (w - gr) * coef;
         }
 
-        // Lookahead: the deepest reduction of the window, then two moving averages.
-        const double held = pushWindowMaximum (grEnvelope);
-        if (held != heldReduction) // the window maximum often holds for many samples
+        // Lookahead: the deepest reduction of the window (older entries that are not larger can
+        // never be the maximum again), then two moving averages.
+        while (count > 0 && ! (queue[(head + count - 1) & mask].value > gr))
+            --count;
+        queue[(head + count) & mask] = { gr, stamp };
+        ++count;
+        while (queue[head].stamp <= stamp - window)
         {
-            heldReduction = held;
-            heldGain = std::exp (held * (-ln10 / 20.0));
+            head = (head + 1) & mask;
+            --count;
         }
-        const double g = heldGain;
+        ++stamp;
 
-        const size_t p = (size_t) averagePosition;
-        sum1 += g - averager1[p];
-        averager1[p] = g;
-        const double firstAverage = sum1 * inverseLength;
-        sum2 += firstAverage - averager2[p];
-        averager2[p] = firstAverage;
-        averagePosition = averagePosition + 1 < averageLength ? averagePosition + 1 : 0;
-        const double gain = std::min (std::max (sum2 * inverseLength, 0.0), 1.0);
+        const double held = queue[head].value;
+        if (held != heldDb) // the window maximum often holds for many samples
+        {
+            heldDb = held;
+            heldLinear = std::exp (held * (-ln10 / 20.0));
+        }
+        const double g = heldLinear;
+
+        s1 += g - average1[averageAt];
+        average1[averageAt] = g;
+        const double firstAverage = s1 * inverseLength;
+        s2 += firstAverage - average2[averageAt];
+        average2[averageAt] = firstAverage;
+        averageAt = averageAt + 1 < length ? averageAt + 1 : 0;
+        const double gain = std::min (std::max (s2 * inverseLength, 0.0), 1.0);
 
         // Audio delay of lookahead - 1 samples.
-        const size_t wp = (size_t) delayPosition;
-        delayL[wp] = xL;
-        delayR[wp] = xR;
-        delayPosition = delayPosition + 1 < lookahead ? delayPosition + 1 : 0;
-        const double yL = delayL[(size_t) delayPosition];
-        const double yR = delayR[(size_t) delayPosition];
+        delayedL[delayAt] = xL;
+        delayedR[delayAt] = xR;
+        delayAt = delayAt + 1 < window ? delayAt + 1 : 0;
+        const double yL = delayedL[delayAt];
+        const double yR = delayedR[delayAt];
 
         double outL, outR;
-        if (scListen)
+        if (listen)
         {
             outL = dL;
             outR = dR;
@@ -348,8 +389,8 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
         {
             const double dryL = yL * inverseInput;
             const double dryR = yR * inverseInput;
-            outL = dryL + (gain * yL * makeup - dryL) * mix;
-            outR = dryR + (gain * yR * makeup - dryR) * mix;
+            outL = dryL + (gain * yL * makeupGain - dryL) * wet;
+            outR = dryR + (gain * yR * makeupGain - dryR) * wet;
         }
 
         const float fl = (float) outL;
@@ -357,6 +398,19 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
         left[n] = std::isfinite (fl) ? fl : 0.0f;
         right[n] = std::isfinite (fr) ? fr : 0.0f;
     }
+
+    grEnvelope = gr;
+    slowEnvelope = slow;
+    autoReleaseSamples = autoSamples;
+    heldReduction = heldDb;
+    heldGain = heldLinear;
+    sum1 = s1;
+    sum2 = s2;
+    averagePosition = averageAt;
+    delayPosition = delayAt;
+    queueHead = head;
+    queueCount = count;
+    windowStamp = stamp;
 
     meterValue = needle.process (-grEnvelope, numSamples);
 }

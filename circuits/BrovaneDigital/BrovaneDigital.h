@@ -27,7 +27,7 @@ public:
     // lookahead buffers, then resets.
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
-    // Returns the needle reading (dB).
+    // Processes the block in place; the needle reading (dB) is then getMeter.
     void process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) override;
 
     void setMix (double wetShare) override;              // 0..1
@@ -65,8 +65,8 @@ private:
     double kneeReduction (double overshootDb) const noexcept;
     // The knee-curve interpolation over one row of values and its tail extra.
     static double kneeTableLookup (const double* row, double tailExtra, double overshootDb) noexcept;
-    // Largest reduction over the lookahead window after pushing e (dB).
-    double pushWindowMaximum (double e) noexcept;
+    // The spline segments of kneeSegments from kneeBlend and the slope.
+    void buildKneeSegments() noexcept;
 
     // Settings.
     double ratio = 4.0;
@@ -90,6 +90,9 @@ private:
     // in the row's values).
     std::array<double, 35> kneeBlend {};
     double kneeBlendTail = 0.0;
+    // The blended row's spline as one cubic per 1 dB segment, times the slope: segment i holds
+    // c0..c3 of c0 + c1·t + c2·t² + c3·t³ for the overshoot -14 + i + t dB.
+    std::array<std::array<double, 4>, 34> kneeSegments {};
     double extraDepth = 0.0; // dB
     double releasePosition = 0.0;
 
@@ -106,13 +109,15 @@ private:
 
     // The reduction window is kept as a monotonic queue of (value, sample stamp) so its
     // maximum costs O(1) per sample; it holds exactly the maximum of the last `lookahead`
-    // envelope values (zeros after reset).
+    // envelope values (zeros after reset). Its ring has a power-of-two size above the
+    // lookahead, so indices wrap by windowMask.
     struct WindowEntry
     {
         double value = 0.0;
         int64_t stamp = 0;
     };
     std::vector<WindowEntry> windowQueue;
+    int windowMask = 0;
     int queueHead = 0;
     int queueCount = 0;
     int64_t windowStamp = 0;

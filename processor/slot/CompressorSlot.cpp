@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -24,7 +25,20 @@ constexpr double initialModeValues[numCircuits] = { 0, 0, 0, 1, 1, 0, 1, 0, 0 };
 
 double dbToGain (double dB) noexcept { return std::pow (10.0, dB / 20.0); }
 
-bool isFiniteSample (float x) noexcept { return std::isfinite (x); }
+// Whether every sample of both channels is finite: an exponent field of all ones, carried into
+// the top bit, marks infinity and NaN (integer arithmetic, so the loop vectorises).
+bool allFinite (const float* left, const float* right, int n) noexcept
+{
+    uint32_t marks = 0;
+    for (int i = 0; i < n; ++i)
+    {
+        uint32_t l, r;
+        std::memcpy (&l, left + i, sizeof l);
+        std::memcpy (&r, right + i, sizeof r);
+        marks |= ((l & 0x7fffffffu) + 0x00800000u) | ((r & 0x7fffffffu) + 0x00800000u);
+    }
+    return (marks & 0x80000000u) == 0;
+}
 } // namespace
 
 void CompressorSlot::createCircuits (CircuitSet& set, KV670** kv670Out, KVEL8** kvel8Out)
@@ -57,7 +71,7 @@ CompressorSlot::CompressorSlot()
     createCircuits (estimators, &unusedKv670, &estimatorKvel8);
 
     current = circuits[0].get();
-    outputGainRing.fill (1.0f);
+    fillOutputGainRing (1.0f);
 }
 
 CompressorSlot::~CompressorSlot() = default;
@@ -79,8 +93,7 @@ void CompressorSlot::prepare (double newSampleRate, int newMaxBlockSize)
 
     saturation.prepare (rate);
 
-    outputGainRing.fill ((float) outputGainFactor);
-    outputGainRingIndex = 0;
+    fillOutputGainRing ((float) outputGainFactor);
     autoMakeupDb = 0.0;
     autoGainFactor = 1.0;
 
@@ -91,6 +104,7 @@ void CompressorSlot::prepare (double newSampleRate, int newMaxBlockSize)
     old = nullptr;
     switchFadeStep = 1.0 / (0.02 * rate);
     sampleRate = rate;
+    statisticsLength = 0;
     maxBlockSize = blockSize;
 
     for (auto& c : circuits)
@@ -122,8 +136,7 @@ void CompressorSlot::zeroRings() noexcept
 void CompressorSlot::reset() noexcept
 {
     saturation.reset();
-    outputGainRing.fill ((float) outputGainFactor);
-    outputGainRingIndex = 0;
+    fillOutputGainRing ((float) outputGainFactor);
     for (auto& c : circuits)
         c->reset();
     old = nullptr;
@@ -402,15 +415,22 @@ void CompressorSlot::process (float* left, float* right, const float* sideLeft, 
     guardNonFiniteOutput (left, right, n);
 }
 
+void CompressorSlot::fillOutputGainRing (float factor) noexcept
+{
+    outputGainRing.fill (factor);
+    outputGainRingIndex = 0;
+    outputGainRunValue = factor;
+    outputGainRun = outputGainRingSize;
+}
+
 void CompressorSlot::silenceUnusableInput (float* left, float* right, int n) noexcept
 {
-    // A sample that is not finite or beyond the input bound counts as silence.
+    // A sample that is not finite or beyond the input bound counts as silence (written as a
+    // select, so the loop vectorises).
     for (int i = 0; i < n; ++i)
     {
-        if (! (std::abs (left[i]) <= maxInputMagnitude))
-            left[i] = 0.0f;
-        if (! (std::abs (right[i]) <= maxInputMagnitude))
-            right[i] = 0.0f;
+        left[i] = std::abs (left[i]) <= maxInputMagnitude ? left[i] : 0.0f;
+        right[i] = std::abs (right[i]) <= maxInputMagnitude ? right[i] : 0.0f;
     }
 }
 
@@ -428,7 +448,12 @@ void CompressorSlot::trackInputStatistics (const float* left, const float* right
         peak = std::max (peak, std::max (std::abs (l), std::abs (r)));
     }
     const double ms = sumSquares / (double) m;
-    const double a = 1.0 - std::exp (-(double) m / sampleRate);
+    if (m != statisticsLength)
+    {
+        statisticsLength = m;
+        statisticsStep = 1.0 - std::exp (-(double) m / sampleRate);
+    }
+    const double a = statisticsStep;
     meanSquare1s = meanSquare1s + a * (ms - meanSquare1s);
     peak1s = peak1s + a * (peak - peak1s);
 }
@@ -496,7 +521,29 @@ void CompressorSlot::runCircuit (ICompressorCircuit& running, float* left, float
     // The running circuit alone, aligned to the largest circuit latency.
     running.process (left, right, sideLeft, sideRight, n);
     const int d = std::min (maxCircuitLatency - running.getLatency(), ringSize - 1);
-    if (d > 0 && ringsAllocated())
+    if (d > 0 && ringsAllocated() && n <= ringSize - d)
+    {
+        // The block goes into the ring whole, then comes out d samples back: the writes do not
+        // reach the d positions before the block that the first reads take.
+        const int w = ringWriteIndex;
+        const auto copyIn = [w] (std::vector<float>& ring, const float* from, int count) {
+            const int first = std::min (count, ringSize - w);
+            std::copy (from, from + first, ring.begin() + w);
+            std::copy (from + first, from + count, ring.begin());
+        };
+        const auto copyOut = [] (const std::vector<float>& ring, int start, float* to, int count) {
+            const int first = std::min (count, ringSize - start);
+            std::copy (ring.begin() + start, ring.begin() + start + first, to);
+            std::copy (ring.begin(), ring.begin() + (count - first), to + first);
+        };
+        copyIn (currentRingLeft, left, n);
+        copyIn (currentRingRight, right, n);
+        const int read = (w - d) & ringMask;
+        copyOut (currentRingLeft, read, left, n);
+        copyOut (currentRingRight, read, right, n);
+        ringWriteIndex = (w + n) & ringMask;
+    }
+    else if (d > 0 && ringsAllocated())
     {
         for (int i = 0; i < n; ++i)
         {
@@ -515,6 +562,21 @@ void CompressorSlot::applyOutputGain (float* left, float* right, int n) noexcept
     // Delayed by the saturation latency so it stays aligned with the audio.
     const int delay = std::min (outputGainRingSize - 1, saturation.getLatency());
     const float factor = (float) outputGainFactor;
+    if (factor == outputGainRunValue && outputGainRun >= outputGainRingSize)
+    {
+        // Every entry of the ring holds this factor: each sample reads it back.
+        if (factor != 1.0f)
+            for (int i = 0; i < n; ++i)
+            {
+                left[i] *= factor;
+                right[i] *= factor;
+            }
+        outputGainRingIndex = (outputGainRingIndex + n) & outputGainMask;
+        return;
+    }
+
+    outputGainRun = factor == outputGainRunValue ? std::min (outputGainRun + n, outputGainRingSize) : std::min (n, outputGainRingSize);
+    outputGainRunValue = factor;
     for (int i = 0; i < n; ++i)
     {
         outputGainRing[(size_t) outputGainRingIndex] = factor;
@@ -564,10 +626,7 @@ void CompressorSlot::applyAutomaticGain (ICompressorCircuit& running, float* lef
 void CompressorSlot::guardNonFiniteOutput (float* left, float* right, int n) noexcept
 {
     // The block is muted and the slot starts again from cleared state.
-    bool nonFinite = false;
-    for (int i = 0; i < n && ! nonFinite; ++i)
-        nonFinite = ! isFiniteSample (left[i]) || ! isFiniteSample (right[i]);
-    if (nonFinite)
+    if (! allFinite (left, right, n))
     {
         std::fill (left, left + n, 0.0f);
         std::fill (right, right + n, 0.0f);

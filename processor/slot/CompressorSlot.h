@@ -191,6 +191,8 @@ private:
     void pushSettings (ICompressorCircuit& circuit, bool allButtons) noexcept;
     bool ringsAllocated() const noexcept { return ! currentRingLeft.empty(); }
     void zeroRings() noexcept;
+    // Fills the output-gain ring with one factor and starts it over.
+    void fillOutputGainRing (float factor) noexcept;
     void clearNonFiniteState() noexcept;
 
     // The stages of process, in the order it runs them.
@@ -231,10 +233,16 @@ private:
 
     RelaxedAtomic<double> meanSquare1s { 0.0 };
     RelaxedAtomic<double> peak1s { 0.0 };
+    // The statistics' one-pole step for the last length read (0: none yet) at the present rate.
+    int statisticsLength = 0;
+    double statisticsStep = 0.0;
 
     double outputGainFactor = 1.0;
     std::array<float, outputGainRingSize> outputGainRing {};
     int outputGainRingIndex = 0;
+    // The newest outputGainRun entries of the ring (at most all of them) hold outputGainRunValue.
+    float outputGainRunValue = 1.0f;
+    int outputGainRun = 0;
 
     double autoMakeupTarget = 0.0; // dB
     double autoMakeupDb = 0.0;     // dB

@@ -97,6 +97,21 @@ juce::Point<int> screenPosition (juce::Component& window)
     return { x, y };
 }
 
+// The window's place once the window manager has finished framing and placing it: the same on
+// four reads 50 ms apart (about three seconds at most; a loaded machine answers late).
+juce::Point<int> steadyScreenPosition (juce::Component& window)
+{
+    auto place = screenPosition (window);
+    for (int same = 0, i = 0; same < 4 && i < 60; ++i)
+    {
+        runMessageLoop (50);
+        const auto now = screenPosition (window);
+        same = now == place ? same + 1 : 0;
+        place = now;
+    }
+    return place;
+}
+
 juce::MouseEvent eventOn (juce::Component& c, juce::Point<int> local)
 {
     const auto now = juce::Time::getCurrentTime();
@@ -326,7 +341,7 @@ TEST (EditorMixer, WindowFollowsTheHost)
     // The host goes to the background: hidden; back in front: shown at the same place.
     bool foreground = false;
     brovane::refresh::foregroundProbeOverride() = [&foreground] (juce::Component&) { return foreground; };
-    const auto place = screenPosition (*window);
+    const auto place = steadyScreenPosition (*window);
     b.tick();
     EXPECT_FALSE (window->isVisible());
     runMessageLoop (100);
@@ -334,8 +349,7 @@ TEST (EditorMixer, WindowFollowsTheHost)
     b.tick();
     EXPECT_TRUE (window->isVisible());
     ASSERT_TRUE (runMessageLoopUntil ([window] { return window->isShowing(); }));
-    runMessageLoop (300);
-    EXPECT_EQ (screenPosition (*window), place) << "placed anew by the window manager";
+    EXPECT_EQ (steadyScreenPosition (*window), place) << "placed anew by the window manager";
 
     // A window the user closed stays closed when the host comes back.
     window->closeButtonPressed();

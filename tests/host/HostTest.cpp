@@ -41,12 +41,18 @@ juce::var parseJson (const juce::String& text)
     return juce::JSON::parse (text.fromFirstOccurrenceOf ("{", true, false).upToLastOccurrenceOf ("}", true, false));
 }
 
+// Files in a folder of this test process's own, removed when it ends.
 juce::File tempFile (const juce::String& name)
 {
-    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                            .getChildFile ("kv5r-host-test-" + juce::String ((int) ::getpid()));
-    folder.createDirectory();
-    return folder.getChildFile (name);
+    struct Folder
+    {
+        Folder() { file.createDirectory(); }
+        ~Folder() { file.deleteRecursively(); }
+        const juce::File file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                    .getChildFile ("kv5r-host-test-" + juce::String ((int) ::getpid()));
+    };
+    static const Folder folder;
+    return folder.file.getChildFile (name);
 }
 
 std::vector<float> noiseSignal (int n, float amplitude)

@@ -33,11 +33,24 @@ inline RunResult runHost (juce::StringArray args, bool withDisplay = true)
     return result;
 }
 
+// A folder of this test process's own, removed when it ends: test runs side by side (ctest -j,
+// or several checkouts on one machine) never share or delete each other's pictures.
+inline juce::File snapshotFolder()
+{
+    struct Folder
+    {
+        Folder() { file.createDirectory(); }
+        ~Folder() { file.deleteRecursively(); }
+        const juce::File file = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                    .getNonexistentChildFile ("kv5r-snapshot-test", "", false);
+    };
+    static const Folder folder;
+    return folder.file;
+}
+
 inline juce::File snapshotFile (const juce::String& name)
 {
-    auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("kv5r-snapshot-test");
-    folder.createDirectory();
-    auto file = folder.getChildFile (name);
+    auto file = snapshotFolder().getChildFile (name);
     file.deleteFile();
     return file;
 }

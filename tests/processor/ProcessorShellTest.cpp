@@ -159,6 +159,35 @@ TEST (ParameterDispatch, ThresholdGlidesWith35msSmoothingThenSnaps)
     EXPECT_DOUBLE_EQ (circuit.staticCurve (-20.0), -20.0);
 }
 
+TEST (ParameterDispatch, SettledSlotsStillFollowEveryTargetChange)
+{
+    // Smoothing passes over slots whose values sit on their targets; a change of a target must
+    // bring the slot back, on the running slot and on one outside the chain alike, and a hold
+    // set on a settled slot still holds.
+    TarnelCompressorProcessor p;
+    p.prepareToPlay (48000.0, 256);
+    std::vector<float> l (48000, 0.0f), r (48000, 0.0f);
+    runBlocks (p, l, r, 256);
+
+    for (const char* id : { "threshold", "threshold_s6" })
+    {
+        const int slot = juce::String (id).endsWith ("_s6") ? 5 : 0;
+        const double before = p.getSmoothedValue (slot, 1);
+        setParam (p, id, (float) before + 0.5f);
+        const double target = getParam (p, id);
+        ASSERT_NE (target, before) << id;
+        runBlocks (p, l, r, 256);
+        EXPECT_EQ (p.getSmoothedValue (slot, 1), target) << id;
+        EXPECT_EQ ((double) p.getSlot (slot).threshold, target) << id;
+    }
+
+    p.getSlot (0).holdGainsForSwitch();
+    setParam (p, "makeupGain", 6.0f);
+    std::vector<float> l2 (4096, 0.0f), r2 (4096, 0.0f);
+    runBlocks (p, l2, r2, 256);
+    EXPECT_EQ (p.getSmoothedValue (0, 3), 0.0);
+}
+
 TEST (ParameterDispatch, SwitchesReachTheSlotThroughTheChangeMask)
 {
     TarnelCompressorProcessor p;
@@ -207,7 +236,7 @@ TEST (ParameterDispatch, NothingIsAppliedInsideABulkBracketThenOneFullRefresh)
 
     p.endBulkApply();
     EXPECT_TRUE (p.fullRefreshFlag.load());
-    EXPECT_EQ (p.applyCounter.load(), 0);
+    EXPECT_EQ (p.getApplyCounter(), 0);
     runBlocks (p, l, r, 256);
     EXPECT_EQ ((int) p.getSlot (0).stereoMode, 3);
     EXPECT_EQ ((double) p.getSlot (0).threshold, -50.0);

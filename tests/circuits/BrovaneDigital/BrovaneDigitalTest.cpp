@@ -216,6 +216,33 @@ TEST (BrovaneDigital, KneeCurveLookupEnds)
     EXPECT_LT (mid, T::kneeRow1[15]);
 }
 
+TEST (BrovaneDigital, StaticCurveIsTheSlopedBlendOfItsTwoKneeRows)
+{
+    // The sample loop reads the blended row as one cubic per segment; it must be the same curve
+    // as the spline through each row, blended and scaled by the slope.
+    struct Setting
+    {
+        double knee, ratio;
+    };
+    for (const Setting setting : { Setting { 0.0, 4.0 }, Setting { 0.1, 2.0 }, Setting { 0.37, 10.0 }, Setting { 0.75, 1.3 },
+                                   Setting { 1.0, 40.0 } })
+    {
+        BrovaneDigital c;
+        c.setThreshold (-30.0);
+        c.setKnee (setting.knee);
+        c.setRatio (setting.ratio);
+        const int row = c.getKneeRow();
+        const double w = c.getKneeWeight();
+        for (double x = -15.0; x <= 32.0; x += 0.0625)
+        {
+            const double lower = BrovaneDigital::kneeCurveLookup (row, x);
+            const double upper = BrovaneDigital::kneeCurveLookup (row + 1, x);
+            const double expected = -30.0 + x - c.getSlope() * (lower + w * (upper - lower));
+            EXPECT_NEAR (c.staticCurve (-30.0 + x), expected, 1e-12) << setting.knee << " " << setting.ratio << " " << x;
+        }
+    }
+}
+
 TEST (BrovaneDigital, AttackIsStretchedAbove100msAndClamped)
 {
     BrovaneDigital c;
