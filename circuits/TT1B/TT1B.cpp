@@ -52,8 +52,7 @@ double softLimit (double w) noexcept
 
 TT1B::TT1B()
 {
-    for (auto& ch : channels)
-        ch.oversampler.setCutoff (0.145);
+    oversampler.setCutoff (0.145);
     dryLeft.setDelay (Oversampler4x::shortLatency);
     dryRight.setDelay (Oversampler4x::shortLatency);
     updateRateCoefficients();
@@ -64,11 +63,8 @@ TT1B::TT1B()
 void TT1B::prepare (double newSampleRate, int)
 {
     sampleRate = usableSampleRate (newSampleRate);
-    for (auto& ch : channels)
-    {
-        ch.oversampler.setCutoff (0.145);
-        ch.oversampler.prepare (sampleRate);
-    }
+    oversampler.setCutoff (0.145);
+    oversampler.prepare (sampleRate);
     updateRateCoefficients();
     updateSideChainFilters();
     updateTiming();
@@ -77,7 +73,7 @@ void TT1B::prepare (double newSampleRate, int)
 
 int TT1B::dryDelay() const noexcept
 {
-    return std::clamp (channels[0].oversampler.getLatency(), 0, ShortDelayLine::maxDelay);
+    return std::clamp (oversampler.getLatency(), 0, ShortDelayLine::maxDelay);
 }
 
 void TT1B::reset()
@@ -105,9 +101,9 @@ void TT1B::reset()
     scLowPass.reset();
     scHighPass5.reset();
 
+    oversampler.reset();
     for (auto& ch : channels)
     {
-        ch.oversampler.reset();
         ch.post = 0.0;
         ch.dc1.reset();
         ch.dc2.reset();
@@ -314,7 +310,7 @@ CircuitTraits TT1B::getTraits() const
 
 int TT1B::getLatency() const
 {
-    return channels[0].oversampler.getLatency();
+    return oversampler.getLatency();
 }
 
 double TT1B::selected (int selection) const noexcept
@@ -441,7 +437,7 @@ void TT1B::updateEnvelopes (double s) noexcept
 void TT1B::outputStage (double xL, double xR, double gain, double& outL, double& outR) noexcept
 {
     double up[2][Oversampler4x::factor];
-    Oversampler4x::upsamplePair (channels[0].oversampler, gain * xL, up[0], channels[1].oversampler, gain * xR, up[1]);
+    oversampler.upsample (gain * xL, gain * xR, up[0], up[1]);
     for (int c = 0; c < 2; ++c)
     {
         double& post = channels[c].post;
@@ -452,7 +448,7 @@ void TT1B::outputStage (double xL, double xR, double gain, double& outL, double&
         }
     }
     double down[2];
-    Oversampler4x::downsamplePair (channels[0].oversampler, up[0], down[0], channels[1].oversampler, up[1], down[1]);
+    oversampler.downsample (up[0], up[1], down[0], down[1]);
 
     for (int c = 0; c < 2; ++c)
     {

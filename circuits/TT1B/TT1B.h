@@ -16,7 +16,7 @@
 #include "processor/dsp/GrMeterBallistics.h"
 #include "processor/dsp/ICompressorCircuit.h"
 #include "processor/dsp/OnePoleFilter.h"
-#include "processor/dsp/Oversampler4x.h"
+#include "processor/dsp/Oversampler4xStereo.h"
 #include "processor/dsp/ShortDelayLine.h"
 
 class TT1B : public ICompressorCircuit
@@ -121,11 +121,11 @@ private:
     // Audio path per channel.
     struct Channel
     {
-        Oversampler4x oversampler;
         double post = 0.0;
         DcBlocker dc1, dc2;
     };
     Channel channels[2];
+    Oversampler4xStereo oversampler; // both channels
     ShortDelayLine dryLeft, dryRight;
     GrMeterBallistics needle;
 

@@ -64,17 +64,14 @@ void TT2A::prepare (double newSampleRate, int)
     designHighShelf (outputShelf, outputShelfHz, outputShelfDb, sampleRate);
     needle.sampleRate = sampleRate;
     dcCoef = std::max (0.0, 1.0 - dcCornerFactor / sampleRate);
-    for (auto* os : { &oversamplerL, &oversamplerR })
-    {
-        os->setCutoff (oversamplerCutoff);
-        os->prepare (sampleRate);
-    }
+    oversampler.setCutoff (oversamplerCutoff);
+    oversampler.prepare (sampleRate);
     reset();
 }
 
 void TT2A::reset()
 {
-    const int dryDelay = oversamplerL.getLatency();
+    const int dryDelay = oversampler.getLatency();
     for (auto* d : { &dryL, &dryR })
     {
         d->clear();
@@ -94,8 +91,7 @@ void TT2A::reset()
     dcR.reset();
     needle.reset();
     meterValue = 0.0;
-    oversamplerL.reset();
-    oversamplerR.reset();
+    oversampler.reset();
     gainReduction = 0.0;
 }
 
@@ -109,7 +105,7 @@ void TT2A::process (float* left, float* right, const float* sideLeft, const floa
     if (left == nullptr || right == nullptr || numSamples <= 0 || scaledRingL.empty())
         return;
 
-    const int dryDelay = oversamplerL.getLatency();
+    const int dryDelay = oversampler.getLatency();
     dryL.setDelay (dryDelay);
     dryR.setDelay (dryDelay);
 
@@ -167,11 +163,11 @@ void TT2A::process (float* left, float* right, const float* sideLeft, const floa
             ringPosition = (int) next;
 
             const double g = gain[i];
-            Oversampler4x::upsamplePair (oversamplerL, g * delayedL, upL, oversamplerR, g * delayedR, upR);
+            oversampler.upsample (g * delayedL, g * delayedR, upL, upR);
             shaper.beginSample (g, level[i]);
             shaper.shapeFrame (upL, upR);
             double downL = 0.0, downR = 0.0;
-            Oversampler4x::downsamplePair (oversamplerL, upL, downL, oversamplerR, upR, downR);
+            oversampler.downsample (upL, upR, downL, downR);
             const double yL = std::clamp (downL, -inputLimit, inputLimit);
             const double yR = std::clamp (downR, -inputLimit, inputLimit);
 
@@ -234,4 +230,4 @@ double TT2A::staticCurve (double inputDb) const
 
 double TT2A::getGainReduction() const { return gainReduction; }
 CircuitTraits TT2A::getTraits() const { return circuitTraitsFor (circuitTT2A); }
-int TT2A::getLatency() const { return lookahead - 1 + oversamplerL.getLatency(); }
+int TT2A::getLatency() const { return lookahead - 1 + oversampler.getLatency(); }

@@ -17,7 +17,7 @@
 #include "processor/dsp/GrMeterBallistics.h"
 #include "processor/dsp/DcBlocker.h"
 #include "processor/dsp/SideChainSettings.h"
-#include "processor/dsp/Oversampler4x.h"
+#include "processor/dsp/Oversampler4xStereo.h"
 #include "processor/dsp/ShortDelayLine.h"
 
 #include <vector>
@@ -67,7 +67,7 @@ private:
     double gainCoef = 0.0;
 
     TT2AWaveshaper shaper;
-    Oversampler4x oversamplerL, oversamplerR;
+    Oversampler4xStereo oversampler;
     double dcCoef = 0.0;
     DcBlocker dcL, dcR;
     BiquadCoefficients outputShelf;
