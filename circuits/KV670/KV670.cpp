@@ -66,8 +66,7 @@ bool isLinked (int stereoMode) noexcept
 
 KV670::KV670()
 {
-    for (auto* ch : { &channelA, &channelB })
-        ch->oversampler.setCutoff (0.145);
+    oversampler.setCutoff (0.145);
     dryLeft.setDelay (Oversampler4x::shortLatency);
     dryRight.setDelay (Oversampler4x::shortLatency);
     updateCoefficients();
@@ -76,11 +75,8 @@ KV670::KV670()
 void KV670::prepare (double newSampleRate, int)
 {
     sampleRate = usableSampleRate (newSampleRate);
-    for (auto* ch : { &channelA, &channelB })
-    {
-        ch->oversampler.setCutoff (0.145);
-        ch->oversampler.prepare (sampleRate);
-    }
+    oversampler.setCutoff (0.145);
+    oversampler.prepare (sampleRate);
     updateCoefficients();
     reset();
 }
@@ -130,7 +126,7 @@ void KV670::updateSideChainHighPass() noexcept
 
 int KV670::dryDelay() const noexcept
 {
-    return std::clamp (channelA.oversampler.getLatency(), 0, ShortDelayLine::maxDelay);
+    return std::clamp (oversampler.getLatency(), 0, ShortDelayLine::maxDelay);
 }
 
 void KV670::reset()
@@ -141,9 +137,9 @@ void KV670::reset()
         line->setDelay (dryDelay());
     }
 
+    oversampler.reset();
     for (auto* ch : { &channelA, &channelB })
     {
-        ch->oversampler.reset();
         ch->dcState = ch->dcPrevious = 0.0;
         for (auto* f : { &ch->scHighPass1, &ch->scHighPass2, &ch->scHighPass23, &ch->presence1, &ch->presence2,
                          &ch->low1, &ch->low2, &ch->low3, &ch->lowHighPass, &ch->lowShelf, &ch->treble,
@@ -241,7 +237,7 @@ CircuitTraits KV670::getTraits() const
 
 int KV670::getLatency() const
 {
-    return channelA.oversampler.getLatency();
+    return oversampler.getLatency();
 }
 
 void KV670::shapeTube (const Channel& channel, double* s) const noexcept
@@ -270,10 +266,10 @@ void KV670::shapeTube (const Channel& channel, double* s) const noexcept
 void KV670::tubeStages (double xA, double xB, double& yA, double& yB) noexcept
 {
     double sA[Oversampler4x::factor], sB[Oversampler4x::factor];
-    Oversampler4x::upsamplePair (channelA.oversampler, channelA.gain * xA, sA, channelB.oversampler, channelB.gain * xB, sB);
+    oversampler.upsample (channelA.gain * xA, channelB.gain * xB, sA, sB);
     shapeTube (channelA, sA);
     shapeTube (channelB, sB);
-    Oversampler4x::downsamplePair (channelA.oversampler, sA, yA, channelB.oversampler, sB, yB);
+    oversampler.downsample (sA, sB, yA, yB);
     yA = std::clamp (yA, -10.0, 10.0);
     yB = std::clamp (yB, -10.0, 10.0);
 }

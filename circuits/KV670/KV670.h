@@ -15,7 +15,7 @@
 #include "processor/dsp/GrMeterBallistics.h"
 #include "processor/dsp/SideChainSettings.h"
 #include "processor/dsp/OnePoleFilter.h"
-#include "processor/dsp/Oversampler4x.h"
+#include "processor/dsp/Oversampler4xStereo.h"
 #include "processor/dsp/ShortDelayLine.h"
 
 class KV670 : public SideChainSettings
@@ -65,7 +65,6 @@ private:
     // Signal state of one side.
     struct Channel
     {
-        Oversampler4x oversampler;
         double dcState = 0.0;
         double dcPrevious = 0.0;
         OnePoleFilter scHighPass1, scHighPass2, scHighPass23;
@@ -113,6 +112,7 @@ private:
     double holdC1300 = 0.0, holdC5500 = 0.0, holdC5000 = 0.0, holdC14000 = 0.0;
 
     Channel channelA, channelB;
+    Oversampler4xStereo oversampler; // side A in the left lane, side B in the right
     ShortDelayLine dryLeft, dryRight;
     GrMeterBallistics needle;
 

@@ -43,8 +43,7 @@ double softLimit (double w) noexcept
 
 KVEL8::KVEL8()
 {
-    for (auto& ch : channels)
-        ch.oversampler.setCutoff (0.145);
+    oversampler.setCutoff (0.145);
     dryLeft.setDelay (Oversampler4x::shortLatency);
     dryRight.setDelay (Oversampler4x::shortLatency);
     needle.setShape (kvel8tables::needleShape);
@@ -57,10 +56,10 @@ void KVEL8::prepare (double newSampleRate, int)
 {
     sampleRate = usableSampleRate (newSampleRate);
     dcCoefficient = 1.0 - 31.4 / sampleRate;
+    oversampler.setCutoff (0.145);
+    oversampler.prepare (sampleRate);
     for (auto& ch : channels)
     {
-        ch.oversampler.setCutoff (0.145);
-        ch.oversampler.prepare (sampleRate);
         ch.dcState = ch.dcPrevious = 0.0;
         ch.presence.reset();
         ch.scHighPass.reset();
@@ -75,7 +74,7 @@ void KVEL8::prepare (double newSampleRate, int)
 
 int KVEL8::dryDelay() const noexcept
 {
-    return std::clamp (channels[0].oversampler.getLatency(), 0, ShortDelayLine::maxDelay);
+    return std::clamp (oversampler.getLatency(), 0, ShortDelayLine::maxDelay);
 }
 
 void KVEL8::reset()
@@ -87,9 +86,9 @@ void KVEL8::reset()
     }
     for (auto& d : detectors)
         d = Detector {};
+    oversampler.reset();
     for (auto& ch : channels)
     {
-        ch.oversampler.reset();
         ch.dcState = ch.dcPrevious = 0.0;
         ch.presence.reset();
         ch.scHighPass.reset();
@@ -284,7 +283,7 @@ CircuitTraits KVEL8::getTraits() const
 
 int KVEL8::getLatency() const
 {
-    return channels[0].oversampler.getLatency();
+    return oversampler.getLatency();
 }
 
 double KVEL8::peakTerm (const Detector& d) const noexcept
@@ -534,7 +533,7 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
             const double envA = envelopes[0][k], envB = envelopes[1][k];
             const double sL = keys[0][k], sR = keys[1][k];
             double upL[Oversampler4x::factor], upR[Oversampler4x::factor];
-            Oversampler4x::upsamplePair (chL.oversampler, gainA * xL, upL, chR.oversampler, gainB * xR, upR);
+            oversampler.upsample (gainA * xL, gainB * xR, upL, upR);
 
             if (modeValue >= 1)
                 drive += (driveAmount - drive) * driveCoefficient;
@@ -548,7 +547,7 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
                 upR[j] = characterStage (chR, cR, upR[j]);
             }
             double oL = 0.0, oR = 0.0;
-            Oversampler4x::downsamplePair (chL.oversampler, upL, oL, chR.oversampler, upR, oR);
+            oversampler.downsample (upL, upR, oL, oR);
 
             const double zL = dcCoefficient * chL.dcState + (oL - chL.dcPrevious);
             chL.dcState = zL;

@@ -12,7 +12,7 @@
 #include "processor/dsp/GrMeterBallistics.h"
 #include "processor/dsp/ICompressorCircuit.h"
 #include "processor/dsp/OnePoleFilter.h"
-#include "processor/dsp/Oversampler4x.h"
+#include "processor/dsp/Oversampler4xStereo.h"
 #include "processor/dsp/ShortDelayLine.h"
 
 class KVEL8 : public ICompressorCircuit
@@ -73,7 +73,6 @@ private:
 
     struct Channel
     {
-        Oversampler4x oversampler;
         double dcState = 0.0, dcPrevious = 0.0;
         OnePoleFilter scHighPass, scLowPass;
         BiquadState presence;
@@ -138,6 +137,7 @@ private:
     double drive = 0.0;
     Detector detectors[2];
     Channel channels[2];
+    Oversampler4xStereo oversampler; // both channels
     ShortDelayLine dryLeft, dryRight;
     GrMeterBallistics needle;
 
