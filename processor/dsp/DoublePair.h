@@ -3,14 +3,16 @@
 // Two doubles worked on together, for running the left and right channel of a per-sample chain
 // side by side. Each operation is the same IEEE double operation per lane as on a scalar, so a
 // chain written once for both types gives the same values either way. SSE2 is part of the
-// x86-64 baseline; elsewhere the pair falls back to two scalars.
+// x86-64 baseline, the only target built; another target stops here with a clear message.
 
 #include "SoftClip.h"
 
 #include <algorithm>
 #include <cmath>
 
-#if defined(__SSE2__)
+#if ! defined(__SSE2__)
+#error "DoublePair needs SSE2 (part of every x86-64 target)"
+#else
 #include <emmintrin.h>
 
 struct DoublePair
