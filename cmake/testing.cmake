@@ -1,11 +1,12 @@
-# GoogleTest through CTest. kv5r_add_gtest (NAME SOURCES ... LIBS ... [JUCE])
+# GoogleTest through CTest. kv5r_add_gtest (NAME SOURCES ... LIBS ... [JUCE] [SERIAL])
 # JUCE tests get a main that creates the framework's GUI initialiser.
+# SERIAL tests run while no other test runs.
 enable_testing()
 find_package (GTest REQUIRED)
 include (GoogleTest)
 
 function (kv5r_add_gtest name)
-    cmake_parse_arguments (ARG "JUCE" "" "SOURCES;LIBS" ${ARGN})
+    cmake_parse_arguments (ARG "JUCE;SERIAL" "" "SOURCES;LIBS" ${ARGN})
     add_executable (${name} ${ARG_SOURCES})
     target_link_libraries (${name} PRIVATE ${ARG_LIBS} kv5r_warnings GTest::gtest)
     if (ARG_JUCE)
@@ -14,5 +15,11 @@ function (kv5r_add_gtest name)
         target_link_libraries (${name} PRIVATE GTest::gtest_main)
     endif()
     target_include_directories (${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
-    gtest_discover_tests (${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    if (ARG_SERIAL)
+        # Tests that read the screen's pixels back run alone: another test's window could cover
+        # the one they photograph.
+        gtest_discover_tests (${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300 RUN_SERIAL TRUE)
+    else()
+        gtest_discover_tests (${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
+    endif()
 endfunction()

@@ -4,29 +4,29 @@ namespace brovane
 {
 namespace
 {
-constexpr std::uint8_t E = roleOfEditor, M = roleOfMixer, C = roleOfCatalog;
+constexpr std::uint8_t E = roleOfEditor, M = roleOfMixer, C = roleOfCatalog, K = roleOfKnob;
 
 // name, uses, catalog row. The catalog's row numbers give its fixed order.
 const ControlRoleInfo roleRows[] = {
     // Editor controls, in the order the editor registers them.
-    { "threshold", E | C, 1 },
-    { "ratio", E | C, 5 },
-    { "makeup", E | C, 4 },
-    { "knee", E | C, 10 },
-    { "attack", E | C, 2 },
-    { "release", E | C, 3 },
-    { "character", E | C, 9 },
-    { "mix", E | C, 8 },
-    { "input", E | C, 6 },
-    { "output", E | C, 7 },
-    { "sc_hpf", E | C, 11 },
-    { "sc_lpf", E | C, 12 },
-    { "time_constant", E | C, 13 },
+    { "threshold", E | C | K, 1 },
+    { "ratio", E | C | K, 5 },
+    { "makeup", E | C | K, 4 },
+    { "knee", E | C | K, 10 },
+    { "attack", E | C | K, 2 },
+    { "release", E | C | K, 3 },
+    { "character", E | C | K, 9 },
+    { "mix", E | C | K, 8 },
+    { "input", E | C | K, 6 },
+    { "output", E | C | K, 7 },
+    { "sc_hpf", E | C | K, 11 },
+    { "sc_lpf", E | C | K, 12 },
+    { "time_constant", E | C | K, 13 },
     { "dc_threshold", E, 0 },
-    { "ar_select", E | C, 19 },
-    { "threshold_b", E | C, 26 },
-    { "time_constant_b", E | C, 27 },
-    { "makeup_b", E | C, 28 },
+    { "ar_select", E | C | K, 19 },
+    { "threshold_b", E | C | K, 26 },
+    { "time_constant_b", E | C | K, 27 },
+    { "makeup_b", E | C | K, 28 },
     { "ctrl_link", E | C, 25 },
     { "auto_gain", E | C, 14 },
     { "auto_release", E | C, 15 },

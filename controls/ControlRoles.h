@@ -19,9 +19,10 @@ using ControlRole = juce::String;
 // Where a role is used. A role may belong to several of these.
 enum ControlRoleUse : std::uint8_t
 {
-    roleOfEditor = 1, // registered on an editor control (the hover map)
-    roleOfMixer = 2,  // reported by the docked mixer panel's hit test
-    roleOfCatalog = 4 // a row of the controller's control catalog
+    roleOfEditor = 1,  // registered on an editor control (the hover map)
+    roleOfMixer = 2,   // reported by the docked mixer panel's hit test
+    roleOfCatalog = 4, // a row of the controller's control catalog
+    roleOfKnob = 8     // names one of the editor's knobs (the controller's knob filmstrips)
 };
 
 struct ControlRoleInfo

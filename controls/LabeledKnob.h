@@ -125,7 +125,7 @@ public:
     juce::NormalisableRange<double> savedRange;
     bool savedRangeValid = false; // savedRange holds the range from before the first map
     bool hideScale = false;
-    bool bareKnob = false;           // no leader line, no dots, top layer without its surround
+    bool bareKnob = false;           // no leader line, dots, top-layer surround or kind-3 value arc
     bool leaderLine = true;          // leader line in the caption-below layout
     float knobTopOffset = 0.0f;      // extra space above the knob area
     float labelRadiusScale = 1.0f;   // dot-ring style: label radius factor

@@ -367,8 +367,10 @@ void LabeledKnob::paintKnob (juce::Graphics& g, int kind)
     const auto q = (float) slider.valueToProportionOfLength (slider.getValue());
     const auto angle = juce::degreesToRadians (angleOf (q));
     const auto capSize = kind == 1 ? knobSize * kind1CapScale : knobSize;
-    brovane::drawKnobCap (g, kind, area, capSize, angle, kind == 3 ? 0 : capVariant,
-                          brovane::knobCapArt (kind), capParameter);
+    // Kind 3's value arc is its scale (plain-digital faces draw no dots), so a bare knob leaves
+    // it out and shows the face and pointer alone.
+    const int variant = kind == 3 ? (bareKnob ? 1 : 0) : capVariant;
+    brovane::drawKnobCap (g, kind, area, capSize, angle, variant, brovane::knobCapArt (kind), capParameter);
 
     g.drawImage (topLayer, area, juce::RectanglePlacement::stretchToFit);
     if (kind == 14)

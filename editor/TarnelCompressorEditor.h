@@ -226,6 +226,8 @@ public:
     MixerHosting& mixerHostingUnit();
     // The info boxes' role of a point on a mixer panel; nothing for any other component.
     std::optional<juce::String> mixerRoleAt (juce::Component& component, juce::Point<int> point);
+    // The knob of a controller knob role, for its filmstrip (EditorKnobArt.cpp).
+    brovane::KnobArtSource exportKnobArt (const juce::String& role) override;
 
     // Info boxes.
     // Fills the role map (helpRoles) with every control that has a role.

@@ -8,6 +8,26 @@
 #include <functional>
 #include <iostream>
 
+juce::String takeOptionValue (const juce::StringArray& args, int& i, juce::String& error)
+{
+    if (i + 1 >= args.size())
+    {
+        error = "missing value after " + args[i];
+        return {};
+    }
+    return args[++i];
+}
+
+void takePlainArgument (const juce::String& argument, juce::String& bundle, juce::String& error)
+{
+    if (argument.startsWith ("--"))
+        error = "unknown option " + argument;
+    else if (bundle.isEmpty())
+        bundle = argument;
+    else
+        error = "unexpected argument " + argument;
+}
+
 namespace
 {
 int fail (const juce::String& message)
@@ -33,14 +53,7 @@ Options parseOptions (const juce::StringArray& args)
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& a = args[i];
-        const auto value = [&]() -> juce::String {
-            if (i + 1 >= args.size())
-            {
-                o.error = "missing value after " + a;
-                return {};
-            }
-            return args[++i];
-        };
+        const auto value = [&] { return takeOptionValue (args, i, o.error); };
 
         if (a == "--in")
             o.in = value();
@@ -62,12 +75,8 @@ Options parseOptions (const juce::StringArray& args)
             o.seconds = value().getDoubleValue();
         else if (a == "--editor")
             o.editor = true;
-        else if (a.startsWith ("--"))
-            o.error = "unknown option " + a;
-        else if (o.bundle.isEmpty())
-            o.bundle = a;
         else
-            o.error = "unexpected argument " + a;
+            takePlainArgument (a, o.bundle, o.error);
 
         if (o.error.isNotEmpty())
             break;

@@ -12,6 +12,13 @@ int runBench (const juce::StringArray& args);
 int runLive (const juce::StringArray& args);
 int runSnapshot (const juce::StringArray& args);
 
+// Option parsing shared by the commands: the value after args[i] (i steps past it), or an
+// empty text and the error when the arguments end first.
+juce::String takeOptionValue (const juce::StringArray& args, int& i, juce::String& error);
+// An argument that names none of a command's options: an unknown option and a second plain
+// argument are errors, the first plain argument is the bundle.
+void takePlainArgument (const juce::String& argument, juce::String& bundle, juce::String& error);
+
 class PluginSession;
 // Applies "ID=VALUE" settings in natural units; an error text, or empty when all were applied.
 juce::String applySettings (PluginSession& session, const juce::StringArray& sets);

@@ -1,22 +1,21 @@
 #include "PluginSession.h"
 
-#include "processor/ParameterIds.h"
+#include "processor/ids/ParameterIdScheme.h"
 
 juce::StringArray allOwnParameterIds()
 {
+    namespace scheme = ParameterIdScheme;
     juce::StringArray ids { "chainSize", "bypass" };
-    for (int s = 0; s < 10; ++s)
-        for (const auto& base : slotParameterBaseIds())
-            ids.add (slotParameterId (base, s));
-    for (int n = 1; n <= 5; ++n)
+    for (int s = 0; s < ParameterCounts::slots; ++s)
+        for (const auto* base : scheme::slotBaseIds)
+            ids.add (scheme::slotId (base, s));
+    for (int n = 1; n <= ParameterCounts::sections; ++n)
     {
-        for (auto prefix : { "sectionMix", "sectionDrive", "sectionOut", "sectionDry" })
-            ids.add (sectionParameterId (prefix, n));
-        for (int j = 1; j <= 6; ++j)
-        {
-            ids.add (sectionLaneParameterId ("sectionRet", n, j));
-            ids.add (sectionLaneParameterId ("sectionSend", n, j));
-        }
+        for (const auto* prefix : scheme::sectionPrefixes)
+            ids.add (scheme::sectionId (prefix, n));
+        for (int j = 1; j <= ParameterCounts::lanes; ++j)
+            for (const auto* prefix : scheme::sectionLanePrefixes)
+                ids.add (scheme::sectionLaneId (prefix, n, j));
     }
     return ids;
 }

@@ -41,14 +41,7 @@ SnapshotOptions parseSnapshotOptions (const juce::StringArray& args)
     for (int i = 0; i < args.size() && o.error.isEmpty(); ++i)
     {
         const auto& a = args[i];
-        const auto value = [&]() -> juce::String {
-            if (i + 1 >= args.size())
-            {
-                o.error = "missing value after " + a;
-                return {};
-            }
-            return args[++i];
-        };
+        const auto value = [&] { return takeOptionValue (args, i, o.error); };
 
         if (a == "--out")
             o.out = value();
@@ -60,12 +53,8 @@ SnapshotOptions parseSnapshotOptions (const juce::StringArray& args)
             o.width = value().getIntValue();
         else if (a == "--settle")
             o.settle = value().getIntValue();
-        else if (a.startsWith ("--"))
-            o.error = "unknown option " + a;
-        else if (o.bundle.isEmpty())
-            o.bundle = a;
         else
-            o.error = "unexpected argument " + a;
+            takePlainArgument (a, o.bundle, o.error);
     }
 
     if (o.error.isEmpty() && o.bundle.isEmpty()) o.error = "no bundle given";

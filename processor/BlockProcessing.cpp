@@ -24,12 +24,6 @@ constexpr int minScratchChunk = 16;
 constexpr float switchOnThreshold = 0.5f;
 constexpr double bypassFadeMs = 150.0;
 
-// Peak meters hold a peak and release it over 0.3 s; the activity reading (1 while the focused
-// slot is heard, 0 while it is muted) follows over 80 ms and snaps to its target when this close.
-constexpr double peakReleaseSeconds = 0.3;
-constexpr double activitySeconds = 0.08;
-constexpr float activitySnap = 0.001f;
-
 // Sub-block lengths: a linear congruential sequence picks 8..24 samples; while a parameter is
 // still far from its target (beyond glideDistanceLimit after one 35 ms glide), sub-blocks shrink
 // toward 4..24 samples so the jump per sub-block stays small.
@@ -47,32 +41,6 @@ constexpr int shortestSubBlock = 2;
 
 // The meters' rate before prepareToPlay.
 constexpr double meterFallbackRate = 44100.0;
-
-void raiseTo (std::atomic<float>& target, float value) noexcept
-{
-    float present = target.load();
-    while (value > present && ! target.compare_exchange_weak (present, value))
-    {
-    }
-}
-
-// The largest magnitude of finite samples (the block is cleaned first), over four running
-// maxima so the comparisons overlap; the maximum does not depend on the order.
-float peakOf (const float* data, int n) noexcept
-{
-    float p0 = 0.0f, p1 = 0.0f, p2 = 0.0f, p3 = 0.0f;
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        p0 = std::max (p0, std::abs (data[i]));
-        p1 = std::max (p1, std::abs (data[i + 1]));
-        p2 = std::max (p2, std::abs (data[i + 2]));
-        p3 = std::max (p3, std::abs (data[i + 3]));
-    }
-    for (; i < n; ++i)
-        p0 = std::max (p0, std::abs (data[i]));
-    return std::max (std::max (p0, p1), std::max (p2, p3));
-}
 
 void zeroNonFinite (float* data, int n) noexcept
 {
@@ -93,23 +61,6 @@ bool hasUnusableKey (const float* data, int n) noexcept
         if (isUnusableKey (data[i]))
             return true;
     return false;
-}
-
-// The release factor of the peak holds over a block of n samples.
-float peakHoldRelease (int n, double sampleRate) noexcept
-{
-    return (float) std::exp (-(double) n / (std::max (sampleRate, 1.0) * peakReleaseSeconds));
-}
-
-// Holds a block's left and right peaks (0 while muted) and publishes the held values.
-void holdPeaks (std::array<float, 2>& held, std::array<std::atomic<float>, 2>& published, bool muted,
-                float left, float right, float release) noexcept
-{
-    const auto hold = [release] (float& h, float peak) { h = peak > h ? peak : h * release; };
-    hold (held[0], muted ? 0.0f : left);
-    hold (held[1], muted ? 0.0f : right);
-    published[0] = held[0];
-    published[1] = held[1];
 }
 
 // Calls process on consecutive chunks of a block, each a view on the same channel storage.
@@ -164,8 +115,7 @@ void TarnelCompressorProcessor::armBypassFades()
 {
     fadesNeedArming = false;
     hostBypassFader.arm (isHostBypassOn());
-    for (int s = 0; s < numSlots; ++s)
-        slotBypassFade[(size_t) s] = isSlotBypassed (s) ? 1.0 : 0.0;
+    router.armSlotFades();
 }
 
 ICompressorCircuit* TarnelCompressorProcessor::focusedCircuit() const noexcept
@@ -220,20 +170,12 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 
     const int focused = juce::jlimit (0, numSlots - 1, focusedSlot.load());
     const bool muted = renderingForBypass || isSlotBypassed (focused);
-    const float release = peakHoldRelease (n, currentSampleRate);
-
-    const float inL = peakOf (io.left, n), inR = peakOf (io.right, n);
-    holdPeaks (inputHold, inputPeak, muted, inL, inR, release);
+    peakMeters.measureInput (io.left, io.right, n, currentSampleRate, muted);
 
     runSubBlocks (io, n, applying, magnitudesValid, muted);
     fadeReturnFromBypass (io.left, io.right, n);
 
-    const float outL = peakOf (io.left, n), outR = peakOf (io.right, n);
-    holdPeaks (outputHold, outputPeak, muted, outL, outR, release);
-
-    followActivity (muted, n);
-    if (! muted)
-        raiseHeldMaxima (std::max (inL, inR), std::max (outL, outR));
+    peakMeters.measureOutput (io.left, io.right, n, muted, focusedCircuit());
 }
 
 void TarnelCompressorProcessor::publishChainLatency() noexcept
@@ -323,8 +265,8 @@ void TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bo
         if (! applying)
             smoothAndPushParameters (k);
 
-        processChain (io.left + pos, io.right + pos, io.sideLeft != nullptr ? io.sideLeft + pos : nullptr,
-                      io.sideRight != nullptr ? io.sideRight + pos : nullptr, k);
+        router.process (io.left + pos, io.right + pos, io.sideLeft != nullptr ? io.sideLeft + pos : nullptr,
+                        io.sideRight != nullptr ? io.sideRight + pos : nullptr, k, glideFactor (k), bypassFadeStep());
         updateMeters (io.left, io.right, magnitudesValid, muted, pos, k);
         pos += k;
     }
@@ -338,27 +280,6 @@ void TarnelCompressorProcessor::fadeReturnFromBypass (float* left, float* right,
 
     const int delay = juce::jlimit (0, maxDryDelay, reportedLatency.load());
     hostBypassFader.fadeToProcessed (left, right, dryInput, n, delay, bypassFadeStep());
-}
-
-void TarnelCompressorProcessor::followActivity (bool muted, int n) noexcept
-{
-    const float target = muted ? 0.0f : 1.0f;
-    float a = activity.load();
-    a = a + (float) (1.0 - std::exp (-(double) n / (std::max (currentSampleRate, 1.0) * activitySeconds))) * (target - a);
-    if (std::abs (a - target) < activitySnap)
-        a = target;
-    activity = a;
-}
-
-void TarnelCompressorProcessor::raiseHeldMaxima (float inputPeakValue, float outputPeakValue) noexcept
-{
-    raiseTo (inputPeakMax, inputPeakValue);
-    raiseTo (outputPeakMax, outputPeakValue);
-    if (auto* c = focusedCircuit())
-    {
-        raiseTo (gainReductionMax, (float) -c->getGainReduction());
-        raiseTo (meterReadingMax, (float) -c->getMeter());
-    }
 }
 
 void TarnelCompressorProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

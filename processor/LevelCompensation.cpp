@@ -1,14 +1,5 @@
-// Level compensation at a circuit switch. Circuit models differ in level, so when the editor or
-// the controller picks another circuit for a slot, the processor first estimates the level
-// change the switch will cause (the slot's estimate from its recent input level and both
-// circuits' static curves, plus the level term of the FET circuits' own compensation) and moves
-// the opposite amount into the slot's makeupGain, or outputGain where makeup cannot take it.
-// Both gains are held still on the audio thread until the circuit change lands, and the
-// outgoing circuit is corrected by the part that went into outputGain during the crossfade.
-// Message thread only; the handover to the audio thread is the slot's hold bits and pending gain.
-//
 // Circuit-switch level compensation: estimate, absorption into the gain parameters, handover.
-#include "TarnelCompressorProcessor.h"
+#include "processor/LevelCompensation.h"
 
 #include "processor/ParameterIds.h"
 #include "processor/dsp/CircuitTraits.h"
@@ -16,24 +7,35 @@
 
 #include <cmath>
 
-namespace LevelCompensation
+namespace
 {
 // Deltas (and absorbed parts) below this many dB are treated as nothing.
 constexpr double negligibleDb = 1.0e-9;
 // The FET circuits' compensated level follows -(threshold + this), in dB.
 constexpr double fetThresholdReferenceDb = 30.0;
-} // namespace LevelCompensation
+} // namespace
 
-double TarnelCompressorProcessor::fetThresholdTerm (double thresholdDb, int circuitIndex) noexcept
+void LevelCompensation::pushToSlots() noexcept
+{
+    const bool compensate = ! fetLegacyLevel.load();
+    for (auto& slot : slots)
+    {
+        slot->levelCompensation = compensate;
+        for (int c = 0; c < numCircuits; ++c)
+            slot->getCircuit (c).setLevelCompensation (compensate);
+    }
+}
+
+double LevelCompensation::fetThresholdTerm (double thresholdDb, int circuitIndex) noexcept
 {
     if (circuitIndex == circuitStudioFET || circuitIndex == circuitVintageFET)
-        return -(thresholdDb + LevelCompensation::fetThresholdReferenceDb);
+        return -(thresholdDb + fetThresholdReferenceDb);
     return 0.0;
 }
 
-void TarnelCompressorProcessor::setCircuitWithCompensation (int slotIndex, int circuitIndex)
+void LevelCompensation::setCircuitWithCompensation (int slotIndex, int circuitIndex)
 {
-    const int s = juce::jlimit (0, numSlots - 1, slotIndex);
+    const int s = juce::jlimit (0, ParameterCounts::slots - 1, slotIndex);
     const int c = juce::jlimit (0, numCircuits - 1, circuitIndex);
 
     auto* circuitType = parameters.getParameter (slotParameterId ("circuitType", s));
@@ -44,7 +46,7 @@ void TarnelCompressorProcessor::setCircuitWithCompensation (int slotIndex, int c
     if (o == c)
         return;
 
-    auto& slot = getSlot (s);
+    auto& slot = *slots[(size_t) s];
     double delta = slot.estimateSwitchDelta (c);
     if (! std::isfinite (delta))
         delta = 0.0;
@@ -56,7 +58,7 @@ void TarnelCompressorProcessor::setCircuitWithCompensation (int slotIndex, int c
             delta += fetThresholdTerm (t, o) - fetThresholdTerm (t, c);
         }
 
-    if (! std::isfinite (delta) || std::abs (delta) < LevelCompensation::negligibleDb)
+    if (! std::isfinite (delta) || std::abs (delta) < negligibleDb)
         return;
 
     // Hold first, so the audio thread never glides toward a gain meant for the next circuit.
@@ -66,9 +68,9 @@ void TarnelCompressorProcessor::setCircuitWithCompensation (int slotIndex, int c
     slot.pendingOldPathDb.store ((float) -outputPart);
 }
 
-double TarnelCompressorProcessor::applyLevelDelta (int slotIndex, double deltaDb, double* outputPartDb)
+double LevelCompensation::applyLevelDelta (int slotIndex, double deltaDb, double* outputPartDb)
 {
-    const int s = juce::jlimit (0, numSlots - 1, slotIndex);
+    const int s = juce::jlimit (0, ParameterCounts::slots - 1, slotIndex);
     double remaining = std::isfinite (deltaDb) ? deltaDb : 0.0;
     double total = 0.0;
 
@@ -83,9 +85,9 @@ double TarnelCompressorProcessor::applyLevelDelta (int slotIndex, double deltaDb
     return total;
 }
 
-double TarnelCompressorProcessor::absorbIntoParameter (int slotIndex, const char* baseId, double& remainingDb, double& totalDb)
+double LevelCompensation::absorbIntoParameter (int slotIndex, const char* baseId, double& remainingDb, double& totalDb)
 {
-    if (std::abs (remainingDb) < LevelCompensation::negligibleDb)
+    if (std::abs (remainingDb) < negligibleDb)
         return 0.0;
 
     auto* p = parameters.getParameter (slotParameterId (baseId, slotIndex));
@@ -99,7 +101,7 @@ double TarnelCompressorProcessor::absorbIntoParameter (int slotIndex, const char
     remainingDb -= part;
     totalDb += part;
 
-    if (std::abs (part) > LevelCompensation::negligibleDb)
+    if (std::abs (part) > negligibleDb)
     {
         p->beginChangeGesture();
         p->setValueNotifyingHost (p->convertTo0to1 (range.snapToLegalValue ((float) target)));

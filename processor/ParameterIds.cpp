@@ -1,46 +1,44 @@
-// The parameter id scheme shared by every subsystem.
+// The parameter id scheme on JUCE strings; the ids themselves are formed by the scheme library.
 #include "ParameterIds.h"
+
+namespace
+{
+juce::String fromScheme (const std::string& text)
+{
+    return juce::String::fromUTF8 (text.data(), (int) text.size());
+}
+} // namespace
 
 const juce::StringArray& slotParameterBaseIds()
 {
-    static const juce::StringArray ids = [] {
-        juce::StringArray list;
-        for (const auto& row : SlotControls::rows)
-            list.add (row.baseId);
-        return list;
-    }();
+    static const juce::StringArray ids (ParameterIdScheme::slotBaseIds.data(), (int) ParameterIdScheme::slotBaseIds.size());
     return ids;
 }
 
 juce::String slotParameterId (const juce::String& baseId, int slotIndex)
 {
-    if (slotIndex <= 0)
-        return baseId;
-    return baseId + "_s" + juce::String (slotIndex + 1);
+    return fromScheme (ParameterIdScheme::slotId (baseId.toStdString(), slotIndex));
 }
 
 juce::String slotParameterName (const juce::String& baseName, int slotIndex)
 {
-    if (slotIndex <= 0)
-        return baseName;
-    return baseName + " " + juce::String (slotIndex + 1);
+    return fromScheme (ParameterIdScheme::slotName (baseName.toStdString(), slotIndex));
 }
 
 juce::String slotParameterBaseId (const juce::String& parameterId)
 {
-    // No base id contains "_s", so the first occurrence marks the slot suffix.
-    const auto suffix = parameterId.indexOf ("_s");
-    return suffix < 0 ? parameterId : parameterId.substring (0, suffix);
+    const auto id = parameterId.toStdString();
+    return fromScheme (std::string (ParameterIdScheme::baseIdOf (id)));
 }
 
 juce::String sectionParameterId (const juce::String& prefix, int section)
 {
-    return prefix + juce::String (section);
+    return fromScheme (ParameterIdScheme::sectionId (prefix.toStdString(), section));
 }
 
 juce::String sectionLaneParameterId (const juce::String& prefix, int section, int lane)
 {
-    return prefix + juce::String (section) + "_" + juce::String (lane);
+    return fromScheme (ParameterIdScheme::sectionLaneId (prefix.toStdString(), section, lane));
 }
 
 juce::String sectionLaneLetter (int lane)

@@ -1,28 +1,11 @@
 #pragma once
 
-// The id and display-name scheme of the host parameters. Every subsystem addresses a parameter
-// only through the string ids formed here: a per-slot control has a base id that slot 1 uses
-// as it is and slots 2 to 10 extend with "_s" and the slot number; section controls append the
-// section number and, for returns and sends, "_" and the lane number. The hosts derive their
-// parameter identities from these ids, so they must never change.
+// The parameter id scheme on JUCE strings: the same ids as processor/ids/ParameterIdScheme.h
+// forms, for the processor, the editor, presets and the bridge.
 
-#include "processor/slot/SlotControls.h"
+#include "processor/ids/ParameterIdScheme.h"
 
 #include <juce_core/juce_core.h>
-
-namespace ParameterCounts
-{
-constexpr int slots = 10;                              // chain slots
-constexpr int sections = 5;                            // parallel sections
-constexpr int lanes = 6;                               // branch lanes per section
-constexpr int perSlotBlock = SlotControls::numInBlock; // per-slot parameters declared in each slot block
-constexpr int perSlot = SlotControls::numRows;         // per-slot parameters including the lane
-constexpr int perSection = 15;                         // drive, out, dry, six returns, six sends
-constexpr int total = 2 + slots * perSlotBlock + sections + slots + sections * perSection;
-} // namespace ParameterCounts
-
-static_assert (ParameterCounts::total == 432, "the host parameters never change");
-static_assert (ParameterCounts::perSlotBlock == 34 && ParameterCounts::perSlot == 35);
 
 // The 35 per-slot base ids, in the order used to visit every parameter of one slot (the
 // order of SlotControls::rows).

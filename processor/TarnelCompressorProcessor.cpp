@@ -1,6 +1,7 @@
 #include "TarnelCompressorProcessor.h"
 
 #include "processor/ParameterIds.h"
+#include "processor/StateCodec.h"
 #include "processor/slot/CompressorSlot.h"
 #include "update/UpdateChecker.h"
 
@@ -82,14 +83,11 @@ void TarnelCompressorProcessor::prepareToPlay (double sampleRate, int maximumExp
     for (auto& slot : slots)
         slot->prepare (sampleRate, m);
 
-    for (auto& lane : laneBuffers)
-        lane.assign ((size_t) juce::jmax (m, 32), 0.0f);
+    router.prepare (juce::jmax (m, 32), b);
     monoRightScratch.assign ((size_t) b, 0.0f);
     for (auto& copy : sidechainCopy)
         copy.assign ((size_t) b, 0.0f);
     inputMagnitude.assign ((size_t) b, 0.0f);
-    for (auto& scratch : slotScratch)
-        scratch.assign ((size_t) b, 0.0f);
 
     for (int k = 0; k <= maxSubBlock; ++k)
     {
@@ -102,32 +100,12 @@ void TarnelCompressorProcessor::prepareToPlay (double sampleRate, int maximumExp
     dryInput.prepare();
     fadesNeedArming = true;
 
-    for (auto& ring : slotDryRings)
-    {
-        ring.left.assign (2048, 0.0f);
-        ring.right.assign (2048, 0.0f);
-        ring.writePosition = 0;
-    }
-
     const int channels = juce::jmax (1, getTotalNumInputChannels() + getTotalNumOutputChannels());
     if (bypassScratch.getNumChannels() != channels || bypassScratch.getNumSamples() != b)
         bypassScratch.setSize (channels, b);
 
-    for (auto& section : alignRings)
-        for (auto& ring : section)
-        {
-            ring.left.assign (8192, 0.0f);
-            ring.right.assign (8192, 0.0f);
-            ring.writePosition = 0;
-        }
-    sectionGainsPrimed = false;
-
     dispatch.clearPending();
     pushAllParameters();
-
-    // Every slot starts from clean state; those outside the chain are reset again on entry.
-    for (int s = 0; s < numSlots; ++s)
-        slotWasActive[(size_t) s] = false;
 
     const int latency = computeChainLatency();
     lastComputedLatency = latency;
@@ -141,27 +119,12 @@ void TarnelCompressorProcessor::reset()
     for (auto& slot : slots)
         slot->reset();
 
-    for (auto& section : alignRings)
-        for (auto& ring : section)
-        {
-            std::fill (ring.left.begin(), ring.left.end(), 0.0f);
-            std::fill (ring.right.begin(), ring.right.end(), 0.0f);
-            ring.writePosition = 0;
-        }
-    sectionGainsPrimed = false;
+    router.reset();
 
     dryInput.clear();
     fadesNeedArming = true;
 
-    for (auto& ring : slotDryRings)
-    {
-        std::fill (ring.left.begin(), ring.left.end(), 0.0f);
-        std::fill (ring.right.begin(), ring.right.end(), 0.0f);
-        ring.writePosition = 0;
-    }
-
-    inputHold = {};
-    outputHold = {};
+    peakMeters.reset();
 }
 
 bool TarnelCompressorProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -210,14 +173,73 @@ void TarnelCompressorProcessor::updateTrackProperties (const TrackProperties& pr
 }
 
 //==============================================================================================
+void TarnelCompressorProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    StateCodec::StoredSettings settings;
+    settings.fetLegacyLevel = isFetLegacyLevel();
+    settings.editorScale = editorScale.load();
+    settings.mixerScale = mixerScale.load();
+    if (bridge != nullptr)
+    {
+        settings.hasBridge = true;
+        settings.bridgeInstance = bridge->getInstanceId();
+        settings.bridgeLabel = bridge->getLabel();
+    }
+    StateCodec::encode (parameters.copyState(), settings, destData);
+}
+
+void TarnelCompressorProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    // A block that fails any check changes nothing; one that passes replaces the settings whole.
+    const auto loaded = StateCodec::decode (data, sizeInBytes, parameters);
+    if (! loaded.has_value())
+        return;
+    const auto& stored = loaded->settings;
+
+    // The audio thread holds back per-parameter handling until the whole set is in place.
+    applyCounter.fetch_add (1);
+    parameters.replaceState (loaded->tree);
+    StateCodec::migrate (parameters, *loaded);
+    editorScale.store (stored.editorScale);
+    mixerScale.store (stored.mixerScale);
+    setFetLegacyLevel (stored.fetLegacyLevel);
+    dispatch.requestFullRefresh();
+    applyCounter.fetch_sub (1);
+
+    if (bridge != nullptr)
+    {
+        if (stored.bridgeInstance.isNotEmpty())
+            bridge->setInstanceId (stored.bridgeInstance);
+        if (stored.bridgeLabel != bridge->getLabel())
+            bridge->setLabel (stored.bridgeLabel);
+        bridge->markStateDirty();
+    }
+}
+
+//==============================================================================================
 int TarnelCompressorProcessor::getChainSize() const
 {
-    if (chainSizeValue == nullptr)
-        return 1;
-    const float v = chainSizeValue->load();
-    if (! (v > 0.0f))
-        return 1;
-    return juce::jlimit (1, numSlots, (int) std::lround (v));
+    return router.getChainSize();
+}
+
+int TarnelCompressorProcessor::slotLaneOf (int slotIndex) const noexcept
+{
+    return router.laneOf (slotIndex);
+}
+
+bool TarnelCompressorProcessor::isSlotBypassed (int slotIndex) const noexcept
+{
+    return router.isSlotBypassed (slotIndex);
+}
+
+int TarnelCompressorProcessor::computeChainLatency() const noexcept
+{
+    return router.computeLatency();
+}
+
+int TarnelCompressorProcessor::slotLatency (int slotIndex) const noexcept
+{
+    return router.slotLatency (slotIndex);
 }
 
 void TarnelCompressorProcessor::setFocusedSlot (int index)
@@ -227,29 +249,8 @@ void TarnelCompressorProcessor::setFocusedSlot (int index)
 
 void TarnelCompressorProcessor::cacheParameterPointers()
 {
-    chainSizeValue = parameters.getRawParameterValue ("chainSize");
     bypassValue = parameters.getRawParameterValue ("bypass");
-
-    for (int s = 0; s < numSlots; ++s)
-    {
-        slotBypassValue[(size_t) s] = parameters.getRawParameterValue (slotParameterId ("slotBypass", s));
-        slotLaneValue[(size_t) s] = parameters.getRawParameterValue (slotParameterId ("slotLane", s));
-    }
-
-    for (int n = 1; n <= numSections; ++n)
-    {
-        auto& section = sectionValue[(size_t) n - 1];
-        const auto number = juce::String (n);
-        section[(size_t) SectionControl::drive] = parameters.getRawParameterValue ("sectionDrive" + number);
-        section[(size_t) SectionControl::out] = parameters.getRawParameterValue ("sectionOut" + number);
-        section[(size_t) SectionControl::dry] = parameters.getRawParameterValue ("sectionDry" + number);
-        for (int j = 1; j <= numLanes; ++j)
-        {
-            section[(size_t) (SectionControl::firstReturn - 1 + j)] = parameters.getRawParameterValue ("sectionRet" + number + "_" + juce::String (j));
-            section[(size_t) (SectionControl::firstSend - 1 + j)] = parameters.getRawParameterValue ("sectionSend" + number + "_" + juce::String (j));
-        }
-    }
-
+    router.cachePointers (parameters);
     dispatch.cachePointers();
 }
 
@@ -303,13 +304,17 @@ CircuitTraits TarnelCompressorProcessor::getFocusedCircuitTraits() const
 
 void TarnelCompressorProcessor::pushLevelCompensation()
 {
-    const bool compensate = ! fetLegacyLevel.load();
-    for (auto& slot : slots)
-    {
-        slot->levelCompensation = compensate;
-        for (int c = 0; c < numCircuits; ++c)
-            slot->getCircuit (c).setLevelCompensation (compensate);
-    }
+    levelCompensation.pushToSlots();
+}
+
+void TarnelCompressorProcessor::setCircuitWithCompensation (int slotIndex, int circuitIndex)
+{
+    levelCompensation.setCircuitWithCompensation (slotIndex, circuitIndex);
+}
+
+double TarnelCompressorProcessor::applyLevelDelta (int slotIndex, double deltaDb, double* outputPartDb)
+{
+    return levelCompensation.applyLevelDelta (slotIndex, deltaDb, outputPartDb);
 }
 
 double TarnelCompressorProcessor::glideFactor (int n) const noexcept

@@ -1,15 +1,18 @@
 #pragma once
 
 // The plug-in processor: buses, the parameter tree with every host parameter, the ten chain
-// slots, the update-checker handle and the controller bridge. The audio path, chain routing
-// and parameter dispatch live in their own source files (BlockProcessing.cpp,
-// ChainRouting.cpp, ParameterDispatch.cpp); all of them are members of this class.
+// slots, the update-checker handle and the controller bridge. It composes its parts (chain
+// routing, parameter dispatch, the host-bypass fader, meters, the state codec, undo and A/B,
+// level compensation); the audio path's stages are in BlockProcessing.cpp.
 
+#include "processor/ChainRouter.h"
 #include "processor/DryInputHistory.h"
 #include "processor/HostBypassFader.h"
+#include "processor/LevelCompensation.h"
 #include "processor/LevelHistory.h"
 #include "processor/MeterRails.h"
 #include "processor/ParameterDispatch.h"
+#include "processor/PeakMeters.h"
 #include "processor/ProcessorServices.h"
 #include "processor/ParameterIds.h"
 #include "processor/CompareSides.h"
@@ -115,8 +118,10 @@ public:
     std::atomic<int> historyWriteIndex { 0 };
     std::atomic<float> editorScale { 0.0f }, mixerScale { 0.0f };
 
-    // Set by a state load on the message thread, read by the audio thread's full refresh.
-    std::atomic<bool> fetLegacyLevel { false };
+    // The FET circuits' legacy level (see LevelCompensation): set by a state load on the message
+    // thread, handed to the circuits by the audio thread's full refresh or pushLevelCompensation.
+    bool isFetLegacyLevel() const noexcept { return levelCompensation.isFetLegacyLevel(); }
+    void setFetLegacyLevel (bool legacy) noexcept { levelCompensation.setFetLegacyLevel (legacy); }
 
     // Ids of the smoothed and switch parameters, in bit order.
     static const std::array<const char*, numSmoothed>& smoothedBaseIds();
@@ -178,7 +183,10 @@ public:
     double applyLevelDelta (int slotIndex, double deltaDb, double* outputPartDb = nullptr);
     // Level change (dB) of the FET circuits' level compensation at a threshold (dB); 0 for
     // every other circuit.
-    static double fetThresholdTerm (double thresholdDb, int circuitIndex) noexcept;
+    static double fetThresholdTerm (double thresholdDb, int circuitIndex) noexcept
+    {
+        return LevelCompensation::fetThresholdTerm (thresholdDb, circuitIndex);
+    }
 
 private:
     class UndoListener : public juce::AudioProcessorParameter::Listener
@@ -233,42 +241,15 @@ private:
     bool storeInputMagnitudes (const float* left, const float* right, int n) noexcept;
     void runSubBlocks (const BlockChannels& io, int n, bool applying, bool magnitudesValid, bool muted) noexcept;
     void fadeReturnFromBypass (float* left, float* right, int n) noexcept;
-    void followActivity (bool muted, int n) noexcept;
-    void raiseHeldMaxima (float inputPeakValue, float outputPeakValue) noexcept;
     // The step of every bypass fade per sample (a 150 ms raised-cosine fade).
     double bypassFadeStep() const noexcept;
     void updateMeters (const float* left, const float* right, bool magnitudesValid, bool muted, int start, int length) noexcept;
-    void processChain (float* left, float* right, const float* scLeft, const float* scRight, int numSamples) noexcept;
-    void processSerialSlot (int slotIndex, float* left, float* right, const float* scLeft, const float* scRight, int numSamples) noexcept;
-    int processSection (int firstSlot, int chainSize, int sectionIndex, const std::array<int, numSlots>& lanes,
-                        float* left, float* right, const float* scLeft, const float* scRight, int numSamples, double glide) noexcept;
-    // One parallel section's lanes over a sub-block, indexed by lane (0 is the dry lane): which
-    // branch lanes its slots use, their bypass fades at the start and end of the sub-block, and
-    // their latency. The section holds chain slots first .. end - 1.
-    struct SectionLanes
-    {
-        int first = 0, end = 0;
-        std::array<bool, numLanes + 1> used {};
-        std::array<double, numLanes + 1> fadeStart {}, fadeEnd {};
-        std::array<int, numLanes + 1> latency {};
-    };
-    void glideSectionGains (int section, double glide) noexcept;
-    void feedSectionLanes (const SectionLanes& lanes, int section, const float* left, const float* right, int n) noexcept;
-    void runSectionSlots (SectionLanes& lanes, const std::array<int, numSlots>& laneOfSlot, const float* scLeft,
-                          const float* scRight, int n) noexcept;
-    void alignSectionLanes (const SectionLanes& lanes, int section, int n) noexcept;
-    void mixSectionLanes (const SectionLanes& lanes, int section, float* left, float* right, int n) noexcept;
-    void finishSectionOutput (int section, float* left, float* right, int n) noexcept;
-    float* laneLeft (int lane) noexcept;
-    float* laneRight (int lane) noexcept;
     ICompressorCircuit* focusedCircuit() const noexcept;
     // One-pole factors for a sub-block of n samples: the 35 ms parameter and section-gain glide
     // and the 30 ms fall of the gain-reduction rails; tabled by prepareToPlay for every sub-block
     // length, so the audio path computes no exponential for them.
     double glideFactor (int n) const noexcept;
     double railFallFactor (int n) const noexcept;
-    // The shape of every bypass fade: 0 at x = 0, 1 at x = 1.
-    static float raisedCosine (double x) noexcept { return HostBypassFader::raisedCosine (x); }
     float rawValue (const std::atomic<float>* p, float fallback) const noexcept { return rawParameterValue (p, fallback); }
     void registerSlotListeners (bool add);
 
@@ -277,33 +258,24 @@ private:
     std::unique_ptr<ControllerLink> bridge;
     UndoListener undoListener { *this };
 
-    // Cached raw value pointers (null for an id the tree lacks).
-    std::atomic<float>* chainSizeValue = nullptr;
+    // The host bypass's raw value (null when the tree lacks it).
     std::atomic<float>* bypassValue = nullptr;
-    std::array<std::atomic<float>*, numSlots> slotBypassValue {}, slotLaneValue {};
-    // The controls of a parallel section in the order their pointers and glided gains are kept:
-    // Drive, Out, Dry, Return 1..6, Send 1..6.
-    struct SectionControl
-    {
-        static constexpr int drive = 0, out = 1, dry = 2, firstReturn = 3;
-        static constexpr int firstSend = firstReturn + numLanes, count = firstSend + numLanes;
-    };
-    static_assert (SectionControl::count == ParameterCounts::perSection, "one pointer and one glided gain per section control");
-    std::array<std::array<std::atomic<float>*, SectionControl::count>, numSections> sectionValue {};
 
     // The per-slot controls from the tree to the slots.
     SlotParameterDispatch dispatch { parameters, slots };
+    // Chain size, lanes, sections and the chain's latency.
+    ChainRouter router { slots };
 
 public:
-    // The dispatch's change marks and refresh request and the bulk-apply depth, under the names
-    // the tests and presets read them by; the state is the dispatch part's.
+    // The dispatch's change marks and refresh request, under the names the tests read them by;
+    // the state is the dispatch part's.
     std::array<std::atomic<uint32_t>, numSlots>& changeMask = dispatch.changeMasks();
     std::atomic<bool>& fullRefreshFlag = dispatch.fullRefreshFlag();
-    // Depth of the bulk-apply bracket; the audio thread holds back per-parameter handling
-    // while it is above 0.
-    std::atomic<int> applyCounter { 0 };
 
 private:
+    // Depth of the bulk-apply bracket (getApplyCounter); the audio thread holds back
+    // per-parameter handling while it is above 0.
+    std::atomic<int> applyCounter { 0 };
     // Block processing.
     double currentSampleRate = 0.0;
     int preparedBlockSize = 0;
@@ -315,7 +287,7 @@ private:
     std::vector<float> monoRightScratch;
     std::array<std::vector<float>, 2> sidechainCopy;
     std::vector<float> inputMagnitude;
-    std::array<float, 2> inputHold {}, outputHold {};
+    PeakMeters peakMeters { { inputPeak, outputPeak, inputPeakMax, outputPeakMax, gainReductionMax, meterReadingMax, activity } };
     MeterRails meterRails { { railA, railB, railMarkerA, railMarkerB, levelHistory, historyWriteIndex } };
     uint32_t subBlockSeed = 0x12345678u;
     static constexpr int maxSubBlock = 24;
@@ -325,24 +297,8 @@ private:
     std::atomic<int> reportedLatency { 0 };
     LatencyPoll latencyPoll { *this };
 
-    // Chain routing.
-    std::array<std::vector<float>, 14> laneBuffers; // lanes 1..6 then dry, left and right
-    struct StereoRing
-    {
-        std::vector<float> left, right;
-        int writePosition = 0;
-    };
-    std::array<std::array<StereoRing, 7>, numSections> alignRings;
-    std::array<std::array<double, SectionControl::count>, numSections> sectionGains {};
-    bool sectionGainsPrimed = false;
-    std::array<double, numSlots> slotBypassFade {};
-    std::array<StereoRing, numSlots> slotDryRings;
-    std::array<std::vector<float>, 2> slotScratch;
-    std::array<bool, numSlots> slotWasActive {};
-    std::array<int, numSlots> slotLastLane {};
-
     // State, undo, compare and level compensation
-    double absorbIntoParameter (int slotIndex, const char* baseId, double& remainingDb, double& totalDb);
+    LevelCompensation levelCompensation { parameters, slots };
     UndoHistory undoHistory { [this] { return takeParameterSnapshot(); } };
     CompareSides compareSides;
 

@@ -32,8 +32,9 @@ juce::Rectangle<int> filmstripFrameArea (int kind, juce::Rectangle<float> box, f
 void drawKnobBackLayer (juce::Graphics& g, int kind, juce::Rectangle<float> box, float s,
                         const juce::Image* backArt);
 
-// Rotating cap at the value angle; altIndicator nonzero hides kind 0's pointer; capArt is the
-// kind's filmstrip or dial cap (or null); artScale scales the art of kinds 11 and 12.
+// Rotating cap at the value angle; altIndicator nonzero hides kind 0's pointer and kind 3's value
+// ring (track and arc); capArt is the kind's filmstrip or dial cap (or null); artScale scales
+// the art of kinds 11 and 12.
 void drawKnobCap (juce::Graphics& g, int kind, juce::Rectangle<float> box, float s,
                   float angleRadians, int altIndicator, const juce::Image* capArt,
                   float artScale = defaultKnobArtScale);

@@ -104,7 +104,7 @@ void back3 (juce::Graphics& g, const KnobFrame& k)
     outline (g, face, black (128), 1.0f);
 }
 
-void cap3 (juce::Graphics& g, const KnobFrame& k, float angle)
+void cap3 (juce::Graphics& g, const KnobFrame& k, float angle, bool valueRing)
 {
     const juce::Colour accent (0xff3567fau);
     const auto w = std::max (0.05995f * k.s, 2.6f);
@@ -113,6 +113,7 @@ void cap3 (juce::Graphics& g, const KnobFrame& k, float angle)
     const auto end = juce::degreesToRadians (135.0f);
     const juce::PathStrokeType arcStroke (w, juce::PathStrokeType::curved, juce::PathStrokeType::butt);
 
+    if (valueRing)
     {
         g.saveState();
         g.addTransform (juce::AffineTransform::rotation (-angle, k.cx, k.cy));
@@ -343,7 +344,7 @@ bool drawProceduralCap (juce::Graphics& g, int kind, juce::Rectangle<float> box,
             cap0 (g, k, altIndicator);
             return true;
         case 3:
-            cap3 (g, k, angleRadians);
+            cap3 (g, k, angleRadians, altIndicator == 0);
             return true;
         case 4:
             cap4 (g, k);

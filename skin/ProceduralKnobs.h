@@ -17,7 +17,8 @@ bool isProceduralKnobKind (int kind) noexcept;
 bool drawProceduralBackLayer (juce::Graphics& g, int kind, juce::Rectangle<float> box, float s);
 
 // Rotating cap, drawn in a frame the caller has already rotated by angleRadians about the
-// box centre; altIndicator nonzero suppresses kind 0's pointer line.
+// box centre; altIndicator nonzero suppresses kind 0's pointer line and kind 3's track and value
+// arc (the ring outside its face), leaving kind 3 its bare face and pointer.
 bool drawProceduralCap (juce::Graphics& g, int kind, juce::Rectangle<float> box, float s,
                         float angleRadians, int altIndicator);
 

@@ -13,6 +13,8 @@
 #include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <cctype>
 #include <vector>
 
 namespace
@@ -153,11 +155,12 @@ int main()
                  block, runs, seconds, seconds / 4.0);
     std::printf ("%-8s %12s %12s %12s %12s %16s\n", "circuit", "1 slot 48k", "10 slots 48k", "1 slot 96k",
                  "10 slots 96k", "outside (1, 48k)");
-    // KV5R_BENCH_CIRCUIT=n measures circuit n (0..8) alone.
+    // KV5R_BENCH_CIRCUIT=n (0..8) or a circuit's name (KV-76) measures that circuit alone.
     const char* only = std::getenv ("KV5R_BENCH_CIRCUIT");
     for (int c = 0; c < numCircuits; ++c)
     {
-        if (only != nullptr && std::atoi (only) != c)
+        if (only != nullptr && std::strcmp (only, circuitNames[c]) != 0
+            && ! (std::isdigit ((unsigned char) only[0]) && std::atoi (only) == c))
             continue;
         const double one48 = processorFactor (c, 1, 48000.0, seconds, noise);
         const double ten48 = processorFactor (c, 10, 48000.0, seconds / 4.0, noise);

@@ -9,6 +9,7 @@
 
 #include "ArtEncoding.h"
 
+#include "controls/ControlRoles.h"
 #include "controls/LabeledKnob.h"
 #include "skin/EngravedText.h"
 #include "skin/Typefaces.h"
@@ -17,10 +18,13 @@ namespace brovane::art
 {
 const juce::StringArray& knobRoles()
 {
-    static const juce::StringArray roles { "threshold", "ratio", "makeup", "knee", "attack", "release",
-                                           "character", "mix", "input", "output", "sc_hpf", "sc_lpf",
-                                           "time_constant", "ar_select", "threshold_b", "time_constant_b",
-                                           "makeup_b" };
+    static const juce::StringArray roles = [] {
+        juce::StringArray names;
+        for (const auto& row : controlRoleTable())
+            if ((row.uses & roleOfKnob) != 0)
+                names.add (row.name);
+        return names;
+    }();
     return roles;
 }
 

@@ -27,7 +27,7 @@ public:
     // lookahead buffers, then resets.
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
-    // Returns the needle reading (dB).
+    // Processes the block in place; the needle reading (dB) is then getMeter.
     void process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) override;
 
     void setMix (double wetShare) override;              // 0..1

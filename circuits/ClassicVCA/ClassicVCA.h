@@ -24,7 +24,7 @@ public:
     // Sample rate in Hz (not finite or not positive counts as 44100; clamped to 8000..768000).
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
-    // Returns the needle reading (dB).
+    // Processes the block in place; the needle reading (dB) is then getMeter.
     void process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) override;
 
     void setMix (double wetShare) override;             // 0..1

@@ -207,12 +207,8 @@ void TT2A::setOptoMode (bool limit) { limitMode = limit; }
 
 void TT2A::setScHighPass (double hz)
 {
-    if (std::isnan (hz))
+    if (! storeScHighPass (hz, maxScHighPassHz, scHighPassHz))
         return;
-    hz = std::clamp (hz, 0.0, maxScHighPassHz);
-    if (hz == scHighPassHz)
-        return;
-    scHighPassHz = hz;
     updateSideChainCut();
 }
 

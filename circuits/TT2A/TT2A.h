@@ -31,7 +31,7 @@ public:
     // sizes the lookahead rings, then resets.
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
-    // Returns the needle reading (dB).
+    // Processes the block in place; the needle reading (dB) is then getMeter.
     void process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) override;
 
     void setThreshold (double dB) override;             // peak reduction, dB, -60..0

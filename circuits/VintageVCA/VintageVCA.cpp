@@ -293,12 +293,8 @@ void VintageVCA::setAutoRelease (bool on)
 
 void VintageVCA::setScHighPass (double hz)
 {
-    if (std::isnan (hz))
+    if (! storeScHighPass (hz, maxScHighPassHz, scHighPassHz))
         return;
-    hz = std::clamp (hz, 0.0, maxScHighPassHz);
-    if (hz == scHighPassHz)
-        return;
-    scHighPassHz = hz;
     const double a = OnePoleFilter::coefficientFor (scHighPassHz, sampleRate);
     for (auto* hp : { &highPassL1, &highPassL2, &highPassR1, &highPassR2 })
         hp->a = a;

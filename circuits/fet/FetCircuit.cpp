@@ -31,11 +31,8 @@ void FetCircuit::prepareCommon (double newSampleRate)
 {
     sampleRate = usableSampleRate (newSampleRate, 1000.0);
 
-    for (auto& os : oversamplers)
-    {
-        os.setCutoff (0.145);
-        os.prepare (sampleRate);
-    }
+    oversampler.setCutoff (0.145);
+    oversampler.prepare (sampleRate);
 
     lookahead = fetLookaheadLength (sampleRate);
     dcPole = 1.0 - 31.4 / sampleRate;
@@ -58,12 +55,11 @@ void FetCircuit::prepareCommon (double newSampleRate)
 
 void FetCircuit::resetCommon() noexcept
 {
-    for (auto& os : oversamplers)
-        os.reset();
+    oversampler.reset();
     for (auto& d : dryDelays)
     {
         d.clear();
-        d.setDelay (oversamplers[0].getLatency());
+        d.setDelay (oversampler.getLatency());
     }
     sidechain.reset();
     meanSquare.reset();
@@ -303,7 +299,7 @@ void FetCircuit::setLevelCompensation (bool on)
 
 int FetCircuit::getLatency() const
 {
-    return fetLatency (sampleRate, oversamplers[0].getLatency());
+    return fetLatency (sampleRate, oversampler.getLatency());
 }
 
 void FetCircuit::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
@@ -315,7 +311,7 @@ void FetCircuit::process (float* left, float* right, const float* sideLeft, cons
         return;
     }
 
-    const int osLatency = oversamplers[0].getLatency();
+    const int osLatency = oversampler.getLatency();
     for (auto& d : dryDelays)
         d.setDelay (osLatency);
 
@@ -352,10 +348,10 @@ void FetCircuit::process (float* left, float* right, const float* sideLeft, cons
         e = smoothLedGain (e);
 
         cell.beginSample (cellReduction (e), aligned.level, aligned.gapWeight);
-        Oversampler4x::upsamplePair (oversamplers[0], e * aligned.inL, upL.data(), oversamplers[1], e * aligned.inR, upR.data());
+        oversampler.upsample (e * aligned.inL, e * aligned.inR, upL.data(), upR.data());
         cell.processFrame (upL.data(), upR.data());
         double hL = 0.0, hR = 0.0;
-        Oversampler4x::downsamplePair (oversamplers[0], upL.data(), hL, oversamplers[1], upR.data(), hR);
+        oversampler.downsample (upL.data(), upR.data(), hL, hR);
         shapeCellOutput (e, hL, hR);
 
         const double yL = dcBlock (0, std::clamp (hL, -10.0, 10.0));

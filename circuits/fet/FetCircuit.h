@@ -17,7 +17,7 @@
 #include "processor/dsp/GrMeterBallistics.h"
 #include "processor/dsp/ICompressorCircuit.h"
 #include "processor/dsp/OnePoleFilter.h"
-#include "processor/dsp/Oversampler4x.h"
+#include "processor/dsp/Oversampler4xStereo.h"
 #include "processor/dsp/ShortDelayLine.h"
 
 #include <algorithm>
@@ -101,7 +101,7 @@ protected:
         return ring[(size_t) (k >= n ? k - n : k)];
     }
 
-    // Shared part of prepare: rate, oversamplers, coefficients, detector, meter, lookahead rings.
+    // Shared part of prepare: rate, oversampler, coefficients, detector, meter, lookahead rings.
     void prepareCommon (double newSampleRate);
     // Shared part of reset.
     void resetCommon() noexcept;
@@ -178,7 +178,7 @@ protected:
     FetRatioSet ratioSet;
 
     // Signal path.
-    std::array<Oversampler4x, 2> oversamplers;
+    Oversampler4xStereo oversampler;
     std::array<ShortDelayLine, 2> dryDelays;
     FetDetector detector;
     FetGainCell cell;

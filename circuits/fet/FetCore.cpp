@@ -53,22 +53,30 @@ FetCurveShape fetCurveShape (const FetModelTables& tables, double ratio, bool al
              tables.contCurveSlope[j] + t * (tables.contCurveSlope[j + 1] - tables.contCurveSlope[j]) };
 }
 
-double fetStaticCurve (const FetCurveShape& shape, double levelDb, double thresholdDb,
-                       bool allButtons, double multiplier) noexcept
+double fetKneeSoftPlus (double x) noexcept
 {
-    const double x = levelDb - thresholdDb - shape.offsetDb;
-    if (! (x >= -12.0)) // also catches a non-finite level
-        return 0.0;
-
-    // 1.5·ln(1 + exp(x/1.5)): equal to x to double precision far above the knee.
+    // Equal to x to double precision far above the knee.
     const double z = x / 1.5;
-    const double softPlus = z > 40.0 ? x : 1.5 * std::log1p (std::exp (z));
+    return z > 40.0 ? x : 1.5 * std::log1p (std::exp (z));
+}
+
+double fetCurveFromSoftPlus (const FetCurveShape& shape, double softPlus, bool allButtons, double multiplier) noexcept
+{
     double y = -shape.slope * softPlus;
 
     if (allButtons)
         y *= multiplier;
 
     return std::clamp (y, -60.0, 0.0);
+}
+
+double fetStaticCurve (const FetCurveShape& shape, double levelDb, double thresholdDb,
+                       bool allButtons, double multiplier) noexcept
+{
+    const double x = fetKneeInput (shape, levelDb, thresholdDb);
+    if (! (x >= fetKneeFloorDb)) // also catches a non-finite level
+        return 0.0;
+    return fetCurveFromSoftPlus (shape, fetKneeSoftPlus (x), allButtons, multiplier);
 }
 
 FetRatioSet fetRatioSetFor (const FetModelTables& tables, double ratio, bool allButtons, double sampleRate) noexcept

@@ -35,6 +35,17 @@ struct FetCurveShape
 // The curve's offset and slope for a ratio value and all-buttons flag.
 FetCurveShape fetCurveShape (const FetModelTables& tables, double ratio, bool allButtons) noexcept;
 
+// The curve in two parts: the knee input x of a level (dB above threshold and the shape's
+// offset; below fetKneeFloorDb the curve is 0), the knee's soft-plus 1.5·ln(1 + exp(x/1.5)) of
+// x, and the gain change the shape makes of it. The detector keeps soft-plus values to reuse.
+inline constexpr double fetKneeFloorDb = -12.0;
+inline double fetKneeInput (const FetCurveShape& shape, double levelDb, double thresholdDb) noexcept
+{
+    return levelDb - thresholdDb - shape.offsetDb;
+}
+double fetKneeSoftPlus (double x) noexcept;
+double fetCurveFromSoftPlus (const FetCurveShape& shape, double softPlus, bool allButtons, double multiplier) noexcept;
+
 // Gain change in dB (-60..0) of the steady-state gain computer at levelDb for a known shape;
 // multiplier scales the result only when allButtons is set.
 double fetStaticCurve (const FetCurveShape& shape, double levelDb, double thresholdDb,

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <cmath>
 
+using namespace fetDetector;
+
 namespace
 {
 double clamp01 (double x) noexcept { return std::clamp (x, 0.0, 1.0); }
@@ -36,12 +38,12 @@ void FetDetector::advanceAttack (double m, bool held) noexcept
     }
 
     const double delta = m - grDb;
-    const double tEff = (cache.attackTa / (delta / cache.attackWa + 1.0)) * sampleRate * 0.001;
+    const double tEff = (cache.attackTa / (delta / cache.attackWa + 1.0)) * sampleRate * secondsPerMs;
     const double p = tEff > 0.0 ? std::exp (-1.0 / tEff) : 0.0;
     const double ai = attackAi;
-    const double normalFactor = (1.0 - 0.6 * gapWeight) * overshootCoef;
+    const double normalFactor = (1.0 - attackGapSoftening * gapWeight) * overshootCoef;
     const double f = held ? 1.0 - (1.0 - normalFactor) * attackSoftness : normalFactor;
-    const double overshoot = std::max (delta - 2.8, 0.0) * f;
+    const double overshoot = std::max (delta - overshootOnsetDb, 0.0) * f;
 
     grDb = grDb + gapWeight * ((1.0 - ai) * m + ai * (grDb + overshoot) - grDb)
            + (1.0 - gapWeight) * (1.0 - p) * delta;
@@ -52,7 +54,7 @@ void FetDetector::updateBias (bool allButtons) noexcept
     if (vintage)
         return;
 
-    const double m = allButtons ? 2.7 : (comboMode ? 1.35 : 0.0);
+    const double m = allButtons ? buttonsBiasDb : (comboMode ? comboBiasDb : 0.0);
     if (m == 0.0)
     {
         biasDb = 0.0;
@@ -61,6 +63,333 @@ void FetDetector::updateBias (bool allButtons) noexcept
 
     const double target = clamp01 (grDb) * m;
     biasDb += (target - biasDb) * (biasDb < target ? biasRise : biasFall);
+}
+
+double FetDetector::kneeSoftPlus (double x) noexcept
+{
+    SoftPlusMemo& m = softPlusMemo;
+    if (x == m.x[m.newest])
+        return m.value[m.newest];
+    const int other = 1 - m.newest;
+    if (x != m.x[other])
+    {
+        m.x[other] = x;
+        m.value[other] = fetKneeSoftPlus (x);
+    }
+    m.newest = other;
+    return m.value[other];
+}
+
+double FetDetector::curve (double levelDb, double thresholdDb, bool allButtons, double multiplier) noexcept
+{
+    const double x = fetKneeInput (cache.shape, levelDb, thresholdDb);
+    if (! (x >= fetKneeFloorDb)) // also catches a non-finite level
+        return 0.0;
+    return fetCurveFromSoftPlus (cache.shape, kneeSoftPlus (x), allButtons, multiplier);
+}
+
+double FetDetector::burstTarget (bool allButtons) const noexcept
+{
+    const FetDetectorVoicing& voicing = tables.detector;
+    return allButtons ? voicing.buttonsBurstBase - voicing.buttonsBurstAttackCut * hiAttack : voicing.burstTarget;
+}
+
+double FetDetector::deepReductionShare (double weight) const noexcept
+{
+    return weight * clamp01 ((grDb - deepReductionDb) * deepReductionPerDb) * (comboMode ? 0.0 : gapWeight);
+}
+
+void FetDetector::updateProgramMemory() noexcept
+{
+    shortGapMax *= gapMaxDecay;
+
+    if (! (punchCounter > 0))
+        slowEnvDb += (envDb - slowEnvDb) * slowEnvCoef;
+
+    const double g = (samples1p5ms < lastGap && lastGap < samples22ms && belowCount < samples22ms) ? 1.0 : 0.0;
+    gapWeight += (g - gapWeight) * gapCoef;
+
+    if (belowCount < samples22ms && grDb > tables.detector.densityOnsetDb)
+        density += densityRise * (1.0 - density);
+    else
+        density *= densityFall;
+}
+
+void FetDetector::updateCurveMultiplier (double thresholdDb, bool allButtons) noexcept
+{
+    if (! vintage)
+        return;
+
+    if (allButtons)
+    {
+        const double r0 = -curve (envDb, thresholdDb, allButtons, 1.0);
+        if (r0 <= multiplierOnsetDb)
+            multIndicator *= multFall;
+        else
+            multIndicator += (1.0 - multIndicator) * multRise;
+        curveMultiplier = multiplierFloor + multiplierSpan * multIndicator;
+    }
+    else
+    {
+        curveMultiplier = 1.0;
+    }
+}
+
+void FetDetector::updateCurveLevel (bool softCurve) noexcept
+{
+    if (! softCurve)
+    {
+        peakFollower = envLinear;
+        curveLevelDb = envDb;
+        return;
+    }
+
+    const double in = envLinear;
+    if (in >= holdPeak)
+    {
+        holdPeak = in;
+        holdCounter = holdLength;
+    }
+    else if (holdCounter < 1)
+    {
+        holdPeak *= holdDecay;
+    }
+    else
+    {
+        --holdCounter;
+    }
+    peakFollower += (holdPeak - peakFollower) * followerCoef;
+    curveLevelDb = envDb + attackSoftness * (fetGainToDb (std::min (std::max (peakFollower, peakFloor), in)) - envDb);
+}
+
+void FetDetector::updatePunch (bool allButtons) noexcept
+{
+    const double f = envDb - slowEnvDb;
+    riseDb += (f - riseDb) * riseCoef;
+    spike = std::max (std::clamp ((f - riseDb - spikeOnsetDb) * spikePerDb, 0.0, 1.0), spike * spikeDecay);
+
+    if (punchCounter == 0 && punchArmed && f > punchRiseDb && f - riseDb > punchStepDb && gapWeight < punchMaxGapWeight)
+    {
+        punchCounter = samples0p6ms;
+        if (allButtons)
+            slowReleaseCounter = samples12ms;
+        punchArmed = false;
+    }
+    if (! punchArmed && f < punchRearmDb)
+        punchArmed = true;
+    if (punchCounter >= 1)
+        --punchCounter;
+}
+
+void FetDetector::recordGap (int32_t b) noexcept
+{
+    if (vintage)
+    {
+        const double diff = std::abs ((double) b - (double) (int32_t) lastGap);
+        gapJitter += (std::min (diff / std::max ((double) b, 1.0), jitterCap) - gapJitter) * jitterStep;
+        gapConsistency = std::clamp (1.0 - jitterWeight * gapJitter, consistencyFloor, 1.0);
+    }
+    lastGap.set (b);
+    const double gapMs = (double) b / sampleRate * msPerSecond;
+    if (gapMs < shortGapMs)
+        shortGapMax = std::max (shortGapMax, gapMs);
+}
+
+void FetDetector::trackRunRegularity() noexcept
+{
+    const int32_t m = belowRun;
+    double v = 0.0;
+    const double runDiff = std::abs ((double) m - (double) (int32_t) prevRun);
+    if (m < samples0p3ms || m >= samples1p5ms
+        || runDiff > (double) std::max (runToleranceSamples, (int) (runToleranceShare * (double) m)))
+    {
+        regularCount = 0;
+    }
+    else
+    {
+        regularCount = std::min (regularCount + 1, regularCountCap);
+        v = regularCount >= regularCountOnset ? 1.0 : 0.0;
+    }
+    prevRun.set (m);
+    regularity += (v - regularity) * regularityStep;
+    if (m >= samples1ms)
+        runSinceLong.set (1);
+    else
+        runSinceLong.increment();
+}
+
+void FetDetector::rescaleGapRelease (int32_t b, bool allButtons) noexcept
+{
+    bool skip = false;
+    double w = 1.0;
+    if (allButtons)
+        skip = ! vintage && (double) b / sampleRate * msPerSecond < burstSkipShare * shortGapMax;
+    else
+        w = 1.0 - deepReductionShare (attackDeepCut);
+
+    if (! skip)
+        gapReleaseScale = std::clamp (std::pow (burstTarget (allButtons) * gapConsistency * w / std::max (1.0, burst), gapReleaseExponent) * gapReleaseScale,
+                                      gapReleaseMin, gapReleaseMax);
+}
+
+void FetDetector::armAttackHold (bool allButtons, bool fastMode) noexcept
+{
+    const double holdMs = fastMode ? fastHoldMs : gapHoldMs * gapWeight + baseHoldMs;
+    const auto h = (int32_t) (std::min (releaseMs / cache.divisor * holdPerReleaseMs, secondsPerMs * holdMs) * sampleRate);
+    if (allButtons)
+    {
+        const double keepRegular = 1.0 - clamp01 (regularity);
+        if (vintage)
+            attackHold = (int32_t) (keepRegular * (double) h);
+        else
+            attackHold = (int32_t) ((double) (int32_t) ((1.0 - clamp01 (gapWeight)) * (double) h) * keepRegular);
+    }
+    else
+    {
+        attackHold = h;
+    }
+}
+
+void FetDetector::attackStep (double level, bool allButtons, bool fastMode) noexcept
+{
+    // The level in linear terms is the input itself.
+    const double x = cache.attackX;
+    const double lin = std::max (level * (1.0 - x) + envLinear * x, levelFloor);
+    envDb = fetGainToDb (lin);
+    envLinear = lin;
+
+    const int32_t b = belowCount;
+    if (b > samples1ms)
+        recordGap (b);
+
+    if (! inAttack)
+        trackRunRegularity();
+    else
+        runSinceLong.increment();
+
+    belowRun.clear();
+    inAttack = true;
+    belowCount.clear();
+
+    if (burst > burstOnset)
+        rescaleGapRelease (b, allButtons);
+    burst = 0.0;
+
+    armAttackHold (allButtons, fastMode);
+}
+
+void FetDetector::countReleaseRun() noexcept
+{
+    belowRun.increment();
+    inAttack = false;
+    if (belowRun < samples1ms)
+        runSinceLong.increment();
+
+    if (belowRun > samples1p5ms)
+    {
+        regularCount = 0;
+        regularity *= regularityDecay;
+    }
+}
+
+double FetDetector::releaseRate (double w) noexcept
+{
+    const SetCache& k = cache;
+    const double v = k.v;
+    const FetDetectorVoicing& voicing = tables.detector;
+
+    double a1 = k.a1Fixed;
+    if (v > 0.0 || k.u > 0.0)
+    {
+        // tau1Base is Q/b; only the program factor moves with the density.
+        const double programFactor = 1.0 - (voicing.tau1DensityWeight * v + voicing.tau1SecondWeight * k.u) * (1.0 - density);
+        a1 = poleForMs (std::max (programFactor, voicing.tau1Floor) * k.tau1Base);
+    }
+
+    const double slowTarget = (slowShareDense * v * density + slowShareSparse * (1.0 - v)) * w;
+    if (slowRelease < slowTarget)
+        slowRelease += slowRiseStep * (slowTarget - slowRelease);
+    else
+        slowRelease *= k.a2;
+
+    const double amount = (voicing.fastReleaseBase + voicing.fastReleaseDensity * (1.0 - v * (1.0 - density))) * v;
+    const double settleMs = runSinceLong >= samples3ms ? runSettleShortMs : runSettleLongMs;
+    const double runMs = (double) (int32_t) belowRun / sampleRate * msPerSecond;
+    const double weightW = 1.0 - (1.0 - clamp01 ((runMs - settleMs) / std::max (runSettleFade * settleMs, runSettleMinMs))) * (1.0 - gapWeight);
+    if (amount > 0.0)
+    {
+        if (fastRelease < amount * w && belowCount < samples2ms)
+            fastRelease = amount * w;
+        else if (weightW > 0.0)
+            fastRelease *= fastDecay;
+    }
+    else
+    {
+        fastRelease = 0.0;
+    }
+
+    double y = (1.0 - a1) * std::max (w - slowRelease - weightW * fastRelease, 0.0)
+               + (1.0 - k.a2) * slowRelease
+               + (amount > 0.0 ? weightW * fastRelease * (1.0 - fastDecay) : 0.0);
+
+    if (k.floorPerSample > 0.0)
+        y = std::max (y, std::min (k.floorPerSample, w));
+    return y;
+}
+
+double FetDetector::limitBurst (double y, bool allButtons) noexcept
+{
+    if (allButtons)
+        y *= gapReleaseScale;
+    else
+        y *= (1.0 - deepReductionShare (releaseDeepCut)) * gapReleaseScale;
+
+    y *= clamp01 (std::max (burstHeadroom * burstTarget (allButtons) - burst, 0.0) / burstFadeDb);
+    burst += y;
+    return y;
+}
+
+void FetDetector::releaseStep (double c, double t, bool allButtons, bool fastMode) noexcept
+{
+    belowCount.increment();
+    // The curve is only evaluated where it can give a reduction.
+    const bool nearThreshold = envDb - t > (fastMode ? fastNearThresholdDb : nearThresholdDb);
+    const double curveAtEnv = nearThreshold ? curve (envDb, t, allButtons) : 0.0;
+    const double w = -curveAtEnv;
+    if (slowReleaseCounter > 0)
+        --slowReleaseCounter;
+
+    if (w <= releaseOnsetDb)
+    {
+        setEnvelopeDb (envDb + (std::max (t - idleFloorBelowThresholdDb, c) - envDb) * cache.idleReleaseCoef);
+    }
+    else
+    {
+        double y = releaseRate (w);
+
+        if (lastGap < samples22ms && belowCount < samples22ms)
+            y = limitBurst (y, allButtons);
+
+        if (comboMode)
+            y *= comboReleaseFactor;
+
+        const double slope = std::max ((1.0 / slopeStepDb) * (curve (envDb - slopeStepDb, t, allButtons) - curveAtEnv), slopeMin);
+        if (slowReleaseCounter > 0)
+            y *= slowReleaseFactor;
+
+        envDb -= y / slope;
+        setEnvelopeDb (std::max (envDb, c));
+    }
+
+    if (envDb < c)
+        setEnvelopeDb (c);
+}
+
+double FetDetector::finishStep (double reduction) noexcept
+{
+    reductionDb = std::clamp (reduction, 0.0, maxReductionDb);
+    detectorGain = std::clamp (fetDbToGain (-reduction), minGain, 1.0);
+    return detectorGain;
 }
 
 double FetDetector::process (double level, double ratio, double thresholdDb, bool allButtons) noexcept
@@ -72,191 +401,23 @@ double FetDetector::process (double level, double ratio, double thresholdDb, boo
     if (! cache.valid || ratio != cache.ratio || allButtons != cache.allButtons || comboMode != cache.combo)
         rebuildCache (ratio, allButtons);
 
-    const double sr = sampleRate;
     const double t = thresholdDb;
     const bool fastMode = allButtons || comboMode;
-
-    // Housekeeping.
-    shortGapMax *= gapMaxDecay;
-
-    if (! (punchCounter > 0))
-        slowEnvDb += (envDb - slowEnvDb) * slowEnvCoef;
-
-    {
-        const double g = (samples1p5ms < lastGap && lastGap < samples22ms && belowCount < samples22ms) ? 1.0 : 0.0;
-        gapWeight += (g - gapWeight) * gapCoef;
-    }
-
-    if (belowCount < samples22ms && grDb > (vintage ? 4.0 : 1.0))
-        density += densityRise * (1.0 - density);
-    else
-        density *= densityFall;
-
-    if (vintage)
-    {
-        if (allButtons)
-        {
-            const double r0 = -fetStaticCurve (cache.shape, envDb, t, allButtons, 1.0);
-            if (r0 <= 1.0)
-                multIndicator *= multFall;
-            else
-                multIndicator += (1.0 - multIndicator) * multRise;
-            curveMultiplier = 0.81 + 0.19 * multIndicator;
-        }
-        else
-        {
-            curveMultiplier = 1.0;
-        }
-    }
-
     const bool softCurve = allButtons && attackSoftness > 0.0;
-    if (softCurve)
-    {
-        const double in = envLinear;
-        if (in >= holdPeak)
-        {
-            holdPeak = in;
-            holdCounter = holdLength;
-        }
-        else if (holdCounter < 1)
-        {
-            holdPeak *= holdDecay;
-        }
-        else
-        {
-            --holdCounter;
-        }
-        peakFollower += (holdPeak - peakFollower) * followerCoef;
-        curveLevelDb = envDb + attackSoftness * (fetGainToDb (std::min (std::max (peakFollower, 1e-9), in)) - envDb);
-    }
-    else
-    {
-        peakFollower = envLinear;
-        curveLevelDb = envDb;
-    }
 
-    {
-        const double f = envDb - slowEnvDb;
-        riseDb += (f - riseDb) * riseCoef;
-        spike = std::max (std::clamp ((f - riseDb - 5.0) * 0.25, 0.0, 1.0), spike * spikeDecay);
+    updateProgramMemory();
+    updateCurveMultiplier (t, allButtons);
+    updateCurveLevel (softCurve);
+    updatePunch (allButtons);
 
-        if (punchCounter == 0 && punchArmed && f > 6.5 && f - riseDb > 4.2 && gapWeight < 0.5)
-        {
-            punchCounter = samples0p6ms;
-            if (allButtons)
-                slowReleaseCounter = samples12ms;
-            punchArmed = false;
-        }
-        if (! punchArmed && f < 4.0)
-            punchArmed = true;
-        if (punchCounter >= 1)
-            --punchCounter;
-    }
-
-    const double c = level > 1e-7 ? fetGainToDb (level) : -140.0;
-
+    const double c = level > levelFloor ? fetGainToDb (level) : silenceDb;
     if (c > envDb)
     {
-        // Attack branch. The level in linear terms is the input itself.
-        const double x = cache.attackX;
-        const double lin = std::max (level * (1.0 - x) + envLinear * x, 1e-7);
-        envDb = fetGainToDb (lin);
-        envLinear = lin;
-
-        const int32_t b = belowCount;
-        if (b > samples1ms)
-        {
-            if (vintage)
-            {
-                const double diff = std::abs ((double) b - (double) (int32_t) lastGap);
-                gapJitter += (std::min (diff / std::max ((double) b, 1.0), 0.5) - gapJitter) * 0.25;
-                gapConsistency = std::clamp (1.0 - 0.35 * gapJitter, 0.35, 1.0);
-            }
-            lastGap.set (b);
-            const double gapMs = (double) b / sr * 1000.0;
-            if (gapMs < 22.0)
-                shortGapMax = std::max (shortGapMax, gapMs);
-        }
-
-        if (! inAttack)
-        {
-            const int32_t m = belowRun;
-            double v = 0.0;
-            const double runDiff = std::abs ((double) m - (double) (int32_t) prevRun);
-            if (m < samples0p3ms || m >= samples1p5ms || runDiff > (double) std::max (2, (int) (0.08 * (double) m)))
-            {
-                regularCount = 0;
-            }
-            else
-            {
-                regularCount = std::min (regularCount + 1, 1000);
-                v = regularCount >= 6 ? 1.0 : 0.0;
-            }
-            prevRun.set (m);
-            regularity += (v - regularity) * 0.5;
-            if (m >= samples1ms)
-                runSinceLong.set (1);
-            else
-                runSinceLong.increment();
-        }
-        else
-        {
-            runSinceLong.increment();
-        }
-
-        belowRun.clear();
-        inAttack = true;
-        belowCount.clear();
-
-        if (burst > 0.5)
-        {
-            bool skip = false;
-            double u, w;
-            if (allButtons)
-            {
-                skip = ! vintage && (double) b / sr * 1000.0 < 0.6 * shortGapMax;
-                u = vintage ? 6.0 - hiAttack : 12.0 - 7.0 * hiAttack;
-                w = 1.0;
-            }
-            else
-            {
-                u = vintage ? 4.5 : 8.0;
-                w = 1.0 - 0.5 * clamp01 ((grDb - 11.0) * 0.25) * (comboMode ? 0.0 : gapWeight);
-            }
-            if (! skip)
-                gapReleaseScale = std::clamp (std::pow (u * gapConsistency * w / std::max (1.0, burst), 0.7) * gapReleaseScale, 0.05, 1.0);
-        }
-        burst = 0.0;
-
-        const double holdT = fastMode ? 5.0 : 4.0 * gapWeight + 1.0;
-        const auto h = (int32_t) (std::min (releaseMs / cache.divisor * 0.00015, 0.001 * holdT) * sr);
-        if (allButtons)
-        {
-            const double keepRegular = 1.0 - clamp01 (regularity);
-            if (vintage)
-                attackHold = (int32_t) (keepRegular * (double) h);
-            else
-                attackHold = (int32_t) ((double) (int32_t) ((1.0 - clamp01 (gapWeight)) * (double) h) * keepRegular);
-        }
-        else
-        {
-            attackHold = h;
-        }
+        attackStep (level, allButtons, fastMode);
     }
     else
     {
-        // Release branch.
-        belowRun.increment();
-        inAttack = false;
-        if (belowRun < samples1ms)
-            runSinceLong.increment();
-
-        if (belowRun > samples1p5ms)
-        {
-            regularCount = 0;
-            regularity *= regularityDecay;
-        }
-
+        countReleaseRun();
         if (attackHold > 0)
         {
             // Held attack: the envelope stays, the reduction keeps rising.
@@ -264,97 +425,9 @@ double FetDetector::process (double level, double ratio, double thresholdDb, boo
             levelLinear = envLinear;
             advanceAttack (-curve (softCurve ? curveLevelDb : envDb, t, allButtons), true);
             updateBias (allButtons);
-            reductionDb = std::clamp (biasDb + grDb, 0.0, 60.0);
-            detectorGain = std::clamp (fetDbToGain (-(biasDb + grDb)), 0.001, 1.0);
-            return detectorGain;
+            return finishStep (biasDb + grDb);
         }
-
-        belowCount.increment();
-        // The curve is only evaluated where it can give a reduction.
-        const bool nearThreshold = envDb - t > (fastMode ? 0.0 : -6.0);
-        const double curveAtEnv = nearThreshold ? curve (envDb, t, allButtons) : 0.0;
-        const double w = -curveAtEnv;
-        if (slowReleaseCounter > 0)
-            --slowReleaseCounter;
-
-        if (w <= 0.01)
-        {
-            setEnvelopeDb (envDb + (std::max (t - 20.0, c) - envDb) * cache.idleReleaseCoef);
-        }
-        else
-        {
-            const SetCache& k = cache;
-            const double v = k.v;
-
-            double a1 = k.a1Fixed;
-            if (v > 0.0 || k.u > 0.0)
-            {
-                // tau1Base is Q/b; only the program factor moves with the density.
-                const double tau1 = vintage ? std::max (1.0 - (0.3 * v + 0.23 * k.u) * (1.0 - density), 0.2) * k.tau1Base
-                                            : (1.0 - 0.4 * v * (1.0 - density)) * k.tau1Base;
-                a1 = poleForMs (tau1);
-            }
-
-            const double slowTarget = (0.4 * v * density + 0.35 * (1.0 - v)) * w;
-            if (slowRelease < slowTarget)
-                slowRelease += slowRiseStep * (slowTarget - slowRelease);
-            else
-                slowRelease *= k.a2;
-
-            const double amount = vintage ? 0.1 * (1.0 - v * (1.0 - density)) * v
-                                          : (0.35 - 0.25 * (1.0 - v * (1.0 - density))) * v;
-            const double bk = runSinceLong >= samples3ms ? 2.0 : 12.0;
-            const double runMs = (double) (int32_t) belowRun / sr * 1000.0;
-            const double weightW = 1.0 - (1.0 - clamp01 ((runMs - bk) / std::max (0.5 * bk, 0.1))) * (1.0 - gapWeight);
-            if (amount > 0.0)
-            {
-                if (fastRelease < amount * w && belowCount < samples2ms)
-                    fastRelease = amount * w;
-                else if (weightW > 0.0)
-                    fastRelease *= fastDecay;
-            }
-            else
-            {
-                fastRelease = 0.0;
-            }
-
-            double y = (1.0 - a1) * std::max (w - slowRelease - weightW * fastRelease, 0.0)
-                       + (1.0 - k.a2) * slowRelease
-                       + (amount > 0.0 ? weightW * fastRelease * (1.0 - fastDecay) : 0.0);
-
-            if (k.floorPerSample > 0.0)
-                y = std::max (y, std::min (k.floorPerSample, w));
-
-            if (lastGap < samples22ms && belowCount < samples22ms)
-            {
-                double y0;
-                if (allButtons)
-                {
-                    y *= gapReleaseScale;
-                    y0 = vintage ? 6.0 - hiAttack : 12.0 - 7.0 * hiAttack;
-                }
-                else
-                {
-                    y *= (1.0 - 0.7 * clamp01 ((grDb - 11.0) * 0.25) * (comboMode ? 0.0 : gapWeight)) * gapReleaseScale;
-                    y0 = vintage ? 4.5 : 8.0;
-                }
-                y *= clamp01 (std::max (1.5 * y0 - burst, 0.0) / 2.5);
-                burst += y;
-            }
-
-            if (comboMode)
-                y *= 0.5;
-
-            const double slope = std::max (2.0 * (curve (envDb - 0.5, t, allButtons) - curveAtEnv), 0.08);
-            if (slowReleaseCounter > 0)
-                y *= 0.4;
-
-            envDb -= y / slope;
-            setEnvelopeDb (std::max (envDb, c));
-        }
-
-        if (envDb < c)
-            setEnvelopeDb (c);
+        releaseStep (c, t, allButtons, fastMode);
     }
 
     levelLinear = envLinear;
@@ -366,10 +439,7 @@ double FetDetector::process (double level, double ratio, double thresholdDb, boo
         releasedGrDb += (grDb - releasedGrDb) * releaseSmoothCoef;
 
     updateBias (allButtons);
-
-    reductionDb = std::clamp (biasDb + releasedGrDb, 0.0, 60.0);
-    detectorGain = std::clamp (fetDbToGain (-(biasDb + releasedGrDb)), 0.001, 1.0);
-    return detectorGain;
+    return finishStep (biasDb + releasedGrDb);
 }
 
 FetDetector::FetDetector (const FetModelTables& modelTables) noexcept

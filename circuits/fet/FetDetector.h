@@ -83,12 +83,44 @@ private:
     };
 
     void rebuildCache (double ratio, bool allButtons) noexcept;
+
+    // The stages of one step, in the order process runs them. First the program memory, the
+    // vintage curve multiplier, the level the curve reads, the rise indicator and punch.
+    void updateProgramMemory() noexcept;
+    void updateCurveMultiplier (double thresholdDb, bool allButtons) noexcept;
+    void updateCurveLevel (bool softCurve) noexcept;
+    void updatePunch (bool allButtons) noexcept;
+    // A level above the envelope: the envelope rises, the gap and run history take the event,
+    // a burst rescales the gap release and the attack hold is armed.
+    void attackStep (double level, bool allButtons, bool fastMode) noexcept;
+    void recordGap (int32_t gapSamples) noexcept;
+    void trackRunRegularity() noexcept;
+    void rescaleGapRelease (int32_t gapSamples, bool allButtons) noexcept;
+    void armAttackHold (bool allButtons, bool fastMode) noexcept;
+    // A level at or below it: the run counters, then (unless the attack is held) the envelope
+    // falls at the program-dependent rate, limited in gapped program.
+    void countReleaseRun() noexcept;
+    void releaseStep (double levelDb, double thresholdDb, bool allButtons, bool fastMode) noexcept;
+    double releaseRate (double curveDepthDb) noexcept; // dB of reduction released this sample
+    double limitBurst (double rate, bool allButtons) noexcept;
+    // The reduction follows the curve at the envelope, then the bias; the gain follows.
     void advanceAttack (double target, bool held) noexcept;
     void updateBias (bool allButtons) noexcept;
-    double curve (double levelDb, double thresholdDb, bool allButtons) const noexcept
+    double finishStep (double reductionDb) noexcept;
+
+    // Burst size (dB) the gap release aims at, and the share of deep reduction in gapped program.
+    double burstTarget (bool allButtons) const noexcept;
+    double deepReductionShare (double weight) const noexcept;
+
+    // The static curve for the current set at a level, with the curve multiplier. The knee's
+    // soft-plus of the last two knee inputs is kept: the curve at the envelope a step ends with
+    // is the curve the next step starts from.
+    double curve (double levelDb, double thresholdDb, bool allButtons, double multiplier) noexcept;
+    double curve (double levelDb, double thresholdDb, bool allButtons) noexcept
     {
-        return fetStaticCurve (cache.shape, levelDb, thresholdDb, allButtons, curveMultiplier);
+        return curve (levelDb, thresholdDb, allButtons, curveMultiplier);
     }
+    double kneeSoftPlus (double x) noexcept;
     void setEnvelopeDb (double dB) noexcept;
     double poleForMs (double ms) const noexcept;
 
@@ -121,6 +153,16 @@ private:
     int32_t samples3ms = 0, samples12ms = 0, samples22ms = 0;
 
     SetCache cache;
+
+    // The last two knee inputs and their soft-plus; x[newest] is the latest one asked for. The
+    // start values lie below the knee floor, so no real input matches them.
+    struct SoftPlusMemo
+    {
+        double x[2] = { -1.0e300, -1.0e300 };
+        double value[2] = { 0.0, 0.0 };
+        int newest = 0;
+    };
+    SoftPlusMemo softPlusMemo;
 
     // State (see reset for what it clears).
     double envDb = -120.0;

@@ -159,7 +159,9 @@ double FetGainCell::process (double x, int channel) noexcept
 {
     if (bypass)
         return x;
-    return processLanes (ScalarLane { (size_t) (channel & 1) }, x);
+    double v[1] = { x };
+    processValues (ScalarLane { (size_t) (channel & 1) }, v);
+    return v[0];
 }
 
 void FetGainCell::processFrame (double* left, double* right) noexcept
@@ -167,145 +169,192 @@ void FetGainCell::processFrame (double* left, double* right) noexcept
     if (bypass)
         return;
 #if defined(__SSE2__)
+    DoublePair v[4];
+    for (int j = 0; j < 4; ++j)
+        v[j] = DoublePair (_mm_set_pd (right[j], left[j]));
+    processValues (PairLane {}, v);
     for (int j = 0; j < 4; ++j)
     {
-        const DoublePair y = processLanes (PairLane {}, DoublePair (_mm_set_pd (right[j], left[j])));
-        _mm_storel_pd (left + j, y.v);
-        _mm_storeh_pd (right + j, y.v);
+        _mm_storel_pd (left + j, v[j].v);
+        _mm_storeh_pd (right + j, v[j].v);
     }
 #else
+    double l[4] = { left[0], left[1], left[2], left[3] };
+    double r[4] = { right[0], right[1], right[2], right[3] };
+    processValues (ScalarLane { 0 }, l);
+    processValues (ScalarLane { 1 }, r);
     for (int j = 0; j < 4; ++j)
     {
-        left[j] = processLanes (ScalarLane { 0 }, left[j]);
-        right[j] = processLanes (ScalarLane { 1 }, right[j]);
+        left[j] = l[j];
+        right[j] = r[j];
     }
 #endif
 }
 
-template <typename V, typename Lane>
-inline V FetGainCell::processLanes (const Lane& lane, V x) noexcept
+// The chain runs stage by stage over the N values: each stage's recursive filters step through
+// the values in order, and the work between them (the soft clips above all) is independent from
+// value to value, so it overlaps instead of waiting on the previous value's whole chain. Every
+// value sees exactly the operations it would see alone.
+template <typename V, typename Lane, int N>
+inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
 {
     Lanes& s = lanes;
     const double d = drive;
     const double gX = frameGx;
     const double t = frameT;
 
-    V lp90 = lane.get (s.lp90), lpSet = lane.get (s.lpSet), lp150 = lane.get (s.lp150), weight = lane.get (s.weight);
-    V tilt1 = lane.get (s.tilt1), tilt2 = lane.get (s.tilt2), envX = lane.get (s.envX), envL = lane.get (s.envL);
+    V t1[N], c[N], t2[N], x150[N], wt[N], t3[N], t4[N], t5[N];
 
-    const V t1 = satShare * (pairSoftClip (inputShape * x) * invInputShape - x);
-
-    const V c = 11.16 * lowPass (lp90, a90, x);
-    const V setLow = lowPass (lpSet, aSet, x);
-
-    V d2;
-    if (buttonMode)
     {
-        d2 = 2.0 * t * setLow * cfg.cellFreqGain;
-    }
-    else if (! vintage)
-    {
+        V lp90 = lane.get (s.lp90), lpSet = lane.get (s.lpSet), lp150 = lane.get (s.lp150), weight = lane.get (s.weight);
         V lpC150 = lane.get (s.lpC150);
-        const V e = lowPass (lpC150, a150, c);
+        for (int j = 0; j < N; ++j)
+        {
+            t1[j] = satShare * (pairSoftClip (inputShape * x[j]) * invInputShape - x[j]);
+            c[j] = 11.16 * lowPass (lp90, a90, x[j]);
+            const V setLow = lowPass (lpSet, aSet, x[j]);
+
+            V d2;
+            if (buttonMode)
+            {
+                d2 = 2.0 * t * setLow * cfg.cellFreqGain;
+            }
+            else if (! vintage)
+            {
+                const V e = lowPass (lpC150, a150, c[j]);
+                d2 = 2.0 * ((c[j] - e) * t + std::min (t, 0.001) * e);
+            }
+            else
+            {
+                d2 = 2.0 * t * c[j];
+            }
+            t2[j] = gX * pairSoftClip (d2 * x[j] * frameInvGx2);
+
+            x150[j] = lowPass (lp150, a150, x[j]);
+            weight += (frameWeightTarget - weight) * weightStep;
+            wt[j] = weight;
+            t3[j] = t4[j] = t5[j] = 0.0;
+        }
+        lane.put (s.lp90, lp90);
+        lane.put (s.lpSet, lpSet);
+        lane.put (s.lp150, lp150);
+        lane.put (s.weight, weight);
         lane.put (s.lpC150, lpC150);
-        d2 = 2.0 * ((c - e) * t + std::min (t, 0.001) * e);
     }
-    else
-    {
-        d2 = 2.0 * t * c;
-    }
-    const V t2 = gX * pairSoftClip (d2 * x * frameInvGx2);
 
-    const V x150 = lowPass (lp150, a150, x);
-    weight += (frameWeightTarget - weight) * weightStep;
-    const V wt = weight;
-
-    V t3 = 0.0, t4 = 0.0, t5 = 0.0;
     if (frameActive)
     {
         const double boost = frameBoost;
         const double gain = d * cfg.cellGain;
+        V z[N], zPos[N], v[N];
 
-        V lp1200 = lane.get (s.lp1200);
-        const V l1200 = lowPass (lp1200, a1200, x);
-        lane.put (s.lp1200, lp1200);
-        t3 = gX * wt * boost
-             * pairSoftClip (4.0 * (0.00099 * gain * l1200 * l1200 * l1200 + noButtons * 0.00046 * gain * c * x150 * x150) * frameInvGx3);
-
-        const V z = pairClamp (x150 * frameInvGx, -3.0, 3.0);
-        const V zPos = pairMax (z, V (0.0));
-        const V v = ((pairSoftClip (2.2 * z) * (1.0 / 2.2) - z) * 0.024 - (pairSoftClip (8.0 * zPos) * 0.125 - zPos) * 0.014) * gain * gX;
-        V lp750a = lane.get (s.lp750a), lp750b = lane.get (s.lp750b), lp750c = lane.get (s.lp750c);
-        const V v3 = lowPass (lp750c, a750, lowPass (lp750b, a750, lowPass (lp750a, a750, v)));
-        lane.put (s.lp750a, lp750a);
-        lane.put (s.lp750b, lp750b);
-        lane.put (s.lp750c, lp750c);
-        t4 = gX * wt * boost * pairSoftClip (v3 * frameInvGx);
-
-        V lf1500 = lane.get (s.lf1500), lfHp1 = lane.get (s.lfHp1), lfHp2 = lane.get (s.lfHp2);
-        if (! buttonMode)
         {
-            const V q = pairClamp (-x150 * frameInvLevel, -2.0, 2.0);
-            const V in = pairMax (q - 0.25, V (0.0)) * lfInputScale * frameLevel * d;
-            t4 += wt * boost * highPass (lfHp2, a220, highPass (lfHp1, a220, lowPass (lf1500, a1500, in)));
+            V lp1200 = lane.get (s.lp1200);
+            for (int j = 0; j < N; ++j)
+            {
+                const V l1200 = lowPass (lp1200, a1200, x[j]);
+                t3[j] = gX * wt[j] * boost
+                        * pairSoftClip (4.0 * (0.00099 * gain * l1200 * l1200 * l1200 + noButtons * 0.00046 * gain * c[j] * x150[j] * x150[j]) * frameInvGx3);
+            }
+            lane.put (s.lp1200, lp1200);
         }
-        else
+
+        for (int j = 0; j < N; ++j)
         {
-            // The chain decays to rest instead of jumping to 0.
-            lf1500 *= a1500;
-            lfHp1 *= a220;
-            lfHp2 *= a220;
+            z[j] = pairClamp (x150[j] * frameInvGx, -3.0, 3.0);
+            zPos[j] = pairMax (z[j], V (0.0));
+            v[j] = ((pairSoftClip (2.2 * z[j]) * (1.0 / 2.2) - z[j]) * 0.024 - (pairSoftClip (8.0 * zPos[j]) * 0.125 - zPos[j]) * 0.014) * gain * gX;
         }
-        lane.put (s.lf1500, lf1500);
-        lane.put (s.lfHp1, lfHp1);
-        lane.put (s.lfHp2, lfHp2);
+
+        {
+            V lp750a = lane.get (s.lp750a), lp750b = lane.get (s.lp750b), lp750c = lane.get (s.lp750c);
+            for (int j = 0; j < N; ++j)
+                v[j] = lowPass (lp750c, a750, lowPass (lp750b, a750, lowPass (lp750a, a750, v[j])));
+            lane.put (s.lp750a, lp750a);
+            lane.put (s.lp750b, lp750b);
+            lane.put (s.lp750c, lp750c);
+        }
+        for (int j = 0; j < N; ++j)
+            t4[j] = gX * wt[j] * boost * pairSoftClip (v[j] * frameInvGx);
+
+        {
+            V lf1500 = lane.get (s.lf1500), lfHp1 = lane.get (s.lfHp1), lfHp2 = lane.get (s.lfHp2);
+            for (int j = 0; j < N; ++j)
+            {
+                if (! buttonMode)
+                {
+                    const V q = pairClamp (-x150[j] * frameInvLevel, -2.0, 2.0);
+                    const V in = pairMax (q - 0.25, V (0.0)) * lfInputScale * frameLevel * d;
+                    t4[j] += wt[j] * boost * highPass (lfHp2, a220, highPass (lfHp1, a220, lowPass (lf1500, a1500, in)));
+                }
+                else
+                {
+                    // The chain decays to rest instead of jumping to 0.
+                    lf1500 *= a1500;
+                    lfHp1 *= a220;
+                    lfHp2 *= a220;
+                }
+            }
+            lane.put (s.lf1500, lf1500);
+            lane.put (s.lfHp1, lfHp1);
+            lane.put (s.lfHp2, lfHp2);
+        }
 
         const double k2 = transientK2;
         const double qw = frameQw;
         V hpK = lane.get (s.hpK);
         if (std::abs (k2) <= 1e-5 && qw <= 1e-5)
         {
-            hpK *= aHpK;
+            for (int j = 0; j < N; ++j)
+                hpK *= aHpK;
         }
         else
         {
             V lpZ = lane.get (s.lpZ), zPrev = lane.get (s.zPrev), dSmooth = lane.get (s.dSmooth);
             V zz1 = lane.get (s.zz1), zz2 = lane.get (s.zz2), zzPrev = lane.get (s.zzPrev), ramp = lane.get (s.ramp);
+            V slope[N], ds[N];
 
-            const V smoothed = lowPass (lpZ, aLpZ, zPos);
-            const V y = cfg.allButtonsIn ? smoothed : zPos;
-            const V dy = (y - zPrev) * baseRate / 1000.0;
-            zPrev = y;
-
-            V slope;
-            if (! vintage)
+            for (int j = 0; j < N; ++j)
             {
-                dSmooth += (dy - dSmooth) * derivativeStep;
-                slope = cfg.comboMode ? dSmooth : dy;
-            }
-            else if (cfg.comboMode)
-            {
-                dSmooth += (dy - dSmooth) * derivativeStep;
-                slope = dSmooth;
-            }
-            else
-            {
-                slope = dy;
+                const V smoothed = lowPass (lpZ, aLpZ, zPos[j]);
+                const V y = cfg.allButtonsIn ? smoothed : zPos[j];
+                const V dy = (y - zPrev) * baseRate / 1000.0;
+                zPrev = y;
+
+                if (! vintage)
+                {
+                    dSmooth += (dy - dSmooth) * derivativeStep;
+                    slope[j] = cfg.comboMode ? dSmooth : dy;
+                }
+                else if (cfg.comboMode)
+                {
+                    dSmooth += (dy - dSmooth) * derivativeStep;
+                    slope[j] = dSmooth;
+                }
+                else
+                {
+                    slope[j] = dy;
+                }
+
+                const V zz = lowPass (zz2, a150, lowPass (zz1, a150, z[j]));
+                const V p = pairMax (zz, V (0.0));
+                ds[j] = (p - zzPrev) * baseRate / 1000.0;
+                zzPrev = p;
+                if (! buttonMode)
+                    slope[j] = ds[j];
             }
 
-            const V zz = lowPass (zz2, a150, lowPass (zz1, a150, z));
-            const V p = pairMax (zz, V (0.0));
-            const V ds = (p - zzPrev) * baseRate / 1000.0;
-            zzPrev = p;
-            if (! buttonMode)
-                slope = ds;
-
-            const V t5a = highPass (hpK, aHpK, d * k2 * slope * gX);
-            const V sg = x / (pairAbs (x) + 0.3 * gX);
-            const V rampTarget = vintage ? 0.35 * qw * d * ds * sg * gX
-                                         : (0.5 * qw * d * ds * sg + d * qw * ds) * gX;
-            ramp += (rampTarget - ramp) * rampStep;
-            t5 = wt * frameSc * pairSoftClip ((t5a + ramp) * frameInvSc);
+            for (int j = 0; j < N; ++j)
+            {
+                const V t5a = highPass (hpK, aHpK, d * k2 * slope[j] * gX);
+                const V sg = x[j] / (pairAbs (x[j]) + 0.3 * gX);
+                const V rampTarget = vintage ? 0.35 * qw * d * ds[j] * sg * gX
+                                             : (0.5 * qw * d * ds[j] * sg + d * qw * ds[j]) * gX;
+                ramp += (rampTarget - ramp) * rampStep;
+                slope[j] = t5a + ramp;
+            }
+            for (int j = 0; j < N; ++j)
+                t5[j] = wt[j] * frameSc * pairSoftClip (slope[j] * frameInvSc);
 
             lane.put (s.lpZ, lpZ);
             lane.put (s.zPrev, zPrev);
@@ -318,26 +367,31 @@ inline V FetGainCell::processLanes (const Lane& lane, V x) noexcept
         lane.put (s.hpK, hpK);
     }
 
-    const V sum = evenWeight * x * x + t1 + t2 + t3 + t4 + t5;
+    V sum[N], tilt[N], w[N];
+    {
+        V tilt1 = lane.get (s.tilt1), tilt2 = lane.get (s.tilt2), envX = lane.get (s.envX), envL = lane.get (s.envL);
+        for (int j = 0; j < N; ++j)
+        {
+            sum[j] = evenWeight * x[j] * x[j] + t1[j] + t2[j] + t3[j] + t4[j] + t5[j];
+            tilt1 += (sum[j] - tilt1) * tiltStep;
+            tilt2 += (tilt1 - tilt2) * tiltStep;
+            tilt[j] = tilt2;
+            envX += (pairAbs (x[j]) - envX) * envStep;
+            envL += (pairAbs (x150[j]) - envL) * envStep;
+            w[j] = pairClamp (1.0 - 1.3 * envL / pairMax (envX, V (1e-7)), 0.0, 1.0);
+        }
+        lane.put (s.tilt1, tilt1);
+        lane.put (s.tilt2, tilt2);
+        lane.put (s.envX, envX);
+        lane.put (s.envL, envL);
+    }
 
-    tilt1 += (sum - tilt1) * tiltStep;
-    tilt2 += (tilt1 - tilt2) * tiltStep;
-    envX += (pairAbs (x) - envX) * envStep;
-    envL += (pairAbs (x150) - envL) * envStep;
-    const V w = pairClamp (1.0 - 1.3 * envL / pairMax (envX, V (1e-7)), 0.0, 1.0);
-    const V y = x + tilt2 + w * (sum - tilt2);
-
-    lane.put (s.lp90, lp90);
-    lane.put (s.lpSet, lpSet);
-    lane.put (s.lp150, lp150);
-    lane.put (s.weight, weight);
-    lane.put (s.tilt1, tilt1);
-    lane.put (s.tilt2, tilt2);
-    lane.put (s.envX, envX);
-    lane.put (s.envL, envL);
-
-    // The output saturation is a little softer on the negative side.
-    const V so = pairSelectNonPositive (y, V (0.93 * outputShape), V (outputShape));
-    const V invSo = pairSelectNonPositive (y, V (invOutputShapeNegative), V (invOutputShapePositive));
-    return y + satShare * (pairSoftClip (so * y) * invSo - y);
+    for (int j = 0; j < N; ++j)
+    {
+        const V y = x[j] + tilt[j] + w[j] * (sum[j] - tilt[j]);
+        // The output saturation is a little softer on the negative side.
+        const V so = pairSelectNonPositive (y, V (0.93 * outputShape), V (outputShape));
+        const V invSo = pairSelectNonPositive (y, V (invOutputShapeNegative), V (invOutputShapePositive));
+        x[j] = y + satShare * (pairSoftClip (so * y) * invSo - y);
+    }
 }

@@ -59,10 +59,10 @@ public:
     bool isButtonMode() const noexcept { return buttonMode; }
 
 private:
-    // The chain of one oversampled value, written once for a scalar (one channel, Lane picks it)
-    // and for a pair of doubles (both channels side by side).
-    template <typename V, typename Lane>
-    V processLanes (const Lane& lane, V x) noexcept;
+    // The chain over N consecutive oversampled values in place, written once for scalars (one
+    // channel, Lane picks it) and for pairs of doubles (both channels side by side).
+    template <typename V, typename Lane, int N>
+    void processValues (const Lane& lane, V (&x)[N]) noexcept;
 
     // Per-channel states, element 0 left and 1 right, so both channels load as one pair.
     struct Lanes

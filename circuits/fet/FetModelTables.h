@@ -12,6 +12,21 @@ enum class FetVariant
     vintage // circuit 4
 };
 
+// The detector constants in which the two models differ. Terms only one model's formula uses
+// are 0 in the other.
+struct FetDetectorVoicing
+{
+    double densityOnsetDb;        // reduction above which the density of reduction builds up, dB
+    double buttonsBurstBase;      // all-buttons burst target at the fastest attack, dB
+    double buttonsBurstAttackCut; // how much of it the slowest attack takes away, dB
+    double burstTarget;           // burst target of the other settings, dB
+    double tau1DensityWeight;     // release weight of the first program factor (against density)
+    double tau1SecondWeight;      // of the second program factor (vintage)
+    double tau1Floor;             // lower bound of the program factor (0 = none)
+    double fastReleaseBase;       // fast release share at full density
+    double fastReleaseDensity;    // its change with the lack of density
+};
+
 struct FetModelTables
 {
     FetVariant variant;
@@ -36,4 +51,6 @@ struct FetModelTables
     std::array<double, 5> scBandHz;
     double scStageDb;
     double scOutputDb;
+
+    FetDetectorVoicing detector;
 };

@@ -20,5 +20,6 @@ inline constexpr FetModelTables studioFetTables {
     { 0.825, 0.897, 0.93, 0.967 },                                           // curve slope at 4, 8, 12, 20
     { 80.0, 330.0, 1400.0, 5800.0, 15000.0 },                                // side-chain band corners
     5.9,                                                                     // side-chain stage gain
-    -9.14                                                                    // side-chain output gain
+    -9.14,                                                                   // side-chain output gain
+    { 1.0, 12.0, 7.0, 8.0, 0.4, 0.0, 0.0, 0.35, -0.25 }                      // detector voicing
 };

@@ -20,5 +20,6 @@ inline constexpr FetModelTables vintageFetTables {
     { 0.828, 0.906, 0.94, 0.97 },                                             // curve slope at 4, 8, 12, 20
     { 100.0, 380.0, 1500.0, 5800.0, 15000.0 },                                // side-chain band corners
     5.52,                                                                     // side-chain stage gain
-    -8.19                                                                     // side-chain output gain
+    -8.19,                                                                    // side-chain output gain
+    { 4.0, 6.0, 1.0, 4.5, 0.3, 0.23, 0.2, 0.0, 0.1 }                          // detector voicing
 };

@@ -6,6 +6,8 @@
 
 #include "ICompressorCircuit.h"
 
+#include <algorithm>
+
 class SideChainSettings : public ICompressorCircuit
 {
 public:
@@ -20,6 +22,19 @@ public:
     double getMeter() const override { return meterValue; } // dB, needle
 
 protected:
+    // Limits a side-chain high-pass corner to 0..maxHz and stores it in corner; false when
+    // nothing changed (a NaN corner, or the one already stored).
+    static bool storeScHighPass (double hz, double maxHz, double& corner) noexcept
+    {
+        if (std::isnan (hz))
+            return false;
+        hz = std::clamp (hz, 0.0, maxHz);
+        if (hz == corner)
+            return false;
+        corner = hz;
+        return true;
+    }
+
     double scLowPassHz = 20000.0;
     bool scListen = false;
     bool scExternal = false;

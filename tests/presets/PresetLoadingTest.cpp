@@ -23,7 +23,7 @@ TEST_F (PresetLoading, ALoadIsOneUndoStepThatUndoRestoresWhole)
     ASSERT_TRUE (store.loadPreset (indexOf ("Chain: Punch & Crush (160 || 76 ALL)")));
     EXPECT_EQ (processor.getNumUndoSteps(), steps + 1);
     EXPECT_EQ (changes, 1);
-    EXPECT_EQ (processor.applyCounter.load(), 0);
+    EXPECT_EQ (processor.getApplyCounter(), 0);
     EXPECT_TRUE (processor.fullRefreshFlag.load());
     EXPECT_NE (processor.takeParameterSnapshot(), before);
 

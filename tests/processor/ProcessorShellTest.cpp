@@ -236,7 +236,7 @@ TEST (ParameterDispatch, NothingIsAppliedInsideABulkBracketThenOneFullRefresh)
 
     p.endBulkApply();
     EXPECT_TRUE (p.fullRefreshFlag.load());
-    EXPECT_EQ (p.applyCounter.load(), 0);
+    EXPECT_EQ (p.getApplyCounter(), 0);
     runBlocks (p, l, r, 256);
     EXPECT_EQ ((int) p.getSlot (0).stereoMode, 3);
     EXPECT_EQ ((double) p.getSlot (0).threshold, -50.0);

@@ -134,6 +134,19 @@ TEST (ProceduralKnobs, Kind3ValueArcGrowsFromTheLowEnd)
     EXPECT_TRUE (isAccent (at (high, s, r, 0.0f)));
     EXPECT_TRUE (isAccent (at (high, s, r * 0.7071f, r * 0.7071f)));
     EXPECT_NEAR ((float) countAccent (high) / (float) countAccent (mid), 2.0f, 0.1f);
+
+    // Suppressed, the ring goes (track and arc) and the face keeps its pointer: nothing of the
+    // cap lies outside the face.
+    const auto bare = knob (3, s, 135.0f, false, true, false, 1);
+    EXPECT_EQ (countAccent (bare), 0);
+    const auto c = (float) bare.getWidth() * 0.5f, faceRadius = 0.41f * s * (float) kZoom;
+    int outside = 0;
+    for (int y = 0; y < bare.getHeight(); ++y)
+        for (int x = 0; x < bare.getWidth(); ++x)
+            if (std::hypot ((float) x + 0.5f - c, (float) y + 0.5f - c) > faceRadius + 1.0f)
+                outside += bare.getPixelAt (x, y).getAlpha() > 0 ? 1 : 0;
+    EXPECT_EQ (outside, 0);
+    EXPECT_TRUE (isLight (at (bare, s, 0.27f, 0.27f))); // the pointer at 135 degrees
 }
 
 TEST (ProceduralKnobs, MinimumWidthsOnSmallKnobs)

@@ -44,7 +44,7 @@ void writeSeeds (const juce::File& folder)
         q->setValueNotifyingHost (random.nextFloat());
     p.editorScale = 1.25f;
     p.mixerScale = 0.75f;
-    p.fetLegacyLevel = true;
+    p.setFetLegacyLevel (true);
     if (auto* bridge = p.getBridge())
     {
         bridge->setInstanceId ("seed-instance");
@@ -75,7 +75,7 @@ void checkParameters (const TarnelCompressorProcessor& p)
         if (! std::isfinite (v) || v < 0.0f || v > 1.0f)
             fail ("a parameter holds a value outside 0..1");
     }
-    if (p.applyCounter.load() != 0)
+    if (p.getApplyCounter() != 0)
         fail ("the apply counter was left raised");
 }
 } // namespace

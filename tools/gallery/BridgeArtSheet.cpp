@@ -4,7 +4,8 @@
     a lamp-key and a hardware-key circuit idle, on and down with arrows -2..2; the gain-reduction
     and level rails empty and full; a fader strip; the VU base and overlay of three circuits with
     a needle drawn from the reply's geometry at 0, -10 and -20 dB; the threshold knob strip of
-    every circuit (a knob set up like the editor's, over its faceplate).
+    every circuit, lent by a real editor (one processor, the editor made offscreen) and captioned
+    with the control catalog's label, over its faceplate.
 */
 #include "SheetRegistry.h"
 
@@ -17,10 +18,10 @@
 #include "bridge/art/RailArt.h"
 #include "bridge/art/StripEncoding.h"
 
-#include "controls/LabeledKnob.h"
-#include "editor/PlatePainting.h"
-#include "skin/BrovaneLookAndFeel.h"
-#include "skin/VuFaces.h"
+#include "bridge/ControlCatalog.h"
+#include "editor/TarnelCompressorEditor.h"
+#include "processor/ParameterIds.h"
+#include "processor/TarnelCompressorProcessor.h"
 
 #include <cmath>
 
@@ -55,28 +56,30 @@ juce::Image composeMeter (const juce::var& reply, float dB)
     return image;
 }
 
-juce::Image knobStrip (int circuit, int frames)
+// The editor's threshold knob on slot 1 at the circuit, as "knob?" renders and encodes it.
+juce::Image knobStrip (TarnelCompressorProcessor& processor, TarnelCompressorEditor& editor, int circuit, int frames)
 {
-    BrovaneLookAndFeel lookAndFeel;
-    LabeledKnob knob ("THRESHOLD", " dB");
-    knob.setLookAndFeel (&lookAndFeel);
-    knob.setSkin (brovane::circuitSkin (circuit));
-    knob.setBounds (0, 0, 180, 210);
-    knob.setKnobSize (86.0f);
-    knob.slider.setRange (-40.0, 0.0);
+    auto* type = processor.parameters.getParameter (slotParameterId ("circuitType", 0));
+    type->setValueNotifyingHost (type->convertTo0to1 ((float) circuit));
+    editor.updateControlVisibility();
 
+    const auto source = editor.exportKnobArt ("threshold");
+    if (source.knob == nullptr)
+        return {};
     KnobStripContext context;
     context.role = "threshold";
-    context.label = "THRESHOLD";
+    for (const auto& entry : brovane::buildControlCatalog (processor, 0))
+        if (entry.role == context.role)
+            context.label = entry.label;
     context.strip = readFilmstripRequest (parse (R"({"frames": )" + juce::String (frames) + "}"), false);
-    context.circuit = circuit;
-    context.plate = brovane::plates::circuitPlateImage (brovane::circuitSkin (circuit));
-    context.knobOnGrid = { 250, 200, 180, 210 };
+    context.circuit = source.circuit;
+    context.expanded = source.expanded;
+    context.plate = source.plate;
+    context.knobOnGrid = source.knobOnGrid;
 
     StripJob job;
-    job.reply = renderKnobStrip (knob, context, job.strip);
+    job.reply = renderKnobStrip (*source.knob, context, job.strip);
     job.alpha = false;
-    knob.setLookAndFeel (nullptr);
     encodeStripJob (job);
     return decoded (job.reply, "strip");
 }
@@ -151,10 +154,12 @@ juce::Image drawBridgeArtSheet()
 
     // Threshold knob strips, five frames of each circuit.
     y += 3 * 228 + 20;
-    label (g, "knob? threshold, circuits 0-8, 5 frames (strip decoded from JPEG)", 10, y - 18);
+    label (g, "knob? threshold of the editor, circuits 0-8, 5 frames (strip decoded from JPEG)", 10, y - 18);
+    TarnelCompressorProcessor processor;
+    TarnelCompressorEditor editor (processor);
     for (int c = 0; c < 9; ++c)
     {
-        const auto strip = knobStrip (c, 5);
+        const auto strip = knobStrip (processor, editor, c, 5);
         for (int i = 0; i < 5; ++i)
             g.drawImage (strip, 10 + (c % 2) * 740 + i * 146, y + (c / 2) * 116, 146, 112, 15, i * 112, 146, 112);
     }

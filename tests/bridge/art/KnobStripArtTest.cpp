@@ -97,10 +97,6 @@ TEST (KnobStripArt, CapSizeAndCentreInEveryFrameOfEveryCircuit)
         const float expectedWidth = brovane::circuitSkin (circuit)->style == 6 ? 86.24f : 77.0f;
         for (int i = 0; i < 7; ++i)
         {
-            // Circuit 0's cap carries its value arc, which the row rule measures with it: only
-            // the frame at the probe's position shows the cap as the probe saw it.
-            if (circuit == 0 && i != 3)
-                continue;
             const auto cap = findCap (frameOf (strip, 112, i));
             ASSERT_TRUE (cap.found) << "circuit " << circuit << " frame " << i;
             EXPECT_NEAR ((float) cap.width, expectedWidth, 1.0f) << "circuit " << circuit << " frame " << i;

@@ -152,3 +152,58 @@ TEST (FetGainCell, StaysBoundedOnExtremeInput)
         }
     }
 }
+
+// The stereo frame (both channels side by side, four values at a time) gives to the bit what the
+// single-value path gives each channel alone, in every mode the cell branches on: continuous
+// and set ratios, all buttons, a combination with its transient term, and the reduction
+// crossing the level where the heavier terms switch on.
+TEST (FetGainCell, FrameEqualsEachChannelAlone)
+{
+    struct Case
+    {
+        double ratio;
+        bool allButtons;
+        double drive;
+    };
+    const Case cases[] = { { 4.0, false, 1.0 }, { 12.0, false, 3.0 }, { 25.0, false, 2.0 }, { 37.0, false, 1.0 }, { 37.0, true, 2.5 } };
+
+    for (const auto* tables : { &studioFetTables, &vintageFetTables })
+    {
+        for (const auto& c : cases)
+        {
+            FetGainCell frameCell (tables->variant), leftCell (tables->variant), rightCell (tables->variant);
+            for (FetGainCell* cell : { &frameCell, &leftCell, &rightCell })
+            {
+                cell->prepare (baseRate);
+                const auto config = configFor (*tables, c.ratio, c.allButtons, c.drive);
+                cell->configure (config);
+                cell->setSetLowPass (config.cellFreqHz > 0.0 ? config.cellFreqHz : 90.0);
+            }
+
+            const auto left = fettest::noise (16000, 0.5, 3);
+            const auto right = fettest::noise (16000, 0.5, 4);
+            for (size_t i = 0; i < left.size(); i += 4)
+            {
+                const double rho = 0.5 + 0.5 * std::sin ((double) i * 0.0007);
+                const double level = 0.05 + 0.3 * (double) ((i / 1000) % 3);
+                const double gap = (double) ((i / 3000) % 2);
+                frameCell.beginSample (rho, level, gap);
+                leftCell.beginSample (rho, level, gap);
+                rightCell.beginSample (rho, level, gap);
+
+                double l[4], r[4];
+                for (size_t j = 0; j < 4; ++j)
+                {
+                    l[j] = left[i + j];
+                    r[j] = right[i + j];
+                }
+                frameCell.processFrame (l, r);
+                for (size_t j = 0; j < 4; ++j)
+                {
+                    ASSERT_EQ (l[j], leftCell.process (left[i + j], 0)) << tables->circuitIndex << " ratio " << c.ratio << " at " << i + j;
+                    ASSERT_EQ (r[j], rightCell.process (right[i + j], 1)) << tables->circuitIndex << " ratio " << c.ratio << " at " << i + j;
+                }
+            }
+        }
+    }
+}

@@ -19,7 +19,7 @@ protected:
     void SetUp() override
     {
         p.prepareToPlay (48000.0, 512);
-        p.fetLegacyLevel = false;
+        p.setFetLegacyLevel (false);
         p.pushLevelCompensation();
     }
 
@@ -128,7 +128,7 @@ TEST_F (Compensation, QuietInputLeavesOnlyTheFetTerm)
     // With the legacy FET level nothing remains to compensate.
     TarnelCompressorProcessor legacy;
     legacy.prepareToPlay (48000.0, 512);
-    legacy.fetLegacyLevel = true;
+    legacy.setFetLegacyLevel (true);
     set (legacy, "circuitType_s2", (float) circuitStudioFET);
     set (legacy, "threshold_s2", -40.0f);
     legacy.setCircuitWithCompensation (1, circuitBrovaneDigital);

@@ -33,7 +33,7 @@ protected:
         set (p, "slotLane_s2", 3);
         set (p, "scListen_s4", 1);
         p.editorScale = 1.5f;
-        p.fetLegacyLevel = false;
+        p.setFetLegacyLevel (false);
         p.fullRefreshFlag = false;
         before = normalisedValues (p);
     }
@@ -43,9 +43,9 @@ protected:
         p.setStateInformation (block.getData(), (int) block.getSize());
         EXPECT_EQ (normalisedValues (p), before) << what;
         EXPECT_EQ (p.editorScale.load(), 1.5f) << what;
-        EXPECT_FALSE (p.fetLegacyLevel) << what;
+        EXPECT_FALSE (p.isFetLegacyLevel()) << what;
         EXPECT_FALSE (p.fullRefreshFlag.load()) << what;
-        EXPECT_EQ (p.applyCounter.load(), 0) << what;
+        EXPECT_EQ (p.getApplyCounter(), 0) << what;
     }
 
     TarnelCompressorProcessor p;

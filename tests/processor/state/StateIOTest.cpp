@@ -40,7 +40,7 @@ TEST (StateIO, RoundTripRestoresEverything)
     {
         TarnelCompressorProcessor source;
         scrambleEveryParameter (source, legacy ? 7 : 11);
-        source.fetLegacyLevel = legacy;
+        source.setFetLegacyLevel (legacy);
         source.editorScale = 1.25f;
         source.mixerScale = 0.8f;
         ASSERT_NE (source.getBridge(), nullptr);
@@ -50,17 +50,17 @@ TEST (StateIO, RoundTripRestoresEverything)
         const auto block = saveState (source);
 
         TarnelCompressorProcessor target;
-        target.fetLegacyLevel = ! legacy;
+        target.setFetLegacyLevel (! legacy);
         loadState (target, block);
 
         EXPECT_EQ (normalisedValues (target), withScListenOff (source, normalisedValues (source)));
-        EXPECT_EQ (target.fetLegacyLevel, legacy);
+        EXPECT_EQ (target.isFetLegacyLevel(), legacy);
         EXPECT_FLOAT_EQ (target.editorScale.load(), 1.25f);
         EXPECT_FLOAT_EQ (target.mixerScale.load(), 0.8f);
         EXPECT_EQ (target.getBridge()->getInstanceId(), "inst-4711");
         EXPECT_EQ (target.getBridge()->getLabel(), source.getBridge()->getLabel());
         EXPECT_TRUE (target.fullRefreshFlag.load());
-        EXPECT_EQ (target.applyCounter.load(), 0);
+        EXPECT_EQ (target.getApplyCounter(), 0);
 
         // The loaded state saves and loads again unchanged.
         TarnelCompressorProcessor again;
@@ -180,7 +180,7 @@ TEST (StateIO, BlockWithoutFetAttributeLoadsTheLegacyLevel)
 
     TarnelCompressorProcessor target;
     loadState (target, blockFromXml (*xml));
-    EXPECT_TRUE (target.fetLegacyLevel);
+    EXPECT_TRUE (target.isFetLegacyLevel());
 }
 
 TEST (StateIO, BlockWithoutLanesIsMigratedFromRails)

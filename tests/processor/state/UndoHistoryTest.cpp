@@ -24,7 +24,7 @@ public:
         for (auto* q : processor.getParameters())
             q->removeListener (this);
     }
-    void parameterValueChanged (int, float) override { counters.push_back (processor.applyCounter.load()); }
+    void parameterValueChanged (int, float) override { counters.push_back (processor.getApplyCounter()); }
     void parameterGestureChanged (int, bool) override {}
 
     TarnelCompressorProcessor& processor;
@@ -51,7 +51,7 @@ TEST (UndoHistory, OneDragIsOneStepAndUndoRedoAddNone)
     EXPECT_EQ (p.getNumUndoSteps(), 0);
     EXPECT_EQ (p.getNumRedoSteps(), 1);
     EXPECT_TRUE (p.fullRefreshFlag.load());
-    EXPECT_EQ (p.applyCounter.load(), 0);
+    EXPECT_EQ (p.getApplyCounter(), 0);
 
     p.redo();
     EXPECT_FLOAT_EQ (get (p, "threshold"), -12.0f);
@@ -137,7 +137,7 @@ TEST (UndoHistory, SnapshotOfAnotherLengthIsNotApplied)
     const auto before = normalisedValues (p);
     p.applyParameterSnapshot (TarnelCompressorProcessor::ParameterSnapshot (10, 0.0f));
     EXPECT_EQ (normalisedValues (p), before);
-    EXPECT_EQ (p.applyCounter.load(), 0);
+    EXPECT_EQ (p.getApplyCounter(), 0);
 }
 
 TEST (UndoHistory, BulkApplyIsOneStepAndRefreshesOnceAtTheEnd)
@@ -146,19 +146,19 @@ TEST (UndoHistory, BulkApplyIsOneStepAndRefreshesOnceAtTheEnd)
     p.fullRefreshFlag = false;
     p.beginBulkApply();
     p.beginBulkApply();
-    EXPECT_EQ (p.applyCounter.load(), 2);
+    EXPECT_EQ (p.getApplyCounter(), 2);
     drag (p, "threshold", -30.0f, -20.0f);
     drag (p, "ratio_s2", 4.0f, 10.0f);
     p.endBulkApply();
-    EXPECT_EQ (p.applyCounter.load(), 1);
+    EXPECT_EQ (p.getApplyCounter(), 1);
     EXPECT_EQ (p.getNumUndoSteps(), 0);
     p.endBulkApply();
-    EXPECT_EQ (p.applyCounter.load(), 0);
+    EXPECT_EQ (p.getApplyCounter(), 0);
     EXPECT_TRUE (p.fullRefreshFlag.load());
     EXPECT_EQ (p.getNumUndoSteps(), 1);
 
     p.endBulkApply(); // unbalanced: the counter never goes below 0
-    EXPECT_EQ (p.applyCounter.load(), 0);
+    EXPECT_EQ (p.getApplyCounter(), 0);
 
     p.undo();
     EXPECT_FLOAT_EQ (get (p, "threshold"), -30.0f);
@@ -187,7 +187,7 @@ TEST (UndoHistory, CompareKeepsEachSidesEditsAndNeverTouchesBypass)
     EXPECT_FLOAT_EQ (get (p, "threshold"), -25.0f);
     EXPECT_FLOAT_EQ (get (p, "circuitType_s3"), 0.0f);
     EXPECT_EQ (get (p, "bypass"), 1.0f);
-    EXPECT_EQ (p.applyCounter.load(), 0);
+    EXPECT_EQ (p.getApplyCounter(), 0);
 
     drag (p, "ratio", 4.0f, 2.0f); // an edit on A
     set (p, "bypass", 0.0f);

@@ -1,13 +1,12 @@
-// Host state save and load. The block is the framework's XML-in-binary layout: the magic
-// "VC2!", a little-endian 32-bit text length, the XML text on one line and a zero byte. The
-// document is the parameter tree ("Parameters" with one PARAM child per parameter, values in
-// natural units) plus a few processor settings as root attributes.
+// The host state block. The block is the framework's XML-in-binary layout: the magic "VC2!", a
+// little-endian 32-bit text length, the XML text on one line and a zero byte. The document is
+// the parameter tree ("Parameters" with one PARAM child per parameter, values in natural units)
+// plus the processor's stored settings as root attributes.
 //
-// Loading treats the block as untrusted: the text must be well-formed UTF-8, documents
-// with a DTD or nested deeper than any state could be are refused before the parser sees
-// them, and every value is checked before it reaches a parameter. A block that fails any
-// check changes nothing; one that passes replaces the settings as a whole.
-#include "processor/TarnelCompressorProcessor.h"
+// Decoding treats the block as untrusted: the text must be well-formed UTF-8, documents with a
+// DTD or nested deeper than any state could be are refused before the parser sees them, and
+// every value is checked before it can reach a parameter.
+#include "processor/StateCodec.h"
 
 #include "processor/LegacyMigration.h"
 
@@ -361,31 +360,32 @@ void writeScale (juce::ValueTree& tree, const char* name, float scale)
 }
 } // namespace
 
-void TarnelCompressorProcessor::getStateInformation (juce::MemoryBlock& destData)
+namespace StateCodec
 {
-    auto tree = parameters.copyState();
-    tree.setProperty ("fetLegacyLevel", fetLegacyLevel.load(), nullptr);
-    tree.setProperty ("stateVersion", stateVersion, nullptr);
-    writeScale (tree, "editorScale", editorScale.load());
-    writeScale (tree, "mixerScale", mixerScale.load());
-    if (bridge != nullptr)
+void encode (juce::ValueTree parameterState, const StoredSettings& settings, juce::MemoryBlock& destData)
+{
+    parameterState.setProperty ("fetLegacyLevel", settings.fetLegacyLevel, nullptr);
+    parameterState.setProperty ("stateVersion", stateVersion, nullptr);
+    writeScale (parameterState, "editorScale", settings.editorScale);
+    writeScale (parameterState, "mixerScale", settings.mixerScale);
+    if (settings.hasBridge)
     {
-        tree.setProperty ("bridgeInstance", bridge->getInstanceId(), nullptr);
-        tree.setProperty ("bridgeLabel", bridge->getLabel(), nullptr);
+        parameterState.setProperty ("bridgeInstance", settings.bridgeInstance, nullptr);
+        parameterState.setProperty ("bridgeLabel", settings.bridgeLabel, nullptr);
     }
 
-    if (auto xml = tree.createXml())
-        copyXmlToBinary (*xml, destData);
+    if (auto xml = parameterState.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, destData);
 }
 
-void TarnelCompressorProcessor::setStateInformation (const void* data, int sizeInBytes)
+std::optional<DecodedState> decode (const void* data, int sizeInBytes, juce::AudioProcessorValueTreeState& parameters)
 {
     auto xml = decodeStateBlock (data, sizeInBytes);
     if (xml == nullptr || ! xml->hasTagName (parameters.state.getType().toString()))
-        return;
+        return std::nullopt;
 
     if (! tidyElements (*xml))
-        return;
+        return std::nullopt;
 
     bool hasLanes = false;
     for (auto* child : xml->getChildIterator())
@@ -393,35 +393,28 @@ void TarnelCompressorProcessor::setStateInformation (const void* data, int sizeI
 
     const auto loaded = juce::ValueTree::fromXml (*xml);
     if (! loaded.isValid())
-        return;
-    auto tree = fitTreeToParameters (loaded, parameters);
+        return std::nullopt;
+
+    DecodedState decoded;
+    decoded.tree = fitTreeToParameters (loaded, parameters);
+    decoded.needsRoutingMigration = ! hasLanes;
 
     // The tree keeps the scales as the next save writes them.
-    const float storedEditorScale = readScale (tree, "editorScale");
-    const float storedMixerScale = readScale (tree, "mixerScale");
-    writeScale (tree, "editorScale", storedEditorScale);
-    writeScale (tree, "mixerScale", storedMixerScale);
-    const bool legacyLevel = tree.hasProperty ("fetLegacyLevel") ? (bool) tree.getProperty ("fetLegacyLevel") : true;
-    const auto storedInstance = tree.getProperty ("bridgeInstance").toString();
-    const auto storedLabel = tree.getProperty ("bridgeLabel").toString();
-
-    // The audio thread holds back per-parameter handling until the whole set is in place.
-    applyCounter.fetch_add (1);
-    parameters.replaceState (tree);
-    if (! hasLanes)
-        migrateLegacyRouting (parameters, true);
-    editorScale.store (storedEditorScale);
-    mixerScale.store (storedMixerScale);
-    fetLegacyLevel = legacyLevel;
-    dispatch.requestFullRefresh();
-    applyCounter.fetch_sub (1);
-
-    if (bridge != nullptr)
-    {
-        if (storedInstance.isNotEmpty())
-            bridge->setInstanceId (storedInstance);
-        if (storedLabel != bridge->getLabel())
-            bridge->setLabel (storedLabel);
-        bridge->markStateDirty();
-    }
+    auto& tree = decoded.tree;
+    auto& settings = decoded.settings;
+    settings.editorScale = readScale (tree, "editorScale");
+    settings.mixerScale = readScale (tree, "mixerScale");
+    writeScale (tree, "editorScale", settings.editorScale);
+    writeScale (tree, "mixerScale", settings.mixerScale);
+    settings.fetLegacyLevel = tree.hasProperty ("fetLegacyLevel") ? (bool) tree.getProperty ("fetLegacyLevel") : true;
+    settings.bridgeInstance = tree.getProperty ("bridgeInstance").toString();
+    settings.bridgeLabel = tree.getProperty ("bridgeLabel").toString();
+    return decoded;
 }
+
+void migrate (juce::AudioProcessorValueTreeState& parameters, const DecodedState& decoded)
+{
+    if (decoded.needsRoutingMigration)
+        migrateLegacyRouting (parameters, true);
+}
+} // namespace StateCodec

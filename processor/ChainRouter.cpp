@@ -1,12 +1,12 @@
-// Chain routing and latency. Active slots 0 .. chainSize - 1 run in series when their lane is 0;
-// a maximal run of slots with lanes 1..6 forms a parallel section: the chain signal is split
-// into the used branch lanes (scaled by send and drive) and a dry lane, each lane runs its
-// slots in series, the lanes are delayed to a common latency and summed with their returns,
-// the dry gain and the section output. Bypassing a slot fades it over 150 ms without changing
-// the chain's latency.
+// Chain routing and latency. A parallel section splits the chain signal into the used branch
+// lanes (scaled by send and drive) and a dry lane, runs each lane's slots in series, delays the
+// lanes to a common latency and sums them with their returns, the dry gain and the section
+// output.
 
-#include "TarnelCompressorProcessor.h"
+#include "ChainRouter.h"
 
+#include "processor/HostBypassFader.h"
+#include "processor/ParameterDispatch.h"
 #include "processor/slot/CompressorSlot.h"
 
 #include <cmath>
@@ -32,9 +32,98 @@ double moveToward (double value, double target, double step) noexcept
 {
     return value < target ? std::min (value + step, target) : std::max (value - step, target);
 }
+
+float raisedCosine (double x) noexcept
+{
+    return HostBypassFader::raisedCosine (x);
+}
 } // namespace
 
-int TarnelCompressorProcessor::slotLaneOf (int slotIndex) const noexcept
+void ChainRouter::StereoRing::assign (int size)
+{
+    left.assign ((size_t) size, 0.0f);
+    right.assign ((size_t) size, 0.0f);
+    writePosition = 0;
+}
+
+void ChainRouter::StereoRing::clear() noexcept
+{
+    std::fill (left.begin(), left.end(), 0.0f);
+    std::fill (right.begin(), right.end(), 0.0f);
+    writePosition = 0;
+}
+
+void ChainRouter::cachePointers (juce::AudioProcessorValueTreeState& parameters)
+{
+    chainSizeValue = parameters.getRawParameterValue ("chainSize");
+
+    for (int s = 0; s < numSlots; ++s)
+    {
+        slotBypassValue[(size_t) s] = parameters.getRawParameterValue (slotParameterId ("slotBypass", s));
+        slotLaneValue[(size_t) s] = parameters.getRawParameterValue (slotParameterId ("slotLane", s));
+    }
+
+    for (int n = 1; n <= numSections; ++n)
+    {
+        auto& section = sectionValue[(size_t) n - 1];
+        section[(size_t) SectionControl::drive] = parameters.getRawParameterValue (sectionParameterId ("sectionDrive", n));
+        section[(size_t) SectionControl::out] = parameters.getRawParameterValue (sectionParameterId ("sectionOut", n));
+        section[(size_t) SectionControl::dry] = parameters.getRawParameterValue (sectionParameterId ("sectionDry", n));
+        for (int j = 1; j <= numLanes; ++j)
+        {
+            section[(size_t) (SectionControl::firstReturn - 1 + j)] =
+                parameters.getRawParameterValue (sectionLaneParameterId ("sectionRet", n, j));
+            section[(size_t) (SectionControl::firstSend - 1 + j)] =
+                parameters.getRawParameterValue (sectionLaneParameterId ("sectionSend", n, j));
+        }
+    }
+}
+
+void ChainRouter::prepare (int laneLength, int scratchLength)
+{
+    for (auto& lane : laneBuffers)
+        lane.assign ((size_t) laneLength, 0.0f);
+    for (auto& scratch : slotScratch)
+        scratch.assign ((size_t) scratchLength, 0.0f);
+    for (auto& ring : slotDryRings)
+        ring.assign (slotRingSize);
+    for (auto& section : alignRings)
+        for (auto& ring : section)
+            ring.assign (alignRingSize);
+    sectionGainsPrimed = false;
+
+    // Every slot starts from clean state; those outside the chain are reset again on entry.
+    slotWasActive.fill (false);
+}
+
+void ChainRouter::reset() noexcept
+{
+    for (auto& section : alignRings)
+        for (auto& ring : section)
+            ring.clear();
+    sectionGainsPrimed = false;
+
+    for (auto& ring : slotDryRings)
+        ring.clear();
+}
+
+void ChainRouter::armSlotFades() noexcept
+{
+    for (int s = 0; s < numSlots; ++s)
+        slotBypassFade[(size_t) s] = isSlotBypassed (s) ? 1.0 : 0.0;
+}
+
+int ChainRouter::getChainSize() const noexcept
+{
+    if (chainSizeValue == nullptr)
+        return 1;
+    const float v = chainSizeValue->load();
+    if (! (v > 0.0f))
+        return 1;
+    return juce::jlimit (1, numSlots, (int) std::lround (v));
+}
+
+int ChainRouter::laneOf (int slotIndex) const noexcept
 {
     const auto* p = slotLaneValue[(size_t) juce::jlimit (0, numSlots - 1, slotIndex)];
     if (p == nullptr)
@@ -43,17 +132,17 @@ int TarnelCompressorProcessor::slotLaneOf (int slotIndex) const noexcept
     return std::isfinite (v) ? juce::jlimit (0, numLanes, (int) std::lround (v)) : 0;
 }
 
-bool TarnelCompressorProcessor::isSlotBypassed (int slotIndex) const noexcept
+bool ChainRouter::isSlotBypassed (int slotIndex) const noexcept
 {
-    return rawValue (slotBypassValue[(size_t) juce::jlimit (0, numSlots - 1, slotIndex)], 0.0f) > 0.5f;
+    return rawParameterValue (slotBypassValue[(size_t) juce::jlimit (0, numSlots - 1, slotIndex)], 0.0f) > 0.5f;
 }
 
-int TarnelCompressorProcessor::slotLatency (int slotIndex) const noexcept
+int ChainRouter::slotLatency (int slotIndex) const noexcept
 {
     return slots[(size_t) juce::jlimit (0, numSlots - 1, slotIndex)]->getLatency();
 }
 
-int TarnelCompressorProcessor::computeChainLatency() const noexcept
+int ChainRouter::computeLatency() const noexcept
 {
     const int c = getChainSize();
     int total = 0;
@@ -61,7 +150,7 @@ int TarnelCompressorProcessor::computeChainLatency() const noexcept
 
     while (k < c)
     {
-        if (slotLaneOf (k) == 0)
+        if (laneOf (k) == 0)
         {
             total += slotLatency (k);
             ++k;
@@ -69,8 +158,8 @@ int TarnelCompressorProcessor::computeChainLatency() const noexcept
         }
 
         std::array<int, numLanes + 1> laneLatency {};
-        for (; k < c && slotLaneOf (k) != 0; ++k)
-            laneLatency[(size_t) slotLaneOf (k)] += slotLatency (k);
+        for (; k < c && laneOf (k) != 0; ++k)
+            laneLatency[(size_t) laneOf (k)] += slotLatency (k);
 
         int longest = 0;
         for (int p = 1; p <= numLanes; ++p)
@@ -81,14 +170,14 @@ int TarnelCompressorProcessor::computeChainLatency() const noexcept
     return total;
 }
 
-void TarnelCompressorProcessor::processChain (float* left, float* right, const float* scLeft, const float* scRight, int n) noexcept
+void ChainRouter::process (float* left, float* right, const float* scLeft, const float* scRight, int n, double glide,
+                           double fadeStep) noexcept
 {
     const int c = getChainSize();
-    const double glide = glideFactor (n);
 
     std::array<int, numSlots> lanes {};
     for (int i = 0; i < numSlots; ++i)
-        lanes[(size_t) i] = slotLaneOf (i);
+        lanes[(size_t) i] = laneOf (i);
 
     // A slot that (re-)enters the chain or changes its lane starts from clean state, so its
     // delay lines and envelopes do not replay audio from the last time it ran.
@@ -108,12 +197,12 @@ void TarnelCompressorProcessor::processChain (float* left, float* right, const f
     {
         if (lanes[(size_t) k] == 0)
         {
-            processSerialSlot (k, left, right, scLeft, scRight, n);
+            processSerialSlot (k, left, right, scLeft, scRight, n, fadeStep);
             ++k;
         }
         else
         {
-            k = processSection (k, c, sectionsDone, lanes, left, right, scLeft, scRight, n, glide);
+            k = processSection (k, c, sectionsDone, lanes, left, right, scLeft, scRight, n, glide, fadeStep);
             ++sectionsDone;
         }
     }
@@ -121,12 +210,13 @@ void TarnelCompressorProcessor::processChain (float* left, float* right, const f
     sectionGainsPrimed = true;
 }
 
-void TarnelCompressorProcessor::processSerialSlot (int k, float* left, float* right, const float* scLeft, const float* scRight, int n) noexcept
+void ChainRouter::processSerialSlot (int k, float* left, float* right, const float* scLeft, const float* scRight, int n,
+                                     double fadeStep) noexcept
 {
     auto& slot = *slots[(size_t) k];
     auto& ring = slotDryRings[(size_t) k];
     const double h = isSlotBypassed (k) ? 1.0 : 0.0;
-    const double step = bypassFadeStep();
+    const double step = fadeStep;
     const bool ringsReady = (int) ring.left.size() == slotRingSize && (int) ring.right.size() == slotRingSize;
     double& fade = slotBypassFade[(size_t) k];
 
@@ -173,19 +263,19 @@ void TarnelCompressorProcessor::processSerialSlot (int k, float* left, float* ri
     ring.writePosition = t;
 }
 
-float* TarnelCompressorProcessor::laneLeft (int lane) noexcept
+float* ChainRouter::laneLeft (int lane) noexcept
 {
     return laneBuffers[(size_t) (2 * (lane == 0 ? numLanes : lane - 1))].data();
 }
 
-float* TarnelCompressorProcessor::laneRight (int lane) noexcept
+float* ChainRouter::laneRight (int lane) noexcept
 {
     return laneBuffers[(size_t) (2 * (lane == 0 ? numLanes : lane - 1) + 1)].data();
 }
 
-int TarnelCompressorProcessor::processSection (int first, int c, int sectionIndex, const std::array<int, numSlots>& lanes,
-                                               float* left, float* right, const float* scLeft, const float* scRight,
-                                               int n, double glide) noexcept
+int ChainRouter::processSection (int first, int c, int sectionIndex, const std::array<int, numSlots>& lanes,
+                                 float* left, float* right, const float* scLeft, const float* scRight,
+                                 int n, double glide, double fadeStep) noexcept
 {
     const int m = std::min (sectionIndex, numSections - 1);
     glideSectionGains (m, glide);
@@ -202,14 +292,14 @@ int TarnelCompressorProcessor::processSection (int first, int c, int sectionInde
         return section.end;
 
     feedSectionLanes (section, m, left, right, n);
-    runSectionSlots (section, lanes, scLeft, scRight, n);
+    runSectionSlots (section, lanes, scLeft, scRight, n, fadeStep);
     alignSectionLanes (section, m, n);
     mixSectionLanes (section, m, left, right, n);
     finishSectionOutput (m, left, right, n);
     return section.end;
 }
 
-void TarnelCompressorProcessor::glideSectionGains (int section, double glide) noexcept
+void ChainRouter::glideSectionGains (int section, double glide) noexcept
 {
     auto& gains = sectionGains[(size_t) section];
     const auto& values = sectionValue[(size_t) section];
@@ -236,8 +326,8 @@ void TarnelCompressorProcessor::glideSectionGains (int section, double glide) no
     }
 }
 
-void TarnelCompressorProcessor::feedSectionLanes (const SectionLanes& section, int m, const float* left, const float* right,
-                                                  int n) noexcept
+void ChainRouter::feedSectionLanes (const SectionLanes& section, int m, const float* left, const float* right,
+                                    int n) noexcept
 {
     // Feed the used lanes, then the dry lane.
     const auto& gains = sectionGains[(size_t) m];
@@ -265,11 +355,11 @@ void TarnelCompressorProcessor::feedSectionLanes (const SectionLanes& section, i
     std::copy (right, right + n, laneRight (0));
 }
 
-void TarnelCompressorProcessor::runSectionSlots (SectionLanes& section, const std::array<int, numSlots>& laneOfSlot,
-                                                 const float* scLeft, const float* scRight, int n) noexcept
+void ChainRouter::runSectionSlots (SectionLanes& section, const std::array<int, numSlots>& laneOfSlot,
+                                   const float* scLeft, const float* scRight, int n, double fadeStep) noexcept
 {
     // Run the section's slots in chain order on their lanes.
-    const double step = bypassFadeStep();
+    const double step = fadeStep;
 
     for (int j = section.first; j < section.end; ++j)
     {
@@ -286,7 +376,7 @@ void TarnelCompressorProcessor::runSectionSlots (SectionLanes& section, const st
     }
 }
 
-void TarnelCompressorProcessor::alignSectionLanes (const SectionLanes& section, int m, int n) noexcept
+void ChainRouter::alignSectionLanes (const SectionLanes& section, int m, int n) noexcept
 {
     // Align every used lane (and the dry lane, latency 0) to the longest branch.
     int longest = 0;
@@ -320,7 +410,7 @@ void TarnelCompressorProcessor::alignSectionLanes (const SectionLanes& section, 
     }
 }
 
-void TarnelCompressorProcessor::mixSectionLanes (const SectionLanes& section, int m, float* left, float* right, int n) noexcept
+void ChainRouter::mixSectionLanes (const SectionLanes& section, int m, float* left, float* right, int n) noexcept
 {
     // Mix: branch lanes in increasing number, the dry lane last; a fading slot's lane follows
     // its fade linearly across the sub-block.
@@ -356,7 +446,7 @@ void TarnelCompressorProcessor::mixSectionLanes (const SectionLanes& section, in
     }
 }
 
-void TarnelCompressorProcessor::finishSectionOutput (int m, float* left, float* right, int n) noexcept
+void ChainRouter::finishSectionOutput (int m, float* left, float* right, int n) noexcept
 {
     const float out = (float) sectionGains[(size_t) m][(size_t) SectionControl::out];
     if (out != 1.0f)

@@ -1,0 +1,219 @@
+#include "Oversampler4xStereo.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KV5R_STEREO_OVERSAMPLER_AVX 1
+#endif
+
+namespace
+{
+#if defined(__SSE2__)
+using PairValue = __m128d;
+inline PairValue loadPair (const double* p) noexcept { return _mm_load_pd (p); }
+inline PairValue zeroPair() noexcept { return _mm_setzero_pd(); }
+// acc + tap·x per channel: the product and the sum of a scalar loop.
+inline PairValue multiplyAdd (PairValue acc, PairValue tap, PairValue x) noexcept { return _mm_add_pd (acc, _mm_mul_pd (tap, x)); }
+inline PairValue addPairs (PairValue a, PairValue b) noexcept { return _mm_add_pd (a, b); }
+inline void storeLanes (PairValue v, double& a, double& b) noexcept
+{
+    _mm_storel_pd (&a, v);
+    _mm_storeh_pd (&b, v);
+}
+#else
+struct PairValue
+{
+    double a, b;
+};
+inline PairValue loadPair (const double* p) noexcept { return { p[0], p[1] }; }
+inline PairValue zeroPair() noexcept { return { 0.0, 0.0 }; }
+inline PairValue multiplyAdd (PairValue acc, PairValue tap, PairValue x) noexcept
+{
+    return { acc.a + tap.a * x.a, acc.b + tap.b * x.b };
+}
+inline PairValue addPairs (PairValue x, PairValue y) noexcept { return { x.a + y.a, x.b + y.b }; }
+inline void storeLanes (PairValue v, double& a, double& b) noexcept
+{
+    a = v.a;
+    b = v.b;
+}
+#endif
+} // namespace
+
+Oversampler4xStereo::Oversampler4xStereo()
+{
+    allowWidePath (true);
+    takeTaps();
+}
+
+void Oversampler4xStereo::allowWidePath (bool allowed) noexcept
+{
+#if defined(KV5R_STEREO_OVERSAMPLER_AVX)
+    wide = allowed && __builtin_cpu_supports ("avx");
+#else
+    wide = false;
+#endif
+}
+
+void Oversampler4xStereo::setCutoff (double cyclesPerOversampledSample) noexcept
+{
+    design.setCutoff (cyclesPerOversampledSample);
+    if (! design.usesLongFilters() && design.getShortDesignCount() != designCount)
+        takeTaps();
+}
+
+void Oversampler4xStereo::prepare (double newSampleRate) noexcept
+{
+    design.prepare (newSampleRate);
+    takeTaps();
+    reset();
+}
+
+void Oversampler4xStereo::reset() noexcept
+{
+    upHistory.fill ({});
+    downHistory.fill ({});
+    upIndex = downIndex = 0;
+}
+
+void Oversampler4xStereo::takeTaps() noexcept
+{
+    designCount = design.getShortDesignCount();
+    const bool longSet = design.usesLongFilters();
+    const double* taps = longSet ? design.getLongTaps().data() : design.getShortTaps().data();
+    tapCount = longSet ? Oversampler4x::longTapCount : Oversampler4x::shortTapCount;
+
+    for (int j = 0; j < tapCount; ++j)
+    {
+        downTaps[(size_t) j] = { { taps[j], taps[j] } };
+        upTaps[(size_t) (j / factor)][(size_t) (j % factor)] = { { taps[j], taps[j] } };
+    }
+}
+
+const Oversampler4xStereo::Pair* Oversampler4xStereo::pushUp (double inputL, double inputR) noexcept
+{
+    // The zero-stuffed input scaled by 4 keeps unity gain; phase i meets taps i, i+4, i+8 ...
+    const int length = tapCount / factor;
+    const Pair x { { 4.0 * inputL, 4.0 * inputR } };
+    upHistory[(size_t) upIndex] = x;
+    upHistory[(size_t) (upIndex + length)] = x;
+    const Pair* newest = upHistory.data() + upIndex + length; // newest[-k]: k samples back
+    upIndex = upIndex + 1 == length ? 0 : upIndex + 1;
+    return newest;
+}
+
+const Oversampler4xStereo::Pair* Oversampler4xStereo::pushDown (const double* inputL, const double* inputR) noexcept
+{
+    const int n = tapCount;
+    for (int i = 0; i < factor; ++i)
+    {
+        downIndex = downIndex == 0 ? n - 1 : downIndex - 1;
+        const Pair x { { inputL[i], inputR[i] } };
+        downHistory[(size_t) downIndex] = x;
+        downHistory[(size_t) (downIndex + n)] = x;
+    }
+    return downHistory.data() + downIndex; // window[j]: j values back
+}
+
+void Oversampler4xStereo::upsample (double inputL, double inputR, double* outputL, double* outputR) noexcept
+{
+    if (wide)
+    {
+        upsampleWide (inputL, inputR, outputL, outputR);
+        return;
+    }
+
+    const Pair* newest = pushUp (inputL, inputR);
+    const int length = tapCount / factor;
+    PairValue acc0 = zeroPair(), acc1 = zeroPair(), acc2 = zeroPair(), acc3 = zeroPair();
+    for (int k = 0; k < length; ++k)
+    {
+        const PairValue v = loadPair (newest[-k].v);
+        const auto& taps = upTaps[(size_t) k];
+        acc0 = multiplyAdd (acc0, loadPair (taps[0].v), v);
+        acc1 = multiplyAdd (acc1, loadPair (taps[1].v), v);
+        acc2 = multiplyAdd (acc2, loadPair (taps[2].v), v);
+        acc3 = multiplyAdd (acc3, loadPair (taps[3].v), v);
+    }
+    storeLanes (acc0, outputL[0], outputR[0]);
+    storeLanes (acc1, outputL[1], outputR[1]);
+    storeLanes (acc2, outputL[2], outputR[2]);
+    storeLanes (acc3, outputL[3], outputR[3]);
+}
+
+void Oversampler4xStereo::downsample (const double* inputL, const double* inputR, double& outputL, double& outputR) noexcept
+{
+    if (wide)
+    {
+        downsampleWide (inputL, inputR, outputL, outputR);
+        return;
+    }
+
+    const Pair* window = pushDown (inputL, inputR);
+    const int n = tapCount;
+    // Four running sums, tap j in sum j mod 4, joined as (s0 + s1) + (s2 + s3): the order of
+    // Oversampler4x.
+    PairValue acc0 = zeroPair(), acc1 = zeroPair(), acc2 = zeroPair(), acc3 = zeroPair();
+    for (int j = 0; j < n; j += factor)
+    {
+        acc0 = multiplyAdd (acc0, loadPair (downTaps[(size_t) j].v), loadPair (window[j].v));
+        acc1 = multiplyAdd (acc1, loadPair (downTaps[(size_t) j + 1].v), loadPair (window[j + 1].v));
+        acc2 = multiplyAdd (acc2, loadPair (downTaps[(size_t) j + 2].v), loadPair (window[j + 2].v));
+        acc3 = multiplyAdd (acc3, loadPair (downTaps[(size_t) j + 3].v), loadPair (window[j + 3].v));
+    }
+    storeLanes (addPairs (addPairs (acc0, acc1), addPairs (acc2, acc3)), outputL, outputR);
+}
+
+#if defined(KV5R_STEREO_OVERSAMPLER_AVX)
+// The same sums, two pairs to a 256-bit register: lanes (sum a left, sum a right, sum b left,
+// sum b right). Multiplies and adds stay separate (no fused multiply-add), so every lane rounds
+// as the pair path does.
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleWide (double inputL, double inputR, double* outputL,
+                                                                         double* outputR) noexcept
+{
+    const Pair* newest = pushUp (inputL, inputR);
+    const int length = tapCount / factor;
+    __m256d acc01 = _mm256_setzero_pd(), acc23 = _mm256_setzero_pd();
+    for (int k = 0; k < length; ++k)
+    {
+        const __m256d v = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (newest[-k].v));
+        const double* taps = upTaps[(size_t) k][0].v; // phases 0..3, each twice
+        acc01 = _mm256_add_pd (acc01, _mm256_mul_pd (_mm256_loadu_pd (taps), v));
+        acc23 = _mm256_add_pd (acc23, _mm256_mul_pd (_mm256_loadu_pd (taps + 4), v));
+    }
+    alignas (32) double out[8];
+    _mm256_store_pd (out, acc01);
+    _mm256_store_pd (out + 4, acc23);
+    for (int i = 0; i < factor; ++i)
+    {
+        outputL[i] = out[2 * i];
+        outputR[i] = out[2 * i + 1];
+    }
+}
+
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleWide (const double* inputL, const double* inputR,
+                                                                           double& outputL, double& outputR) noexcept
+{
+    const Pair* window = pushDown (inputL, inputR);
+    const int n = tapCount;
+    __m256d acc01 = _mm256_setzero_pd(), acc23 = _mm256_setzero_pd();
+    for (int j = 0; j < n; j += factor)
+    {
+        const double* taps = downTaps[(size_t) j].v; // taps j..j+3, each twice
+        const double* values = window[j].v;
+        acc01 = _mm256_add_pd (acc01, _mm256_mul_pd (_mm256_loadu_pd (taps), _mm256_loadu_pd (values)));
+        acc23 = _mm256_add_pd (acc23, _mm256_mul_pd (_mm256_loadu_pd (taps + 4), _mm256_loadu_pd (values + 4)));
+    }
+    const __m128d first = _mm_add_pd (_mm256_castpd256_pd128 (acc01), _mm256_extractf128_pd (acc01, 1));
+    const __m128d second = _mm_add_pd (_mm256_castpd256_pd128 (acc23), _mm256_extractf128_pd (acc23, 1));
+    storeLanes (_mm_add_pd (first, second), outputL, outputR);
+}
+#else
+void Oversampler4xStereo::upsampleWide (double, double, double*, double*) noexcept
+{
+}
+void Oversampler4xStereo::downsampleWide (const double*, const double*, double&, double&) noexcept {}
+#endif

@@ -1,0 +1,73 @@
+#pragma once
+
+// The 4x oversampler of Oversampler4x for a stereo pair held as one: the same filter sets, the
+// same sums in the same order, so each channel's result equals its own Oversampler4x to the bit.
+// The two channels' histories sit side by side and every tap is stored twice, so one SSE2 pair
+// operation does a tap of both channels; the interpolation reads each input pair once for all
+// four phases. Where the processor has AVX (checked at run time) one 256-bit operation does two
+// taps or two phases of both channels; the operations per value stay the same, so do the
+// results. Fixed-size state, nothing allocates.
+
+#include "Oversampler4x.h"
+
+#include <array>
+
+class Oversampler4xStereo
+{
+public:
+    static constexpr int factor = Oversampler4x::factor;
+
+    Oversampler4xStereo();
+
+    // As Oversampler4x: short-filter cutoff (cycles per oversampled sample), base rate, history.
+    void setCutoff (double cyclesPerOversampledSample) noexcept;
+    void prepare (double newSampleRate) noexcept;
+    void reset() noexcept;
+
+    // One base-rate sample of each channel in, four oversampled values of each out.
+    void upsample (double inputL, double inputR, double* outputL, double* outputR) noexcept;
+    // Four oversampled values of each channel in, one base-rate sample of each out.
+    void downsample (const double* inputL, const double* inputR, double& outputL, double& outputR) noexcept;
+
+    // The AVX path is taken where the processor has it; off forces the SSE2 path (for tests).
+    void allowWidePath (bool allowed) noexcept;
+    bool usesWidePath() const noexcept { return wide; }
+
+    int getLatency() const noexcept { return design.getLatency(); }
+    const Oversampler4x& getDesign() const noexcept { return design; }
+
+private:
+    static constexpr int maxTaps = Oversampler4x::longTapCount;
+    static constexpr int maxPhaseLength = maxTaps / factor;
+
+    // A value of both channels (or a tap stored twice), one SSE2 pair.
+    struct alignas (16) Pair
+    {
+        double v[2];
+    };
+
+    void takeTaps() noexcept;
+    // Writes the newest inputs into the rings; returns the newest input pair (upsample) or the
+    // decimation window (downsample).
+    const Pair* pushUp (double inputL, double inputR) noexcept;
+    const Pair* pushDown (const double* inputL, const double* inputR) noexcept;
+    void upsampleWide (double inputL, double inputR, double* outputL, double* outputR) noexcept;
+    void downsampleWide (const double* inputL, const double* inputR, double& outputL, double& outputR) noexcept;
+
+    Oversampler4x design; // designs the filter sets; its own history stays unused
+    bool wide = false;    // the AVX path is in use
+    int designCount = -1; // short-set designs taken into the tables
+    int tapCount = Oversampler4x::shortTapCount;
+
+    // upTaps[k][i]: tap i + 4k of the interpolation, the tap of output phase i for the input k
+    // samples back; downTaps[j]: tap j of the decimation.
+    std::array<std::array<Pair, factor>, maxPhaseLength> upTaps {};
+    std::array<Pair, maxTaps> downTaps {};
+
+    // Mirrored rings as in Oversampler4x (each value written twice, length apart); the
+    // decimation ring runs backwards.
+    std::array<Pair, 2 * maxPhaseLength> upHistory {};
+    std::array<Pair, 2 * maxTaps> downHistory {};
+    int upIndex = 0;
+    int downIndex = 0;
+};
