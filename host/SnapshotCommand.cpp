@@ -16,6 +16,7 @@
 #include <X11/extensions/Xcomposite.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <iostream>
 
 namespace
@@ -112,6 +113,19 @@ int ignoreXError (::Display*, XErrorEvent*)
     return 0;
 }
 
+constexpr int stableReadGapMs = 150;
+
+bool samePixels (const juce::Image& a, const juce::Image& b)
+{
+    if (! a.isValid() || ! b.isValid() || a.getBounds() != b.getBounds())
+        return false;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (a.getWidth() * da.pixelStride)) != 0)
+            return false;
+    return true;
+}
+
 void settle (int milliseconds)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
@@ -185,18 +199,34 @@ int runSnapshot (const juce::StringArray& args)
     const int screenWidth = DisplayWidth (display, DefaultScreen (display));
     const int screenHeight = DisplayHeight (display, DefaultScreen (display));
     const bool fits = offScreen || (width <= screenWidth && height <= screenHeight);
-    juce::Image image;
+    const auto capture = [&]() -> juce::Image {
+        if (offScreen)
+        {
+            const auto pixmap = XCompositeNameWindowPixmap (display, window);
+            auto pixels = grabPixels (display, window, pixmap, width, height);
+            XFreePixmap (display, pixmap);
+            return pixels;
+        }
+        if (window != 0 && fits)
+            return grabPixels (display, window, window, width, height);
+        return {};
+    };
+    // A busy machine may still be painting after the settle time: the picture is taken once two
+    // reads a short settle apart agree (or after a few seconds more, as it then stands).
+    juce::Image image = capture();
+    for (int attempt = 0; attempt < 30 && image.isValid(); ++attempt)
+    {
+        settle (stableReadGapMs);
+        auto again = capture();
+        const bool same = samePixels (image, again);
+        image = again;
+        if (same)
+            break;
+    }
     if (offScreen)
     {
-        const auto pixmap = XCompositeNameWindowPixmap (display, window);
-        image = grabPixels (display, window, pixmap, width, height);
-        XFreePixmap (display, pixmap);
         XCompositeUnredirectWindow (display, window, CompositeRedirectAutomatic);
         XSync (display, False);
-    }
-    else if (window != 0 && fits)
-    {
-        image = grabPixels (display, window, window, width, height);
     }
 
     editor->removeFromDesktop();

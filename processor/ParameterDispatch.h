@@ -60,7 +60,9 @@ public:
     const std::atomic<float>* circuitTypeValue (int slot) const noexcept { return circuitTypeValues[(size_t) slot]; }
 
     // The atomics behind the marks and the refresh request, for tests.
-    std::array<std::atomic<uint32_t>, numSlots>& changeMasks() noexcept { return changeMask; }
+    uint32_t pendingChangeMask (int slot) const noexcept { return changeMask[(size_t) juce::jlimit (0, numSlots - 1, slot)].load(); }
+    bool isFullRefreshPending() const noexcept { return fullRefresh.load(); }
+    void clearFullRefreshRequest() noexcept { fullRefresh.store (false); }
     std::atomic<bool>& fullRefreshFlag() noexcept { return fullRefresh; }
 
 private:

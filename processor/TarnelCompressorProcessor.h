@@ -132,6 +132,12 @@ public:
     double getMaxPendingDistance() const noexcept { return dispatch.getMaxPendingDistance(); }
     // Depth of the bulk-apply bracket (0 outside it).
     int getApplyCounter() const noexcept { return applyCounter.load(); }
+    // The controls of a slot marked as changed and not yet handed to it by the audio thread.
+    uint32_t getPendingChangeMask (int slot) const noexcept { return dispatch.pendingChangeMask (slot); }
+    // A full refresh of every slot is asked for and not yet done; clearing it lets a check see
+    // whether the next operation asks again.
+    bool isFullRefreshPending() const noexcept { return dispatch.isFullRefreshPending(); }
+    void clearFullRefreshRequest() noexcept { dispatch.clearFullRefreshRequest(); }
 
     // The latency last reported to the host, in samples; the audio path reads this copy rather
     // than the framework's plain field, which the message thread writes.
@@ -266,13 +272,6 @@ private:
     // Chain size, lanes, sections and the chain's latency.
     ChainRouter router { slots };
 
-public:
-    // The dispatch's change marks and refresh request, under the names the tests read them by;
-    // the state is the dispatch part's.
-    std::array<std::atomic<uint32_t>, numSlots>& changeMask = dispatch.changeMasks();
-    std::atomic<bool>& fullRefreshFlag = dispatch.fullRefreshFlag();
-
-private:
     // Depth of the bulk-apply bracket (getApplyCounter); the audio thread holds back
     // per-parameter handling while it is above 0.
     std::atomic<int> applyCounter { 0 };

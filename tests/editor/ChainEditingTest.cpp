@@ -146,7 +146,7 @@ TEST (ChainEditing, StartingChainsAndActions)
         EXPECT_NEAR (ratio.getValue(), ratio.getDefaultValue(), 1.0e-6f);
         EXPECT_EQ (rig.p.getNumUndoSteps(), steps + 1);
         EXPECT_EQ (rig.p.getApplyCounter(), 0);
-        EXPECT_TRUE (rig.p.fullRefreshFlag.load());
+        EXPECT_TRUE (rig.p.isFullRefreshPending());
     }
     // In series the new slot runs on lane 0; all six lanes used gives lane 0.
     {

@@ -24,7 +24,7 @@ TEST_F (PresetLoading, ALoadIsOneUndoStepThatUndoRestoresWhole)
     EXPECT_EQ (processor.getNumUndoSteps(), steps + 1);
     EXPECT_EQ (changes, 1);
     EXPECT_EQ (processor.getApplyCounter(), 0);
-    EXPECT_TRUE (processor.fullRefreshFlag.load());
+    EXPECT_TRUE (processor.isFullRefreshPending());
     EXPECT_NE (processor.takeParameterSnapshot(), before);
 
     processor.undo();

@@ -196,14 +196,14 @@ TEST (ParameterDispatch, SwitchesReachTheSlotThroughTheChangeMask)
 
     setParam (p, "stereoMode_s2", 2.0f);
     setParam (p, "autoGain_s2", 1.0f);
-    EXPECT_NE (p.changeMask[1].load(), 0u);
+    EXPECT_NE (p.getPendingChangeMask (1), 0u);
     EXPECT_NE ((int) p.getSlot (1).stereoMode, 2); // not before the next block
 
     std::vector<float> l (256, 0.0f), r (256, 0.0f);
     runBlocks (p, l, r, 256);
     EXPECT_EQ ((int) p.getSlot (1).stereoMode, 2);
     EXPECT_EQ ((int) p.getSlot (1).autoGain, 1);
-    EXPECT_EQ (p.changeMask[1].load(), 0u);
+    EXPECT_EQ (p.getPendingChangeMask (1), 0u);
 
     // el8Audio reaches the slot's KV-DST circuit even when another circuit runs.
     setParam (p, "el8Audio_s2", 2.0f);
@@ -235,12 +235,12 @@ TEST (ParameterDispatch, NothingIsAppliedInsideABulkBracketThenOneFullRefresh)
     EXPECT_NE ((double) p.getSlot (0).threshold, -50.0);
 
     p.endBulkApply();
-    EXPECT_TRUE (p.fullRefreshFlag.load());
+    EXPECT_TRUE (p.isFullRefreshPending());
     EXPECT_EQ (p.getApplyCounter(), 0);
     runBlocks (p, l, r, 256);
     EXPECT_EQ ((int) p.getSlot (0).stereoMode, 3);
     EXPECT_EQ ((double) p.getSlot (0).threshold, -50.0);
-    EXPECT_FALSE (p.fullRefreshFlag.load());
+    EXPECT_FALSE (p.isFullRefreshPending());
 }
 
 TEST (ParameterDispatch, AHoldLapsesAfter8192Samples)

@@ -97,11 +97,11 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         return 0;
 
     auto& p = processor();
-    p.fullRefreshFlag = false;
+    p.clearFullRefreshRequest();
     p.setStateInformation (data, (int) size);
     checkParameters (p);
 
-    if (p.fullRefreshFlag.load())
+    if (p.isFullRefreshPending())
     {
         std::vector<float> loaded;
         for (auto* q : p.getParameters())

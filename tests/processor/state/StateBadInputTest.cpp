@@ -34,7 +34,7 @@ protected:
         set (p, "scListen_s4", 1);
         p.editorScale = 1.5f;
         p.setFetLegacyLevel (false);
-        p.fullRefreshFlag = false;
+        p.clearFullRefreshRequest();
         before = normalisedValues (p);
     }
 
@@ -44,7 +44,7 @@ protected:
         EXPECT_EQ (normalisedValues (p), before) << what;
         EXPECT_EQ (p.editorScale.load(), 1.5f) << what;
         EXPECT_FALSE (p.isFetLegacyLevel()) << what;
-        EXPECT_FALSE (p.fullRefreshFlag.load()) << what;
+        EXPECT_FALSE (p.isFullRefreshPending()) << what;
         EXPECT_EQ (p.getApplyCounter(), 0) << what;
     }
 

@@ -59,7 +59,7 @@ TEST (StateIO, RoundTripRestoresEverything)
         EXPECT_FLOAT_EQ (target.mixerScale.load(), 0.8f);
         EXPECT_EQ (target.getBridge()->getInstanceId(), "inst-4711");
         EXPECT_EQ (target.getBridge()->getLabel(), source.getBridge()->getLabel());
-        EXPECT_TRUE (target.fullRefreshFlag.load());
+        EXPECT_TRUE (target.isFullRefreshPending());
         EXPECT_EQ (target.getApplyCounter(), 0);
 
         // The loaded state saves and loads again unchanged.

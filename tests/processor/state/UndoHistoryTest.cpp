@@ -39,7 +39,7 @@ TEST (UndoHistory, OneDragIsOneStepAndUndoRedoAddNone)
     ASSERT_EQ (p.getNumUndoSteps(), 1);
     EXPECT_FLOAT_EQ (get (p, "threshold"), -12.0f);
 
-    p.fullRefreshFlag = false;
+    p.clearFullRefreshRequest();
     {
         CounterProbe probe (p);
         p.undo();
@@ -50,7 +50,7 @@ TEST (UndoHistory, OneDragIsOneStepAndUndoRedoAddNone)
     EXPECT_FLOAT_EQ (get (p, "threshold"), -30.0f);
     EXPECT_EQ (p.getNumUndoSteps(), 0);
     EXPECT_EQ (p.getNumRedoSteps(), 1);
-    EXPECT_TRUE (p.fullRefreshFlag.load());
+    EXPECT_TRUE (p.isFullRefreshPending());
     EXPECT_EQ (p.getApplyCounter(), 0);
 
     p.redo();
@@ -143,7 +143,7 @@ TEST (UndoHistory, SnapshotOfAnotherLengthIsNotApplied)
 TEST (UndoHistory, BulkApplyIsOneStepAndRefreshesOnceAtTheEnd)
 {
     TarnelCompressorProcessor p;
-    p.fullRefreshFlag = false;
+    p.clearFullRefreshRequest();
     p.beginBulkApply();
     p.beginBulkApply();
     EXPECT_EQ (p.getApplyCounter(), 2);
@@ -154,7 +154,7 @@ TEST (UndoHistory, BulkApplyIsOneStepAndRefreshesOnceAtTheEnd)
     EXPECT_EQ (p.getNumUndoSteps(), 0);
     p.endBulkApply();
     EXPECT_EQ (p.getApplyCounter(), 0);
-    EXPECT_TRUE (p.fullRefreshFlag.load());
+    EXPECT_TRUE (p.isFullRefreshPending());
     EXPECT_EQ (p.getNumUndoSteps(), 1);
 
     p.endBulkApply(); // unbalanced: the counter never goes below 0
