@@ -2,6 +2,7 @@
 
 #include "controls/FaderLaw.h"
 #include "skin/CircuitSkin.h"
+#include "skin/KeptUntilShutdown.h"
 
 #include <MixerArtData.h>
 
@@ -36,9 +37,8 @@ juce::Image decodeFaderCap (const void* data, size_t numBytes, int width, int he
 
 const juce::Image& faderCapImage()
 {
-    static const juce::Image cap = decodeFaderCap (MixerArtData::fader_cap_rgba, (size_t) MixerArtData::fader_cap_rgbaSize,
-                                                   capArtWidth, capArtHeight);
-    return cap;
+    return keptUntilShutdown (
+        [] { return decodeFaderCap (MixerArtData::fader_cap_rgba, (size_t) MixerArtData::fader_cap_rgbaSize, capArtWidth, capArtHeight); });
 }
 
 float faderCapHeight() noexcept
@@ -52,7 +52,7 @@ float faderCapHeight() noexcept
 
 const juce::Image& faderCapShadow()
 {
-    static const juce::Image shadow = [] {
+    return keptUntilShutdown ([] {
         const float h = faderCapHeight();
         juce::Image image (juce::Image::ARGB, (int) std::ceil (capWidth + 12.0f), (int) std::ceil (h + 12.0f), true);
         {
@@ -64,8 +64,7 @@ const juce::Image& faderCapShadow()
         kernel.createGaussianBlur (1.25f);
         kernel.applyToImage (image, image, image.getBounds());
         return image;
-    }();
-    return shadow;
+    });
 }
 
 void renderFaderArt (juce::Graphics& g, const CircuitSkin& skin, juce::Rectangle<float> track, float fraction,

@@ -361,7 +361,8 @@ void LabeledKnob::mouseDoubleClick (const juce::MouseEvent& e)
 
     addAndMakeVisible (ed);
     ed.setBounds (area.expanded (4.0f, 1.0f).toNearestInt());
-    ed.grabKeyboardFocus();
+    if (ed.isShowing()) // only a knob on the screen can give its editor the focus
+        ed.grabKeyboardFocus();
     ed.selectAll();
 }
 

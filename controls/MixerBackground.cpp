@@ -1,5 +1,7 @@
 #include "controls/MixerBackground.h"
 
+#include "skin/KeptUntilShutdown.h"
+
 #include <MixerArtData.h>
 
 #include <cmath>
@@ -64,7 +66,7 @@ void evenOutRows (juce::Image& image)
 
 const juce::Image& loadMixerBackground()
 {
-    static const juce::Image background = [] {
+    return keptUntilShutdown ([] {
         auto image = juce::ImageFileFormat::loadFrom (MixerArtData::mixer_background_jpg, (size_t) MixerArtData::mixer_background_jpgSize);
         if (image.isValid())
         {
@@ -73,8 +75,7 @@ const juce::Image& loadMixerBackground()
             evenOutRows (image);
         }
         return image;
-    }();
-    return background;
+    });
 }
 
 juce::Image makeMixerTexture (int width, int height)

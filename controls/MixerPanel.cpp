@@ -318,7 +318,8 @@ void MixerPanel::mouseDown (const juce::MouseEvent& e)
         return;
     }
 
-    grabKeyboardFocus();
+    if (isShowing()) // only a panel on the screen can take the focus
+        grabKeyboardFocus();
     const int index = stripAt (e.position);
     if (index < 0)
         return;
@@ -487,7 +488,8 @@ void MixerPanel::beginEdit (int stripIndex)
     ed.onFocusLost = [this] { commitEdit (true); };
     ed.setBounds (valueTextZone (strip).toNearestInt());
     addAndMakeVisible (ed);
-    ed.grabKeyboardFocus();
+    if (ed.isShowing())
+        ed.grabKeyboardFocus();
     ed.selectAll();
 }
 

@@ -142,6 +142,8 @@ void ScrewTrim::paintScrew (juce::Graphics& g, float d, float cx) const
 {
     const auto cy = d * 0.5f;
     const auto r = (d - 2.0f) * 0.5f;
+    if (r <= 0.0f) // a trim too short for its caption has no screw to draw
+        return;
     const auto h = 0.8f * r;
     const auto outer = hexagon (cx, cy, r);
     const auto inner = hexagon (cx, cy, h);

@@ -3,6 +3,7 @@
 #include "editor/LogoSvg.h"
 #include "editor/PlateBands.h"
 #include "skin/ImageResampling.h"
+#include "skin/KeptUntilShutdown.h"
 #include "skin/KnobArt.h"
 
 #include <PlateArtData.h>
@@ -114,7 +115,7 @@ juce::Image decodePlateImage (const void* data, size_t numBytes)
 
 const juce::Image& plateImageForStyle (int style)
 {
-    static std::array<juce::Image, plateStyleCount> table;
+    auto& table = keptUntilShutdown ([] { return std::array<juce::Image, plateStyleCount> {}; });
     if (style < 0 || style >= plateStyleCount)
         return invalidImage();
 

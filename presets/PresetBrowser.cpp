@@ -640,7 +640,8 @@ void PresetBrowser::boxButton (int index)
         renameEditor.setText (store->entries.getReference (renamingIndex).name, false);
         renameEditor.setVisible (true);
         placeRenameEditor();
-        renameEditor.grabKeyboardFocus();
+        if (renameEditor.isShowing())
+            renameEditor.grabKeyboardFocus();
         repaint();
     }
     else if (index == 0)

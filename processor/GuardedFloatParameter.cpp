@@ -9,8 +9,9 @@ float GuardedFloatParameter::getValueForText (const juce::String& text) const
 
     if (! std::isnan (natural))
     {
-        // Limiting to the range takes an infinity to the matching end.
-        const auto position = convertTo0to1 (natural);
+        // Limited to the range first (which takes an infinity to the matching end): the range
+        // itself only accepts values inside it.
+        const auto position = convertTo0to1 (getNormalisableRange().getRange().clipValue (natural));
         if (std::isfinite (position))
             return position;
     }

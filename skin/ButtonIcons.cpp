@@ -1,5 +1,7 @@
 #include "ButtonIcons.h"
 
+#include "KeptUntilShutdown.h"
+
 namespace brovane
 {
 namespace
@@ -26,7 +28,7 @@ struct IconPaths
 
 const juce::Path& capsuleIconPath (CapsuleIcon icon)
 {
-    static const IconPaths paths;
+    const auto& paths = keptUntilShutdown ([] { return IconPaths {}; });
     switch (icon)
     {
         case CapsuleIcon::bypass:

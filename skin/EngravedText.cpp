@@ -8,6 +8,10 @@ void drawEngravedText (juce::Graphics& g, const CircuitSkin& skin, const juce::S
                        juce::Rectangle<float> area, juce::Justification justification,
                        const juce::Font& font, float alpha)
 {
+    // A non-finite, zero or negative alpha paints nothing.
+    if (! std::isfinite (alpha) || alpha <= 0.0f)
+        return;
+
     g.setFont (font);
 
     auto pass = [&] (juce::Colour colour, float dy) {
@@ -17,17 +21,16 @@ void drawEngravedText (juce::Graphics& g, const CircuitSkin& skin, const juce::S
 
     if (skin.darkInk)
     {
-        pass (juce::Colours::white.withAlpha (alpha * 0.55f), 1.0f);
+        pass (juce::Colours::white.withAlpha (juce::jmin (1.0f, alpha * 0.55f)), 1.0f);
     }
     else
     {
-        pass (juce::Colours::black.withAlpha (alpha * 0.9f), -1.0f);
-        pass (juce::Colours::white.withAlpha (alpha * 0.06f), 1.0f);
+        pass (juce::Colours::black.withAlpha (juce::jmin (1.0f, alpha * 0.9f)), -1.0f);
+        pass (juce::Colours::white.withAlpha (juce::jmin (1.0f, alpha * 0.06f)), 1.0f);
     }
 
-    // A non-finite or negative alpha paints nothing rather than wrapping the byte.
-    const auto scaled = (float) skin.ink.getAlpha() * alpha;
-    const auto inkAlpha = std::isfinite (scaled) ? juce::jlimit (0, 255, juce::roundToInt (scaled)) : 0;
+    // A large alpha saturates the ink rather than wrapping the byte.
+    const auto inkAlpha = juce::jlimit (0, 255, juce::roundToInt ((float) skin.ink.getAlpha() * alpha));
     pass (skin.ink.withAlpha ((juce::uint8) inkAlpha), 0.0f);
 }
 

@@ -1,5 +1,6 @@
 #include "skin/KnobArt.h"
 
+#include "skin/KeptUntilShutdown.h"
 #include "skin/KnobKindTable.h"
 
 #include <KnobArtData.h>
@@ -15,8 +16,7 @@ namespace
 template <KnobArtImage which>
 juce::Image& artSlot()
 {
-    static juce::Image image;
-    return image;
+    return keptUntilShutdown ([] { return juce::Image(); });
 }
 
 juce::Image& slotFor (KnobArtImage image)

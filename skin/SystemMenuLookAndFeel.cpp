@@ -79,7 +79,7 @@ void SystemMenuLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Re
 
 juce::Font SystemMenuLookAndFeel::getPopupMenuFont()
 {
-    return juce::Font (juce::String(), 12.5f, juce::Font::plain);
+    return juce::Font (12.5f, juce::Font::plain);
 }
 
 void SystemMenuLookAndFeel::getIdealPopupMenuItemSizeWithOptions (const juce::String& text, bool isSeparator, int,

@@ -6,6 +6,7 @@
 #include "Typefaces.h"
 
 #include "KV5RFonts.h"
+#include "KeptUntilShutdown.h"
 
 #include <cmath>
 
@@ -19,15 +20,15 @@ struct EmbeddedFaces
     juce::Typeface::Ptr bold;
 };
 
+// Kept until the framework shuts down: the faces' glyph outlines must go before its leak check.
 const EmbeddedFaces& embeddedFaces()
 {
-    static const EmbeddedFaces faces {
-        juce::Typeface::createSystemTypefaceFor (kv5r_fonts::texgyreherosregular_otf,
-                                                 (size_t) kv5r_fonts::texgyreherosregular_otfSize),
-        juce::Typeface::createSystemTypefaceFor (kv5r_fonts::texgyreherosbold_otf,
-                                                 (size_t) kv5r_fonts::texgyreherosbold_otfSize)
-    };
-    return faces;
+    return keptUntilShutdown ([] {
+        return EmbeddedFaces { juce::Typeface::createSystemTypefaceFor (kv5r_fonts::texgyreherosregular_otf,
+                                                                        (size_t) kv5r_fonts::texgyreherosregular_otfSize),
+                               juce::Typeface::createSystemTypefaceFor (kv5r_fonts::texgyreherosbold_otf,
+                                                                        (size_t) kv5r_fonts::texgyreherosbold_otfSize) };
+    });
 }
 } // namespace
 

@@ -13,7 +13,8 @@ namespace brovane
 // a finite, non-zero extraKerning (proportion of the height) is added between characters.
 juce::Font getFont (float height, int weight = 400, float extraKerning = 0.0f);
 
-// The embedded typeface handles themselves (created on first use, kept for the process).
+// The embedded typeface handles themselves (created on first use, kept until the
+// framework shuts down).
 juce::Typeface::Ptr getRegularTypeface();
 juce::Typeface::Ptr getBoldTypeface();
 } // namespace brovane

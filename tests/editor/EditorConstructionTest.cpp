@@ -416,13 +416,16 @@ TEST (EditorConstruction, ClosingWithTheMixerWindowAndAMenuOpenLeavesNoWindow)
     EXPECT_TRUE (e->isMixerWindowShowing());
     EXPECT_TRUE (runMessageLoopUntil ([&] { return e->mixerWindow->isShowing(); }));
 
-    // A menu in the menu look-and-feel, open over the wrench key.
-    juce::PopupMenu menu;
-    menu.setLookAndFeel (&e->menuLookAndFeel);
-    menu.addItem (1, "Open Manual");
+    // A menu in the menu look-and-feel, open over the wrench key (the open menu keeps its own
+    // copy: this one must not outlive the editor's look-and-feel).
     int menuResult = -1;
-    menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&e->wrenchButton),
-                        [&menuResult] (int r) { menuResult = r; });
+    {
+        juce::PopupMenu menu;
+        menu.setLookAndFeel (&e->menuLookAndFeel);
+        menu.addItem (1, "Open Manual");
+        menu.showMenuAsync (juce::PopupMenu::Options().withTargetComponent (&e->wrenchButton),
+                            [&menuResult] (int r) { menuResult = r; });
+    }
     EXPECT_TRUE (runMessageLoopUntil ([&] { return desktop.getNumComponents() >= windowsBefore + 3; }))
         << "editor, mixer window and menu on the desktop";
 

@@ -14,8 +14,10 @@ namespace
 juce::MouseEvent eventAt (juce::Component& c, juce::Point<int> p)
 {
     const auto now = juce::Time::getCurrentTime();
-    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(), {}, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f,
-                             &c, &c, now, p.toFloat(), now, 1, false);
+    // A left-button event, as the framework delivers a press, a drag and a release.
+    return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), p.toFloat(),
+                             juce::ModifierKeys::leftButtonModifier, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, &c, &c, now, p.toFloat(),
+                             now, 1, false);
 }
 
 void click (juce::Component& c, juce::Point<int> p)

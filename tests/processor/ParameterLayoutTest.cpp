@@ -1,5 +1,6 @@
 // The host parameter layout: order, ids, names, kinds, ranges, defaults and the value mappings.
 #include "ParameterTestHost.h"
+#include "processor/AttackRange.h"
 #include "processor/ParameterIds.h"
 #include "processor/slot/CompressorSlot.h"
 
@@ -265,9 +266,9 @@ TEST (ParameterLayout, SkewedRangesAtTheirMidpointsAndDefaults)
     EXPECT_NEAR (naturalAtPosition (host.param ("scHPF"), 0.5f), std::round (20.0f + 1980.0f * std::pow (0.5f, 1.0f / 0.3f)), 1.0e-3f);
     EXPECT_NEAR (naturalAtPosition (host.param ("scLPF"), 0.5f), std::round (500.0f + 19500.0f * std::pow (0.5f, 1.0f / 0.3f)), 1.0e-3f);
 
-    // Positions outside 0..1 are limited to the range.
-    EXPECT_EQ (host.param ("ratio").getNormalisableRange().convertTo0to1 (100.0f), 1.0f);
-    EXPECT_EQ (host.param ("ratio").getNormalisableRange().convertTo0to1 (-5.0f), 0.0f);
+    // Typed values outside the range are limited to it.
+    EXPECT_EQ (host.param ("ratio").getValueForText ("100"), 1.0f);
+    EXPECT_EQ (host.param ("ratio").getValueForText ("-5"), 0.0f);
 }
 
 TEST (ParameterLayout, AttackMappingAndSnapping)
@@ -278,8 +279,8 @@ TEST (ParameterLayout, AttackMappingAndSnapping)
 
     EXPECT_EQ (range.convertFrom0to1 (0.0f), 0.0f);
     EXPECT_EQ (range.convertFrom0to1 (1.0f), 200.0f);
-    EXPECT_EQ (range.convertFrom0to1 (-0.5f), 0.0f);
-    EXPECT_EQ (range.convertFrom0to1 (1.5f), 200.0f);
+    EXPECT_EQ (attackValueFromPosition (0.0f, 200.0f, -0.5f), 0.0f);
+    EXPECT_EQ (attackValueFromPosition (0.0f, 200.0f, 1.5f), 200.0f);
     EXPECT_NEAR (range.convertFrom0to1 (0.5f), 19.84f, 0.01f);
     EXPECT_NEAR (range.convertTo0to1 (10.0f), std::pow (0.05f, 0.3f), 1.0e-6f);
     EXPECT_EQ (range.convertTo0to1 (-1.0f), 0.0f);
