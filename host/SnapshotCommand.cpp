@@ -113,7 +113,18 @@ int ignoreXError (::Display*, XErrorEvent*)
     return 0;
 }
 
-constexpr int stableReadGapMs = 150;
+constexpr int stableReadGapMs = 150, maxStableReads = 60;
+
+// A window not painted yet is all one colour.
+bool isOneColour (const juce::Image& image)
+{
+    const auto first = image.getPixelAt (0, 0);
+    for (int y = 0; y < image.getHeight(); y += 7)
+        for (int x = 0; x < image.getWidth(); x += 7)
+            if (image.getPixelAt (x, y) != first)
+                return false;
+    return true;
+}
 
 bool samePixels (const juce::Image& a, const juce::Image& b)
 {
@@ -211,16 +222,17 @@ int runSnapshot (const juce::StringArray& args)
             return grabPixels (display, window, window, width, height);
         return {};
     };
-    // A busy machine may still be painting after the settle time: the picture is taken once two
-    // reads a short settle apart agree (or after a few seconds more, as it then stands).
+    // A busy machine (or a Debug build) may still be painting after the settle time: the
+    // picture is taken once something is painted and two reads a short settle apart agree (or
+    // after some seconds more, as it then stands).
     juce::Image image = capture();
-    for (int attempt = 0; attempt < 30 && image.isValid(); ++attempt)
+    for (int attempt = 0; attempt < maxStableReads && image.isValid(); ++attempt)
     {
         settle (stableReadGapMs);
         auto again = capture();
         const bool same = samePixels (image, again);
         image = again;
-        if (same)
+        if (same && ! isOneColour (image))
             break;
     }
     if (offScreen)
