@@ -5,6 +5,7 @@
 #include <juce_graphics/juce_graphics.h>
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace
 {
@@ -20,7 +21,7 @@ juce::String encoded (juce::ImageFileFormat& format, int w, int h)
 
 TEST (ArtFiles, EveryPictureFieldBecomesAFileOfItsFormat)
 {
-    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kv5r-art", "");
+    const auto dir = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kv5r-art-" + juce::String ((int) ::getpid()), "");
     ASSERT_TRUE (dir.createDirectory());
 
     juce::PNGImageFormat png;

@@ -43,7 +43,7 @@ int startProgram (juce::ChildProcess& child, const juce::File& script, const juc
 
 TEST (ControllerProgram, RunsItsScriptAndFailsOnAnUnmetExpectation)
 {
-    const auto script = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kv5r-script", ".txt");
+    const auto script = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kv5r-script-" + juce::String ((int) ::getpid()), ".txt");
     script.replaceWithText ("# a comment\n"
                             "expect state 5000\n"
                             "{\"t\": \"label\", \"label\": \"From script\"}\n"
@@ -78,8 +78,8 @@ TEST (ControllerProgram, RunsItsScriptAndFailsOnAnUnmetExpectation)
 TEST (ControllerProgram, SavesThePicturesOfArtReplies)
 {
     const auto temp = juce::File::getSpecialLocation (juce::File::tempDirectory);
-    const auto script = temp.getNonexistentChildFile ("kv5r-script", ".txt");
-    const auto folder = temp.getNonexistentChildFile ("kv5r-saved-art", "");
+    const auto script = temp.getNonexistentChildFile ("kv5r-script-" + juce::String ((int) ::getpid()), ".txt");
+    const auto folder = temp.getNonexistentChildFile ("kv5r-saved-art-" + juce::String ((int) ::getpid()), "");
     script.replaceWithText ("expect state 5000\n"
                             "{\"t\": \"button?\", \"label\": \"AUTO\"}\n"
                             "expect button 5000\n"

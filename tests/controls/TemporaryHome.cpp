@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace
 {
@@ -16,7 +17,7 @@ public:
         if (const char* home = std::getenv ("HOME"))
             previous = home;
         folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                     .getNonexistentChildFile ("kv5r-controls-home", {}, false);
+                     .getNonexistentChildFile ("kv5r-controls-home-" + juce::String ((int) ::getpid()), {}, false);
         folder.createDirectory();
         folder.getChildFile (".config/Brovane").createDirectory();
         folder.getChildFile (".config/Brovane/bridge.json").replaceWithText ("{\"enabled\": false}\n");

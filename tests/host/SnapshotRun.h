@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace snapshottest
 {
@@ -42,7 +43,7 @@ inline juce::File snapshotFolder()
         Folder() { file.createDirectory(); }
         ~Folder() { file.deleteRecursively(); }
         const juce::File file = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                    .getNonexistentChildFile ("kv5r-snapshot-test", "", false);
+                                    .getNonexistentChildFile ("kv5r-snapshot-test-" + juce::String ((int) ::getpid()), "", false);
     };
     static const Folder folder;
     return folder.file;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace juce
 {
@@ -27,7 +28,7 @@ class TemporaryHome
 {
 public:
     TemporaryHome()
-        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kv5r-presets-home", "", false))
+        : folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("kv5r-presets-home-" + juce::String ((int) ::getpid()), "", false))
     {
         folder.createDirectory();
         if (const char* old = std::getenv ("HOME"))
