@@ -33,10 +33,11 @@ void TarnelCompressorEditor::timerCallback()
 
     // 3, 4. The mixer window moves with the editor and hides while the host is not in front.
     {
-        r::WindowFollowing following { lastTopLeft, windowsHidden, browserWasVisible, mixerWasVisible };
+        r::WindowFollowing following { lastTopLeft, hasLastTopLeft, windowsHidden, browserWasVisible, mixerWasVisible };
         following.follow (getScreenPosition(), nullptr, mixerWindow.get());
         following.hideWithHost (r::editorShownWithHost (*this, {}), nullptr, mixerWindow.get());
         lastTopLeft = following.lastTopLeft;
+        hasLastTopLeft = following.hasLastTopLeft;
         windowsHidden = following.windowsHidden;
         browserWasVisible = following.browserWasVisible;
         mixerWasVisible = following.mixerWasVisible;

@@ -210,7 +210,7 @@ bool editorShownWithHost (juce::Component& editor, const ForegroundProbe& probe)
 
 void WindowFollowing::follow (juce::Point<int> p, juce::Component* browser, juce::Component* mixer)
 {
-    if (p != lastTopLeft && lastTopLeft != juce::Point<int>())
+    if (hasLastTopLeft && p != lastTopLeft)
     {
         const auto offset = p - lastTopLeft;
         for (auto* w : { browser, mixer })
@@ -218,6 +218,7 @@ void WindowFollowing::follow (juce::Point<int> p, juce::Component* browser, juce
                 w->setTopLeftPosition (w->getPosition() + offset);
     }
     lastTopLeft = p;
+    hasLastTopLeft = true;
 }
 
 void WindowFollowing::hideWithHost (bool shown, juce::Component* browser, juce::Component* mixer)

@@ -72,6 +72,7 @@ ForegroundProbe& foregroundProbeOverride();
 struct WindowFollowing
 {
     juce::Point<int> lastTopLeft;
+    bool hasLastTopLeft = false; // lastTopLeft holds a position (an editor may well be at 0, 0)
     bool windowsHidden = false, browserWasVisible = false, mixerWasVisible = false;
 
     // p: the editor's top-left on screen. Either window may be null.

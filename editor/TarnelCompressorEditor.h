@@ -288,6 +288,7 @@ public:
     int lastWidth = 0;
     juce::uint32 pendingRepaintAt = 0;
     juce::Point<int> lastTopLeft;
+    bool hasLastTopLeft = false;
     bool windowsHidden = false, browserWasVisible = false, mixerWasVisible = false;
     bool ratioButtonWrite = false;
     bool outputGestureOpen = false;

@@ -171,6 +171,13 @@ TEST (RefreshLogic, WindowsHideAndComeBackWithTheHost)
     EXPECT_EQ (mixer.getPosition(), juce::Point<int> (200, 300));
     following.follow ({ 80, 50 }, nullptr, &mixer);
     EXPECT_EQ (mixer.getPosition(), juce::Point<int> (230, 290));
+
+    // An editor at the screen's top-left corner is a position like any other: its first move
+    // is followed too.
+    refresh::WindowFollowing fromCorner;
+    fromCorner.follow ({ 0, 0 }, nullptr, &mixer);
+    fromCorner.follow ({ 30, -10 }, nullptr, &mixer);
+    EXPECT_EQ (mixer.getPosition(), juce::Point<int> (260, 280));
 }
 
 TEST (RefreshLogic, OpenMixerWindowStaysShownOnTheTestDisplay)
