@@ -245,15 +245,8 @@ public:
     BridgeMouseRelay bridgeMouseRelay;
     HelpRelay helpRelay;
 
-    // Info-box registry and hover state.
-    std::map<const juce::Component*, juce::String> controlRoles;
-    juce::Component::SafePointer<juce::Component> hoveredControl;
-    juce::String hoveredRole;
-    juce::Rectangle<int> hoverArea;
-    juce::Point<int> lastPointer;
-    juce::uint32 hoverStartMs = 0;
-    bool hoverSuppressed = false;
-    HelpCard helpCard; // the info box
+    // The info box; the role registry and the hover state are the help hover's (helpHoverUnit).
+    HelpCard helpCard;
 
     BrovaneLookAndFeel editorLookAndFeel;
     brovane::SystemMenuLookAndFeel menuLookAndFeel;
