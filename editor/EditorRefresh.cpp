@@ -31,11 +31,12 @@ void TarnelCompressorEditor::timerCallback()
         showInfoBoxes = settingsMenu->showsInfoBoxes();
     helpHoverUnit().tick (showInfoBoxes);
 
-    // 3, 4. The mixer window moves with the editor and hides while the host is not in front.
+    // 3, 4. The preset browser and the mixer window move with the editor and hide while the host
+    // is not in front.
     {
         r::WindowFollowing following { lastTopLeft, hasLastTopLeft, windowsHidden, browserWasVisible, mixerWasVisible };
-        following.follow (getScreenPosition(), nullptr, mixerWindow.get());
-        following.hideWithHost (r::editorShownWithHost (*this, {}), nullptr, mixerWindow.get());
+        following.follow (getScreenPosition(), presetBrowser.get(), mixerWindow.get());
+        following.hideWithHost (r::editorShownWithHost (*this, {}), presetBrowser.get(), mixerWindow.get());
         lastTopLeft = following.lastTopLeft;
         hasLastTopLeft = following.hasLastTopLeft;
         windowsHidden = following.windowsHidden;

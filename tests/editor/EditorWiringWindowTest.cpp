@@ -140,16 +140,29 @@ TEST (EditorWiring, MixerWindowHidesAndReturnsWithTheHost)
     e.addSlotButton.onClick(); // a parallel chain: a series one hides the mixer
     e.laneModeButton.onClick();
     e.showMixerWindow (true);
+    e.togglePresetBrowser();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
     ASSERT_NE (e.mixerWindow, nullptr);
+    ASSERT_NE (e.presetBrowser, nullptr);
+    ASSERT_TRUE (e.presetBrowser->isVisible());
 
     bool foreground = false;
     brovane::refresh::foregroundProbeOverride() = [&] (juce::Component&) { return foreground; };
     b.tick();
     EXPECT_FALSE (e.mixerWindow->isVisible());
+    EXPECT_FALSE (e.presetBrowser->isVisible());
     foreground = true;
     b.tick();
     EXPECT_TRUE (e.mixerWindow->isVisible());
+    EXPECT_TRUE (e.presetBrowser->isVisible());
+
+    // Both windows move with the editor.
+    const auto browserAt = e.presetBrowser->getPosition(), mixerAt = e.mixerWindow->getPosition();
+    e.setTopLeftPosition (e.getPosition() + juce::Point<int> (30, -10));
+    b.tick();
+    EXPECT_EQ (e.presetBrowser->getPosition(), browserAt + juce::Point<int> (30, -10));
+    EXPECT_EQ (e.mixerWindow->getPosition(), mixerAt + juce::Point<int> (30, -10));
+    brovane::refresh::foregroundProbeOverride() = {};
 }
 
 TEST (EditorChainBar, AddingAndSelectingASlotRewiresTheFace)
