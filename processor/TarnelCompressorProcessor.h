@@ -147,8 +147,9 @@ public:
     void reportPendingLatency();
     static constexpr int latencyPollMs = 20;
 
-    // The sub-block length generator, advanced once per sub-block.
+    // The sub-block length generator, advanced once per sub-block, and the seed it starts from.
     static int nextSubBlockLength (uint32_t& seed, double maxDistance, double sampleRate) noexcept;
+    static constexpr uint32_t initialSubBlockSeed = 0x12345678u;
 
     // State, undo, compare and level compensation
     // A snapshot: every parameter's normalised value (0..1), in host order.
@@ -288,7 +289,7 @@ private:
     std::vector<float> inputMagnitude;
     PeakMeters peakMeters { { inputPeak, outputPeak, inputPeakMax, outputPeakMax, gainReductionMax, meterReadingMax, activity } };
     MeterRails meterRails { { railA, railB, railMarkerA, railMarkerB, levelHistory, historyWriteIndex } };
-    uint32_t subBlockSeed = 0x12345678u;
+    uint32_t subBlockSeed = initialSubBlockSeed;
     static constexpr int maxSubBlock = 24;
     std::array<double, maxSubBlock + 1> glideTable {}, railFallTable {};
     int lastComputedLatency = -1;

@@ -5,6 +5,12 @@
 // the median of several runs, timed in the thread's CPU time. KV5R_BENCH_SECONDS scales the length of audio per run (default 4
 // seconds for one slot; ten slots run a quarter of it); KV5R_BENCH_CIRCUIT picks one circuit.
 // Asserts nothing.
+//
+// The share outside compares the one-slot processor with the circuit and the saturation stage
+// run alone in the same sub-blocks: the processor's own generator of sub-block lengths, from
+// its starting seed, with settled parameters. A circuit's cost per call therefore counts as the
+// circuit's, and "outside" is the processor's own work: the slot around the circuit (statistics,
+// alignment, output and automatic gain, guards), routing, smoothing and the meters.
 #include "processor/ParameterIds.h"
 #include "processor/TarnelCompressorProcessor.h"
 #include "processor/slot/CompressorSlot.h"
@@ -115,7 +121,8 @@ double processorFactor (int circuit, int slots, double rate, double seconds, con
     return median (factors);
 }
 
-// Real-time factor of the circuit and the saturation stage alone, as one slot holds them.
+// Real-time factor of the circuit and the saturation stage alone, as one slot holds them, called
+// in the processor's sub-blocks.
 double innerFactor (int circuit, double rate, double seconds, const Noise& noise)
 {
     std::vector<double> factors;
@@ -130,11 +137,17 @@ double innerFactor (int circuit, double rate, double seconds, const Noise& noise
         auto& running = slot.getCurrent();
         auto& saturation = slot.getSaturation();
         const int blocks = std::max (1, (int) (seconds * rate / block));
+        uint32_t seed = TarnelCompressorProcessor::initialSubBlockSeed;
         auto body = [&] (juce::AudioBuffer<float>& buffer) {
             float* l = buffer.getWritePointer (0);
             float* r = buffer.getWritePointer (1);
-            running.process (l, r, nullptr, nullptr, block);
-            saturation.process (l, r, block);
+            for (int pos = 0; pos < block;)
+            {
+                const int k = std::min (TarnelCompressorProcessor::nextSubBlockLength (seed, 0.0, rate), block - pos);
+                running.process (l + pos, r + pos, nullptr, nullptr, k);
+                saturation.process (l + pos, r + pos, k);
+                pos += k;
+            }
         };
         timeBlocks (noise, blocks / 8 + 1, body);
         const double elapsed = timeBlocks (noise, blocks, body);
@@ -155,17 +168,20 @@ int main()
                  block, runs, seconds, seconds / 4.0);
     std::printf ("%-8s %12s %12s %12s %12s %16s\n", "circuit", "1 slot 48k", "10 slots 48k", "1 slot 96k",
                  "10 slots 96k", "outside (1, 48k)");
-    // KV5R_BENCH_CIRCUIT=n (0..8) or a circuit's name (KV-76) measures that circuit alone.
+    // KV5R_BENCH_CIRCUIT=n (0..8) or a circuit's name (KV-76) measures that circuit alone;
+    // KV5R_BENCH_ONE_SLOT=1 measures only the one-slot chain at 48 kHz and its share outside (for
+    // a profiler; the other columns read 0).
     const char* only = std::getenv ("KV5R_BENCH_CIRCUIT");
+    const bool oneSlotOnly = std::getenv ("KV5R_BENCH_ONE_SLOT") != nullptr;
     for (int c = 0; c < numCircuits; ++c)
     {
         if (only != nullptr && std::strcmp (only, circuitNames[c]) != 0
             && ! (std::isdigit ((unsigned char) only[0]) && std::atoi (only) == c))
             continue;
         const double one48 = processorFactor (c, 1, 48000.0, seconds, noise);
-        const double ten48 = processorFactor (c, 10, 48000.0, seconds / 4.0, noise);
-        const double one96 = processorFactor (c, 1, 96000.0, seconds, noise);
-        const double ten96 = processorFactor (c, 10, 96000.0, seconds / 4.0, noise);
+        const double ten48 = oneSlotOnly ? 0.0 : processorFactor (c, 10, 48000.0, seconds / 4.0, noise);
+        const double one96 = oneSlotOnly ? 0.0 : processorFactor (c, 1, 96000.0, seconds, noise);
+        const double ten96 = oneSlotOnly ? 0.0 : processorFactor (c, 10, 96000.0, seconds / 4.0, noise);
         const double inner = innerFactor (c, 48000.0, seconds, noise);
         // Time per second of audio: 1/factor. The share outside is what the processor spends
         // beyond the circuit and the saturation stage.

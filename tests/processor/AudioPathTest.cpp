@@ -9,7 +9,7 @@ using namespace testsupport;
 
 TEST (SubBlocks, GeneratorLengths)
 {
-    uint32_t seed = 0x12345678u;
+    uint32_t seed = TarnelCompressorProcessor::initialSubBlockSeed;
     EXPECT_EQ (TarnelCompressorProcessor::nextSubBlockLength (seed, 0.0, 48000.0), 23);
     EXPECT_EQ (TarnelCompressorProcessor::nextSubBlockLength (seed, 0.0, 48000.0), 9);
     EXPECT_EQ (TarnelCompressorProcessor::nextSubBlockLength (seed, 0.0, 48000.0), 11);
