@@ -5,6 +5,7 @@
 
 #include "TarnelCompressorProcessor.h"
 
+#include "processor/BlockLevels.h"
 #include "processor/slot/CompressorSlot.h"
 
 #include <cmath>
@@ -41,13 +42,6 @@ constexpr int shortestSubBlock = 2;
 
 // The meters' rate before prepareToPlay.
 constexpr double meterFallbackRate = 44100.0;
-
-void zeroNonFinite (float* data, int n) noexcept
-{
-    // A select rather than a branch, so the loop vectorises.
-    for (int i = 0; i < n; ++i)
-        data[i] = std::isfinite (data[i]) ? data[i] : 0.0f;
-}
 
 // A side-chain sample the circuits must not hear: not finite, or beyond the slots' input bound.
 bool isUnusableKey (float x) noexcept
@@ -228,8 +222,8 @@ TarnelCompressorProcessor::BlockChannels TarnelCompressorProcessor::prepareBlock
             std::copy (io.left, io.left + n, io.right);
     }
 
-    zeroNonFinite (io.left, n);
-    zeroNonFinite (io.right, n);
+    blocklevels::zeroNonFinite (io.left, n);
+    blocklevels::zeroNonFinite (io.right, n);
 
     if (io.sideLeft != nullptr && sideCopyReady && (hasUnusableKey (io.sideLeft, n) || hasUnusableKey (io.sideRight, n)))
     {
@@ -251,8 +245,7 @@ bool TarnelCompressorProcessor::storeInputMagnitudes (const float* left, const f
 {
     if ((int) inputMagnitude.size() < n)
         return false;
-    for (int i = 0; i < n; ++i)
-        inputMagnitude[(size_t) i] = std::max (std::abs (left[i]), std::abs (right[i]));
+    blocklevels::pairMagnitudes (left, right, inputMagnitude.data(), n);
     return true;
 }
 

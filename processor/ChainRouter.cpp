@@ -37,6 +37,28 @@ float raisedCosine (double x) noexcept
 {
     return HostBypassFader::raisedCosine (x);
 }
+
+// The lane a raw value selects: the nearest whole number (halves away from zero, as lround
+// rounds) limited to 0..numLanes, and 0 for a value that is not finite. Read for every slot in
+// every sub-block, so without a library call: the limit comes first, and below 2^23 adding 0.5
+// in double and truncating rounds as lround does.
+int nearestLane (float v) noexcept
+{
+    if (! (v >= 0.0f) || ! std::isfinite (v)) // negative, infinite or not a number
+        return 0;
+    return v >= (float) ChainRouter::numLanes ? ChainRouter::numLanes : (int) ((double) v + 0.5);
+}
+
+// Writes n samples into a ring of size entries (a power of two) from position at and returns the
+// position after them, in at most two copies.
+int writeRing (std::vector<float>& ring, int at, const float* from, int n) noexcept
+{
+    const int size = (int) ring.size();
+    const int first = std::min (n, size - at);
+    std::copy (from, from + first, ring.begin() + at);
+    std::copy (from + first, from + n, ring.begin());
+    return (at + n) & (size - 1);
+}
 } // namespace
 
 void ChainRouter::StereoRing::assign (int size)
@@ -128,8 +150,7 @@ int ChainRouter::laneOf (int slotIndex) const noexcept
     const auto* p = slotLaneValue[(size_t) juce::jlimit (0, numSlots - 1, slotIndex)];
     if (p == nullptr)
         return 0;
-    const float v = p->load();
-    return std::isfinite (v) ? juce::jlimit (0, numLanes, (int) std::lround (v)) : 0;
+    return nearestLane (p->load());
 }
 
 bool ChainRouter::isSlotBypassed (int slotIndex) const noexcept
@@ -175,8 +196,10 @@ void ChainRouter::process (float* left, float* right, const float* scLeft, const
 {
     const int c = getChainSize();
 
+    // Only the active slots' lanes are read: a slot outside the chain resets on entry whatever
+    // its lane was, so the lane kept for it does not matter.
     std::array<int, numSlots> lanes {};
-    for (int i = 0; i < numSlots; ++i)
+    for (int i = 0; i < c; ++i)
         lanes[(size_t) i] = laneOf (i);
 
     // A slot that (re-)enters the chain or changes its lane starts from clean state, so its
@@ -222,7 +245,12 @@ void ChainRouter::processSerialSlot (int k, float* left, float* right, const flo
 
     if (h == 0.0 && fade <= 0.0)
     {
-        if (ringsReady)
+        if (ringsReady && n <= slotRingSize)
+        {
+            writeRing (ring.left, ring.writePosition, left, n);
+            ring.writePosition = writeRing (ring.right, ring.writePosition, right, n);
+        }
+        else if (ringsReady)
             for (int i = 0; i < n; ++i)
             {
                 ring.left[(size_t) ring.writePosition] = left[i];

@@ -32,8 +32,21 @@ public:
     // Appends n samples of each channel (nothing before prepare).
     void write (const float* left, const float* right, int n) noexcept
     {
-        if (! isReady())
+        if (! isReady() || n <= 0)
             return;
+        if (n <= size)
+        {
+            // At most two contiguous stretches per channel: up to the ring's end, then from its start.
+            const int first = std::min (n, size - writePosition);
+            for (size_t c = 0; c < rings.size(); ++c)
+            {
+                const float* from = c == 0 ? left : right;
+                std::copy (from, from + first, rings[c].begin() + writePosition);
+                std::copy (from + first, from + n, rings[c].begin());
+            }
+            writePosition = (writePosition + n) % size;
+            return;
+        }
         for (int i = 0; i < n; ++i)
         {
             rings[0][(size_t) writePosition] = left[i];

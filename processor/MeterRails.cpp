@@ -1,5 +1,7 @@
 #include "MeterRails.h"
 
+#include "processor/BlockLevels.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -73,14 +75,10 @@ void MeterRails::addHistorySamples (const float* input, const float* left, const
     {
         // The stretch up to the next record, in one pass.
         const int stretch = std::min (length - i, std::max (historyDecimation - historyCount, 1));
-        float in = historyInput, output = historyOutput;
-        for (int k = i; k < i + stretch; ++k)
-        {
-            in = std::max (in, input[k]);
-            output = std::max (output, muted ? input[k] : std::max (std::abs (left[k]), std::abs (right[k])));
-        }
+        const float in = blocklevels::largest (input + i, stretch, historyInput);
+        historyOutput = muted ? blocklevels::largest (input + i, stretch, historyOutput)
+                              : std::max (historyOutput, blocklevels::peakMagnitude (left + i, right + i, stretch));
         historyInput = in;
-        historyOutput = output;
         historyReduction = std::max (historyReduction, reduction);
         historyCount += stretch;
         i += stretch;

@@ -1,5 +1,6 @@
 #include "processor/PeakMeters.h"
 
+#include "processor/BlockLevels.h"
 #include "processor/dsp/ICompressorCircuit.h"
 
 #include <algorithm>
@@ -20,22 +21,10 @@ void raiseTo (std::atomic<float>& target, float value) noexcept
     }
 }
 
-// The largest magnitude of finite samples (the block is cleaned first), over four running
-// maxima so the comparisons overlap; the maximum does not depend on the order.
+// The largest magnitude of finite samples (the block is cleaned first).
 float peakOf (const float* data, int n) noexcept
 {
-    float p0 = 0.0f, p1 = 0.0f, p2 = 0.0f, p3 = 0.0f;
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        p0 = std::max (p0, std::abs (data[i]));
-        p1 = std::max (p1, std::abs (data[i + 1]));
-        p2 = std::max (p2, std::abs (data[i + 2]));
-        p3 = std::max (p3, std::abs (data[i + 3]));
-    }
-    for (; i < n; ++i)
-        p0 = std::max (p0, std::abs (data[i]));
-    return std::max (std::max (p0, p1), std::max (p2, p3));
+    return blocklevels::peakMagnitude (data, n);
 }
 
 // Holds a block's left and right peaks (0 while muted) and publishes the held values.

@@ -182,8 +182,7 @@ void SaturationStage::process (float* left, float* right, int numSamples) noexce
         if (driveTarget < idleDrive)
         {
             for (size_t ch = 0; ch < 2; ++ch)
-                for (int i = 0; i < numSamples; ++i)
-                    buffers[ch][i] = (float) channels[ch].dry.process (finiteOr (buffers[ch][i], 0.0));
+                channels[ch].dry.processBlock (buffers[ch], numSamples);
             return;
         }
 

@@ -1,6 +1,7 @@
 #include "CompressorSlot.h"
 
 #include "SwitchLevelOffsets.h"
+#include "processor/BlockLevels.h"
 #include "processor/dsp/DspMath.h"
 
 #include <algorithm>
@@ -105,6 +106,7 @@ void CompressorSlot::prepare (double newSampleRate, int newMaxBlockSize)
     switchFadeStep = 1.0 / (0.02 * rate);
     sampleRate = rate;
     statisticsLength = 0;
+    statisticsSteps.fill (0.0);
     maxBlockSize = blockSize;
 
     for (auto& c : circuits)
@@ -438,22 +440,28 @@ void CompressorSlot::trackInputStatistics (const float* left, const float* right
 {
     // The one-second mean square and peak of the input, over the first m samples of the block.
     const int m = std::min (n, std::max (maxBlockSize, minStatisticsLength));
-    double sumSquares = 0.0;
-    double peak = 0.0;
-    for (int i = 0; i < m; ++i)
-    {
-        const double l = (double) left[i];
-        const double r = (double) right[i];
-        sumSquares += (l * l + r * r) * 0.5;
-        peak = std::max (peak, std::max (std::abs (l), std::abs (r)));
-    }
+    const double sumSquares = blocklevels::sumOfMeanSquares (left, right, m);
+    // The input is finite here, so the float maximum is the maximum of the doubles.
+    const double peak = (double) blocklevels::peakMagnitude (left, right, m);
     const double ms = sumSquares / (double) m;
-    if (m != statisticsLength)
+    // The processor's sub-blocks change length every call: their steps are kept per length.
+    double a;
+    if (m < (int) statisticsSteps.size())
     {
-        statisticsLength = m;
-        statisticsStep = 1.0 - std::exp (-(double) m / sampleRate);
+        double& step = statisticsSteps[(size_t) m];
+        if (step == 0.0)
+            step = 1.0 - std::exp (-(double) m / sampleRate);
+        a = step;
     }
-    const double a = statisticsStep;
+    else
+    {
+        if (m != statisticsLength)
+        {
+            statisticsLength = m;
+            statisticsStep = 1.0 - std::exp (-(double) m / sampleRate);
+        }
+        a = statisticsStep;
+    }
     meanSquare1s = meanSquare1s + a * (ms - meanSquare1s);
     peak1s = peak1s + a * (peak - peak1s);
 }

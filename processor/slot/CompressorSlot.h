@@ -236,6 +236,8 @@ private:
     // The statistics' one-pole step for the last length read (0: none yet) at the present rate.
     int statisticsLength = 0;
     double statisticsStep = 0.0;
+    // The same for each length up to 64 samples (0: not computed yet), as sub-blocks vary.
+    std::array<double, 65> statisticsSteps {};
 
     double outputGainFactor = 1.0;
     std::array<float, outputGainRingSize> outputGainRing {};

@@ -1,0 +1,117 @@
+#pragma once
+
+// Level scans over blocks of float samples, four at a time with SSE2 (part of every x86-64
+// target). They expect finite samples, as the audio path holds them once its input is
+// cleaned: for those, the maximum of magnitudes does not depend on the order it is taken in,
+// so the results equal a plain loop over std::max and std::abs to the bit.
+
+#if ! defined(__SSE2__)
+#error "BlockLevels needs SSE2 (part of every x86-64 target)"
+#else
+#include <emmintrin.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace blocklevels
+{
+inline __m128 magnitudes (__m128 x) noexcept
+{
+    return _mm_andnot_ps (_mm_set1_ps (-0.0f), x);
+}
+
+inline float horizontalMax (__m128 v) noexcept
+{
+    v = _mm_max_ps (v, _mm_movehl_ps (v, v));
+    v = _mm_max_ps (v, _mm_shuffle_ps (v, v, 1));
+    return _mm_cvtss_f32 (v);
+}
+
+// The largest magnitude of n samples, 0 for none.
+inline float peakMagnitude (const float* data, int n) noexcept
+{
+    __m128 peak = _mm_setzero_ps();
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        peak = _mm_max_ps (peak, magnitudes (_mm_loadu_ps (data + i)));
+    float p = horizontalMax (peak);
+    for (; i < n; ++i)
+        p = std::max (p, std::abs (data[i]));
+    return p;
+}
+
+// The largest magnitude of n samples of two channels, 0 for none.
+inline float peakMagnitude (const float* left, const float* right, int n) noexcept
+{
+    __m128 peak = _mm_setzero_ps();
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        peak = _mm_max_ps (peak, _mm_max_ps (magnitudes (_mm_loadu_ps (left + i)), magnitudes (_mm_loadu_ps (right + i))));
+    float p = horizontalMax (peak);
+    for (; i < n; ++i)
+        p = std::max (p, std::max (std::abs (left[i]), std::abs (right[i])));
+    return p;
+}
+
+// out[i] = max (|left[i]|, |right[i]|) for n samples.
+inline void pairMagnitudes (const float* left, const float* right, float* out, int n) noexcept
+{
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        _mm_storeu_ps (out + i, _mm_max_ps (magnitudes (_mm_loadu_ps (left + i)), magnitudes (_mm_loadu_ps (right + i))));
+    for (; i < n; ++i)
+        out[i] = std::max (std::abs (left[i]), std::abs (right[i]));
+}
+
+// The largest of n values, or start if that is larger (the values must not be NaN).
+inline float largest (const float* data, int n, float start) noexcept
+{
+    __m128 top = _mm_set1_ps (start);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        top = _mm_max_ps (top, _mm_loadu_ps (data + i));
+    float p = horizontalMax (top);
+    for (; i < n; ++i)
+        p = std::max (p, data[i]);
+    return p;
+}
+
+// The sum over n stereo samples of (l * l + r * r) * 0.5 in double, added in sample order:
+// the terms are formed two at a time, the sum stays one running double as a plain loop has it.
+inline double sumOfMeanSquares (const float* left, const float* right, int n) noexcept
+{
+    const __m128d half = _mm_set1_pd (0.5);
+    double sum = 0.0;
+    int i = 0;
+    for (; i + 2 <= n; i += 2)
+    {
+        const __m128d l = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (left + i))));
+        const __m128d r = _mm_cvtps_pd (_mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (right + i))));
+        const __m128d terms = _mm_mul_pd (_mm_add_pd (_mm_mul_pd (l, l), _mm_mul_pd (r, r)), half);
+        sum += _mm_cvtsd_f64 (terms);
+        sum += _mm_cvtsd_f64 (_mm_unpackhi_pd (terms, terms));
+    }
+    for (; i < n; ++i)
+    {
+        const double l = (double) left[i], r = (double) right[i];
+        sum += (l * l + r * r) * 0.5;
+    }
+    return sum;
+}
+
+// Sets every sample that is not finite (exponent field all ones) to 0.
+inline void zeroNonFinite (float* data, int n) noexcept
+{
+    const __m128i exponent = _mm_set1_epi32 (0x7f800000);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 x = _mm_loadu_ps (data + i);
+        const __m128i bad = _mm_cmpeq_epi32 (_mm_and_si128 (_mm_castps_si128 (x), exponent), exponent);
+        _mm_storeu_ps (data + i, _mm_andnot_ps (_mm_castsi128_ps (bad), x));
+    }
+    for (; i < n; ++i)
+        data[i] = std::isfinite (data[i]) ? data[i] : 0.0f;
+}
+} // namespace blocklevels
+#endif

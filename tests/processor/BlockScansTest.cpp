@@ -1,0 +1,96 @@
+// The block scans of the audio path against plain loops, bit for bit, and the dry history's
+// block writes against sample-by-sample ones.
+#include "processor/BlockLevels.h"
+#include "processor/DryInputHistory.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+namespace
+{
+// Finite samples of both signs, with negative zeros and equal magnitudes of opposite sign.
+std::vector<float> signal (int n, unsigned seed)
+{
+    std::vector<float> v ((size_t) n);
+    for (int i = 0; i < n; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const float x = (float) (seed >> 8) / 16777216.0f - 0.5f;
+        v[(size_t) i] = i % 7 == 3 ? -0.0f : (i % 5 == 1 && i > 0 ? -v[(size_t) i - 1] : x);
+    }
+    return v;
+}
+
+bool sameBits (float a, float b)
+{
+    return std::memcmp (&a, &b, sizeof a) == 0;
+}
+} // namespace
+
+TEST (BlockLevels, ScansEqualPlainLoops)
+{
+    // Every tail length after the four-wide part, and a sub-block and a host block.
+    for (int n : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 23, 24, 37, 512 })
+    {
+        const auto left = signal (n, 1u + (unsigned) n), right = signal (n, 77u + (unsigned) n);
+
+        float peakLeft = 0.0f, peakBoth = 0.0f, top = 0.125f;
+        double sum = 0.0;
+        std::vector<float> pairs ((size_t) n), expectedPairs ((size_t) n);
+        for (int i = 0; i < n; ++i)
+        {
+            peakLeft = std::max (peakLeft, std::abs (left[(size_t) i]));
+            expectedPairs[(size_t) i] = std::max (std::abs (left[(size_t) i]), std::abs (right[(size_t) i]));
+            peakBoth = std::max (peakBoth, expectedPairs[(size_t) i]);
+            top = std::max (top, expectedPairs[(size_t) i]);
+            const double l = (double) left[(size_t) i], r = (double) right[(size_t) i];
+            sum += (l * l + r * r) * 0.5;
+        }
+        blocklevels::pairMagnitudes (left.data(), right.data(), pairs.data(), n);
+
+        EXPECT_TRUE (sameBits (blocklevels::peakMagnitude (left.data(), n), peakLeft)) << n;
+        EXPECT_TRUE (sameBits (blocklevels::peakMagnitude (left.data(), right.data(), n), peakBoth)) << n;
+        EXPECT_TRUE (sameBits (blocklevels::largest (expectedPairs.data(), n, 0.125f), top)) << n;
+        EXPECT_EQ (blocklevels::sumOfMeanSquares (left.data(), right.data(), n), sum) << n;
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE (sameBits (pairs[(size_t) i], expectedPairs[(size_t) i])) << n << " sample " << i;
+    }
+}
+
+TEST (BlockLevels, ZeroNonFiniteKeepsEveryFiniteValue)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<float> v { 1.0f, -inf, -0.0f, std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::max(),
+                           inf, std::numeric_limits<float>::denorm_min(), -2.5f, inf };
+    const std::vector<float> expected { 1.0f, 0.0f, -0.0f, 0.0f, std::numeric_limits<float>::max(),
+                                        0.0f, std::numeric_limits<float>::denorm_min(), -2.5f, 0.0f };
+    blocklevels::zeroNonFinite (v.data(), (int) v.size());
+    for (size_t i = 0; i < v.size(); ++i)
+        EXPECT_TRUE (sameBits (v[i], expected[i])) << i;
+}
+
+TEST (DryInputHistory, BlockWritesWrapAsSingleWrites)
+{
+    // Blocks that end exactly at the ring's end, cross it, and one longer than the ring.
+    DryInputHistory blocks, singles;
+    blocks.prepare();
+    singles.prepare();
+    int written = 0;
+    for (int n : { 8000, 192, 100, 8100, 9000, 37 })
+    {
+        const auto left = signal (n, (unsigned) written), right = signal (n, (unsigned) written + 5u);
+        blocks.write (left.data(), right.data(), n);
+        for (int i = 0; i < n; ++i)
+            singles.write (left.data() + i, right.data() + i, 1);
+        written += n;
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < 64; ++i)
+                for (int delay : { 0, 5, 4096 })
+                    ASSERT_TRUE (sameBits (blocks.delayed (channel, 64, i, delay), singles.delayed (channel, 64, i, delay)))
+                        << "after " << written << " channel " << channel << " sample " << i << " delay " << delay;
+    }
+}
