@@ -41,6 +41,13 @@ void designKaiserSinc (std::array<double, N>& taps, double beta, double sincArgu
 
     for (size_t n = 0; n < N; ++n)
     {
+        if (n >= N / 2)
+        {
+            // The mirror image, exactly: the folded filters rely on it.
+            taps[n] = taps[N - 1 - n];
+            sum += taps[n];
+            continue;
+        }
         const double m = (double) n - centre;
         const double ratio = m / centre;
         const double radicand = std::max (0.0, 1.0 - ratio * ratio);
@@ -55,14 +62,20 @@ void designKaiserSinc (std::array<double, N>& taps, double beta, double sincArgu
         t /= sum;
 }
 
-template <size_t Phases, size_t Len, size_t N>
-void splitPhases (std::array<std::array<double, Phases>, Len>& phases, const std::array<double, N>& taps) noexcept
-{
-    for (size_t i = 0; i < Phases; ++i)
-        for (size_t k = 0; k < Len; ++k)
-            phases[k][i] = taps[i + Phases * k];
-}
 } // namespace
+
+void Oversampler4x::foldInterpolationTaps (const double* taps, int count, PhaseRow* rows) noexcept
+{
+    const int length = count / factor;
+    for (int k = 0; k < length / 2; ++k)
+        for (int i = 0; i < 2; ++i)
+        {
+            const double near = taps[i + factor * k];
+            const double far = taps[i + factor * (length - 1 - k)];
+            rows[k][(size_t) i] = near + far;
+            rows[k][(size_t) i + 2] = near - far;
+        }
+}
 
 Oversampler4x::Oversampler4x()
 {
@@ -109,13 +122,13 @@ void Oversampler4x::designLong() noexcept
 {
     // Cut at one eighth of the oversampled rate, the base-rate Nyquist frequency.
     designKaiserSinc (longTaps, 7.0, pi / 4.0);
-    splitPhases (longPhaseTaps, longTaps);
+    foldInterpolationTaps (longTaps.data(), longTapCount, longFoldedTaps.data());
 }
 
 void Oversampler4x::designShort() noexcept
 {
     designKaiserSinc (shortTaps, 8.0, 2.0 * pi * cutoff);
-    splitPhases (shortPhaseTaps, shortTaps);
+    foldInterpolationTaps (shortTaps.data(), shortTapCount, shortFoldedTaps.data());
     ++shortDesignCount;
 }
 
@@ -128,50 +141,59 @@ struct Sums4
 #if defined(__SSE2__)
     __m128d lo = _mm_setzero_pd(), hi = _mm_setzero_pd();
 
+    // acc[0..1] += a[0..1] * u, acc[2..3] += a[2..3] * v
+    void add (const double* a, double u, double v) noexcept
+    {
+        lo = _mm_add_pd (lo, _mm_mul_pd (_mm_loadu_pd (a), _mm_set1_pd (u)));
+        hi = _mm_add_pd (hi, _mm_mul_pd (_mm_loadu_pd (a + 2), _mm_set1_pd (v)));
+    }
     // acc[i] += a[i] * b[i]
     void add (const double* a, const double* b) noexcept
     {
         lo = _mm_add_pd (lo, _mm_mul_pd (_mm_loadu_pd (a), _mm_loadu_pd (b)));
         hi = _mm_add_pd (hi, _mm_mul_pd (_mm_loadu_pd (a + 2), _mm_loadu_pd (b + 2)));
     }
-    // acc[i] += a[i] * v
-    void add (const double* a, double v) noexcept
+    // The folded interpolation's outputs from its sums (s0, s1, d0, d1): half of s0 + d0,
+    // s1 + d1, s1 - d1, s0 - d0.
+    void storeUnfolded (double* out) const noexcept
     {
-        const __m128d vv = _mm_set1_pd (v);
-        lo = _mm_add_pd (lo, _mm_mul_pd (_mm_loadu_pd (a), vv));
-        hi = _mm_add_pd (hi, _mm_mul_pd (_mm_loadu_pd (a + 2), vv));
+        const __m128d half = _mm_set1_pd (0.5);
+        const __m128d sum = _mm_mul_pd (_mm_add_pd (lo, hi), half);
+        const __m128d difference = _mm_mul_pd (_mm_sub_pd (lo, hi), half);
+        _mm_storeu_pd (out, sum);
+        _mm_storeu_pd (out + 2, _mm_shuffle_pd (difference, difference, 1));
     }
-    void store (double* out) const noexcept
+    double total() const noexcept
     {
-        _mm_storeu_pd (out, lo);
-        _mm_storeu_pd (out + 2, hi);
+        double a[4];
+        _mm_storeu_pd (a, lo);
+        _mm_storeu_pd (a + 2, hi);
+        return (a[0] + a[1]) + (a[2] + a[3]);
     }
 #else
     double acc[4] = { 0.0, 0.0, 0.0, 0.0 };
 
+    void add (const double* a, double u, double v) noexcept
+    {
+        acc[0] += a[0] * u;
+        acc[1] += a[1] * u;
+        acc[2] += a[2] * v;
+        acc[3] += a[3] * v;
+    }
     void add (const double* a, const double* b) noexcept
     {
         for (int i = 0; i < 4; ++i)
             acc[i] += a[i] * b[i];
     }
-    void add (const double* a, double v) noexcept
+    void storeUnfolded (double* out) const noexcept
     {
-        for (int i = 0; i < 4; ++i)
-            acc[i] += a[i] * v;
+        out[0] = (acc[0] + acc[2]) * 0.5;
+        out[1] = (acc[1] + acc[3]) * 0.5;
+        out[2] = (acc[1] - acc[3]) * 0.5;
+        out[3] = (acc[0] - acc[2]) * 0.5;
     }
-    void store (double* out) const noexcept
-    {
-        for (int i = 0; i < 4; ++i)
-            out[i] = acc[i];
-    }
+    double total() const noexcept { return (acc[0] + acc[1]) + (acc[2] + acc[3]); }
 #endif
-
-    double total() const noexcept
-    {
-        double a[4];
-        store (a);
-        return (a[0] + a[1]) + (a[2] + a[3]);
-    }
 };
 
 // Polyphase interpolation: the zero-stuffed input only has every fourth sample non-zero, so
@@ -187,15 +209,20 @@ const double* pushInterpolation (std::array<double, 2 * L>& ring, int& index, do
     return newest;
 }
 
+// The folded interpolation: for k < L/2 the sum and the difference of the inputs k and L-1-k
+// samples back meet the folded taps of row k.
 template <size_t L>
-void interpolate (const std::array<std::array<double, 4>, L>& phaseTaps, std::array<double, 2 * L>& ring,
-                  int& index, double input, double* output) noexcept
+void interpolate (const std::array<Oversampler4x::PhaseRow, L / 2>& folded, std::array<double, 2 * L>& ring, int& index,
+                  double input, double* output) noexcept
 {
     const double* newest = pushInterpolation<L> (ring, index, input);
     Sums4 acc;
-    for (size_t k = 0; k < L; ++k)
-        acc.add (phaseTaps[k].data(), newest[-(std::ptrdiff_t) k]);
-    acc.store (output);
+    for (size_t k = 0; k < L / 2; ++k)
+    {
+        const double near = newest[-(std::ptrdiff_t) k], far = newest[-(std::ptrdiff_t) (L - 1 - k)];
+        acc.add (folded[k].data(), near + far, near - far);
+    }
+    acc.storeUnfolded (output);
 }
 
 // Backwards ring: each new sample goes one place down, so ring[index + k] is the input k
@@ -225,21 +252,23 @@ double decimate (const std::array<double, N>& taps, std::array<double, 2 * N>& r
 
 // Two channels side by side; each channel's sums run in the same order as alone.
 template <size_t L>
-void interpolatePair (const std::array<std::array<double, 4>, L>& tapsA, std::array<double, 2 * L>& ringA, int& indexA,
+void interpolatePair (const std::array<Oversampler4x::PhaseRow, L / 2>& tapsA, std::array<double, 2 * L>& ringA, int& indexA,
                       double inputA, double* outputA,
-                      const std::array<std::array<double, 4>, L>& tapsB, std::array<double, 2 * L>& ringB, int& indexB,
+                      const std::array<Oversampler4x::PhaseRow, L / 2>& tapsB, std::array<double, 2 * L>& ringB, int& indexB,
                       double inputB, double* outputB) noexcept
 {
     const double* newestA = pushInterpolation<L> (ringA, indexA, inputA);
     const double* newestB = pushInterpolation<L> (ringB, indexB, inputB);
     Sums4 accA, accB;
-    for (size_t k = 0; k < L; ++k)
+    for (size_t k = 0; k < L / 2; ++k)
     {
-        accA.add (tapsA[k].data(), newestA[-(std::ptrdiff_t) k]);
-        accB.add (tapsB[k].data(), newestB[-(std::ptrdiff_t) k]);
+        const double nearA = newestA[-(std::ptrdiff_t) k], farA = newestA[-(std::ptrdiff_t) (L - 1 - k)];
+        const double nearB = newestB[-(std::ptrdiff_t) k], farB = newestB[-(std::ptrdiff_t) (L - 1 - k)];
+        accA.add (tapsA[k].data(), nearA + farA, nearA - farA);
+        accB.add (tapsB[k].data(), nearB + farB, nearB - farB);
     }
-    accA.store (outputA);
-    accB.store (outputB);
+    accA.storeUnfolded (outputA);
+    accB.storeUnfolded (outputB);
 }
 
 template <size_t N>
@@ -264,9 +293,9 @@ void decimatePair (const std::array<double, N>& tapsA, std::array<double, 2 * N>
 void Oversampler4x::upsample (double input, double* output) noexcept
 {
     if (longFilters)
-        interpolate (longPhaseTaps, longUpHistory, longUpIndex, input, output);
+        interpolate<longPhaseLength> (longFoldedTaps, longUpHistory, longUpIndex, input, output);
     else
-        interpolate (shortPhaseTaps, shortUpHistory, shortUpIndex, input, output);
+        interpolate<shortPhaseLength> (shortFoldedTaps, shortUpHistory, shortUpIndex, input, output);
 }
 
 double Oversampler4x::downsample (const double* input) noexcept
@@ -285,11 +314,11 @@ void Oversampler4x::upsamplePair (Oversampler4x& a, double inputA, double* outpu
         b.upsample (inputB, outputB);
     }
     else if (a.longFilters)
-        interpolatePair (a.longPhaseTaps, a.longUpHistory, a.longUpIndex, inputA, outputA,
-                         b.longPhaseTaps, b.longUpHistory, b.longUpIndex, inputB, outputB);
+        interpolatePair<longPhaseLength> (a.longFoldedTaps, a.longUpHistory, a.longUpIndex, inputA, outputA,
+                                          b.longFoldedTaps, b.longUpHistory, b.longUpIndex, inputB, outputB);
     else
-        interpolatePair (a.shortPhaseTaps, a.shortUpHistory, a.shortUpIndex, inputA, outputA,
-                         b.shortPhaseTaps, b.shortUpHistory, b.shortUpIndex, inputB, outputB);
+        interpolatePair<shortPhaseLength> (a.shortFoldedTaps, a.shortUpHistory, a.shortUpIndex, inputA, outputA,
+                                           b.shortFoldedTaps, b.shortUpHistory, b.shortUpIndex, inputB, outputB);
 }
 
 void Oversampler4x::downsamplePair (Oversampler4x& a, const double* inputA, double& outputA, Oversampler4x& b,

@@ -5,6 +5,14 @@
 // samples of latency through up, per-sample work and down); at 60000 Hz and above a 32-tap set
 // with an adjustable cutoff (7 samples). The input is scaled by 4 before interpolation so the
 // zero-stuffed path keeps unity gain. Fixed-size state, nothing allocates.
+//
+// The taps are symmetric (linear phase), which the interpolation uses to halve its multiplies:
+// phase 3 - i holds the taps of phase i reversed, so the sum and the difference of those two
+// phases are filters over sums and differences of mirrored inputs with half as many taps each,
+// and the two outputs are half their sum and difference. (Folding the decimation the same way
+// measured no faster: its cost is in the window writes.) Every path (one channel, a pair, the
+// stereo oversampler with SSE2 or AVX) adds the same terms in the same order, so all give the
+// same values to the bit.
 
 #include <array>
 #include <cstddef>
@@ -49,12 +57,19 @@ public:
     double getOversampledRate() const noexcept { return oversampledRate; } // Hz
     const std::array<double, longTapCount>& getLongTaps() const noexcept { return longTaps; }
     const std::array<double, shortTapCount>& getShortTaps() const noexcept { return shortTaps; }
+
+    // The folded interpolation taps of a set of taps (longTapCount or shortTapCount of them, a
+    // multiple of 8): row k < taps / 8 holds, for phases 0 and 1, the sums taps[i + 4k] +
+    // taps[i + 4(L-1-k)] and then the differences taps[i + 4k] - taps[i + 4(L-1-k)], L = taps / 4.
+    using PhaseRow = std::array<double, 4>;
+    static void foldInterpolationTaps (const double* taps, int count, PhaseRow* rows) noexcept;
     // How many times the short set has been designed since construction (redesign tracking).
     int getShortDesignCount() const noexcept { return shortDesignCount; }
 
 private:
     static constexpr int longPhaseLength = longTapCount / factor;   // 24
     static constexpr int shortPhaseLength = shortTapCount / factor; // 8
+    static_assert (longPhaseLength % 2 == 0 && shortPhaseLength % 2 == 0, "the folds pair taps");
 
     void designLong() noexcept;
     void designShort() noexcept;
@@ -67,11 +82,9 @@ private:
 
     std::array<double, longTapCount> longTaps {};
     std::array<double, shortTapCount> shortTaps {};
-    // Taps split by output phase and stored by input offset: entry k holds taps[i + 4k] of the
-    // four phases i side by side, so one input sample meets four contiguous taps.
-    using PhaseRow = std::array<double, factor>;
-    alignas (16) std::array<PhaseRow, longPhaseLength> longPhaseTaps {};
-    alignas (16) std::array<PhaseRow, shortPhaseLength> shortPhaseTaps {};
+    // The folded interpolation taps (foldInterpolationTaps).
+    alignas (16) std::array<PhaseRow, longPhaseLength / 2> longFoldedTaps {};
+    alignas (16) std::array<PhaseRow, shortPhaseLength / 2> shortFoldedTaps {};
 
     // Rings are mirrored (each value written twice, N apart) so every read window is contiguous.
     // The decimation rings run backwards (newest first), the window in the order of the taps.

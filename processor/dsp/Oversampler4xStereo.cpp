@@ -18,6 +18,8 @@ inline PairValue zeroPair() noexcept { return _mm_setzero_pd(); }
 // acc + tap·x per channel: the product and the sum of a scalar loop.
 inline PairValue multiplyAdd (PairValue acc, PairValue tap, PairValue x) noexcept { return _mm_add_pd (acc, _mm_mul_pd (tap, x)); }
 inline PairValue addPairs (PairValue a, PairValue b) noexcept { return _mm_add_pd (a, b); }
+inline PairValue subtractPairs (PairValue a, PairValue b) noexcept { return _mm_sub_pd (a, b); }
+inline PairValue halfOf (PairValue a) noexcept { return _mm_mul_pd (a, _mm_set1_pd (0.5)); }
 inline void storeLanes (PairValue v, double& a, double& b) noexcept
 {
     _mm_storel_pd (&a, v);
@@ -35,6 +37,8 @@ inline PairValue multiplyAdd (PairValue acc, PairValue tap, PairValue x) noexcep
     return { acc.a + tap.a * x.a, acc.b + tap.b * x.b };
 }
 inline PairValue addPairs (PairValue x, PairValue y) noexcept { return { x.a + y.a, x.b + y.b }; }
+inline PairValue subtractPairs (PairValue x, PairValue y) noexcept { return { x.a - y.a, x.b - y.b }; }
+inline PairValue halfOf (PairValue x) noexcept { return { x.a * 0.5, x.b * 0.5 }; }
 inline void storeLanes (PairValue v, double& a, double& b) noexcept
 {
     a = v.a;
@@ -87,10 +91,13 @@ void Oversampler4xStereo::takeTaps() noexcept
     tapCount = longSet ? Oversampler4x::longTapCount : Oversampler4x::shortTapCount;
 
     for (int j = 0; j < tapCount; ++j)
-    {
         downTaps[(size_t) j] = { { taps[j], taps[j] } };
-        upTaps[(size_t) (j / factor)][(size_t) (j % factor)] = { { taps[j], taps[j] } };
-    }
+
+    std::array<Oversampler4x::PhaseRow, maxPhaseLength / 2> rows {};
+    Oversampler4x::foldInterpolationTaps (taps, tapCount, rows.data());
+    for (int k = 0; k < tapCount / factor / 2; ++k)
+        for (int i = 0; i < factor; ++i)
+            foldedUpTaps[(size_t) k][(size_t) i] = { { rows[(size_t) k][(size_t) i], rows[(size_t) k][(size_t) i] } };
 }
 
 const Oversampler4xStereo::Pair* Oversampler4xStereo::pushUp (double inputL, double inputR) noexcept
@@ -128,20 +135,22 @@ void Oversampler4xStereo::upsample (double inputL, double inputR, double* output
 
     const Pair* newest = pushUp (inputL, inputR);
     const int length = tapCount / factor;
-    PairValue acc0 = zeroPair(), acc1 = zeroPair(), acc2 = zeroPair(), acc3 = zeroPair();
-    for (int k = 0; k < length; ++k)
+    // The sums of phases 0 and 1 with their mirror phases 3 and 2, and the differences.
+    PairValue sum0 = zeroPair(), sum1 = zeroPair(), difference0 = zeroPair(), difference1 = zeroPair();
+    for (int k = 0; k < length / 2; ++k)
     {
-        const PairValue v = loadPair (newest[-k].v);
-        const auto& taps = upTaps[(size_t) k];
-        acc0 = multiplyAdd (acc0, loadPair (taps[0].v), v);
-        acc1 = multiplyAdd (acc1, loadPair (taps[1].v), v);
-        acc2 = multiplyAdd (acc2, loadPair (taps[2].v), v);
-        acc3 = multiplyAdd (acc3, loadPair (taps[3].v), v);
+        const PairValue near = loadPair (newest[-k].v), far = loadPair (newest[-(length - 1 - k)].v);
+        const PairValue u = addPairs (near, far), v = subtractPairs (near, far);
+        const auto& taps = foldedUpTaps[(size_t) k];
+        sum0 = multiplyAdd (sum0, loadPair (taps[0].v), u);
+        sum1 = multiplyAdd (sum1, loadPair (taps[1].v), u);
+        difference0 = multiplyAdd (difference0, loadPair (taps[2].v), v);
+        difference1 = multiplyAdd (difference1, loadPair (taps[3].v), v);
     }
-    storeLanes (acc0, outputL[0], outputR[0]);
-    storeLanes (acc1, outputL[1], outputR[1]);
-    storeLanes (acc2, outputL[2], outputR[2]);
-    storeLanes (acc3, outputL[3], outputR[3]);
+    storeLanes (halfOf (addPairs (sum0, difference0)), outputL[0], outputR[0]);
+    storeLanes (halfOf (addPairs (sum1, difference1)), outputL[1], outputR[1]);
+    storeLanes (halfOf (subtractPairs (sum1, difference1)), outputL[2], outputR[2]);
+    storeLanes (halfOf (subtractPairs (sum0, difference0)), outputL[3], outputR[3]);
 }
 
 void Oversampler4xStereo::downsample (const double* inputL, const double* inputR, double& outputL, double& outputR) noexcept
@@ -176,22 +185,29 @@ __attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleWide (double 
 {
     const Pair* newest = pushUp (inputL, inputR);
     const int length = tapCount / factor;
-    __m256d acc01 = _mm256_setzero_pd(), acc23 = _mm256_setzero_pd();
-    for (int k = 0; k < length; ++k)
+    // Lanes (phase 0 left, right, phase 1 left, right) of the sums and of the differences.
+    __m256d sums = _mm256_setzero_pd(), differences = _mm256_setzero_pd();
+    for (int k = 0; k < length / 2; ++k)
     {
-        const __m256d v = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (newest[-k].v));
-        const double* taps = upTaps[(size_t) k][0].v; // phases 0..3, each twice
-        acc01 = _mm256_add_pd (acc01, _mm256_mul_pd (_mm256_loadu_pd (taps), v));
-        acc23 = _mm256_add_pd (acc23, _mm256_mul_pd (_mm256_loadu_pd (taps + 4), v));
+        // Both inputs broadcast to both halves straight from memory.
+        const __m256d near = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (newest[-k].v));
+        const __m256d far = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (newest[-(length - 1 - k)].v));
+        const double* taps = foldedUpTaps[(size_t) k][0].v; // sums of phases 0, 1, then differences, each twice
+        sums = _mm256_add_pd (sums, _mm256_mul_pd (_mm256_loadu_pd (taps), _mm256_add_pd (near, far)));
+        differences = _mm256_add_pd (differences, _mm256_mul_pd (_mm256_loadu_pd (taps + 4), _mm256_sub_pd (near, far)));
     }
-    alignas (32) double out[8];
-    _mm256_store_pd (out, acc01);
-    _mm256_store_pd (out + 4, acc23);
-    for (int i = 0; i < factor; ++i)
-    {
-        outputL[i] = out[2 * i];
-        outputR[i] = out[2 * i + 1];
-    }
+    const __m256d half = _mm256_set1_pd (0.5);
+    alignas (32) double low[4], high[4];
+    _mm256_store_pd (low, _mm256_mul_pd (_mm256_add_pd (sums, differences), half));  // phases 0, 1
+    _mm256_store_pd (high, _mm256_mul_pd (_mm256_sub_pd (sums, differences), half)); // phases 3, 2
+    outputL[0] = low[0];
+    outputR[0] = low[1];
+    outputL[1] = low[2];
+    outputR[1] = low[3];
+    outputL[2] = high[2];
+    outputR[2] = high[3];
+    outputL[3] = high[0];
+    outputR[3] = high[1];
 }
 
 __attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleWide (const double* inputL, const double* inputR,

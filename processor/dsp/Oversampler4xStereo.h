@@ -6,7 +6,8 @@
 // operation does a tap of both channels; the interpolation reads each input pair once for all
 // four phases. Where the processor has AVX (checked at run time) one 256-bit operation does two
 // taps or two phases of both channels; the operations per value stay the same, so do the
-// results. Fixed-size state, nothing allocates.
+// results. The interpolation is folded over the symmetric taps as Oversampler4x's is.
+// Fixed-size state, nothing allocates.
 
 #include "Oversampler4x.h"
 
@@ -59,15 +60,17 @@ private:
     int designCount = -1; // short-set designs taken into the tables
     int tapCount = Oversampler4x::shortTapCount;
 
-    // upTaps[k][i]: tap i + 4k of the interpolation, the tap of output phase i for the input k
-    // samples back; downTaps[j]: tap j of the decimation.
-    std::array<std::array<Pair, factor>, maxPhaseLength> upTaps {};
+    // foldedUpTaps[k]: row k of Oversampler4x::foldInterpolationTaps (the sums of phases 0
+    // and 1, then their differences), each stored twice; downTaps[j]: tap j of the decimation.
+    std::array<std::array<Pair, factor>, maxPhaseLength / 2> foldedUpTaps {};
     std::array<Pair, maxTaps> downTaps {};
 
     // Mirrored rings as in Oversampler4x (each value written twice, length apart); the
     // decimation ring runs backwards.
     std::array<Pair, 2 * maxPhaseLength> upHistory {};
     std::array<Pair, 2 * maxTaps> downHistory {};
+    std::array<Pair, 2 * maxTaps> downForward {};
     int upIndex = 0;
     int downIndex = 0;
+    int forwardIndex = 0;
 };

@@ -135,6 +135,48 @@ TEST (Oversampler, PassesInBandToneAndRejectsNearNyquistImage)
         ASSERT_NEAR (out[i], tone[i - 23], 2e-3) << "sample " << i;
 }
 
+TEST (Oversampler, FiltersEqualDirectConvolutionWithTheirTaps)
+{
+    // Both filter sets, and each way: the interpolated phases and the decimated value against
+    // the plain sums over all taps (the zero-stuffed input scaled by 4; the window newest first).
+    for (const double rate : { 48000.0, 96000.0 })
+    {
+        Oversampler4x os;
+        os.setCutoff (0.2);
+        os.prepare (rate);
+        const auto& taps = os.usesLongFilters() ? std::vector<double> (os.getLongTaps().begin(), os.getLongTaps().end())
+                                                : std::vector<double> (os.getShortTaps().begin(), os.getShortTaps().end());
+        const int count = (int) taps.size();
+
+        unsigned state = 7u;
+        auto next = [&state] {
+            state = state * 1664525u + 1013904223u;
+            return (double) (state >> 8) / 8388608.0 - 1.0;
+        };
+        std::vector<double> in, oversampled;
+        for (int n = 0; n < 400; ++n)
+        {
+            in.push_back (next());
+            double up[4];
+            os.upsample (in.back(), up);
+            for (int i = 0; i < 4; ++i)
+            {
+                double expected = 0.0;
+                for (int k = 0; i + 4 * k < count; ++k)
+                    expected += n >= k ? taps[(size_t) (i + 4 * k)] * 4.0 * in[(size_t) (n - k)] : 0.0;
+                ASSERT_NEAR (up[i], expected, 1e-14) << rate << " Hz, sample " << n << ", phase " << i;
+            }
+
+            const double four[4] = { next(), next(), next(), next() };
+            oversampled.insert (oversampled.end(), four, four + 4);
+            double expected = 0.0;
+            for (int j = 0; j < count && j < (int) oversampled.size(); ++j)
+                expected += taps[(size_t) j] * oversampled[oversampled.size() - 1 - (size_t) j];
+            ASSERT_NEAR (os.downsample (four), expected, 1e-14) << rate << " Hz, sample " << n;
+        }
+    }
+}
+
 TEST (Oversampler, ResetClearsHistory)
 {
     Oversampler4x os;
