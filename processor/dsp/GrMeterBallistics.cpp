@@ -13,27 +13,36 @@ void GrMeterBallistics::reset() noexcept
     delayedStamp = -1;
 }
 
-const GrMeterBallistics::Step& GrMeterBallistics::stepFor (int numSamples, bool rising, double w, double s, double wd,
-                                                           double dt) noexcept
+void GrMeterBallistics::refreshSteps() noexcept
+{
+    if (stepKey.sampleRate == sampleRate && stepKey.omega == omega && stepKey.damping == damping
+        && stepKey.riseFactor == riseFactor && stepKey.time == time)
+        return;
+
+    stepKey = { sampleRate, omega, damping, riseFactor, time };
+    for (auto& direction : steps)
+        for (auto& entry : direction)
+            entry.valid = false;
+    for (int rising = 0; rising < 2; ++rising)
+    {
+        const double w = rising != 0 ? omega * riseFactor : omega;
+        const double s = damping * w;
+        dampedFrequency[(size_t) rising] = w * std::sqrt (1.0 - damping * damping);
+        overdampedRoot[(size_t) rising] = std::sqrt (std::max (0.0, s * s - w * w));
+    }
+}
+
+template <typename Fill>
+const GrMeterBallistics::Step& GrMeterBallistics::stepFor (int numSamples, bool rising, Fill&& fill) noexcept
 {
     Step* step = &untabulated;
     if (numSamples <= maxTabulatedLength)
     {
-        if (stepKey.sampleRate != sampleRate || stepKey.omega != omega || stepKey.damping != damping
-            || stepKey.riseFactor != riseFactor)
-        {
-            stepKey = { sampleRate, omega, damping, riseFactor };
-            for (auto& direction : steps)
-                for (auto& entry : direction)
-                    entry.valid = false;
-        }
         step = &steps[rising ? 1 : 0][(size_t) numSamples];
         if (step->valid)
             return *step;
     }
-    step->E = std::exp (-s * dt);
-    step->C = std::cos (wd * dt);
-    step->S = std::sin (wd * dt);
+    fill (*step, (double) numSamples / sampleRate);
     step->valid = step != &untabulated;
     return *step;
 }
@@ -45,11 +54,12 @@ double GrMeterBallistics::process (double grDb, int numSamples) noexcept
     if (! std::isfinite (grDb))
         grDb = 0.0;
 
-    const double dt = (double) numSamples / sampleRate;
+    refreshSteps();
 
     if (time <= 0.03)
     {
-        const double e = time > 0.0 ? std::exp (-dt / time) : 0.0;
+        const double e = time > 0.0 ? stepFor (numSamples, false, [this] (Step& step, double dt) { step.E = std::exp (-dt / time); }).E
+                                    : 0.0;
         position = (1.0 - e) * grDb + e * position;
         if (! std::isfinite (position))
             position = grDb;
@@ -100,19 +110,24 @@ double GrMeterBallistics::process (double grDb, int numSamples) noexcept
 
     if (zeta < 1.0)
     {
-        const double wd = w * std::sqrt (1.0 - zeta * zeta);
-        const Step& step = stepFor (numSamples, rising, w, s, wd, dt);
+        const double wd = dampedFrequency[rising ? 1 : 0];
+        const Step& step = stepFor (numSamples, rising, [s, wd] (Step& entry, double dt) {
+            entry.E = std::exp (-s * dt);
+            entry.C = std::cos (wd * dt);
+            entry.S = std::sin (wd * dt);
+        });
         const double E = step.E, C = step.C, S = step.S;
         newPosition = target + E * (C * d + S * (d * s + v) / wd);
         newVelocity = E * (C * v - S * (w * w * d + v * s) / wd);
     }
     else
     {
-        const double q = std::sqrt (std::max (0.0, s * s - w * w));
+        const double q = overdampedRoot[rising ? 1 : 0];
         if (q <= 1e-9 * w)
         {
             // Critically damped: the two poles coincide and the two-pole form would divide by 0.
-            const double E = std::exp (-s * dt);
+            const double dt = (double) numSamples / sampleRate;
+            const double E = stepFor (numSamples, rising, [s] (Step& entry, double t) { entry.E = std::exp (-s * t); }).E;
             const double k = v + s * d;
             newPosition = target + (d + k * dt) * E;
             newVelocity = (v - s * k * dt) * E;
@@ -122,8 +137,11 @@ double GrMeterBallistics::process (double grDb, int numSamples) noexcept
             const double p1 = q - s;
             const double p2 = -s - q;
             const double r = (v - p2 * d) / (p1 - p2);
-            const double e1 = std::exp (p1 * dt);
-            const double e2 = std::exp (p2 * dt);
+            const Step& step = stepFor (numSamples, rising, [p1, p2] (Step& entry, double dt) {
+                entry.E = std::exp (p1 * dt);
+                entry.C = std::exp (p2 * dt);
+            });
+            const double e1 = step.E, e2 = step.C;
             newPosition = target + r * e1 + (d - r) * e2;
             newVelocity = (d - r) * p2 * e2 + r * p1 * e1;
         }

@@ -55,8 +55,10 @@ private:
         int64_t stamp = 0; // 0: never written
     };
 
-    // The underdamped step of one sub-block length and direction: exp(-s·dt), cos and sin of
-    // wd·dt. Filled on first use; every entry is dropped when a value it depends on changes.
+    // The step of one sub-block length and direction, whichever law the configuration selects:
+    // underdamped exp(-s·dt), cos and sin of wd·dt; critically damped exp(-s·dt); overdamped
+    // exp(p1·dt) and exp(p2·dt); first order exp(-dt/time). Filled on first use; every entry is
+    // dropped when a value it depends on changes, and so are the square roots kept per direction.
     static constexpr int maxTabulatedLength = 64;
     struct Step
     {
@@ -65,15 +67,20 @@ private:
     };
     struct StepKey
     {
-        double sampleRate = 0.0, omega = 0.0, damping = 0.0, riseFactor = 0.0;
+        double sampleRate = 0.0, omega = 0.0, damping = 0.0, riseFactor = 0.0, time = 0.0;
     };
-    const Step& stepFor (int numSamples, bool rising, double w, double s, double wd, double dt) noexcept;
+    // Drops the steps and recomputes the roots when the configuration has changed.
+    void refreshSteps() noexcept;
+    template <typename Fill>
+    const Step& stepFor (int numSamples, bool rising, Fill&& fill) noexcept;
 
     double position = 0.0;
     double velocity = 0.0;
     std::array<std::array<Step, maxTabulatedLength + 1>, 2> steps {};
     StepKey stepKey;
     Step untabulated;
+    // Per direction (falling, rising): w·sqrt(1 - zeta^2) and sqrt(max(0, s^2 - w^2)).
+    std::array<double, 2> dampedFrequency {}, overdampedRoot {};
     std::array<Entry, historySize> history {};
     int writeIndex = 0;
     int64_t sampleCount = 0;
