@@ -37,7 +37,10 @@ void SlotParameterDispatch::markChanged (const juce::String& parameterID)
         // The value is stored before the listeners hear of it: the next smoothing step reads it.
         const auto smoothed = smoothedIdMap.find (parameterID);
         if (smoothed != smoothedIdMap.end())
+        {
             targetsMoved[(size_t) smoothed->second] = true;
+            anyTargetsMoved = true;
+        }
         return;
     }
 
@@ -115,6 +118,7 @@ void SlotParameterDispatch::applyControl (int slotIndex, int row, double value)
 
     if (control.followUp == SlotFollowUp::circuit)
     {
+        allSettled = false; // the switch may release held values
         slot.takeSwitchCompensation();
         slot.selectCircuit (roundedCircuit (value));
         allButtonsInState[(size_t) s] = -1;
@@ -159,6 +163,7 @@ void SlotParameterDispatch::pushAll()
 {
     smoothersPrimed = false;
     settled.fill (false);
+    allSettled = false;
 
     for (int s = 0; s < numSlots; ++s)
     {
@@ -181,6 +186,21 @@ void SlotParameterDispatch::pushAll()
 
 void SlotParameterDispatch::smoothAndPush (int n, double glideFactor)
 {
+    const auto holdAsked = [this] {
+        for (const auto& slot : slots)
+            if (slot->holdMask.load() != 0)
+                return true;
+        return false;
+    };
+    if (smoothersPrimed && allSettled && ! anyTargetsMoved.load() && ! holdAsked())
+    {
+        // Every slot would be skipped below.
+        maxPendingDistance = 0.0;
+        return;
+    }
+    // Cleared before the slots' own flags are read: a target moved from now on is seen next time.
+    anyTargetsMoved = false;
+
     const double f = smoothersPrimed ? glideFactor : 1.0;
     double dist = 0.0;
 
@@ -254,4 +274,11 @@ void SlotParameterDispatch::smoothAndPush (int n, double glideFactor)
 
     maxPendingDistance = dist;
     smoothersPrimed = true;
+
+    allSettled = true;
+    for (int s = 0; s < numSlots; ++s)
+    {
+        const auto& slot = *slots[(size_t) s];
+        allSettled = allSettled && settled[(size_t) s] && slot.releaseMask == 0 && slot.holdSamples == 0;
+    }
 }

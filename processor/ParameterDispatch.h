@@ -86,6 +86,11 @@ private:
     // smoothing step would leave it untouched, so it is skipped.
     std::array<bool, numSlots> settled {};
     std::array<std::atomic<bool>, numSlots> targetsMoved {};
+    // Whether any slot's targetsMoved may have been set since the last smoothing step, and
+    // whether that step left every slot settled with no hold running or released: then, with no
+    // hold asked for since, the next step has nothing to do and returns at once.
+    std::atomic<bool> anyTargetsMoved { false };
+    bool allSettled = false;
     std::unordered_map<juce::String, int> smoothedIdMap;
     bool smoothersPrimed = false;
     double maxPendingDistance = 0.0;
