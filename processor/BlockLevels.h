@@ -76,11 +76,19 @@ inline float largest (const float* data, int n, float start) noexcept
     return p;
 }
 
-// The sum over n stereo samples of (l * l + r * r) * 0.5 in double, added in sample order:
-// the terms are formed two at a time, the sum stays one running double as a plain loop has it.
-inline double sumOfMeanSquares (const float* left, const float* right, int n) noexcept
+// One pass over n stereo samples: the sum of (l * l + r * r) * 0.5 in double, added in sample
+// order (the terms are formed two at a time, the sum stays one running double as a plain loop
+// has it), and the largest magnitude of either channel.
+struct StereoLevels
 {
-    const __m128d half = _mm_set1_pd (0.5);
+    double sumOfMeanSquares = 0.0;
+    double peak = 0.0;
+};
+
+inline StereoLevels stereoLevels (const float* left, const float* right, int n) noexcept
+{
+    const __m128d half = _mm_set1_pd (0.5), sign = _mm_set1_pd (-0.0);
+    __m128d peak = _mm_setzero_pd();
     double sum = 0.0;
     int i = 0;
     for (; i + 2 <= n; i += 2)
@@ -90,13 +98,16 @@ inline double sumOfMeanSquares (const float* left, const float* right, int n) no
         const __m128d terms = _mm_mul_pd (_mm_add_pd (_mm_mul_pd (l, l), _mm_mul_pd (r, r)), half);
         sum += _mm_cvtsd_f64 (terms);
         sum += _mm_cvtsd_f64 (_mm_unpackhi_pd (terms, terms));
+        peak = _mm_max_pd (peak, _mm_max_pd (_mm_andnot_pd (sign, l), _mm_andnot_pd (sign, r)));
     }
+    double top = std::max (_mm_cvtsd_f64 (peak), _mm_cvtsd_f64 (_mm_unpackhi_pd (peak, peak)));
     for (; i < n; ++i)
     {
         const double l = (double) left[i], r = (double) right[i];
         sum += (l * l + r * r) * 0.5;
+        top = std::max (top, std::max (std::abs (l), std::abs (r)));
     }
-    return sum;
+    return { sum, top };
 }
 
 // Sets every sample that is not finite (exponent field all ones) to 0.

@@ -440,10 +440,10 @@ void CompressorSlot::trackInputStatistics (const float* left, const float* right
 {
     // The one-second mean square and peak of the input, over the first m samples of the block.
     const int m = std::min (n, std::max (maxBlockSize, minStatisticsLength));
-    const double sumSquares = blocklevels::sumOfMeanSquares (left, right, m);
-    // The input is finite here, so the float maximum is the maximum of the doubles.
-    const double peak = (double) blocklevels::peakMagnitude (left, right, m);
-    const double ms = sumSquares / (double) m;
+    // The input is finite here, so the maximum does not depend on the order it is taken in.
+    const auto levels = blocklevels::stereoLevels (left, right, m);
+    const double peak = levels.peak;
+    const double ms = levels.sumOfMeanSquares / (double) m;
     // The processor's sub-blocks change length every call: their steps are kept per length.
     double a;
     if (m < (int) statisticsSteps.size())

@@ -55,7 +55,9 @@ TEST (BlockLevels, ScansEqualPlainLoops)
         EXPECT_TRUE (sameBits (blocklevels::peakMagnitude (left.data(), n), peakLeft)) << n;
         EXPECT_TRUE (sameBits (blocklevels::peakMagnitude (left.data(), right.data(), n), peakBoth)) << n;
         EXPECT_TRUE (sameBits (blocklevels::largest (expectedPairs.data(), n, 0.125f), top)) << n;
-        EXPECT_EQ (blocklevels::sumOfMeanSquares (left.data(), right.data(), n), sum) << n;
+        const auto levels = blocklevels::stereoLevels (left.data(), right.data(), n);
+        EXPECT_EQ (levels.sumOfMeanSquares, sum) << n;
+        EXPECT_EQ (levels.peak, (double) peakBoth) << n;
         for (int i = 0; i < n; ++i)
             ASSERT_TRUE (sameBits (pairs[(size_t) i], expectedPairs[(size_t) i])) << n << " sample " << i;
     }
