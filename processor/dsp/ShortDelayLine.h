@@ -28,9 +28,6 @@ public:
         counter = (counter + 1) & (size - 1);
         return out;
     }
-    // The same for n float samples in place, a sample that is not finite taken as 0; the
-    // values equal n calls of process.
-    void processBlock (float* samples, int n) noexcept;
 
 private:
     std::array<double, size> ring {};

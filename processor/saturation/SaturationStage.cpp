@@ -65,7 +65,7 @@ void SaturationStage::prepare (double newSampleRate) noexcept
         oversamplers[ch].prepare (sampleRate);
         auto& c = channels[ch];
         c.dcPrevIn = c.dcPrevOut = 0.0;
-        c.dry.setDelay (std::min (oversamplers[ch].getLatency(), ShortDelayLine::maxDelay));
+        c.dry.setDelay (std::min (oversamplers[ch].getLatency(), DryDelayLine::maxDelay));
         c.dry.clear();
     }
     dcCoef = 1.0 - 31.4 / sampleRate;

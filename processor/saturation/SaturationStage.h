@@ -9,11 +9,11 @@
 //
 // Input samples that are not finite are taken as 0, so no state is ever poisoned.
 
+#include "DryDelayLine.h"
 #include "SaturationVoicing.h"
 
 #include "processor/dsp/BiquadCoefficients.h"
 #include "processor/dsp/Oversampler4x.h"
-#include "processor/dsp/ShortDelayLine.h"
 
 #include <array>
 
@@ -66,7 +66,7 @@ public:
 private:
     struct Channel
     {
-        ShortDelayLine dry;
+        DryDelayLine dry;
         double dcPrevIn = 0.0;
         double dcPrevOut = 0.0;
         std::array<BiquadCoefficients, 3> tone {}; // low shelf, peak, high shelf

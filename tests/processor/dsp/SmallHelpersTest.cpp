@@ -9,8 +9,6 @@
 
 #include <cmath>
 #include <complex>
-#include <limits>
-#include <vector>
 
 namespace
 {
@@ -72,34 +70,6 @@ TEST (ShortDelayLine, WritePositionStaysBoundedOnLongRuns)
         if (i >= 7)
         {
             ASSERT_EQ (out, (double) (i - 7));
-        }
-    }
-}
-
-TEST (ShortDelayLine, BlockFormEqualsSampleBySample)
-{
-    // Blocks that wrap the ring, exceed what one stretch takes (size - delay) and carry samples
-    // that are not finite, for short and long delays.
-    const float bad[] = { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                          std::numeric_limits<float>::quiet_NaN() };
-    for (int d : { 0, 1, 23, 63 })
-    {
-        ShortDelayLine single, block;
-        single.setDelay (d);
-        block.setDelay (d);
-        int written = 0;
-        for (int n : { 1, 5, 64, 3, 130, 17, 63, 2 })
-        {
-            std::vector<float> samples ((size_t) n);
-            for (int i = 0; i < n; ++i, ++written)
-                samples[(size_t) i] = written % 11 == 5 ? bad[written % 3] : 0.25f * (float) std::sin (0.1 * written);
-            std::vector<float> expected (samples);
-            for (auto& x : expected)
-                x = (float) single.process (std::isfinite (x) ? (double) x : 0.0);
-            block.processBlock (samples.data(), n);
-            for (int i = 0; i < n; ++i)
-                ASSERT_EQ (samples[(size_t) i], expected[(size_t) i]) << "delay " << d << " block " << n << " sample " << i;
-            ASSERT_EQ (block.getWritePosition(), single.getWritePosition());
         }
     }
 }

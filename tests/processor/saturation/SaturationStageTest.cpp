@@ -1,9 +1,12 @@
 #include "SaturationTestSignals.h"
 
+#include "processor/saturation/DryDelayLine.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 using namespace sattest;
 
@@ -274,4 +277,31 @@ TEST (SaturationStage, UnpreparedStageStillDelaysByItsLatency)
     const auto out = run (stage, in, 64);
     for (size_t i = (size_t) latency; i < out.size(); ++i)
         ASSERT_EQ (out[i], in[i - (size_t) latency]);
+}
+
+TEST (DryDelayLine, BlockFormEqualsSampleBySample)
+{
+    // Blocks that wrap the ring, exceed what one stretch takes (size - delay) and carry samples
+    // that are not finite, for short and long delays.
+    const float bad[] = { std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN() };
+    for (int d : { 0, 1, 7, 23, 63 })
+    {
+        DryDelayLine single, block;
+        single.setDelay (d);
+        block.setDelay (d);
+        int written = 0;
+        for (int n : { 1, 5, 64, 3, 130, 17, 63, 2 })
+        {
+            std::vector<float> samples ((size_t) n);
+            for (int i = 0; i < n; ++i, ++written)
+                samples[(size_t) i] = written % 11 == 5 ? bad[written % 3] : 0.25f * (float) std::sin (0.1 * written);
+            std::vector<float> expected (samples);
+            for (auto& x : expected)
+                x = (float) single.process (std::isfinite (x) ? (double) x : 0.0);
+            block.processBlock (samples.data(), n);
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ (samples[(size_t) i], expected[(size_t) i]) << "delay " << d << " block " << n << " sample " << i;
+        }
+    }
 }

@@ -1,0 +1,66 @@
+#pragma once
+
+// The saturation stage's dry path: a delay of 0 to 63 samples on a 64-entry ring of floats.
+// Everything it holds arrives as a float (the stage's input), so a float ring keeps every value
+// a double one would, and while the stage is idle a block passes through as plain copies.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+class DryDelayLine
+{
+public:
+    static constexpr int size = 64;
+    static constexpr int maxDelay = size - 1;
+
+    // Zeroes the ring and the write position; keeps the delay.
+    void clear() noexcept
+    {
+        ring.fill (0.0f);
+        counter = 0;
+    }
+    // Delay in samples, clamped to 0..63.
+    void setDelay (int samples) noexcept { delay = std::clamp (samples, 0, maxDelay); }
+    int getDelay() const noexcept { return delay; }
+
+    // Writes one sample (a float's value) and returns the one written `delay` samples earlier.
+    double process (double input) noexcept
+    {
+        ring[(size_t) counter] = (float) input;
+        const float out = ring[(size_t) ((counter - delay + size) & (size - 1))];
+        counter = (counter + 1) & (size - 1);
+        return out;
+    }
+
+    // The same for n samples in place, a sample that is not finite taken as 0: stretches of at
+    // most size - delay samples go into the ring whole and then come out delay back, so the
+    // writes never reach the entries the stretch reads.
+    void processBlock (float* samples, int n) noexcept
+    {
+        for (int i = 0; i < n; ++i)
+            samples[i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
+
+        for (int start = 0; start < n;)
+        {
+            const int count = std::min (n - start, size - delay);
+            float* x = samples + start;
+            const int firstIn = std::min (count, size - counter);
+            std::copy (x, x + firstIn, ring.begin() + counter);
+            std::copy (x + firstIn, x + count, ring.begin());
+
+            const int read = (counter - delay + size) & (size - 1);
+            const int firstOut = std::min (count, size - read);
+            std::copy (ring.begin() + read, ring.begin() + read + firstOut, x);
+            std::copy (ring.begin(), ring.begin() + (count - firstOut), x + firstOut);
+
+            counter = (counter + count) & (size - 1);
+            start += count;
+        }
+    }
+
+private:
+    std::array<float, size> ring {};
+    int counter = 0;
+    int delay = 0;
+};
