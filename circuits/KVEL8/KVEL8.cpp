@@ -6,6 +6,7 @@
 #include "KVEL8Curve.h"
 #include "KVEL8Tables.h"
 
+#include "processor/dsp/DoublePair.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/SoftClip.h"
@@ -416,25 +417,47 @@ KVEL8::Character KVEL8::characterFor (double gr, double gain, double envelope, d
     return c;
 }
 
-double KVEL8::characterStage (Channel& ch, const Character& c, double x) const noexcept
+void KVEL8::characterStages (const Character& cL, const Character& cR, double* upL, double* upR) noexcept
 {
-    ch.characterState += (x - ch.characterState) * c.poleStep;
-    const double v = std::clamp (ch.characterState / c.level, -4.0, 4.0);
-    double y = x + (c.m2 + c.k3) * c.level * (softClip (2.3 * v) / 2.3 - v) + (c.m1 / c.level + c.k2) * x * x;
-    y += c.c3 * stageGain * stageGain * y * y * y;
+    // Both channels side by side, with the factors that stay the same over the four values
+    // worked out once, each as the same product the per-value expression forms.
+    const auto pair = [] (double l, double r) { return DoublePair (_mm_set_pd (r, l)); };
+    const DoublePair level = pair (cL.level, cR.level);
+    const DoublePair poleStep = pair (cL.poleStep, cR.poleStep);
+    const DoublePair clipShare = pair ((cL.m2 + cL.k3) * cL.level, (cR.m2 + cR.k3) * cR.level);
+    const DoublePair squareShare = pair (cL.m1 / cL.level + cL.k2, cR.m1 / cR.level + cR.k2);
+    const DoublePair cubeShare = pair (cL.c3 * stageGain * stageGain, cR.c3 * stageGain * stageGain);
+    const DoublePair gain (stageGain);
+    DoublePair state = pair (channels[0].characterState, channels[1].characterState);
 
-    if (ratioStep == 0)
+    for (int j = 0; j < Oversampler4x::factor; ++j)
     {
-        // Asymmetric soft ceiling of the unity-ratio step.
-        const double p = stageGain * y >= 0.0 ? 1.3 * 1.2 : 1.17 * 1.2;
-        const double a = std::abs (stageGain * y / p);
-        const double a2 = a * a;
-        const double a4 = a2 * a2;
-        const double a8 = a4 * a4;
-        const double norm = a > 1e8 ? a : fastPow (1.0 + a8 * a8, 1.0 / 16.0);
-        y /= norm;
+        const DoublePair x = pair (upL[j], upR[j]);
+        state += (x - state) * poleStep;
+        const DoublePair v = pairClamp (state / level, -4.0, 4.0);
+        DoublePair y = x + clipShare * (pairSoftClip (DoublePair (2.3) * v) / DoublePair (2.3) - v) + squareShare * x * x;
+        y += cubeShare * y * y * y;
+
+        if (ratioStep == 0)
+        {
+            // Asymmetric soft ceiling of the unity-ratio step.
+            const DoublePair driven = gain * y;
+            const __m128d positive = _mm_cmpge_pd (driven.v, _mm_setzero_pd());
+            const DoublePair p (_mm_or_pd (_mm_and_pd (positive, _mm_set1_pd (1.3 * 1.2)),
+                                           _mm_andnot_pd (positive, _mm_set1_pd (1.17 * 1.2))));
+            const DoublePair a = pairAbs (driven / p);
+            const DoublePair a2 = a * a;
+            const DoublePair a4 = a2 * a2;
+            const DoublePair a8 = a4 * a4;
+            const DoublePair root = fastPow (DoublePair (1.0) + a8 * a8, DoublePair (1.0 / 16.0));
+            const __m128d huge = _mm_cmpgt_pd (a.v, _mm_set1_pd (1e8));
+            y = y / DoublePair (_mm_or_pd (_mm_and_pd (huge, a.v), _mm_andnot_pd (huge, root.v)));
+        }
+        _mm_storel_pd (upL + j, y.v);
+        _mm_storeh_pd (upR + j, y.v);
     }
-    return y;
+    _mm_storel_pd (&channels[0].characterState, state.v);
+    _mm_storeh_pd (&channels[1].characterState, state.v);
 }
 
 void KVEL8::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
@@ -541,11 +564,7 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
 
             const Character cL = characterFor (reductionA, gainA, envA, driveGain);
             const Character cR = characterFor (reductionB, gainB, envB, driveGain);
-            for (int j = 0; j < Oversampler4x::factor; ++j)
-            {
-                upL[j] = characterStage (chL, cL, upL[j]);
-                upR[j] = characterStage (chR, cR, upR[j]);
-            }
+            characterStages (cL, cR, upL, upR);
             double oL = 0.0, oR = 0.0;
             oversampler.downsample (upL, upR, oL, oR);
 

@@ -113,10 +113,10 @@ double VintageVCA::curveAt (int row, double x) noexcept
     return values[(size_t) i] + (values[(size_t) i + 1] - values[(size_t) i]) * t;
 }
 
-double VintageVCA::levelFor (double holdValueDb) const noexcept
+double VintageVCA::levelFor (double heldGain) const noexcept
 {
     const double u = ratio > 6.0 ? 0.4 : 0.04;
-    const double v = fromDb (holdValueDb);
+    const double v = heldGain;
     return fastToDb (v + u * std::max (0.0, fastEnvelope - v), holdFloorDb) + 0.35 - thresholdOffset;
 }
 
@@ -128,6 +128,9 @@ void VintageVCA::process (float* left, float* right, const float* sideLeft, cons
     const bool useSideChain = scExternal && sideLeft != nullptr && sideRight != nullptr;
     const bool useHighPass = scHighPassHz > 25.0;
     const bool slowAttackStage = ratio > 6.0 && slowAttackOn;
+    // The hold in dB and its linear value, worked out once per value the hold takes.
+    double heldDb = holdDb;
+    double heldGain = fromDb (holdDb);
 
     for (int n = 0; n < numSamples; ++n)
     {
@@ -144,16 +147,26 @@ void VintageVCA::process (float* left, float* right, const float* sideLeft, cons
             dR = highPassR2.process (highPassR1.process (dR));
         }
 
-        // Peak hold: rises toward the louder channel at the attack rate.
+        // Peak hold: rises toward the louder channel at the attack rate. The hold's linear value
+        // is the one the last sample worked out, unless the hold moved since.
         const double m = std::max (std::abs (dL), std::abs (dR));
-        const double held = fromDb (holdDb);
+        if (holdDb != heldDb)
+        {
+            heldDb = holdDb;
+            heldGain = fromDb (holdDb);
+        }
+        const double held = heldGain;
         const bool attacking = m > held;
         if (attacking)
+        {
             holdDb = fastToDb (held + (m - held) * attackCoef, holdFloorDb);
+            heldDb = holdDb;
+            heldGain = fromDb (holdDb);
+        }
 
         fastEnvelope += (m - fastEnvelope) * (m > fastEnvelope ? fastAttackCoef : fastReleaseCoef);
 
-        double level = levelFor (holdDb);
+        double level = levelFor (heldGain);
         const double w = curve (level);
 
         double b = 1.0;
@@ -181,7 +194,9 @@ void VintageVCA::process (float* left, float* right, const float* sideLeft, cons
                     r = std::max (r, slope * releaseFloor);
             }
             holdDb -= r * b / slope;
-            level = levelFor (holdDb);
+            heldDb = holdDb;
+            heldGain = fromDb (holdDb);
+            level = levelFor (heldGain);
         }
         else if (! attacking)
         {
