@@ -563,7 +563,8 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
             const double driveGain = drive > 1e-4 ? fastDbToGain (26.0 * fastPow (drive, 0.75)) : 1.0;
 
             const Character cL = characterFor (reductionA, gainA, envA, driveGain);
-            const Character cR = characterFor (reductionB, gainB, envB, driveGain);
+            // Linked channels share reduction, gain and envelope, so their settings are the same.
+            const Character cR = dualMono ? characterFor (reductionB, gainB, envB, driveGain) : cL;
             characterStages (cL, cR, upL, upR);
             double oL = 0.0, oR = 0.0;
             oversampler.downsample (upL, upR, oL, oR);
