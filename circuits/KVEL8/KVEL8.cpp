@@ -311,9 +311,11 @@ KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
         d.level = fastGainToDb (std::max (1e-7, e));
     }
 
+    // The fast-peak term depends on the fast follower alone, which stays put from here on.
+    const double peak = peakWeighted ? peakTerm (d) : 0.0;
     double g = kvel8Curve (s, d.level + off);
     if (peakWeighted)
-        g = std::max (g, peakTerm (d));
+        g = std::max (g, peak);
 
     if (g > 1e-6)
     {
@@ -347,7 +349,7 @@ KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
 
     double g2 = kvel8Curve (s, d.level + off);
     if (peakWeighted)
-        g2 = std::max (g2, peakTerm (d));
+        g2 = std::max (g2, peak);
 
     if (s >= 1 && punch > 0.01)
     {
@@ -477,7 +479,9 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
     for (int start = 0; start < numSamples; start += stageChunk)
     {
         const int count = std::min (stageChunk, numSamples - start);
-        double gains[2][stageChunk], reductions[2][stageChunk], envelopes[2][stageChunk], keys[2][stageChunk];
+        alignas (16) double gains[2][stageChunk + 1];
+        alignas (16) double reductions[2][stageChunk + 1];
+        double envelopes[2][stageChunk], keys[2][stageChunk];
 
         for (int k = 0; k < count; ++k)
         {
@@ -524,15 +528,6 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
                 envA = envB = both.envelope;
             }
 
-            Detector& dA = detectors[0];
-            Detector& dB = dualMono ? detectors[1] : detectors[0];
-            dA.gain = (1.0 - gainSmoothing) * fastDbToGain (-reductionA) + gainSmoothing * dA.gain;
-            if (dualMono)
-                dB.gain = (1.0 - gainSmoothing) * fastDbToGain (-reductionB) + gainSmoothing * dB.gain;
-            else
-                detectors[1].gain = dA.gain;
-            gains[0][k] = dA.gain;
-            gains[1][k] = dB.gain;
             reductions[0][k] = reductionA;
             reductions[1][k] = reductionB;
             envelopes[0][k] = envA;
@@ -542,6 +537,26 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
             grA = reductionA;
             grB = reductionB;
             grMax = std::max (reductionA, reductionB);
+        }
+
+        // The applied gains: their targets two samples at once, then the smoothing.
+        const int detectorCount = dualMono ? 2 : 1;
+        for (int c = 0; c < detectorCount; ++c)
+        {
+            reductions[c][count] = 0.0;
+            for (int k = 0; k < count; k += 2)
+                fastDbToGain (-DoublePair::load (reductions[c] + k)).store (gains[c] + k);
+            Detector& d = detectors[c];
+            for (int k = 0; k < count; ++k)
+            {
+                d.gain = (1.0 - gainSmoothing) * gains[c][k] + gainSmoothing * d.gain;
+                gains[c][k] = d.gain;
+            }
+        }
+        if (! dualMono)
+        {
+            detectors[1].gain = detectors[0].gain;
+            std::copy (gains[0], gains[0] + count, gains[1]);
         }
 
         for (int k = 0; k < count; ++k)
