@@ -145,6 +145,13 @@ void KVEL8::recompute() noexcept
     holdFraction = step.holdFraction;
     gainSmoothing = std::exp (-1.0 / (0.00003 * sr));
     driveCoefficient = smoothingStep (0.015, sr);
+
+    // How much of the averaged reduction the detector blends in, and the short hold's share.
+    averageBlend = std::clamp ((releaseMs - 40.0) / 80.0, 0.0, 1.0);
+    if (s >= 6)
+        averageBlend = std::min (std::clamp ((28.0 - attackMs) / 4.0, 0.0, 1.0), averageBlend)
+                       * (1.0 - 0.7 * std::clamp ((levelOffset - 6.34) / 9.69, 0.0, 1.0));
+    shortHoldShare = 0.46 * std::clamp (4.0 * (0.4 - releaseSeconds), 0.0, 1.0);
 }
 
 void KVEL8::updateSideChainFilters() noexcept
@@ -359,9 +366,7 @@ KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
 
     d.average += (g2 - d.average) * averageCoefficient;
 
-    double b = std::clamp ((releaseMs - 40.0) / 80.0, 0.0, 1.0);
-    if (s >= 6)
-        b = std::min (std::clamp ((28.0 - attackMs) / 4.0, 0.0, 1.0), b) * (1.0 - 0.7 * std::clamp ((off - 6.34) / 9.69, 0.0, 1.0));
+    const double b = averageBlend;
     double out = (1.0 - 0.05 * b) * g2 + 0.05 * b * d.average;
 
     if (holdFraction > 0.0)
@@ -376,7 +381,7 @@ KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
     else
     {
         d.hold = 0.0;
-        const double v = 0.46 * std::clamp (4.0 * (0.4 - releaseSeconds), 0.0, 1.0);
+        const double v = shortHoldShare;
         if (v > 0.0)
         {
             const double t = v * g2;

@@ -125,6 +125,8 @@ private:
     double rateLimit = 0.0;     // dB per sample
     double gainSmoothing = 0.0; // pole of the applied gain
     double driveCoefficient = 0.0;
+    double averageBlend = 0.0;   // share of the averaged reduction in the detector's output
+    double shortHoldShare = 0.0; // share of the reduction the short hold keeps (0: none)
     double dcCoefficient = 1.0 - 31.4 / 44100.0;
 
     // Derived by updateSideChainFilters.
