@@ -88,11 +88,11 @@ __attribute__ ((target ("avx"))) void ClassicVcaWetFilter::processWide (const do
     __m256d sums = _mm256_setzero_pd();
     int k = 0;
     for (; k + 1 < tapCount; k += 2)
-        sums = _mm256_add_pd (sums, _mm256_mul_pd (_mm256_load_pd (tapPairs.data() + 2 * k), _mm256_loadu_pd (window + 2 * k)));
+        sums = _mm256_add_pd (sums, _mm256_mul_pd (_mm256_loadu_pd (tapPairs.data() + 2 * k), _mm256_loadu_pd (window + 2 * k)));
     __m128d even = _mm256_castpd256_pd128 (sums);
     const __m128d odd = _mm256_extractf128_pd (sums, 1);
     if (k < tapCount)
-        even = _mm_add_pd (even, _mm_mul_pd (_mm_load_pd (tapPairs.data() + 2 * k), _mm_loadu_pd (window + 2 * k)));
+        even = _mm_add_pd (even, _mm_mul_pd (_mm_loadu_pd (tapPairs.data() + 2 * k), _mm_loadu_pd (window + 2 * k)));
     _mm_storeu_pd (out, _mm_add_pd (even, odd));
 }
 #else

@@ -40,7 +40,7 @@ private:
     int tapCount = 1;
     bool wide = false;
     // Each tap twice, as the pair both channels multiply by.
-    alignas (32) std::array<double, 2 * maxTaps> tapPairs {};
+    alignas (16) std::array<double, 2 * maxTaps> tapPairs {};
     // Interleaved left/right pairs, mirrored (each pair written twice, maxTaps apart) so the
     // window of the newest tapCount pairs is always contiguous.
     alignas (16) std::array<double, 4 * maxTaps> history {};
