@@ -6,6 +6,17 @@
 
 #include <algorithm>
 
+namespace
+{
+// Powers step^1 .. step^8 of a one-pole's retained share.
+void fillPowers (double* powers, double step) noexcept
+{
+    double p = 1.0;
+    for (int i = 0; i < 8; ++i)
+        powers[i] = p *= 1.0 - step;
+}
+} // namespace
+
 void TT2AWaveshaper::prepare (double sampleRate) noexcept
 {
     const double r4 = 4.0 * sampleRate;
@@ -13,6 +24,8 @@ void TT2AWaveshaper::prepare (double sampleRate) noexcept
     releaseCoef = brovane::onePoleStep (r4 * 0.03);
     lowCoef = 1.0 - OnePoleFilter::coefficientFor (150.0, r4);
     absCoef = 1.0 - OnePoleFilter::coefficientFor (80.0, r4);
+    fillPowers (attackPowers, attackCoef);
+    fillPowers (releasePowers, releaseCoef);
     reset();
 }
 
@@ -47,13 +60,39 @@ template <typename V>
 V shapeCurve (V k, V e, V lowAbs, V absLevel, V k2, V k3) noexcept
 {
     // The even term shrinks when the programme is mostly low-frequency; the odd terms grow with
-    // the reduction (gain below 1).
-    const V p = pairClamp (lowAbs / pairMax (V (1e-6), absLevel), 0.0, 1.0);
+    // the reduction (gain below 1). One division gives both 1/e and the low share.
+    const V level = pairMax (V (1e-6), absLevel);
+    const V r = V (1.0) / (level * e);
+    const V inverseE = level * r;
+    const V p = pairClamp (lowAbs * e * r, 0.0, 1.0);
     const V q = pairMin (pairMax (k, V (-4.0) * e), V (4.0) * e);
-    const V q2 = q * q;
-    const V q3OverE2 = q2 * q / (e * e);
-    return k + (V (1.0) - V (0.52) * p) * V (0.0027) * q2 / e + k2 * q3OverE2 - p * p * p * k3 * q3OverE2;
+    const V q2OverE = q * q * inverseE;
+    const V q3OverE2 = q2OverE * q * inverseE;
+    return k + (V (1.0) - V (0.52) * p) * V (0.0027) * q2OverE + (k2 - p * p * p * k3) * q3OverE2;
 }
+
+// One-pole y += (x - y)·step over the two values of a pair in order, from the value before them:
+// (a·y + s·x0, a²·y + a·s·x0 + s·x1) with a = 1 - step.
+struct PairStep
+{
+    DoublePair retained, inputShare, carry; // (a, a²), s, (0, a)
+
+    explicit PairStep (double step) noexcept
+        : retained (_mm_set_pd ((1.0 - step) * (1.0 - step), 1.0 - step))
+        , inputShare (step)
+        , carry (_mm_set_pd (1.0 - step, 0.0))
+    {
+    }
+
+    DoublePair run (double& y, DoublePair x) const noexcept
+    {
+        const DoublePair shared = inputShare * x;
+        const DoublePair forced = shared + carry * DoublePair (_mm_unpacklo_pd (shared.v, shared.v));
+        const DoublePair out = retained * DoublePair (y) + forced;
+        y = _mm_cvtsd_f64 (_mm_unpackhi_pd (out.v, out.v));
+        return out;
+    }
+};
 } // namespace
 
 double TT2AWaveshaper::shape (double u) noexcept
@@ -64,23 +103,45 @@ double TT2AWaveshaper::shape (double u) noexcept
 
 void TT2AWaveshaper::shapeFrame (double* left, double* right) noexcept
 {
-    // The envelopes run value by value; the curve, which only reads them, runs on both
-    // channels' values together.
-    alignas (16) double k[8], e[8], lows[8], levels[8];
-    for (int i = 0; i < 8; ++i)
+    // The values run left, right, left, right ..., so each pair (left[i], right[i]) is two
+    // consecutive steps of the envelopes; the envelope of the applied signal moves toward a
+    // target that holds for the whole frame, so its steps come from powers of its coefficient.
+    const PairStep lowStep (lowCoef), absStep (absCoef);
+    const double* powers = envTarget > env ? attackPowers : releasePowers;
+    const DoublePair target (envTarget);
+    const DoublePair distance (env - envTarget);
+    const DoublePair gains (k2), cubes (k3);
+
+    const DoublePair l01 = DoublePair::load (left), l23 = DoublePair::load (left + 2);
+    const DoublePair r01 = DoublePair::load (right), r23 = DoublePair::load (right + 2);
+    const DoublePair frame[4] = { DoublePair (_mm_unpacklo_pd (l01.v, r01.v)), DoublePair (_mm_unpackhi_pd (l01.v, r01.v)),
+                                  DoublePair (_mm_unpacklo_pd (l23.v, r23.v)), DoublePair (_mm_unpackhi_pd (l23.v, r23.v)) };
+    // The states stay in registers: the outputs could alias the members.
+    double lowState = low, lowAbsState = lowAbs, absState = absLevel;
+    for (int i = 0; i < 4; ++i)
     {
-        k[i] = advance ((i & 1) == 0 ? left[i / 2] : right[i / 2]);
-        e[i] = std::max (1e-4, env);
-        lows[i] = lowAbs;
-        levels[i] = absLevel;
+        const DoublePair k = pairClamp (frame[i], -5.0, 5.0);
+        const DoublePair lows = lowStep.run (lowState, k);
+        const DoublePair lowLevels = absStep.run (lowAbsState, pairAbs (lows));
+        const DoublePair levels = absStep.run (absState, pairAbs (k));
+        const DoublePair e = target + distance * DoublePair::load (powers + 2 * i);
+        const DoublePair s = shapeCurve (k, pairMax (e, DoublePair (1e-4)), lowLevels, levels, gains, cubes);
+        const DoublePair beyondTwo (_mm_cmpgt_pd (pairAbs (s).v, _mm_set1_pd (2.0)));
+        if (_mm_movemask_pd (beyondTwo.v) == 0)
+        {
+            _mm_storel_pd (left + i, s.v);
+            _mm_storeh_pd (right + i, s.v);
+        }
+        else
+        {
+            double out[2];
+            s.store (out);
+            left[i] = softClipBeyondTwo (out[0]);
+            right[i] = softClipBeyondTwo (out[1]);
+        }
     }
-    for (int i = 0; i < 8; i += 2)
-    {
-        const auto s = shapeCurve (DoublePair::load (k + i), DoublePair::load (e + i), DoublePair::load (lows + i),
-                                   DoublePair::load (levels + i), DoublePair (k2), DoublePair (k3));
-        double out[2];
-        s.store (out);
-        left[i / 2] = softClipBeyondTwo (out[0]);
-        right[i / 2] = softClipBeyondTwo (out[1]);
-    }
+    low = lowState;
+    lowAbs = lowAbsState;
+    absLevel = absState;
+    env = envTarget + (env - envTarget) * powers[7];
 }

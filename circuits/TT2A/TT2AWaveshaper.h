@@ -47,6 +47,9 @@ private:
 
     double attackCoef = 0.0, releaseCoef = 0.0, lowCoef = 0.0, absCoef = 0.0;
     double k2 = 0.0, k3 = 0.0, envTarget = 1e-4;
+    // (1 - coefficient)^1 .. ^8 of the envelope's attack and release.
+    alignas (16) double attackPowers[8] {};
+    alignas (16) double releasePowers[8] {};
 
     double env = 0.0;
     double low = 0.0;
