@@ -15,7 +15,7 @@
 
 #include "processor/dsp/BiquadCoefficients.h"
 #include "processor/dsp/GrMeterBallistics.h"
-#include "processor/dsp/DcBlocker.h"
+#include "processor/dsp/DoublePair.h"
 #include "processor/dsp/SideChainSettings.h"
 #include "processor/dsp/Oversampler4xStereo.h"
 #include "processor/dsp/ShortDelayLine.h"
@@ -55,9 +55,10 @@ private:
     bool limitMode = false;
     double scHighPassHz = 20.0;
 
-    // Lookahead rings: scaled and raw input share one position, the listen pair has its own.
+    // Lookahead rings of both channels: scaled and raw input share one position, the listen
+    // signal has its own.
     int lookahead = 1;
-    std::vector<double> scaledRingL, scaledRingR, rawRingL, rawRingR, listenRingL, listenRingR;
+    std::vector<DoublePair> scaledRing, rawRing, listenRing;
     int ringPosition = 0;
     int listenPosition = 0;
 
@@ -68,10 +69,11 @@ private:
 
     TT2AWaveshaper shaper;
     Oversampler4xStereo oversampler;
+    // DC blocker and output shelf states of both channels (as DcBlocker and BiquadState).
     double dcCoef = 0.0;
-    DcBlocker dcL, dcR;
+    DoublePair dcIn, dcOut;
     BiquadCoefficients outputShelf;
-    BiquadState outputShelfL, outputShelfR;
+    DoublePair shelfState1, shelfState2;
     ShortDelayLine dryL, dryR;
 
     double gainReduction = 0.0; // dB, 0 or below
