@@ -12,12 +12,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
 using brovane::pi;
 
 using brovane::finiteOrZero;
+
+// Each lane's value, or 0 where it is not finite (as finiteOrZero).
+DoublePair finiteOrZero (DoublePair x) noexcept
+{
+    const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), x.v);
+    return DoublePair (_mm_and_pd (_mm_cmple_pd (magnitude, _mm_set1_pd (std::numeric_limits<double>::max())), x.v));
+}
 
 // Detector levels at or below 1e-7 read as this.
 constexpr double detectorFloorDb = -80.0;
@@ -47,6 +55,26 @@ double softLimit (double w) noexcept
     const double d = 0.9 * c;
     const double u = (mag - k) / d;
     return std::copysign (k + d * u / fastPow (1.0 + u * u * std::sqrt (u), 0.4), w);
+}
+
+// Both lanes through softLimit; most values pass it untouched.
+DoublePair softLimit (DoublePair w) noexcept
+{
+    if (_mm_movemask_pd (_mm_cmpgt_pd (pairAbs (w).v, _mm_set1_pd (0.95 * 0.9))) == 0)
+        return w;
+    double lanes[2];
+    w.store (lanes);
+    return DoublePair (_mm_set_pd (softLimit (lanes[1]), softLimit (lanes[0])));
+}
+
+// Both lanes through softClipBeyondTwo; most values pass it untouched.
+DoublePair softClipBeyondTwo (DoublePair y) noexcept
+{
+    if (_mm_movemask_pd (_mm_cmpgt_pd (pairAbs (y).v, _mm_set1_pd (2.0))) == 0)
+        return y;
+    double lanes[2];
+    y.store (lanes);
+    return DoublePair (_mm_set_pd (::softClipBeyondTwo (lanes[1]), ::softClipBeyondTwo (lanes[0])));
 }
 } // namespace
 
@@ -102,12 +130,7 @@ void TT1B::reset()
     scHighPass5.reset();
 
     oversampler.reset();
-    for (auto& ch : channels)
-    {
-        ch.post = 0.0;
-        ch.dc1.reset();
-        ch.dc2.reset();
-    }
+    post = dc1In = dc1Out = dc2In = dc2Out = DoublePair();
 
     selectFade = 1.0;
     previousSelect = arSelect;
@@ -195,6 +218,7 @@ void TT1B::updateRateCoefficients() noexcept
     dc2Pole = std::exp (-2.0 * pi * 7.2 / sr);
     postCoefficient = 1.0 - OnePoleFilter::coefficientFor (35400.0, 4.0 * sr);
     selectStep = 1.0 / (0.01 * sr);
+    samplePeriod = 1.0 / sr;
 
     scHighPass5.setCutoff (5.0, sr);
     scHighPass5.highPass = true;
@@ -362,7 +386,7 @@ void TT1B::updateEnvelopes (double s) noexcept
     // Programme reduction G.
     if (g1 > programG)
     {
-        const double x = std::clamp (g1 / 19.0, 0.4, 2.5);
+        const double x = std::clamp (g1 * (1.0 / 19.0), 0.4, 2.5);
         attackTime = std::max (0.00005, attackFactor * fastPow (x, attackExponent));
         programG += (g1 - programG) * stepFor (attackTime * sr);
         releaseStarted = false;
@@ -374,17 +398,18 @@ void TT1B::updateEnvelopes (double s) noexcept
             releaseStarted = true;
             releaseClock = 0.0;
             const double rho = 17.1 / std::min (30.0, std::max (10.0, programG));
-            releaseRateA = rateBase * std::pow (rho, rateExponent);
-            releaseRateB = growthBase * std::pow (rho, 0.55);
+            releaseRateA = rateBase * fastPow (rho, rateExponent);
+            releaseRateB = growthBase * fastPow (rho, 0.55);
         }
         // Slow onset, exponential acceleration, slowing again near the level still demanded.
         releasePeak = std::max (r1, releasePeak + (r1 - releasePeak) * releasePeakCoefficient);
         const double g3 = curveShare * tt1bGainComputer (detectorDb (releasePeak), curve);
-        const double rate = std::min (4000.0, releaseRateA * fastExp (releaseRateB * releaseClock)) * (1.0 - fastExp (-releaseClock / 0.0015));
+        const double rate = std::min (4000.0, releaseRateA * fastExp (releaseRateB * releaseClock))
+                            * (1.0 - fastExp (releaseClock * (-1.0 / 0.0015)));
         const double demanded = std::max (g3, g1);
-        const double v = std::clamp ((programG - demanded) / 4.4, 0.0, 1.0);
-        programG = std::max (programG - (0.477 + 0.523 * v) * rate / sr, demanded);
-        releaseClock += 1.0 / sr;
+        const double v = std::clamp ((programG - demanded) * (1.0 / 4.4), 0.0, 1.0);
+        programG = std::max (programG - (0.477 + 0.523 * v) * rate * samplePeriod, demanded);
+        releaseClock += samplePeriod;
     }
 
     // Manual reduction M, a slower copy of G.
@@ -416,7 +441,7 @@ void TT1B::updateEnvelopes (double s) noexcept
             fixedBeta = 0.00024 * fixedU0 + 1.24334;
         }
         const double drop = std::max (0.0, fastPow (std::clamp (u / fixedU0, 0.0001, 1.0), fixedBeta) * u / fixedAlpha);
-        fixedF = std::max (fixedF - drop / sr, g2);
+        fixedF = std::max (fixedF - drop * samplePeriod, g2);
     }
 
     // Low-frequency analysis. The band's speed follows the reduction in use: the fixed envelope
@@ -425,7 +450,7 @@ void TT1B::updateEnvelopes (double s) noexcept
     lowPeak = absS > lowPeak * lowPeakDecay ? absS : lowPeak * lowPeakDecay;
     lowBand5 += (s - lowBand5) * lowBand;
     const double speedReduction = arSelect == fixedSelect ? fixedF : programG;
-    const double bandStep = std::min (0.5, 2.0 * pi * (74.3393 + 12.694600000000008 * std::min (1.0, std::max (0.0, speedReduction) / 10.0)) / sr);
+    const double bandStep = std::min (0.5, 2.0 * pi * (74.3393 + 12.694600000000008 * std::min (1.0, std::max (0.0, speedReduction) * 0.1)) * samplePeriod);
     lowBandV += (lowBand5 - lowBandV) * bandStep;
     lowRatio = lowBandV / std::max (0.00001, lowPeak);
 
@@ -434,29 +459,39 @@ void TT1B::updateEnvelopes (double s) noexcept
     meanHigh += (h * h - meanHigh) * meanSquareCoefficient;
 }
 
-void TT1B::outputStage (double xL, double xR, double gain, double& outL, double& outR) noexcept
+DoublePair TT1B::outputStage (DoublePair x, double gain) noexcept
 {
-    double up[2][Oversampler4x::factor];
-    oversampler.upsample (gain * xL, gain * xR, up[0], up[1]);
-    for (int c = 0; c < 2; ++c)
+    alignas (16) double up[2][Oversampler4x::factor];
+    const DoublePair scaled = x * DoublePair (gain);
+    oversampler.upsample (_mm_cvtsd_f64 (scaled.v), _mm_cvtsd_f64 (_mm_unpackhi_pd (scaled.v, scaled.v)), up[0], up[1]);
+    const DoublePair l01 = DoublePair::load (up[0]), l23 = DoublePair::load (up[0] + 2);
+    const DoublePair r01 = DoublePair::load (up[1]), r23 = DoublePair::load (up[1] + 2);
+    const DoublePair values[Oversampler4x::factor] = {
+        DoublePair (_mm_unpacklo_pd (l01.v, r01.v)), DoublePair (_mm_unpackhi_pd (l01.v, r01.v)),
+        DoublePair (_mm_unpacklo_pd (l23.v, r23.v)), DoublePair (_mm_unpackhi_pd (l23.v, r23.v))
+    };
+    DoublePair shaped[Oversampler4x::factor];
+    const DoublePair coefficient (postCoefficient);
+    for (int i = 0; i < Oversampler4x::factor; ++i)
     {
-        double& post = channels[c].post;
-        for (double& y : up[c])
-        {
-            post += (softClipBeyondTwo (y) - post) * postCoefficient;
-            y = post;
-        }
+        post = post + (softClipBeyondTwo (values[i]) - post) * coefficient;
+        shaped[i] = post;
     }
-    double down[2];
-    oversampler.downsample (up[0], up[1], down[0], down[1]);
+    DoublePair (_mm_unpacklo_pd (shaped[0].v, shaped[1].v)).store (up[0]);
+    DoublePair (_mm_unpacklo_pd (shaped[2].v, shaped[3].v)).store (up[0] + 2);
+    DoublePair (_mm_unpackhi_pd (shaped[0].v, shaped[1].v)).store (up[1]);
+    DoublePair (_mm_unpackhi_pd (shaped[2].v, shaped[3].v)).store (up[1] + 2);
+    double downL = 0.0, downR = 0.0;
+    oversampler.downsample (up[0], up[1], downL, downR);
 
-    for (int c = 0; c < 2; ++c)
-    {
-        Channel& ch = channels[c];
-        const double y = std::clamp (down[c], -10.0, 10.0);
-        const double z = ch.dc2.process (ch.dc1.process (y, dc1Pole), dc2Pole);
-        (c == 0 ? outL : outR) = softLimit (std::clamp (z * makeup, -10.0, 10.0));
-    }
+    const DoublePair y = pairClamp (DoublePair (_mm_set_pd (downR, downL)), -10.0, 10.0);
+    const DoublePair z1 = y - dc1In + DoublePair (dc1Pole) * dc1Out;
+    dc1In = y;
+    dc1Out = z1;
+    const DoublePair z2 = z1 - dc2In + DoublePair (dc2Pole) * dc2Out;
+    dc2In = z1;
+    dc2Out = z2;
+    return softLimit (pairClamp (z2 * DoublePair (makeup), -10.0, 10.0));
 }
 
 void TT1B::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
@@ -509,23 +544,18 @@ void TT1B::process (float* left, float* right, const float* sideLeft, const floa
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
-            const double rawL = finiteOrZero (left[i]);
-            const double rawR = finiteOrZero (right[i]);
-            const double dL = dryLeft.process (rawL);
-            const double dR = dryRight.process (rawR);
-            const double xL = std::clamp (finiteOrZero (rawL * inputGain), -10.0, 10.0);
-            const double xR = std::clamp (finiteOrZero (rawR * inputGain), -10.0, 10.0);
+            const DoublePair raw = finiteOrZero (DoublePair (_mm_set_pd ((double) right[i], (double) left[i])));
+            double rawValues[2];
+            raw.store (rawValues);
+            const DoublePair dry (_mm_set_pd (dryRight.process (rawValues[1]), dryLeft.process (rawValues[0])));
+            const DoublePair x = pairClamp (finiteOrZero (raw * DoublePair (inputGain)), -10.0, 10.0);
 
-            double wL = 0.0, wR = 0.0;
-            outputStage (xL, xR, gains[k], wL, wR);
+            const DoublePair wet = outputStage (x, gains[k]);
+            const DoublePair y = scListen ? DoublePair (keys[k]) : dry + (wet - dry) * DoublePair (mix);
 
-            double yL = dL + (wL - dL) * mix;
-            double yR = dR + (wR - dR) * mix;
-            if (scListen)
-                yL = yR = keys[k];
-
-            left[i] = (float) std::clamp (finiteOrZero (yL), -4.0, 4.0);
-            right[i] = (float) std::clamp (finiteOrZero (yR), -4.0, 4.0);
+            const __m128 samples = _mm_cvtpd_ps (pairClamp (finiteOrZero (y), -4.0, 4.0).v);
+            _mm_store_ss (left + i, samples);
+            _mm_store_ss (right + i, _mm_shuffle_ps (samples, samples, 1));
         }
     }
 
