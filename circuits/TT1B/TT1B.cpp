@@ -7,6 +7,7 @@
 #include "TT1BTables.h"
 
 #include "processor/dsp/DspMath.h"
+#include "processor/dsp/ExpStep.h"
 #include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/OnePoleFilter.h"
 
@@ -41,7 +42,7 @@ double detectorDb (double linear) noexcept
 // The one-pole step 1 - exp(-1/samples).
 double stepFor (double samples) noexcept
 {
-    return 1.0 - fastExp (-1.0 / samples);
+    return oneMinusExpNegative (1.0 / samples);
 }
 
 // Asymmetric soft limit approaching 1.85·c (c = 1.1 positive, 0.9 negative).

@@ -1,9 +1,16 @@
 #include "TT2AOpticalCell.h"
 
+#include "processor/dsp/ExpStep.h"
 #include "processor/dsp/FastExpLog.h"
 
 #include <algorithm>
 #include <cmath>
+
+namespace
+{
+// log(19) + 1.6·log(10).
+const double sustainedLogBase = std::log (19.0) + 1.6 * std::log (10.0);
+} // namespace
 
 double opticalCurve (double levelDb, double thresholdDb, bool limitMode) noexcept
 {
@@ -28,7 +35,7 @@ double opticalCurve (double levelDb, double thresholdDb, bool limitMode) noexcep
 
 double TT2AOpticalCell::coef (double timeMs) const noexcept
 {
-    return 1.0 - fastExp (-1000.0 / (timeMs * rate));
+    return oneMinusExpNegative (msPerSample / timeMs);
 }
 
 void TT2AOpticalCell::prepare (double sampleRate) noexcept
@@ -82,7 +89,8 @@ double TT2AOpticalCell::process (double level, double thresholdDb, bool limitMod
     }
     else
     {
-        const double sustained = std::min (std::max (19.0 * fastPow (10.0 / std::max (0.5, m), 1.6), 3.0), 80.0);
+        // 19·(10/m)^1.6 as one exponential.
+        const double sustained = std::min (std::max (fastExp (sustainedLogBase - 1.6 * fastLog (std::max (0.5, m))), 3.0), 80.0);
         slow += (t - slow) * coef (30.0 + (sustained - 30.0) * overShare);
     }
 

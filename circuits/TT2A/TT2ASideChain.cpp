@@ -78,7 +78,7 @@ DoublePair TT2ASideChain::process (DoublePair x) noexcept
     const DoublePair q = pairMin (DoublePair (12.0) * s, 4.5);
     // q^1.3, with 0 for a q too small to take the logarithm of (it is 0 or nearly).
     const DoublePair qPower (_mm_and_pd (_mm_cmpgt_pd (q.v, _mm_set1_pd (1e-300)), fastPow (pairMax (q, 1e-300), DoublePair (1.3)).v));
-    const DoublePair k = fastDbToGain (DoublePair (-0.62) * qPower);
+    const DoublePair k = fastExp (DoublePair (-0.62 * fastmath::ln10 / 20.0) * qPower); // 10^(-0.62·q^1.3 / 20)
     e = e - (DoublePair (1.0) - k) * g;
 
     const DoublePair peaked = peakState.process (peak, e);

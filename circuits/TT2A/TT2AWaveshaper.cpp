@@ -84,12 +84,13 @@ struct PairStep
     {
     }
 
-    DoublePair run (double& y, DoublePair x) const noexcept
+    // y holds the value before the pair in both lanes, and then the pair's last value.
+    DoublePair run (DoublePair& y, DoublePair x) const noexcept
     {
         const DoublePair shared = inputShare * x;
         const DoublePair forced = shared + carry * DoublePair (_mm_unpacklo_pd (shared.v, shared.v));
-        const DoublePair out = retained * DoublePair (y) + forced;
-        y = _mm_cvtsd_f64 (_mm_unpackhi_pd (out.v, out.v));
+        const DoublePair out = retained * y + forced;
+        y = DoublePair (_mm_unpackhi_pd (out.v, out.v));
         return out;
     }
 };
@@ -117,7 +118,7 @@ void TT2AWaveshaper::shapeFrame (double* left, double* right) noexcept
     const DoublePair frame[4] = { DoublePair (_mm_unpacklo_pd (l01.v, r01.v)), DoublePair (_mm_unpackhi_pd (l01.v, r01.v)),
                                   DoublePair (_mm_unpacklo_pd (l23.v, r23.v)), DoublePair (_mm_unpackhi_pd (l23.v, r23.v)) };
     // The states stay in registers: the outputs could alias the members.
-    double lowState = low, lowAbsState = lowAbs, absState = absLevel;
+    DoublePair lowState (low), lowAbsState (lowAbs), absState (absLevel);
     for (int i = 0; i < 4; ++i)
     {
         const DoublePair k = pairClamp (frame[i], -5.0, 5.0);
@@ -140,8 +141,8 @@ void TT2AWaveshaper::shapeFrame (double* left, double* right) noexcept
             right[i] = softClipBeyondTwo (out[1]);
         }
     }
-    low = lowState;
-    lowAbs = lowAbsState;
-    absLevel = absState;
+    low = _mm_cvtsd_f64 (lowState.v);
+    lowAbs = _mm_cvtsd_f64 (lowAbsState.v);
+    absLevel = _mm_cvtsd_f64 (absState.v);
     env = envTarget + (env - envTarget) * powers[7];
 }
