@@ -117,7 +117,8 @@ void TT1B::reset()
     fastPeak = releasePeak = 0.0;
     attackTime = 0.01;
     fixedU0 = 1.0;
-    fixedAlpha = fixedBeta = 0.0;
+    fixedInverseU0 = 1.0;
+    fixedInverseAlpha = fixedBeta = 0.0;
     releaseStarted = fixedReleaseStarted = false;
     releaseClock = 0.0;
     releaseRateA = releaseRateB = 0.0;
@@ -438,10 +439,11 @@ void TT1B::updateEnvelopes (double s) noexcept
         {
             fixedReleaseStarted = true;
             fixedU0 = std::max (0.25, u);
-            fixedAlpha = 0.001 * std::max (0.3, 0.16656 * fixedU0 + 0.67918);
+            fixedInverseU0 = 1.0 / fixedU0;
+            fixedInverseAlpha = 1.0 / (0.001 * std::max (0.3, 0.16656 * fixedU0 + 0.67918));
             fixedBeta = 0.00024 * fixedU0 + 1.24334;
         }
-        const double drop = std::max (0.0, fastPow (std::clamp (u / fixedU0, 0.0001, 1.0), fixedBeta) * u / fixedAlpha);
+        const double drop = std::max (0.0, fastPow (std::clamp (u * fixedInverseU0, 0.0001, 1.0), fixedBeta) * u * fixedInverseAlpha);
         fixedF = std::max (fixedF - drop * samplePeriod, g2);
     }
 

@@ -110,7 +110,8 @@ private:
     double releaseRateA = 0.0, releaseRateB = 0.0;
     double releasePeak = 0.0;
     double manualM = 0.0;
-    double fixedF = 0.0, fixedU0 = 1.0, fixedAlpha = 0.0, fixedBeta = 0.0;
+    double fixedF = 0.0, fixedU0 = 1.0, fixedBeta = 0.0;
+    double fixedInverseU0 = 1.0, fixedInverseAlpha = 0.0; // 1/U0, 1/alpha (1/s)
     bool fixedReleaseStarted = false;
     double fastPeak = 0.0;
 

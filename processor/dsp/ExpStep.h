@@ -12,8 +12,17 @@ inline double oneMinusExpNegative (double x) noexcept
 {
     if (x < 0.0625)
     {
-        const double tail = 1.0 / 120.0 + x * (-1.0 / 720.0 + x * (1.0 / 5040.0 + x * (-1.0 / 40320.0 + x * (1.0 / 362880.0))));
-        return x * (1.0 + x * (-0.5 + x * (1.0 / 6.0 + x * (-1.0 / 24.0 + x * tail))));
+        // x·(1 - x/2! + x²/3! - ... + x^8/9!), its terms paired so the chain of dependent
+        // operations stays short (these steps often sit in a feedback loop).
+        const double x2 = x * x;
+        const double x4 = x2 * x2;
+        const double p01 = 1.0 - 0.5 * x;
+        const double p23 = 1.0 / 6.0 - x * (1.0 / 24.0);
+        const double p45 = 1.0 / 120.0 - x * (1.0 / 720.0);
+        const double p67 = 1.0 / 5040.0 - x * (1.0 / 40320.0);
+        const double p03 = p01 + x2 * p23;
+        const double p47 = p45 + x2 * p67;
+        return x * ((p03 + x4 * p47) + (x4 * x4) * (1.0 / 362880.0));
     }
     return 1.0 - fastExp (-x);
 }
