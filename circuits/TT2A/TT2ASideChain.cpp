@@ -24,29 +24,48 @@ constexpr double highPassHz = 85.0;
 constexpr double powerSmoothHz = 250.0;
 } // namespace
 
-DoublePair TT2ASideChain::Biquad::process (const BiquadCoefficients& c, DoublePair x) noexcept
+TT2ASideChain::PairCoefficients& TT2ASideChain::PairCoefficients::operator= (const BiquadCoefficients& c) noexcept
 {
-    const DoublePair y = DoublePair (c.b0) * x + s1;
-    s1 = DoublePair (c.b1) * x - DoublePair (c.a1) * y + s2;
-    s2 = DoublePair (c.b2) * x - DoublePair (c.a2) * y;
+    b0 = c.b0;
+    b1 = c.b1;
+    b2 = c.b2;
+    a1 = c.a1;
+    a2 = c.a2;
+    return *this;
+}
+
+DoublePair TT2ASideChain::Biquad::process (const PairCoefficients& c, DoublePair x) noexcept
+{
+    const DoublePair y = c.b0 * x + s1;
+    s1 = c.b1 * x - c.a1 * y + s2;
+    s2 = c.b2 * x - c.a2 * y;
     return y;
+}
+
+void TT2ASideChain::OnePole::setCoefficient (double coefficient) noexcept
+{
+    a = coefficient;
+    inputShare = 1.0 - coefficient;
 }
 
 DoublePair TT2ASideChain::OnePole::lowPass (DoublePair x) noexcept
 {
-    state = DoublePair (1.0 - a) * x + DoublePair (a) * state;
+    state = inputShare * x + a * state;
     return state;
 }
 
 void TT2ASideChain::prepare (double sampleRate) noexcept
 {
-    designHighShelf (shelf, shelfFrequencyHz, shelfGainDb, sampleRate);
-    designPeak (peak, peakFrequencyHz, peakQ, peakGainDb, sampleRate);
+    BiquadCoefficients c;
+    designHighShelf (c, shelfFrequencyHz, shelfGainDb, sampleRate);
+    shelf = c;
+    designPeak (c, peakFrequencyHz, peakQ, peakGainDb, sampleRate);
+    peak = c;
 
-    lowSplit.a = OnePoleFilter::coefficientFor (lowSplitHz, sampleRate);
-    lowEnv.a = OnePoleFilter::coefficientFor (lowEnvelopeHz, sampleRate);
-    highPass.a = OnePoleFilter::coefficientFor (highPassHz, sampleRate);
-    powerSmooth.a = OnePoleFilter::coefficientFor (powerSmoothHz, sampleRate);
+    lowSplit.setCoefficient (OnePoleFilter::coefficientFor (lowSplitHz, sampleRate));
+    lowEnv.setCoefficient (OnePoleFilter::coefficientFor (lowEnvelopeHz, sampleRate));
+    highPass.setCoefficient (OnePoleFilter::coefficientFor (highPassHz, sampleRate));
+    powerSmooth.setCoefficient (OnePoleFilter::coefficientFor (powerSmoothHz, sampleRate));
     reset();
 }
 
@@ -54,7 +73,9 @@ void TT2ASideChain::setCut (double scHighPassHz, double sampleRate) noexcept
 {
     cutActive = scHighPassHz > 25.0;
     const double amount = cutActive ? 0.5 * std::log10 (scHighPassHz / 20.0) : 0.0;
-    designPeak (cut, cutFrequencyHz, cutQ, -cutDepthDb * amount, sampleRate);
+    BiquadCoefficients c;
+    designPeak (c, cutFrequencyHz, cutQ, -cutDepthDb * amount, sampleRate);
+    cut = c;
 }
 
 void TT2ASideChain::reset() noexcept

@@ -28,19 +28,26 @@ public:
 private:
     // A biquad's and a one-pole's state for both channels; the same arithmetic as
     // BiquadState and OnePoleFilter in each lane.
+    // A biquad's coefficients, each in both lanes.
+    struct PairCoefficients
+    {
+        DoublePair b0 { 1.0 }, b1, b2, a1, a2;
+        PairCoefficients& operator= (const BiquadCoefficients& c) noexcept;
+    };
     struct Biquad
     {
         DoublePair s1, s2;
-        DoublePair process (const BiquadCoefficients& c, DoublePair x) noexcept;
+        DoublePair process (const PairCoefficients& c, DoublePair x) noexcept;
     };
     struct OnePole
     {
-        double a = 0.0;
+        DoublePair a, inputShare; // a and 1 - a
         DoublePair state;
+        void setCoefficient (double coefficient) noexcept;
         DoublePair lowPass (DoublePair x) noexcept;
     };
 
-    BiquadCoefficients cut, shelf, peak;
+    PairCoefficients cut, shelf, peak;
     Biquad cutState, shelfState, peakState;
     OnePole lowSplit, lowEnv, highPass, powerSmooth;
     bool cutActive = false;

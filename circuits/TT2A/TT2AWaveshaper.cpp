@@ -36,13 +36,6 @@ void TT2AWaveshaper::reset() noexcept
     envTarget = 1e-4;
 }
 
-void TT2AWaveshaper::beginSample (double gain, double sideChainLevel) noexcept
-{
-    k3 = (0.5 + 0.5 * (1.0 - gain)) * 0.017;
-    k2 = (0.8 + 0.4 * (1.0 - gain)) * 0.0042;
-    envTarget = std::max (1e-4, gain * std::max (1e-4, sideChainLevel));
-}
-
 double TT2AWaveshaper::advance (double u) noexcept
 {
     const double k = std::clamp (u, -5.0, 5.0);
@@ -67,8 +60,8 @@ V shapeCurve (V k, V e, V lowAbs, V absLevel, V k2, V k3) noexcept
     const V p = pairClamp (lowAbs * e * r, 0.0, 1.0);
     const V q = pairMin (pairMax (k, V (-4.0) * e), V (4.0) * e);
     const V q2OverE = q * q * inverseE;
-    const V q3OverE2 = q2OverE * q * inverseE;
-    return k + (V (1.0) - V (0.52) * p) * V (0.0027) * q2OverE + (k2 - p * p * p * k3) * q3OverE2;
+    // k + (1 - 0.52·p)·0.0027·q²/e + (k2 - p³·k3)·q³/e², with q²/e taken out.
+    return k + q2OverE * ((V (0.0027) - V (0.0027 * 0.52) * p) + (k2 - p * p * p * k3) * q * inverseE);
 }
 
 // One-pole y += (x - y)·step over the two values of a pair in order, from the value before them:
@@ -117,26 +110,37 @@ void TT2AWaveshaper::shapeFrame (double* left, double* right) noexcept
     const DoublePair r01 = DoublePair::load (right), r23 = DoublePair::load (right + 2);
     const DoublePair frame[4] = { DoublePair (_mm_unpacklo_pd (l01.v, r01.v)), DoublePair (_mm_unpackhi_pd (l01.v, r01.v)),
                                   DoublePair (_mm_unpacklo_pd (l23.v, r23.v)), DoublePair (_mm_unpackhi_pd (l23.v, r23.v)) };
-    // The states stay in registers: the outputs could alias the members.
+    // The envelopes first, then the curve, which only reads them. The states stay in registers:
+    // the outputs could alias the members.
     DoublePair lowState (low), lowAbsState (lowAbs), absState (absLevel);
+    DoublePair k[4], lowLevels[4], levels[4];
     for (int i = 0; i < 4; ++i)
     {
-        const DoublePair k = pairClamp (frame[i], -5.0, 5.0);
-        const DoublePair lows = lowStep.run (lowState, k);
-        const DoublePair lowLevels = absStep.run (lowAbsState, pairAbs (lows));
-        const DoublePair levels = absStep.run (absState, pairAbs (k));
-        const DoublePair e = target + distance * DoublePair::load (powers + 2 * i);
-        const DoublePair s = shapeCurve (k, pairMax (e, DoublePair (1e-4)), lowLevels, levels, gains, cubes);
-        const DoublePair beyondTwo (_mm_cmpgt_pd (pairAbs (s).v, _mm_set1_pd (2.0)));
-        if (_mm_movemask_pd (beyondTwo.v) == 0)
-        {
-            _mm_storel_pd (left + i, s.v);
-            _mm_storeh_pd (right + i, s.v);
-        }
-        else
+        k[i] = pairClamp (frame[i], -5.0, 5.0);
+        lowLevels[i] = absStep.run (lowAbsState, pairAbs (lowStep.run (lowState, k[i])));
+        levels[i] = absStep.run (absState, pairAbs (k[i]));
+    }
+    DoublePair shaped[4];
+    __m128d beyondTwo = _mm_setzero_pd();
+    for (int i = 0; i < 4; ++i)
+    {
+        const DoublePair e = pairMax (target + distance * DoublePair::load (powers + 2 * i), DoublePair (1e-4));
+        shaped[i] = shapeCurve (k[i], e, lowLevels[i], levels[i], gains, cubes);
+        beyondTwo = _mm_or_pd (beyondTwo, _mm_cmpgt_pd (pairAbs (shaped[i]).v, _mm_set1_pd (2.0)));
+    }
+    if (_mm_movemask_pd (beyondTwo) == 0)
+    {
+        DoublePair (_mm_unpacklo_pd (shaped[0].v, shaped[1].v)).store (left);
+        DoublePair (_mm_unpacklo_pd (shaped[2].v, shaped[3].v)).store (left + 2);
+        DoublePair (_mm_unpackhi_pd (shaped[0].v, shaped[1].v)).store (right);
+        DoublePair (_mm_unpackhi_pd (shaped[2].v, shaped[3].v)).store (right + 2);
+    }
+    else
+    {
+        for (int i = 0; i < 4; ++i)
         {
             double out[2];
-            s.store (out);
+            shaped[i].store (out);
             left[i] = softClipBeyondTwo (out[0]);
             right[i] = softClipBeyondTwo (out[1]);
         }

@@ -7,6 +7,7 @@
 #include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/SoftClip.h"
 
+#include <algorithm>
 #include <cmath>
 
 // Output-stage limiter: unity up to 0.95·U (U = 1.1 for positive, 0.9 for negative values),
@@ -34,7 +35,12 @@ public:
     void reset() noexcept;
 
     // Once per base sample: the present linear gain and the linked side-chain level (linear).
-    void beginSample (double gain, double sideChainLevel) noexcept;
+    void beginSample (double gain, double sideChainLevel) noexcept
+    {
+        k3 = (0.5 + 0.5 * (1.0 - gain)) * 0.017;
+        k2 = (0.8 + 0.4 * (1.0 - gain)) * 0.0042;
+        envTarget = std::max (1e-4, gain * std::max (1e-4, sideChainLevel));
+    }
     // One oversampled value in, the shaped value out.
     double shape (double u) noexcept;
     // The four oversampled values of both channels of one base sample, shaped in place in the
