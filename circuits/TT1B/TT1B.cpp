@@ -28,6 +28,10 @@ DoublePair finiteOrZero (DoublePair x) noexcept
     return DoublePair (_mm_and_pd (_mm_cmple_pd (magnitude, _mm_set1_pd (std::numeric_limits<double>::max())), x.v));
 }
 
+// Rectifier gains of the two detectors for a negative and a positive key.
+constexpr double detectorScale[2] = { 0.92 * 1.0477, 1.0477 };
+constexpr double fastDetectorScale[2] = { 0.994 * 1.0477, 1.0477 };
+
 // Detector levels at or below 1e-7 read as this.
 constexpr double detectorFloorDb = -80.0;
 
@@ -377,12 +381,17 @@ double TT1B::lowFrequencyTrim (double reduction, double weight) const noexcept
 void TT1B::updateEnvelopes (double s) noexcept
 {
     const double sr = sampleRate;
-    const double r1 = s > 0.0 ? 1.0477 * s : 0.92 * 1.0477 * std::abs (s);
-    const double r2 = s > 0.0 ? 1.0477 * s : 0.994 * 1.0477 * std::abs (s);
+    // The sign of the key and the direction of the fast peak change from sample to sample as
+    // the signal does: they pick factors by index rather than by a branch.
+    const int positive = s > 0.0 ? 1 : 0;
+    const double magnitude = std::abs (s);
+    const double r1 = magnitude * detectorScale[positive];
+    const double r2 = magnitude * fastDetectorScale[positive];
 
     const double g1 = curveShare * tt1bGainComputer (detectorDb (r1), curve);
 
-    fastPeak += (r2 - fastPeak) * (r2 > fastPeak ? fastUp : fastDown);
+    const double fastSteps[2] = { fastDown, fastUp };
+    fastPeak += (r2 - fastPeak) * fastSteps[r2 > fastPeak ? 1 : 0];
     const double g2 = tt1bGainComputer (detectorDb (fastPeak * 0.7762471166286917), curve); // A·10^-0.11
 
     // Programme reduction G.
