@@ -6,6 +6,10 @@
 
 #include <algorithm>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KV5R_WAVESHAPER_AVX 1
+#endif
+
 namespace
 {
 // Powers step^1 .. step^8 of a one-pole's retained share.
@@ -16,6 +20,20 @@ void fillPowers (double* powers, double step) noexcept
         powers[i] = p *= 1.0 - step;
 }
 } // namespace
+
+TT2AWaveshaper::TT2AWaveshaper() noexcept
+{
+    allowWidePath (true);
+}
+
+void TT2AWaveshaper::allowWidePath (bool allowed) noexcept
+{
+#if defined(KV5R_WAVESHAPER_AVX)
+    wide = allowed && __builtin_cpu_supports ("avx");
+#else
+    wide = allowed && false;
+#endif
+}
 
 void TT2AWaveshaper::prepare (double sampleRate) noexcept
 {
@@ -96,6 +114,27 @@ double TT2AWaveshaper::shape (double u) noexcept
 }
 
 void TT2AWaveshaper::shapeFrame (double* left, double* right) noexcept
+{
+#if defined(KV5R_WAVESHAPER_AVX)
+    if (wide)
+    {
+        shapeFrameWide (left, right);
+        return;
+    }
+#endif
+    shapeFrameBody (left, right);
+}
+
+#if defined(KV5R_WAVESHAPER_AVX)
+// The same operations in AVX's three-operand encoding (no wider values, no fused multiply-add),
+// so the results equal the SSE2 path's.
+__attribute__ ((target ("avx"))) void TT2AWaveshaper::shapeFrameWide (double* left, double* right) noexcept
+{
+    shapeFrameBody (left, right);
+}
+#endif
+
+inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapeFrameBody (double* left, double* right) noexcept
 {
     // The values run left, right, left, right ..., so each pair (left[i], right[i]) is two
     // consecutive steps of the envelopes; the envelope of the applied signal moves toward a

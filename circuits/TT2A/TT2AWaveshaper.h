@@ -30,6 +30,8 @@ inline double outputLimiter (double y) noexcept
 class TT2AWaveshaper
 {
 public:
+    TT2AWaveshaper() noexcept;
+
     // Base sample rate in Hz; the shaper runs at four times that.
     void prepare (double sampleRate) noexcept;
     void reset() noexcept;
@@ -47,7 +49,15 @@ public:
     // order left, right, left, right ... (the same values as eight calls of shape).
     void shapeFrame (double* left, double* right) noexcept;
 
+    // Where the processor has AVX (checked at run time) shapeFrame uses its encoding of the same
+    // operations, with the same results; off forces the SSE2 path (for tests).
+    void allowWidePath (bool allowed) noexcept;
+    bool usesWidePath() const noexcept { return wide; }
+
 private:
+    void shapeFrameBody (double* left, double* right) noexcept;
+    void shapeFrameWide (double* left, double* right) noexcept;
+
     // The envelopes' step for one value; returns the clamped value.
     double advance (double u) noexcept;
 
@@ -57,6 +67,7 @@ private:
     alignas (16) double attackPowers[8] {};
     alignas (16) double releasePowers[8] {};
 
+    bool wide = false; // the AVX encoding is in use
     double env = 0.0;
     double low = 0.0;
     double lowAbs = 0.0;

@@ -243,3 +243,57 @@ TEST (TT2A, TraitsAreTheCircuitRow)
     EXPECT_EQ (c.getTraits(), circuitTraitsFor (circuitTT2A));
     EXPECT_EQ (c.getGainReductionB(), c.getGainReduction());
 }
+
+TEST (TT2AWaveshaper, FrameEqualsValueByValueShapingOnBothPaths)
+{
+    // A frame works out two envelope steps at a time; it must give what eight single steps give
+    // (to rounding), and its AVX encoding the same bits as SSE2. The drive sweeps from quiet to
+    // beyond the clamp at 5 and back, while the gain and level jump so the envelope both rises
+    // and falls.
+    struct Case
+    {
+        double rate, peak;
+    };
+    for (const Case c : { Case { 44100.0, 0.3 }, Case { 48000.0, 2.6 }, Case { 96000.0, 7.0 } })
+    {
+        TT2AWaveshaper single, narrow, wide;
+        narrow.allowWidePath (false);
+        EXPECT_FALSE (narrow.usesWidePath());
+        EXPECT_EQ (wide.usesWidePath(), __builtin_cpu_supports ("avx") != 0);
+        for (auto* s : { &single, &narrow, &wide })
+            s->prepare (c.rate);
+        std::mt19937 random (7);
+        std::uniform_real_distribution<double> unit (-1.0, 1.0);
+        for (int n = 0; n < 6000; ++n)
+        {
+            const double gain = (n / 700) % 2 == 0 ? 1.0 : 0.2;
+            const double level = (n / 300) % 3 == 0 ? 1e-6 : 0.5 + 0.4 * unit (random);
+            const double swell = c.peak * std::sin (pi * n / 6000.0);
+            alignas (16) double left[4], right[4], expectL[4], expectR[4];
+            for (int i = 0; i < 4; ++i)
+            {
+                left[i] = swell * unit (random);
+                right[i] = swell * unit (random);
+            }
+            double wideL[4], wideR[4];
+            std::copy (left, left + 4, wideL);
+            std::copy (right, right + 4, wideR);
+            for (auto* s : { &single, &narrow, &wide })
+                s->beginSample (gain, level);
+            for (int i = 0; i < 4; ++i)
+            {
+                expectL[i] = single.shape (left[i]);
+                expectR[i] = single.shape (right[i]);
+            }
+            narrow.shapeFrame (left, right);
+            wide.shapeFrame (wideL, wideR);
+            for (int i = 0; i < 4; ++i)
+            {
+                ASSERT_NEAR (left[i], expectL[i], 1e-12) << c.rate << " Hz, sample " << n << ", value " << i;
+                ASSERT_NEAR (right[i], expectR[i], 1e-12) << c.rate << " Hz, sample " << n << ", value " << i;
+                ASSERT_EQ (wideL[i], left[i]) << c.rate << " Hz, sample " << n;
+                ASSERT_EQ (wideR[i], right[i]) << c.rate << " Hz, sample " << n;
+            }
+        }
+    }
+}
