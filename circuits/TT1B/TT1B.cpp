@@ -15,6 +15,13 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KV5R_TT1B_AVX 1
+#endif
+
+// The per-sample stages are inlined into both encodings of the block loop.
+#define KV5R_TT1B_STAGE inline __attribute__ ((always_inline))
+
 namespace
 {
 using brovane::pi;
@@ -85,6 +92,7 @@ DoublePair softClipBeyondTwo (DoublePair y) noexcept
 
 TT1B::TT1B()
 {
+    allowWidePath (true);
     oversampler.setCutoff (0.145);
     dryLeft.setDelay (Oversampler4x::shortLatency);
     dryRight.setDelay (Oversampler4x::shortLatency);
@@ -343,7 +351,7 @@ int TT1B::getLatency() const
     return oversampler.getLatency();
 }
 
-double TT1B::selected (int selection) const noexcept
+KV5R_TT1B_STAGE double TT1B::selected (int selection) const noexcept
 {
     switch (selection)
     {
@@ -356,7 +364,7 @@ double TT1B::selected (int selection) const noexcept
     }
 }
 
-double TT1B::lowFrequencyTrim (double reduction, double weight) const noexcept
+KV5R_TT1B_STAGE double TT1B::lowFrequencyTrim (double reduction, double weight) const noexcept
 {
     const double v = std::max (0.0, reduction);
     if (v == 0.0)
@@ -378,7 +386,7 @@ double TT1B::lowFrequencyTrim (double reduction, double weight) const noexcept
     return std::max (0.0, reduction - m);
 }
 
-void TT1B::updateEnvelopes (double s) noexcept
+KV5R_TT1B_STAGE void TT1B::updateEnvelopes (double s) noexcept
 {
     const double sr = sampleRate;
     // The sign of the key and the direction of the fast peak change from sample to sample as
@@ -471,7 +479,7 @@ void TT1B::updateEnvelopes (double s) noexcept
     meanHigh += (h * h - meanHigh) * meanSquareCoefficient;
 }
 
-DoublePair TT1B::outputStage (DoublePair x, double gain) noexcept
+KV5R_TT1B_STAGE DoublePair TT1B::outputStage (DoublePair x, double gain) noexcept
 {
     alignas (16) double up[2][Oversampler4x::factor];
     const DoublePair scaled = x * DoublePair (gain);
@@ -506,10 +514,42 @@ DoublePair TT1B::outputStage (DoublePair x, double gain) noexcept
     return softLimit (pairClamp (z2 * DoublePair (makeup), -10.0, 10.0));
 }
 
+void TT1B::allowWidePath (bool allowed) noexcept
+{
+#if defined(KV5R_TT1B_AVX)
+    wide = allowed && __builtin_cpu_supports ("avx");
+#else
+    wide = allowed && false;
+#endif
+}
+
 void TT1B::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
         return;
+#if defined(KV5R_TT1B_AVX)
+    if (wide)
+    {
+        processWide (left, right, sideLeft, sideRight, numSamples);
+        return;
+    }
+#endif
+    processBlock (left, right, sideLeft, sideRight, numSamples);
+}
+
+#if defined(KV5R_TT1B_AVX)
+// The same operations in AVX's three-operand encoding (no wider values, no fused multiply-add),
+// so the results equal the SSE2 path's.
+__attribute__ ((target ("avx"))) void TT1B::processWide (float* left, float* right, const float* sideLeft,
+                                                         const float* sideRight, int numSamples) noexcept
+{
+    processBlock (left, right, sideLeft, sideRight, numSamples);
+}
+#endif
+
+KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float* sideLeft, const float* sideRight,
+                                         int numSamples) noexcept
+{
 
     dryLeft.setDelay (dryDelay());
     dryRight.setDelay (dryDelay());

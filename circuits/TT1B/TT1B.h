@@ -61,7 +61,14 @@ public:
     // Weight of the low-frequency trim for the present selection.
     double getTrimWeight() const noexcept { return arSelect == fixedSelect ? 18.6024 : lowFrequencyWeight; }
 
+    // Where the processor has AVX (checked at run time) process uses its encoding of the same
+    // operations, with the same results; off forces the SSE2 path (for tests).
+    void allowWidePath (bool allowed) noexcept;
+    bool usesWidePath() const noexcept { return wide; }
+
 private:
+    void processBlock (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
+    void processWide (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
     void updateTiming() noexcept;
     void updateRateCoefficients() noexcept;
     void updateSideChainFilters() noexcept;
@@ -128,6 +135,7 @@ private:
     ShortDelayLine dryLeft, dryRight;
     GrMeterBallistics needle;
 
+    bool wide = false;  // the AVX encoding is in use
     double grOut = 0.0; // dB, 0 or below
     double meterValue = 0.0;
 };
