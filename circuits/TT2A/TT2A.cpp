@@ -10,6 +10,10 @@
 #include <cmath>
 #include <limits>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#define KV5R_TT2A_AVX 1
+#endif
+
 namespace
 {
 constexpr double lookaheadSeconds = 0.0016;
@@ -51,6 +55,7 @@ void smoothToward (double& v, double y, double coef) noexcept
 
 TT2A::TT2A()
 {
+    allowWidePath (true);
     threshold = -30.0;
     needle.setShape (tt2atables::needleShape);
     prepare (sampleRate, 0);
@@ -109,10 +114,43 @@ void TT2A::updateSideChainCut() noexcept
     sideChain.setCut (scHighPassHz, sampleRate);
 }
 
+void TT2A::allowWidePath (bool allowed) noexcept
+{
+#if defined(KV5R_TT2A_AVX)
+    wide = allowed && __builtin_cpu_supports ("avx");
+#else
+    wide = allowed && false;
+#endif
+    shaper.allowWidePath (allowed);
+}
+
 void TT2A::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0 || scaledRing.empty())
         return;
+#if defined(KV5R_TT2A_AVX)
+    if (wide)
+    {
+        processWide (left, right, sideLeft, sideRight, numSamples);
+        return;
+    }
+#endif
+    processBlock (left, right, sideLeft, sideRight, numSamples);
+}
+
+#if defined(KV5R_TT2A_AVX)
+// The same operations in AVX's three-operand encoding (no wider values, no fused multiply-add),
+// so the results equal the SSE2 path's.
+__attribute__ ((target ("avx"))) void TT2A::processWide (float* left, float* right, const float* sideLeft,
+                                                         const float* sideRight, int numSamples) noexcept
+{
+    processBlock (left, right, sideLeft, sideRight, numSamples);
+}
+#endif
+
+inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, float* right, const float* sideLeft,
+                                                                const float* sideRight, int numSamples) noexcept
+{
 
     const int dryDelay = oversampler.getLatency();
     dryL.setDelay (dryDelay);

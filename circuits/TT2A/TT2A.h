@@ -47,7 +47,14 @@ public:
     double getCellOutput() const noexcept { return cell.getOutput(); } // dB of reduction
     bool isSideChainCutActive() const noexcept { return sideChain.isCutActive(); }
 
+    // Where the processor has AVX (checked at run time) process uses its encoding of the same
+    // operations, with the same results; off forces the SSE2 path (for tests).
+    void allowWidePath (bool allowed) noexcept;
+    bool usesWidePath() const noexcept { return wide; }
+
 private:
+    void processBlock (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
+    void processWide (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
     void updateSideChainCut() noexcept;
 
     // Settings.
@@ -76,6 +83,7 @@ private:
     DoublePair shelfState1, shelfState2;
     ShortDelayLine dryL, dryR;
 
+    bool wide = false;          // the AVX encoding is in use
     double gainReduction = 0.0; // dB, 0 or below
     GrMeterBallistics needle;
 };

@@ -34,24 +34,10 @@ TT2ASideChain::PairCoefficients& TT2ASideChain::PairCoefficients::operator= (con
     return *this;
 }
 
-DoublePair TT2ASideChain::Biquad::process (const PairCoefficients& c, DoublePair x) noexcept
-{
-    const DoublePair y = c.b0 * x + s1;
-    s1 = c.b1 * x - c.a1 * y + s2;
-    s2 = c.b2 * x - c.a2 * y;
-    return y;
-}
-
 void TT2ASideChain::OnePole::setCoefficient (double coefficient) noexcept
 {
     a = coefficient;
     inputShare = 1.0 - coefficient;
-}
-
-DoublePair TT2ASideChain::OnePole::lowPass (DoublePair x) noexcept
-{
-    state = inputShare * x + a * state;
-    return state;
 }
 
 void TT2ASideChain::prepare (double sampleRate) noexcept
@@ -84,26 +70,4 @@ void TT2ASideChain::reset() noexcept
     for (auto* f : { &lowSplit, &lowEnv, &highPass, &powerSmooth })
         f->state = DoublePair();
     listen = DoublePair();
-}
-
-DoublePair TT2ASideChain::process (DoublePair x) noexcept
-{
-    if (cutActive)
-        x = cutState.process (cut, x);
-    DoublePair e = shelfState.process (shelf, x);
-    listen = e;
-
-    // Turn the band below 200 Hz down as its envelope grows.
-    const DoublePair g = lowSplit.lowPass (e);
-    const DoublePair s = lowEnv.lowPass (pairAbs (g));
-    const DoublePair q = pairMin (DoublePair (12.0) * s, 4.5);
-    // q^1.3, with 0 for a q too small to take the logarithm of (it is 0 or nearly).
-    const DoublePair qPower (_mm_and_pd (_mm_cmpgt_pd (q.v, _mm_set1_pd (1e-300)), fastPow (pairMax (q, 1e-300), DoublePair (1.3)).v));
-    const DoublePair k = fastExp (DoublePair (-0.62 * fastmath::ln10 / 20.0) * qPower); // 10^(-0.62·q^1.3 / 20)
-    e = e - (DoublePair (1.0) - k) * g;
-
-    const DoublePair peaked = peakState.process (peak, e);
-    const DoublePair h = peaked - highPass.lowPass (peaked);
-    const DoublePair p = powerSmooth.lowPass (h * h);
-    return DoublePair (1.414) * DoublePair (_mm_sqrt_pd (pairMax (0.0, p).v));
 }

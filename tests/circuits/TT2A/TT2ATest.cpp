@@ -297,3 +297,55 @@ TEST (TT2AWaveshaper, FrameEqualsValueByValueShapingOnBothPaths)
         }
     }
 }
+
+TEST (TT2A, AvxEncodingGivesTheSameBitsAsSse2)
+{
+    // Both modes, the side-chain cut, an external key, listen, a partial mix, and a level that
+    // reaches the shaper's clip and the output limiter.
+    struct Case
+    {
+        bool limit, external, listen;
+        double scHighPass, mix, makeupDb;
+    };
+    const Case cases[] = { { false, false, false, 20.0, 1.0, 0.0 },
+                           { true, false, false, 900.0, 0.6, 18.0 },
+                           { false, true, false, 20.0, 1.0, 30.0 },
+                           { true, false, true, 200.0, 1.0, 0.0 } };
+    std::mt19937 rng (11);
+    std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
+    Stereo input (30000), key (30000);
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        const float swell = 1.5f * (float) std::sin (pi * (double) i / (double) input.size());
+        input.left[i] = swell * unit (rng);
+        input.right[i] = 0.5f * swell * (float) std::sin (0.05 * (double) i);
+        key.left[i] = key.right[i] = 0.8f * unit (rng);
+    }
+    for (const Case& c : cases)
+    {
+        TT2A narrow, wide;
+        narrow.allowWidePath (false);
+        EXPECT_FALSE (narrow.usesWidePath());
+        EXPECT_EQ (wide.usesWidePath(), __builtin_cpu_supports ("avx") != 0);
+        Stereo outputs[2] = { input, input };
+        TT2A* circuits[2] = { &narrow, &wide };
+        for (int k = 0; k < 2; ++k)
+        {
+            TT2A& tt = *circuits[k];
+            tt.prepare (48000.0, 512);
+            tt.setThreshold (-45.0);
+            tt.setOptoMode (c.limit);
+            tt.setScHighPass (c.scHighPass);
+            tt.setScExternal (c.external);
+            tt.setScListen (c.listen);
+            tt.setMix (c.mix);
+            tt.setMakeup (c.makeupDb);
+            run (tt, outputs[k], &key, 37);
+        }
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            ASSERT_EQ (outputs[0].left[i], outputs[1].left[i]) << "case " << (&c - cases) << ", sample " << i;
+            ASSERT_EQ (outputs[0].right[i], outputs[1].right[i]) << "case " << (&c - cases) << ", sample " << i;
+        }
+    }
+}
