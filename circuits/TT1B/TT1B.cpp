@@ -9,15 +9,12 @@
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/ExpStep.h"
 #include "processor/dsp/FastExpLog.h"
+#include "processor/dsp/PairGuards.h"
+#include "processor/dsp/WideEncoding.h"
 #include "processor/dsp/OnePoleFilter.h"
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#define KV5R_TT1B_AVX 1
-#endif
 
 // The per-sample stages are inlined into both encodings of the block loop.
 #define KV5R_TT1B_STAGE inline __attribute__ ((always_inline))
@@ -27,13 +24,6 @@ namespace
 using brovane::pi;
 
 using brovane::finiteOrZero;
-
-// Each lane's value, or 0 where it is not finite (as finiteOrZero).
-DoublePair finiteOrZero (DoublePair x) noexcept
-{
-    const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), x.v);
-    return DoublePair (_mm_and_pd (_mm_cmple_pd (magnitude, _mm_set1_pd (std::numeric_limits<double>::max())), x.v));
-}
 
 // Rectifier gains of the two detectors for a negative and a positive key.
 constexpr double detectorScale[2] = { 0.92 * 1.0477, 1.0477 };
@@ -69,24 +59,15 @@ double softLimit (double w) noexcept
     return std::copysign (k + d * u / fastPow (1.0 + u * u * std::sqrt (u), 0.4), w);
 }
 
-// Both lanes through softLimit; most values pass it untouched.
+// Both lanes through softLimit and softClipBeyondTwo; most values pass them untouched.
 DoublePair softLimit (DoublePair w) noexcept
 {
-    if (_mm_movemask_pd (_mm_cmpgt_pd (pairAbs (w).v, _mm_set1_pd (0.95 * 0.9))) == 0)
-        return w;
-    double lanes[2];
-    w.store (lanes);
-    return DoublePair (_mm_set_pd (softLimit (lanes[1]), softLimit (lanes[0])));
+    return pairShapedBeyond (w, 0.95 * 0.9, [] (double v) { return softLimit (v); });
 }
 
-// Both lanes through softClipBeyondTwo; most values pass it untouched.
 DoublePair softClipBeyondTwo (DoublePair y) noexcept
 {
-    if (_mm_movemask_pd (_mm_cmpgt_pd (pairAbs (y).v, _mm_set1_pd (2.0))) == 0)
-        return y;
-    double lanes[2];
-    y.store (lanes);
-    return DoublePair (_mm_set_pd (::softClipBeyondTwo (lanes[1]), ::softClipBeyondTwo (lanes[0])));
+    return pairShapedBeyond (y, 2.0, [] (double v) { return ::softClipBeyondTwo (v); });
 }
 } // namespace
 
@@ -516,18 +497,14 @@ KV5R_TT1B_STAGE DoublePair TT1B::outputStage (DoublePair x, double gain) noexcep
 
 void TT1B::allowWidePath (bool allowed) noexcept
 {
-#if defined(KV5R_TT1B_AVX)
-    wide = allowed && __builtin_cpu_supports ("avx");
-#else
-    wide = allowed && false;
-#endif
+    wide = allowed && avxEncodingAvailable();
 }
 
 void TT1B::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
         return;
-#if defined(KV5R_TT1B_AVX)
+#if defined(KV5R_AVX_ENCODING)
     if (wide)
     {
         processWide (left, right, sideLeft, sideRight, numSamples);
@@ -537,9 +514,8 @@ void TT1B::process (float* left, float* right, const float* sideLeft, const floa
     processBlock (left, right, sideLeft, sideRight, numSamples);
 }
 
-#if defined(KV5R_TT1B_AVX)
-// The same operations in AVX's three-operand encoding (no wider values, no fused multiply-add),
-// so the results equal the SSE2 path's.
+#if defined(KV5R_AVX_ENCODING)
+// The same operations in AVX's encoding (see WideEncoding.h).
 __attribute__ ((target ("avx"))) void TT1B::processWide (float* left, float* right, const float* sideLeft,
                                                          const float* sideRight, int numSamples) noexcept
 {
@@ -596,16 +572,16 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
-            const DoublePair raw = finiteOrZero (DoublePair (_mm_set_pd ((double) right[i], (double) left[i])));
+            const DoublePair raw = pairFiniteOrZero (DoublePair (_mm_set_pd ((double) right[i], (double) left[i])));
             double rawValues[2];
             raw.store (rawValues);
             const DoublePair dry (_mm_set_pd (dryRight.process (rawValues[1]), dryLeft.process (rawValues[0])));
-            const DoublePair x = pairClamp (finiteOrZero (raw * DoublePair (inputGain)), -10.0, 10.0);
+            const DoublePair x = pairClamp (pairFiniteOrZero (raw * DoublePair (inputGain)), -10.0, 10.0);
 
             const DoublePair wet = outputStage (x, gains[k]);
             const DoublePair y = scListen ? DoublePair (keys[k]) : dry + (wet - dry) * DoublePair (mix);
 
-            const __m128 samples = _mm_cvtpd_ps (pairClamp (finiteOrZero (y), -4.0, 4.0).v);
+            const __m128 samples = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (y), -4.0, 4.0).v);
             _mm_store_ss (left + i, samples);
             _mm_store_ss (right + i, _mm_shuffle_ps (samples, samples, 1));
         }

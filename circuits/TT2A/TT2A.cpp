@@ -5,14 +5,12 @@
 #include "processor/dsp/HighShelf.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/FastExpLog.h"
+#include "processor/dsp/PairGuards.h"
+#include "processor/dsp/WideEncoding.h"
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#define KV5R_TT2A_AVX 1
-#endif
 
 namespace
 {
@@ -28,21 +26,10 @@ constexpr int stageChunk = 32;      // samples per stage-by-stage stretch
 
 using brovane::finiteOrZero;
 
-// Each lane's value, or 0 where it is not finite (as finiteOrZero).
-DoublePair finiteOrZero (DoublePair x) noexcept
-{
-    const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), x.v);
-    return DoublePair (_mm_and_pd (_mm_cmple_pd (magnitude, _mm_set1_pd (std::numeric_limits<double>::max())), x.v));
-}
-
 // The output limiter on both lanes; most values pass it untouched.
 DoublePair outputLimiter (DoublePair y) noexcept
 {
-    if (_mm_movemask_pd (_mm_cmpgt_pd (pairAbs (y).v, _mm_set1_pd (0.95 * 0.9))) == 0)
-        return y;
-    double lanes[2];
-    y.store (lanes);
-    return DoublePair (_mm_set_pd (::outputLimiter (lanes[1]), ::outputLimiter (lanes[0])));
+    return pairShapedBeyond (y, 0.95 * 0.9, [] (double v) { return ::outputLimiter (v); });
 }
 
 // Moves v toward y, faster the further apart they are (twice as fast at 4.5 dB apart).
@@ -116,11 +103,7 @@ void TT2A::updateSideChainCut() noexcept
 
 void TT2A::allowWidePath (bool allowed) noexcept
 {
-#if defined(KV5R_TT2A_AVX)
-    wide = allowed && __builtin_cpu_supports ("avx");
-#else
-    wide = allowed && false;
-#endif
+    wide = allowed && avxEncodingAvailable();
     shaper.allowWidePath (allowed);
 }
 
@@ -128,7 +111,7 @@ void TT2A::process (float* left, float* right, const float* sideLeft, const floa
 {
     if (left == nullptr || right == nullptr || numSamples <= 0 || scaledRing.empty())
         return;
-#if defined(KV5R_TT2A_AVX)
+#if defined(KV5R_AVX_ENCODING)
     if (wide)
     {
         processWide (left, right, sideLeft, sideRight, numSamples);
@@ -138,9 +121,8 @@ void TT2A::process (float* left, float* right, const float* sideLeft, const floa
     processBlock (left, right, sideLeft, sideRight, numSamples);
 }
 
-#if defined(KV5R_TT2A_AVX)
-// The same operations in AVX's three-operand encoding (no wider values, no fused multiply-add),
-// so the results equal the SSE2 path's.
+#if defined(KV5R_AVX_ENCODING)
+// The same operations in AVX's encoding (see WideEncoding.h).
 __attribute__ ((target ("avx"))) void TT2A::processWide (float* left, float* right, const float* sideLeft,
                                                          const float* sideRight, int numSamples) noexcept
 {
@@ -172,9 +154,9 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
         for (int i = 0; i < count; ++i)
         {
             const int n = start + i;
-            raw[i] = finiteOrZero (DoublePair (_mm_set_pd ((double) right[n], (double) left[n])));
-            scaled[i] = pairClamp (finiteOrZero (raw[i] * DoublePair (inputGain)), -inputLimit, inputLimit);
-            const DoublePair key = useSideChain ? finiteOrZero (DoublePair (_mm_set_pd ((double) sideRight[n], (double) sideLeft[n])))
+            raw[i] = pairFiniteOrZero (DoublePair (_mm_set_pd ((double) right[n], (double) left[n])));
+            scaled[i] = pairClamp (pairFiniteOrZero (raw[i] * DoublePair (inputGain)), -inputLimit, inputLimit);
+            const DoublePair key = useSideChain ? pairFiniteOrZero (DoublePair (_mm_set_pd ((double) sideRight[n], (double) sideLeft[n])))
                                                 : scaled[i];
             const DoublePair levels = sideChain.process (key);
             level[i] = std::max (_mm_cvtsd_f64 (_mm_unpackhi_pd (levels.v, levels.v)), _mm_cvtsd_f64 (levels.v));
@@ -231,7 +213,7 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
             listenPosition = (int) listenNext;
 
             const DoublePair out = scListen ? delayedListen : dryOut + (w - dryOut) * DoublePair (mix);
-            const __m128 samples = _mm_cvtpd_ps (pairClamp (finiteOrZero (out), -outputLimit, outputLimit).v);
+            const __m128 samples = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (out), -outputLimit, outputLimit).v);
             _mm_store_ss (left + n, samples);
             _mm_store_ss (right + n, _mm_shuffle_ps (samples, samples, 1));
         }

@@ -3,12 +3,9 @@
 #include "processor/dsp/DoublePair.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/OnePoleFilter.h"
+#include "processor/dsp/WideEncoding.h"
 
 #include <algorithm>
-
-#if defined(__x86_64__) && defined(__GNUC__)
-#define KV5R_WAVESHAPER_AVX 1
-#endif
 
 namespace
 {
@@ -28,11 +25,7 @@ TT2AWaveshaper::TT2AWaveshaper() noexcept
 
 void TT2AWaveshaper::allowWidePath (bool allowed) noexcept
 {
-#if defined(KV5R_WAVESHAPER_AVX)
-    wide = allowed && __builtin_cpu_supports ("avx");
-#else
-    wide = allowed && false;
-#endif
+    wide = allowed && avxEncodingAvailable();
 }
 
 void TT2AWaveshaper::prepare (double sampleRate) noexcept
@@ -115,7 +108,7 @@ double TT2AWaveshaper::shape (double u) noexcept
 
 void TT2AWaveshaper::shapeFrame (double* left, double* right) noexcept
 {
-#if defined(KV5R_WAVESHAPER_AVX)
+#if defined(KV5R_AVX_ENCODING)
     if (wide)
     {
         shapeFrameWide (left, right);
@@ -125,9 +118,8 @@ void TT2AWaveshaper::shapeFrame (double* left, double* right) noexcept
     shapeFrameBody (left, right);
 }
 
-#if defined(KV5R_WAVESHAPER_AVX)
-// The same operations in AVX's three-operand encoding (no wider values, no fused multiply-add),
-// so the results equal the SSE2 path's.
+#if defined(KV5R_AVX_ENCODING)
+// The same operations in AVX's encoding (see WideEncoding.h).
 __attribute__ ((target ("avx"))) void TT2AWaveshaper::shapeFrameWide (double* left, double* right) noexcept
 {
     shapeFrameBody (left, right);
