@@ -77,6 +77,7 @@ struct PairPole
 {
     DoublePair a, state;
 
+    PairPole() noexcept = default;
     PairPole (const OnePoleFilter& sideA, const OnePoleFilter& sideB) noexcept
         : a (lanes (sideA.a, sideB.a))
         , state (lanes (sideA.state, sideB.state)) {}
@@ -365,18 +366,17 @@ void KV670::process (float* left, float* right, const float* sideLeft, const flo
     const DoublePair presenceScale = DoublePair (0.4 * m) * characterWeight;
     const DoublePair presenceCut = DoublePair (0.3 * m) * characterWeight;
 
-    PairPole scHighPass1 (channelA.scHighPass1, channelB.scHighPass1);
-    PairPole scHighPass2 (channelA.scHighPass2, channelB.scHighPass2);
-    PairPole scHighPass23 (channelA.scHighPass23, channelB.scHighPass23);
-    PairPole presence1 (channelA.presence1, channelB.presence1);
-    PairPole presence2 (channelA.presence2, channelB.presence2);
-    PairPole low1 (channelA.low1, channelB.low1);
-    PairPole low2 (channelA.low2, channelB.low2);
-    PairPole low3 (channelA.low3, channelB.low3);
-    PairPole lowHighPass (channelA.lowHighPass, channelB.lowHighPass);
-    PairPole lowShelf (channelA.lowShelf, channelB.lowShelf);
-    PairPole treble (channelA.treble, channelB.treble);
-    PairPole meanSquare (channelA.meanSquare, channelB.meanSquare);
+    // Every one-pole filter of the two sides as a pair, named as on a side.
+    static constexpr OnePoleFilter Channel::*sideFilters[] = { &Channel::scHighPass1, &Channel::scHighPass2, &Channel::scHighPass23,
+                                                               &Channel::presence1, &Channel::presence2, &Channel::low1,
+                                                               &Channel::low2, &Channel::low3, &Channel::lowHighPass,
+                                                               &Channel::lowShelf, &Channel::treble, &Channel::meanSquare };
+    constexpr int filterCount = (int) std::size (sideFilters);
+    PairPole poles[filterCount];
+    for (int k = 0; k < filterCount; ++k)
+        poles[k] = PairPole (channelA.*sideFilters[k], channelB.*sideFilters[k]);
+    auto& [scHighPass1, scHighPass2, scHighPass23, presence1, presence2, low1, low2, low3, lowHighPass, lowShelf, treble,
+           meanSquare] = poles;
     DoublePair dcState = lanes (channelA.dcState, channelB.dcState);
     DoublePair dcPrevious = lanes (channelA.dcPrevious, channelB.dcPrevious);
     DoublePair lowHold = lanes (channelA.lowHold, channelB.lowHold);
@@ -509,18 +509,8 @@ void KV670::process (float* left, float* right, const float* sideLeft, const flo
         right[i] = (float) std::clamp (finiteOrZero (yR), -10.0, 10.0);
     }
 
-    scHighPass1.storeTo (channelA.scHighPass1, channelB.scHighPass1);
-    scHighPass2.storeTo (channelA.scHighPass2, channelB.scHighPass2);
-    scHighPass23.storeTo (channelA.scHighPass23, channelB.scHighPass23);
-    presence1.storeTo (channelA.presence1, channelB.presence1);
-    presence2.storeTo (channelA.presence2, channelB.presence2);
-    low1.storeTo (channelA.low1, channelB.low1);
-    low2.storeTo (channelA.low2, channelB.low2);
-    low3.storeTo (channelA.low3, channelB.low3);
-    lowHighPass.storeTo (channelA.lowHighPass, channelB.lowHighPass);
-    lowShelf.storeTo (channelA.lowShelf, channelB.lowShelf);
-    treble.storeTo (channelA.treble, channelB.treble);
-    meanSquare.storeTo (channelA.meanSquare, channelB.meanSquare);
+    for (int k = 0; k < filterCount; ++k)
+        poles[k].storeTo (channelA.*sideFilters[k], channelB.*sideFilters[k]);
     storeLanes (dcState, channelA.dcState, channelB.dcState);
     storeLanes (dcPrevious, channelA.dcPrevious, channelB.dcPrevious);
     storeLanes (lowHold, channelA.lowHold, channelB.lowHold);
