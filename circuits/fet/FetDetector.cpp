@@ -39,7 +39,7 @@ void FetDetector::advanceAttack (double m, bool held) noexcept
 
     const double delta = m - grDb;
     const double tEff = (cache.attackTa / (delta / cache.attackWa + 1.0)) * sampleRate * secondsPerMs;
-    const double p = tEff > 0.0 ? std::exp (-1.0 / tEff) : 0.0;
+    const double p = tEff > 0.0 ? fastExp (-1.0 / tEff) : 0.0;
     const double ai = attackAi;
     const double normalFactor = (1.0 - attackGapSoftening * gapWeight) * overshootCoef;
     const double f = held ? 1.0 - (1.0 - normalFactor) * attackSoftness : normalFactor;
@@ -452,7 +452,7 @@ FetDetector::FetDetector (const FetModelTables& modelTables) noexcept
 double FetDetector::poleForMs (double ms) const noexcept
 {
     const double product = sampleRate * ms;
-    return product > 0.0 ? std::exp (-1000.0 / product) : 0.0;
+    return product > 0.0 ? fastExp (-1000.0 / product) : 0.0; // also per sample in releaseRate
 }
 
 void FetDetector::prepare (double newSampleRate) noexcept

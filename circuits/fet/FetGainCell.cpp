@@ -134,7 +134,7 @@ void FetGainCell::beginSample (double rho, double detectorLevel, double gapWeigh
     const double gA = std::max (1.0 - rho, 0.001);
     const double g = std::min (-fetGainToDb (gA), 24.0);
     frameG = g;
-    frameBoost = (buttonMode || g <= 19.0) ? 1.0 : std::pow (10.0, 0.16 * std::clamp (g - 19.0, 0.0, 16.0) / 20.0);
+    frameBoost = (buttonMode || g <= 19.0) ? 1.0 : fetDbToGain (0.16 * std::clamp (g - 19.0, 0.0, 16.0));
     frameLevel = std::max (detectorLevel, 0.0001);
     frameGx = std::max (gA * detectorLevel, 0.0001);
     frameInvGx = 1.0 / frameGx;
@@ -145,7 +145,7 @@ void FetGainCell::beginSample (double rho, double detectorLevel, double gapWeigh
     frameInvSc = 1.0 / frameSc;
 
     double t = cfg.cellP == 2.0 ? drive * cfg.cellK * g * g
-                                : drive * cfg.cellK * std::pow (std::max (g, 0.01), cfg.cellP);
+                                : drive * cfg.cellK * fastPow (std::max (g, 0.01), cfg.cellP);
     if (buttonMode)
         t *= 0.5;
     frameT = t;
