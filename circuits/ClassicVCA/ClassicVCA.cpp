@@ -1,6 +1,7 @@
 #include "ClassicVCA.h"
 
 #include "ClassicVcaRatio.h"
+#include "processor/dsp/DoublePair.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/FastExpLog.h"
 
@@ -18,6 +19,7 @@ constexpr double lowPassLimitHz = 19000.0; // the detector low-pass acts below t
 constexpr double maxScHighPassHz = 2000.0;
 constexpr double oversamplerCutoff = 0.145;
 constexpr double dcCornerFactor = 31.4; // DC blocker coefficient is 1 - 31.4/rate
+constexpr int stageChunk = 32;          // samples per stage-by-stage stretch
 
 using brovane::finiteOrZero;
 
@@ -114,52 +116,81 @@ void ClassicVCA::process (float* left, float* right, const float* sideLeft, cons
     const bool useEmphasis = emphasisL.active;
     const double s = slope();
 
-    for (int n = 0; n < numSamples; ++n)
+    // Each stretch runs in stages: the detector, the decibels of its mean squares two at a
+    // time, the reduction, its gains two at a time, then the audio path.
+    for (int start = 0; start < numSamples; start += stageChunk)
     {
-        const double inL = finiteOrZero (left[n]);
-        const double inR = finiteOrZero (right[n]);
-        const double dryOutL = dryL.process (inL);
-        const double dryOutR = dryR.process (inR);
+        const int count = std::min (stageChunk, numSamples - start);
+        float* const outL = left + start;
+        float* const outR = right + start;
+        alignas (16) double levels[stageChunk + 1];
+        alignas (16) double reductions[stageChunk + 1];
+        double keyL[stageChunk], keyR[stageChunk];
 
-        const double xL = inL * inputGain;
-        const double xR = inR * inputGain;
-        const double dL = useSideChain ? finiteOrZero (sideLeft[n]) : xL;
-        const double dR = useSideChain ? finiteOrZero (sideRight[n]) : xR;
-
-        double gL = highPassL.process (dL);
-        double gR = highPassR.process (dR);
-        if (useLowPass)
+        for (int n = 0; n < count; ++n)
         {
-            gL = lowPassL.process (gL);
-            gR = lowPassR.process (gR);
+            const double xL = finiteOrZero (outL[n]) * inputGain;
+            const double xR = finiteOrZero (outR[n]) * inputGain;
+            const double dL = useSideChain ? finiteOrZero (sideLeft[start + n]) : xL;
+            const double dR = useSideChain ? finiteOrZero (sideRight[start + n]) : xR;
+
+            double gL = highPassL.process (dL);
+            double gR = highPassR.process (dR);
+            if (useLowPass)
+            {
+                gL = lowPassL.process (gL);
+                gR = lowPassR.process (gR);
+            }
+            keyL[n] = gL;
+            keyR[n] = gR;
+
+            const double eL = useEmphasis ? emphasisL.process (gL) : gL;
+            const double eR = useEmphasis ? emphasisR.process (gR) : gR;
+
+            meanSquare = (1.0 - rmsCoef) * std::max (eL * eL, eR * eR) + rmsCoef * meanSquare;
+            levels[n] = std::max (1e-30, meanSquare);
         }
+        levels[count] = 1.0;
 
-        const double eL = useEmphasis ? emphasisL.process (gL) : gL;
-        const double eR = useEmphasis ? emphasisR.process (gR) : gR;
+        for (int n = 0; n < count; n += 2)
+            (DoublePair (0.5) * fastGainToDb (DoublePair::load (levels + n)) - DoublePair (threshold)).store (levels + n);
 
-        meanSquare = (1.0 - rmsCoef) * std::max (eL * eL, eR * eR) + rmsCoef * meanSquare;
-        const double over = 0.5 * fastGainToDb (std::max (1e-30, meanSquare)) - threshold;
-        const double target = over > 0.0 ? s * over : 0.0;
-        gainReduction = std::max (0.0, (1.0 - grCoef) * target + grCoef * gainReduction);
-        const double gain = gainReduction > 0.0
-                                ? std::clamp (fastDbToGain (-gainReduction), minimumGain, 1.0)
-                                : 1.0;
-
-        double yL = 0.0, yR = 0.0;
-        wetFilter.process (gain * xL, gain * xR, yL, yR);
-
-        const double zL = dcL.process (yL, dcCoef);
-        const double zR = dcR.process (yR, dcCoef);
-
-        if (scListen)
+        for (int n = 0; n < count; ++n)
         {
-            left[n] = toOutputSample (gL);
-            right[n] = toOutputSample (gR);
+            const double over = levels[n];
+            const double target = over > 0.0 ? s * over : 0.0;
+            gainReduction = std::max (0.0, (1.0 - grCoef) * target + grCoef * gainReduction);
+            reductions[n] = -gainReduction;
         }
-        else
+        reductions[count] = 0.0;
+
+        for (int n = 0; n < count; n += 2)
+            fastDbToGain (DoublePair::load (reductions + n)).store (levels + n);
+
+        for (int n = 0; n < count; ++n)
         {
-            left[n] = toOutputSample (dryOutL + (makeup * zL - dryOutL) * mix);
-            right[n] = toOutputSample (dryOutR + (makeup * zR - dryOutR) * mix);
+            const double inL = finiteOrZero (outL[n]);
+            const double inR = finiteOrZero (outR[n]);
+            const double dryOutL = dryL.process (inL);
+            const double dryOutR = dryR.process (inR);
+            const double gain = reductions[n] < 0.0 ? std::clamp (levels[n], minimumGain, 1.0) : 1.0;
+
+            double yL = 0.0, yR = 0.0;
+            wetFilter.process (gain * (inL * inputGain), gain * (inR * inputGain), yL, yR);
+
+            const double zL = dcL.process (yL, dcCoef);
+            const double zR = dcR.process (yR, dcCoef);
+
+            if (scListen)
+            {
+                outL[n] = toOutputSample (keyL[n]);
+                outR[n] = toOutputSample (keyR[n]);
+            }
+            else
+            {
+                outL[n] = toOutputSample (dryOutL + (makeup * zL - dryOutL) * mix);
+                outR[n] = toOutputSample (dryOutR + (makeup * zR - dryOutR) * mix);
+            }
         }
     }
 

@@ -5,6 +5,11 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define KV5R_WET_FILTER_AVX 1
+#endif
+
 void ClassicVcaWetFilter::design (const Oversampler4x& prepared) noexcept
 {
     Oversampler4x probe = prepared;
@@ -22,9 +27,19 @@ void ClassicVcaWetFilter::design (const Oversampler4x& prepared) noexcept
     for (int n = 0; n < maxTaps; ++n)
         if (response[n] != 0.0)
             tapCount = n + 1;
-    taps.fill (0.0);
-    std::copy (response, response + tapCount, taps.begin());
+    tapPairs.fill (0.0);
+    for (int n = 0; n < tapCount; ++n)
+        tapPairs[(size_t) (2 * n)] = tapPairs[(size_t) (2 * n + 1)] = response[n];
     reset();
+}
+
+void ClassicVcaWetFilter::allowWidePath (bool allowed) noexcept
+{
+#if defined(KV5R_WET_FILTER_AVX)
+    wide = allowed && __builtin_cpu_supports ("avx");
+#else
+    wide = false;
+#endif
 }
 
 void ClassicVcaWetFilter::reset() noexcept
@@ -41,19 +56,47 @@ void ClassicVcaWetFilter::process (double inL, double inR, double& outL, double&
     slot[0] = slot[2 * maxTaps] = inL;
     slot[1] = slot[2 * maxTaps + 1] = inR;
 
-    // Two running sums keep more of the products in flight.
-    DoublePair even, odd;
-    int k = 0;
-    for (; k + 1 < tapCount; k += 2)
-    {
-        even += DoublePair (taps[(size_t) k]) * DoublePair::load (slot + 2 * k);
-        odd += DoublePair (taps[(size_t) k + 1]) * DoublePair::load (slot + 2 * k + 2);
-    }
-    if (k < tapCount)
-        even += DoublePair (taps[(size_t) k]) * DoublePair::load (slot + 2 * k);
-
     double out[2];
-    (even + odd).store (out);
+    if (wide)
+    {
+        processWide (slot, out);
+    }
+    else
+    {
+        // Two running sums keep more of the products in flight.
+        DoublePair even, odd;
+        int k = 0;
+        for (; k + 1 < tapCount; k += 2)
+        {
+            even += DoublePair::load (tapPairs.data() + 2 * k) * DoublePair::load (slot + 2 * k);
+            odd += DoublePair::load (tapPairs.data() + 2 * k + 2) * DoublePair::load (slot + 2 * k + 2);
+        }
+        if (k < tapCount)
+            even += DoublePair::load (tapPairs.data() + 2 * k) * DoublePair::load (slot + 2 * k);
+        (even + odd).store (out);
+    }
     outL = out[0];
     outR = out[1];
 }
+
+#if defined(KV5R_WET_FILTER_AVX)
+// The two running sums of the pair path side by side in one register: lanes (even left, even
+// right, odd left, odd right). Multiplies and adds stay separate (no fused multiply-add), so
+// every lane rounds as the pair path does.
+__attribute__ ((target ("avx"))) void ClassicVcaWetFilter::processWide (const double* window, double* out) const noexcept
+{
+    __m256d sums = _mm256_setzero_pd();
+    int k = 0;
+    for (; k + 1 < tapCount; k += 2)
+        sums = _mm256_add_pd (sums, _mm256_mul_pd (_mm256_loadu_pd (tapPairs.data() + 2 * k), _mm256_loadu_pd (window + 2 * k)));
+    __m128d even = _mm256_castpd256_pd128 (sums);
+    const __m128d odd = _mm256_extractf128_pd (sums, 1);
+    if (k < tapCount)
+        even = _mm_add_pd (even, _mm_mul_pd (_mm_loadu_pd (tapPairs.data() + 2 * k), _mm_loadu_pd (window + 2 * k)));
+    _mm_storeu_pd (out, _mm_add_pd (even, odd));
+}
+#else
+void ClassicVcaWetFilter::processWide (const double*, double*) const noexcept
+{
+}
+#endif

@@ -14,6 +14,8 @@
 class ClassicVcaWetFilter
 {
 public:
+    ClassicVcaWetFilter() noexcept { allowWidePath (true); }
+
     // Long enough for the oversampler's long filter set (48 base-rate taps) with room to spare.
     static constexpr int maxTaps = 64;
 
@@ -27,9 +29,18 @@ public:
 
     int getTapCount() const noexcept { return tapCount; }
 
+    // Where the processor has AVX (checked at run time) one 256-bit operation does two taps of
+    // both channels, with the same sums in the same order; off forces the SSE2 path (for tests).
+    void allowWidePath (bool allowed) noexcept;
+    bool usesWidePath() const noexcept { return wide; }
+
 private:
+    void processWide (const double* window, double* out) const noexcept;
+
     int tapCount = 1;
-    std::array<double, maxTaps> taps {};
+    bool wide = false;
+    // Each tap twice, as the pair both channels multiply by.
+    alignas (16) std::array<double, 2 * maxTaps> tapPairs {};
     // Interleaved left/right pairs, mirrored (each pair written twice, maxTaps apart) so the
     // window of the newest tapCount pairs is always contiguous.
     alignas (16) std::array<double, 4 * maxTaps> history {};

@@ -6,6 +6,7 @@
 #include "KVEL8Curve.h"
 #include "KVEL8Tables.h"
 
+#include "processor/dsp/DoublePair.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/SoftClip.h"
@@ -144,6 +145,13 @@ void KVEL8::recompute() noexcept
     holdFraction = step.holdFraction;
     gainSmoothing = std::exp (-1.0 / (0.00003 * sr));
     driveCoefficient = smoothingStep (0.015, sr);
+
+    // How much of the averaged reduction the detector blends in, and the short hold's share.
+    averageBlend = std::clamp ((releaseMs - 40.0) / 80.0, 0.0, 1.0);
+    if (s >= 6)
+        averageBlend = std::min (std::clamp ((28.0 - attackMs) / 4.0, 0.0, 1.0), averageBlend)
+                       * (1.0 - 0.7 * std::clamp ((levelOffset - 6.34) / 9.69, 0.0, 1.0));
+    shortHoldShare = 0.46 * std::clamp (4.0 * (0.4 - releaseSeconds), 0.0, 1.0);
 }
 
 void KVEL8::updateSideChainFilters() noexcept
@@ -310,9 +318,11 @@ KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
         d.level = fastGainToDb (std::max (1e-7, e));
     }
 
+    // The fast-peak term depends on the fast follower alone, which stays put from here on.
+    const double peak = peakWeighted ? peakTerm (d) : 0.0;
     double g = kvel8Curve (s, d.level + off);
     if (peakWeighted)
-        g = std::max (g, peakTerm (d));
+        g = std::max (g, peak);
 
     if (g > 1e-6)
     {
@@ -346,7 +356,7 @@ KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
 
     double g2 = kvel8Curve (s, d.level + off);
     if (peakWeighted)
-        g2 = std::max (g2, peakTerm (d));
+        g2 = std::max (g2, peak);
 
     if (s >= 1 && punch > 0.01)
     {
@@ -356,9 +366,7 @@ KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
 
     d.average += (g2 - d.average) * averageCoefficient;
 
-    double b = std::clamp ((releaseMs - 40.0) / 80.0, 0.0, 1.0);
-    if (s >= 6)
-        b = std::min (std::clamp ((28.0 - attackMs) / 4.0, 0.0, 1.0), b) * (1.0 - 0.7 * std::clamp ((off - 6.34) / 9.69, 0.0, 1.0));
+    const double b = averageBlend;
     double out = (1.0 - 0.05 * b) * g2 + 0.05 * b * d.average;
 
     if (holdFraction > 0.0)
@@ -373,7 +381,7 @@ KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
     else
     {
         d.hold = 0.0;
-        const double v = 0.46 * std::clamp (4.0 * (0.4 - releaseSeconds), 0.0, 1.0);
+        const double v = shortHoldShare;
         if (v > 0.0)
         {
             const double t = v * g2;
@@ -416,25 +424,47 @@ KVEL8::Character KVEL8::characterFor (double gr, double gain, double envelope, d
     return c;
 }
 
-double KVEL8::characterStage (Channel& ch, const Character& c, double x) const noexcept
+void KVEL8::characterStages (const Character& cL, const Character& cR, double* upL, double* upR) noexcept
 {
-    ch.characterState += (x - ch.characterState) * c.poleStep;
-    const double v = std::clamp (ch.characterState / c.level, -4.0, 4.0);
-    double y = x + (c.m2 + c.k3) * c.level * (softClip (2.3 * v) / 2.3 - v) + (c.m1 / c.level + c.k2) * x * x;
-    y += c.c3 * stageGain * stageGain * y * y * y;
+    // Both channels side by side, with the factors that stay the same over the four values
+    // worked out once, each as the same product the per-value expression forms.
+    const auto pair = [] (double l, double r) { return DoublePair (_mm_set_pd (r, l)); };
+    const DoublePair level = pair (cL.level, cR.level);
+    const DoublePair poleStep = pair (cL.poleStep, cR.poleStep);
+    const DoublePair clipShare = pair ((cL.m2 + cL.k3) * cL.level, (cR.m2 + cR.k3) * cR.level);
+    const DoublePair squareShare = pair (cL.m1 / cL.level + cL.k2, cR.m1 / cR.level + cR.k2);
+    const DoublePair cubeShare = pair (cL.c3 * stageGain * stageGain, cR.c3 * stageGain * stageGain);
+    const DoublePair gain (stageGain);
+    DoublePair state = pair (channels[0].characterState, channels[1].characterState);
 
-    if (ratioStep == 0)
+    for (int j = 0; j < Oversampler4x::factor; ++j)
     {
-        // Asymmetric soft ceiling of the unity-ratio step.
-        const double p = stageGain * y >= 0.0 ? 1.3 * 1.2 : 1.17 * 1.2;
-        const double a = std::abs (stageGain * y / p);
-        const double a2 = a * a;
-        const double a4 = a2 * a2;
-        const double a8 = a4 * a4;
-        const double norm = a > 1e8 ? a : fastPow (1.0 + a8 * a8, 1.0 / 16.0);
-        y /= norm;
+        const DoublePair x = pair (upL[j], upR[j]);
+        state += (x - state) * poleStep;
+        const DoublePair v = pairClamp (state / level, -4.0, 4.0);
+        DoublePair y = x + clipShare * (pairSoftClip (DoublePair (2.3) * v) / DoublePair (2.3) - v) + squareShare * x * x;
+        y += cubeShare * y * y * y;
+
+        if (ratioStep == 0)
+        {
+            // Asymmetric soft ceiling of the unity-ratio step.
+            const DoublePair driven = gain * y;
+            const __m128d positive = _mm_cmpge_pd (driven.v, _mm_setzero_pd());
+            const DoublePair p (_mm_or_pd (_mm_and_pd (positive, _mm_set1_pd (1.3 * 1.2)),
+                                           _mm_andnot_pd (positive, _mm_set1_pd (1.17 * 1.2))));
+            const DoublePair a = pairAbs (driven / p);
+            const DoublePair a2 = a * a;
+            const DoublePair a4 = a2 * a2;
+            const DoublePair a8 = a4 * a4;
+            const DoublePair root = fastPow (DoublePair (1.0) + a8 * a8, DoublePair (1.0 / 16.0));
+            const __m128d huge = _mm_cmpgt_pd (a.v, _mm_set1_pd (1e8));
+            y = y / DoublePair (_mm_or_pd (_mm_and_pd (huge, a.v), _mm_andnot_pd (huge, root.v)));
+        }
+        _mm_storel_pd (upL + j, y.v);
+        _mm_storeh_pd (upR + j, y.v);
     }
-    return y;
+    _mm_storel_pd (&channels[0].characterState, state.v);
+    _mm_storeh_pd (&channels[1].characterState, state.v);
 }
 
 void KVEL8::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
@@ -454,7 +484,9 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
     for (int start = 0; start < numSamples; start += stageChunk)
     {
         const int count = std::min (stageChunk, numSamples - start);
-        double gains[2][stageChunk], reductions[2][stageChunk], envelopes[2][stageChunk], keys[2][stageChunk];
+        alignas (16) double gains[2][stageChunk + 1];
+        alignas (16) double reductions[2][stageChunk + 1];
+        double envelopes[2][stageChunk], keys[2][stageChunk];
 
         for (int k = 0; k < count; ++k)
         {
@@ -501,15 +533,6 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
                 envA = envB = both.envelope;
             }
 
-            Detector& dA = detectors[0];
-            Detector& dB = dualMono ? detectors[1] : detectors[0];
-            dA.gain = (1.0 - gainSmoothing) * fastDbToGain (-reductionA) + gainSmoothing * dA.gain;
-            if (dualMono)
-                dB.gain = (1.0 - gainSmoothing) * fastDbToGain (-reductionB) + gainSmoothing * dB.gain;
-            else
-                detectors[1].gain = dA.gain;
-            gains[0][k] = dA.gain;
-            gains[1][k] = dB.gain;
             reductions[0][k] = reductionA;
             reductions[1][k] = reductionB;
             envelopes[0][k] = envA;
@@ -519,6 +542,26 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
             grA = reductionA;
             grB = reductionB;
             grMax = std::max (reductionA, reductionB);
+        }
+
+        // The applied gains: their targets two samples at once, then the smoothing.
+        const int detectorCount = dualMono ? 2 : 1;
+        for (int c = 0; c < detectorCount; ++c)
+        {
+            reductions[c][count] = 0.0;
+            for (int k = 0; k < count; k += 2)
+                fastDbToGain (-DoublePair::load (reductions[c] + k)).store (gains[c] + k);
+            Detector& d = detectors[c];
+            for (int k = 0; k < count; ++k)
+            {
+                d.gain = (1.0 - gainSmoothing) * gains[c][k] + gainSmoothing * d.gain;
+                gains[c][k] = d.gain;
+            }
+        }
+        if (! dualMono)
+        {
+            detectors[1].gain = detectors[0].gain;
+            std::copy (gains[0], gains[0] + count, gains[1]);
         }
 
         for (int k = 0; k < count; ++k)
@@ -540,12 +583,9 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
             const double driveGain = drive > 1e-4 ? fastDbToGain (26.0 * fastPow (drive, 0.75)) : 1.0;
 
             const Character cL = characterFor (reductionA, gainA, envA, driveGain);
-            const Character cR = characterFor (reductionB, gainB, envB, driveGain);
-            for (int j = 0; j < Oversampler4x::factor; ++j)
-            {
-                upL[j] = characterStage (chL, cL, upL[j]);
-                upR[j] = characterStage (chR, cR, upR[j]);
-            }
+            // Linked channels share reduction, gain and envelope, so their settings are the same.
+            const Character cR = dualMono ? characterFor (reductionB, gainB, envB, driveGain) : cL;
+            characterStages (cL, cR, upL, upR);
             double oL = 0.0, oR = 0.0;
             oversampler.downsample (upL, upR, oL, oR);
 

@@ -99,7 +99,8 @@ private:
     double peakTerm (const Detector& d) const noexcept;
     DetectorResult detect (Detector& d, double x) noexcept;
     Character characterFor (double grDb, double gain, double envelope, double driveGain) const noexcept;
-    double characterStage (Channel& ch, const Character& c, double x) const noexcept;
+    // The character stage on the four oversampled values of each channel, in place.
+    void characterStages (const Character& cL, const Character& cR, double* upL, double* upR) noexcept;
 
     // Settings.
     int ratioStep = 3;
@@ -124,6 +125,8 @@ private:
     double rateLimit = 0.0;     // dB per sample
     double gainSmoothing = 0.0; // pole of the applied gain
     double driveCoefficient = 0.0;
+    double averageBlend = 0.0;   // share of the averaged reduction in the detector's output
+    double shortHoldShare = 0.0; // share of the reduction the short hold keeps (0: none)
     double dcCoefficient = 1.0 - 31.4 / 44100.0;
 
     // Derived by updateSideChainFilters.

@@ -17,35 +17,6 @@ double fivePointLaw (const std::array<double, 5>& table, double share) noexcept
 }
 } // namespace
 
-double kvel8Curve (int ratioStep, double x) noexcept
-{
-    using namespace kvel8tables;
-    const int s = std::clamp (ratioStep, 0, stepCount - 1);
-    if (! (x > curveFirstInputDb))
-        return 0.0;
-
-    const auto& row = curves[(size_t) s];
-    const double t = (x - curveFirstInputDb) / curveStepDb;
-    double g;
-    if (t >= (double) (curvePointCount - 1))
-    {
-        // Straight continuation of the last segment.
-        const double last = row[curvePointCount - 1];
-        g = last + 0.5 * (last - row[curvePointCount - 2]) * (x - curveLastInputDb);
-    }
-    else
-    {
-        const int i = (int) t;
-        g = row[(size_t) i] + (t - (double) i) * (row[(size_t) i + 1] - row[(size_t) i]);
-    }
-    g *= 1.075;
-
-    const auto& step = steps[(size_t) s];
-    if (step.dipSlope > 0.0 && x > step.dipStartDb)
-        g = std::max (0.0, g - step.dipSlope * (x - step.dipStartDb));
-    return g;
-}
-
 int kvel8RatioStep (double ratio) noexcept
 {
     if (std::isinf (ratio) && ratio > 0.0)

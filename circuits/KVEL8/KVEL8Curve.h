@@ -3,8 +3,40 @@
 // Static maps of the stepped-ratio model: the gain curve of a ratio step, the snapping of the
 // ratio control to a step and the attack and release knob laws.
 
-// Reduction in dB (0 or more) of ratio step 0..7 for a curve input in dB.
-double kvel8Curve (int ratioStep, double curveInputDb) noexcept;
+#include "KVEL8Tables.h"
+
+#include <algorithm>
+
+// Reduction in dB (0 or more) of ratio step 0..7 for a curve input in dB. Inline: the detector
+// reads it several times a sample.
+inline double kvel8Curve (int ratioStep, double x) noexcept
+{
+    using namespace kvel8tables;
+    const int s = std::clamp (ratioStep, 0, stepCount - 1);
+    if (! (x > curveFirstInputDb))
+        return 0.0;
+
+    const auto& row = curves[(size_t) s];
+    const double t = (x - curveFirstInputDb) / curveStepDb;
+    double g;
+    if (t >= (double) (curvePointCount - 1))
+    {
+        // Straight continuation of the last segment.
+        const double last = row[curvePointCount - 1];
+        g = last + 0.5 * (last - row[curvePointCount - 2]) * (x - curveLastInputDb);
+    }
+    else
+    {
+        const int i = (int) t;
+        g = row[(size_t) i] + (t - (double) i) * (row[(size_t) i + 1] - row[(size_t) i]);
+    }
+    g *= 1.075;
+
+    const auto& step = steps[(size_t) s];
+    if (step.dipSlope > 0.0 && x > step.dipStartDb)
+        g = std::max (0.0, g - step.dipSlope * (x - step.dipStartDb));
+    return g;
+}
 
 // The step whose ratio lies nearest to the ratio value on a logarithmic scale (ties: the lower).
 int kvel8RatioStep (double ratio) noexcept;

@@ -1,6 +1,7 @@
 #include "VintageVCA.h"
 
 #include "VintageVcaTables.h"
+#include "processor/dsp/DoublePair.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/OnePoleFilter.h"
@@ -16,7 +17,13 @@ constexpr double holdFloorDb = -140.0;
 
 using brovane::finiteOrZero;
 
-double fromDb (double dB) noexcept { return fastDbToGain (dB); }
+constexpr int stageChunk = 32; // samples per stage-by-stage stretch
+
+template <typename V>
+V fromDb (V dB) noexcept
+{
+    return fastDbToGain (dB);
+}
 
 // Index of the nearest entry of an ascending list; a value exactly between two takes the smaller.
 template <size_t N>
@@ -113,10 +120,10 @@ double VintageVCA::curveAt (int row, double x) noexcept
     return values[(size_t) i] + (values[(size_t) i + 1] - values[(size_t) i]) * t;
 }
 
-double VintageVCA::levelFor (double holdValueDb) const noexcept
+double VintageVCA::levelFor (double heldGain) const noexcept
 {
     const double u = ratio > 6.0 ? 0.4 : 0.04;
-    const double v = fromDb (holdValueDb);
+    const double v = heldGain;
     return fastToDb (v + u * std::max (0.0, fastEnvelope - v), holdFloorDb) + 0.35 - thresholdOffset;
 }
 
@@ -128,109 +135,147 @@ void VintageVCA::process (float* left, float* right, const float* sideLeft, cons
     const bool useSideChain = scExternal && sideLeft != nullptr && sideRight != nullptr;
     const bool useHighPass = scHighPassHz > 25.0;
     const bool slowAttackStage = ratio > 6.0 && slowAttackOn;
+    // The hold in dB and its linear value, worked out once per value the hold takes.
+    double heldDb = holdDb;
+    double heldGain = fromDb (holdDb);
 
-    for (int n = 0; n < numSamples; ++n)
+    // Each stretch runs in two stages: the detector and the reduction sample by sample, then the
+    // gains of two samples at once and the audio.
+    for (int start = 0; start < numSamples; start += stageChunk)
     {
-        const double inL = finiteOrZero (left[n]);
-        const double inR = finiteOrZero (right[n]);
-        const double xL = inL * inputGain;
-        const double xR = inR * inputGain;
+        const int count = std::min (stageChunk, numSamples - start);
+        float* const outL = left + start;
+        float* const outR = right + start;
+        alignas (16) double reductions[stageChunk + 1];
+        double keyL[stageChunk], keyR[stageChunk];
 
-        double dL = useSideChain ? finiteOrZero (sideLeft[n]) : xL;
-        double dR = useSideChain ? finiteOrZero (sideRight[n]) : xR;
-        if (useHighPass)
+        for (int n = 0; n < count; ++n)
         {
-            dL = highPassL2.process (highPassL1.process (dL));
-            dR = highPassR2.process (highPassR1.process (dR));
-        }
+            const double inL = finiteOrZero (outL[n]);
+            const double inR = finiteOrZero (outR[n]);
+            const double xL = inL * inputGain;
+            const double xR = inR * inputGain;
 
-        // Peak hold: rises toward the louder channel at the attack rate.
-        const double m = std::max (std::abs (dL), std::abs (dR));
-        const double held = fromDb (holdDb);
-        const bool attacking = m > held;
-        if (attacking)
-            holdDb = fastToDb (held + (m - held) * attackCoef, holdFloorDb);
+            double dL = useSideChain ? finiteOrZero (sideLeft[start + n]) : xL;
+            double dR = useSideChain ? finiteOrZero (sideRight[start + n]) : xR;
+            if (useHighPass)
+            {
+                dL = highPassL2.process (highPassL1.process (dL));
+                dR = highPassR2.process (highPassR1.process (dR));
+            }
 
-        fastEnvelope += (m - fastEnvelope) * (m > fastEnvelope ? fastAttackCoef : fastReleaseCoef);
+            // Peak hold: rises toward the louder channel at the attack rate. The hold's linear value
+            // is the one the last sample worked out, unless the hold moved since.
+            const double m = std::max (std::abs (dL), std::abs (dR));
+            if (holdDb != heldDb)
+            {
+                heldDb = holdDb;
+                heldGain = fromDb (holdDb);
+            }
+            const double held = heldGain;
+            const bool attacking = m > held;
+            if (attacking)
+            {
+                holdDb = fastToDb (held + (m - held) * attackCoef, holdFloorDb);
+                heldDb = holdDb;
+                heldGain = fromDb (holdDb);
+            }
 
-        double level = levelFor (holdDb);
-        const double w = curve (level);
+            fastEnvelope += (m - fastEnvelope) * (m > fastEnvelope ? fastAttackCoef : fastReleaseCoef);
 
-        double b = 1.0;
-        if (attacking)
-        {
-            b = releaseScale;
-            if (ratio < 3.0)
-                b *= std::max (1.0, 0.41 * w * attackBoost);
-        }
+            double level = levelFor (heldGain);
+            const double w = curve (level);
 
-        if (w > 1e-6)
-        {
-            // Release in the curve's input domain: divide by the local slope so the reduction
-            // itself falls at the programmed rate.
-            const double slope = std::max (0.05, curve (level + 0.5) - curve (level - 0.5));
-            double r;
+            double b = 1.0;
+            if (attacking)
+            {
+                b = releaseScale;
+                if (ratio < 3.0)
+                    b *= std::max (1.0, 0.41 * w * attackBoost);
+            }
+
+            if (w > 1e-6)
+            {
+                // Release in the curve's input domain: divide by the local slope so the reduction
+                // itself falls at the programmed rate.
+                const double slope = std::max (0.05, curve (level + 0.5) - curve (level - 0.5));
+                double r;
+                if (autoRelease)
+                {
+                    r = std::max (0.0, w - autoState) * autoAttackCoef + autoSlowCoef * std::min (autoState, w);
+                }
+                else
+                {
+                    r = w * releaseCoef;
+                    if (releaseIndex == 0 && ! attacking && ratio > 6.0)
+                        r = std::max (r, slope * releaseFloor);
+                }
+                holdDb -= r * b / slope;
+                heldDb = holdDb;
+                heldGain = fromDb (holdDb);
+                level = levelFor (heldGain);
+            }
+            else if (! attacking)
+            {
+                holdDb += (fastToDb (m, holdFloorDb) - holdDb) * trackCoef;
+            }
+
+            holdDb = std::max (holdDb, holdFloorDb);
+
+            double c = curve (level);
+
+            if (slowAttackStage)
+            {
+                if (c > slowAttackState)
+                {
+                    slowAttackState += (c - slowAttackState) * slowAttackCoef;
+                    c = slowAttackState + 0.05 * (c - slowAttackState);
+                }
+                else
+                {
+                    slowAttackState = c;
+                }
+            }
+
             if (autoRelease)
             {
-                r = std::max (0.0, w - autoState) * autoAttackCoef + autoSlowCoef * std::min (autoState, w);
+                if (0.84 * c > autoState)
+                    autoState += (0.84 * c - autoState) * autoRiseCoef;
+                else if (c < autoState)
+                    autoState -= autoSlowCoef * autoState;
+                else
+                    autoState -= 0.25 * autoSlowCoef * autoState;
             }
             else
             {
-                r = w * releaseCoef;
-                if (releaseIndex == 0 && ! attacking && ratio > 6.0)
-                    r = std::max (r, slope * releaseFloor);
+                autoState = 0.0;
             }
-            holdDb -= r * b / slope;
-            level = levelFor (holdDb);
+
+            gainReduction = c;
+            reductions[n] = -std::max (c, 0.0);
+            keyL[n] = dL;
+            keyR[n] = dR;
         }
-        else if (! attacking)
+        reductions[count] = 0.0;
+
+        for (int n = 0; n < count; n += 2)
+            fromDb (DoublePair::load (reductions + n)).store (reductions + n);
+
+        for (int n = 0; n < count; ++n)
         {
-            holdDb += (fastToDb (m, holdFloorDb) - holdDb) * trackCoef;
-        }
-
-        holdDb = std::max (holdDb, holdFloorDb);
-
-        double c = curve (level);
-
-        if (slowAttackStage)
-        {
-            if (c > slowAttackState)
+            gainState = reductions[n] * (1.0 - gainSmooth) + gainSmooth * gainState;
+            if (scListen)
             {
-                slowAttackState += (c - slowAttackState) * slowAttackCoef;
-                c = slowAttackState + 0.05 * (c - slowAttackState);
+                outL[n] = toOutputSample (keyL[n]);
+                outR[n] = toOutputSample (keyR[n]);
             }
             else
             {
-                slowAttackState = c;
+                const double inL = finiteOrZero (outL[n]);
+                const double inR = finiteOrZero (outR[n]);
+                outL[n] = toOutputSample (inL + (makeup * gainState * (inL * inputGain) - inL) * mix);
+                outR[n] = toOutputSample (inR + (makeup * gainState * (inR * inputGain) - inR) * mix);
             }
-        }
-
-        if (autoRelease)
-        {
-            if (0.84 * c > autoState)
-                autoState += (0.84 * c - autoState) * autoRiseCoef;
-            else if (c < autoState)
-                autoState -= autoSlowCoef * autoState;
-            else
-                autoState -= 0.25 * autoSlowCoef * autoState;
-        }
-        else
-        {
-            autoState = 0.0;
-        }
-
-        gainState = fromDb (-std::max (c, 0.0)) * (1.0 - gainSmooth) + gainSmooth * gainState;
-        gainReduction = c;
-
-        if (scListen)
-        {
-            left[n] = toOutputSample (dL);
-            right[n] = toOutputSample (dR);
-        }
-        else
-        {
-            left[n] = toOutputSample (inL + (makeup * gainState * xL - inL) * mix);
-            right[n] = toOutputSample (inR + (makeup * gainState * xR - inR) * mix);
         }
     }
 

@@ -46,8 +46,8 @@ public:
 private:
     void recompute() noexcept;
     double curve (double inputDb) const noexcept { return curveAt (curveRow, inputDb); }
-    // Curve input (dB) for a hold value h (dB), mixing in the fast envelope above it.
-    double levelFor (double holdValueDb) const noexcept;
+    // Curve input (dB) for the hold's linear value, mixing in the fast envelope above it.
+    double levelFor (double heldGain) const noexcept;
 
     // Settings.
     double ratio = 4.0;

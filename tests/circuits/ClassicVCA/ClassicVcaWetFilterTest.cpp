@@ -63,3 +63,32 @@ TEST (ClassicVcaWetFilter, ResetClearsTheHistory)
         ASSERT_EQ (r, 0.0) << n;
     }
 }
+
+// The AVX path (where the processor has it) gives the SSE2 path's values to the bit, with both
+// filter sets: the long one has an odd tap count, so its last tap goes through the pair tail.
+TEST (ClassicVcaWetFilter, WidePathGivesThePairPathsValues)
+{
+    for (const double rate : { 48000.0, 96000.0 })
+    {
+        Oversampler4x os;
+        os.setCutoff (0.145);
+        os.prepare (rate);
+        ClassicVcaWetFilter wide, pair;
+        pair.allowWidePath (false);
+        EXPECT_FALSE (pair.usesWidePath());
+        wide.design (os);
+        pair.design (os);
+
+        std::mt19937 random (5);
+        std::uniform_real_distribution<double> noise (-1.0, 1.0);
+        for (int n = 0; n < 3 * ClassicVcaWetFilter::maxTaps; ++n)
+        {
+            const double inL = noise (random), inR = noise (random);
+            double wideL = 0.0, wideR = 0.0, pairL = 0.0, pairR = 0.0;
+            wide.process (inL, inR, wideL, wideR);
+            pair.process (inL, inR, pairL, pairR);
+            ASSERT_EQ (wideL, pairL) << rate << " Hz, wide " << wide.usesWidePath() << ", sample " << n;
+            ASSERT_EQ (wideR, pairR) << rate << " Hz, wide " << wide.usesWidePath() << ", sample " << n;
+        }
+    }
+}
