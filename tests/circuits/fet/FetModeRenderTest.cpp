@@ -9,12 +9,11 @@
 // which rewrites tests/circuits/fet/references/modes.f32 in the source tree.
 
 #include "FetModeRenders.h"
+#include "support/StoredRenders.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <fstream>
 
 using namespace fetModeRenders;
 
@@ -29,49 +28,9 @@ const char* referencePath() { return KV5R_FET_MODE_REFERENCE_FILE; }
 
 TEST (FetModeRenders, EveryModeStaysWithinToleranceForEveryCallLength)
 {
-    const auto cases = allCases();
-    const size_t perCase = (size_t) (2 * length);
-
-    if (std::getenv ("KV5R_WRITE_FET_MODE_REFERENCES") != nullptr)
-    {
-        std::ofstream out (referencePath(), std::ios::binary);
-        for (const auto& k : cases)
-        {
-            const auto samples = render (k, referenceCall);
-            out.write (reinterpret_cast<const char*> (samples.data()), (std::streamsize) (samples.size() * sizeof (float)));
-        }
-        SUCCEED() << "references written to " << referencePath();
-        return;
-    }
-
-    std::ifstream in (referencePath(), std::ios::binary);
-    ASSERT_TRUE (in.good()) << "no references in " << referencePath();
-    std::vector<float> stored (perCase * cases.size());
-    in.read (reinterpret_cast<char*> (stored.data()), (std::streamsize) (stored.size() * sizeof (float)));
-    ASSERT_EQ ((size_t) in.gcount(), stored.size() * sizeof (float)) << "the reference file is short";
-
-    for (size_t c = 0; c < cases.size(); ++c)
-    {
-        const float* reference = stored.data() + c * perCase;
-        for (int call : callLengths)
-        {
-            const auto actual = render (cases[c], call);
-            double worst = 0.0;
-            size_t worstAt = 0;
-            for (size_t i = 0; i < perCase; ++i)
-            {
-                const double d = std::abs ((double) actual[i] - (double) reference[i]);
-                if (! (d <= worst)) // a NaN counts as the worst
-                {
-                    worst = std::isfinite (d) ? d : 1.0e30;
-                    worstAt = i;
-                }
-            }
-            EXPECT_LE (worst, tolerance) << nameOf (cases[c]) << " in calls of up to " << call
-                                         << ": largest difference at sample " << worstAt / 2
-                                         << (worstAt % 2 == 0 ? " left" : " right");
-        }
-    }
+    checkStoredRenders (allCases(), (size_t) (2 * length), referencePath(), "KV5R_WRITE_FET_MODE_REFERENCES",
+                        referenceCall, { callLengths.begin(), callLengths.end() }, "in calls of up to", tolerance,
+                        render, nameOf);
 }
 
 // The stored renders are worth comparing against only if the modes really differ and compress.
