@@ -1,9 +1,11 @@
 #include "BrovaneDigital.h"
 
 #include "BrovaneDigitalTables.h"
+#include "processor/dsp/FastExpLog.h"
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -12,7 +14,14 @@ constexpr double ln10 = 2.302585092994045684;
 // 1 - exp(-ln 10 / c): the per-sample step that covers 90 % of a gap in c samples.
 double stepForSamples (double c) noexcept
 {
-    return c <= 1.0e-6 ? 1.0 : 1.0 - std::exp (-ln10 / c);
+    return c <= 1.0e-6 ? 1.0 : 1.0 - fastExp (-ln10 / c);
+}
+
+// a where x <= y, else b, without a branch (the comparison follows the programme).
+double chooseIfNotAbove (double x, double y, double a, double b) noexcept
+{
+    const __m128d m = _mm_cmple_sd (_mm_set_sd (x), _mm_set_sd (y));
+    return _mm_cvtsd_f64 (_mm_or_pd (_mm_and_pd (m, _mm_set_sd (a)), _mm_andnot_pd (m, _mm_set_sd (b))));
 }
 
 int roundHalfAway (double x) noexcept
@@ -66,11 +75,7 @@ void BrovaneDigital::sizeBuffers()
 
     delayL.assign ((size_t) lookahead, 0.0);
     delayR.assign ((size_t) lookahead, 0.0);
-    int capacity = 1;
-    while (capacity < lookahead + 1)
-        capacity *= 2;
-    windowQueue.assign ((size_t) capacity, WindowEntry {});
-    windowMask = capacity - 1;
+    windowValues.assign ((size_t) lookahead + 1, 0.0);
     averager1.assign ((size_t) averageLength, 1.0);
     averager2.assign ((size_t) averageLength, 1.0);
 }
@@ -84,11 +89,11 @@ void BrovaneDigital::reset()
     std::fill (delayR.begin(), delayR.end(), 0.0);
     delayPosition = 0;
 
-    // An empty window reads as zeros: one zero entry stamped just before the first sample.
-    windowQueue[0] = { 0.0, -1 };
-    queueHead = 0;
-    queueCount = 1;
-    windowStamp = 0;
+    // An empty window reads as zeros: the previous block's maxima are all 0.
+    std::fill (windowValues.begin(), windowValues.end(), 0.0);
+    windowValues[(size_t) lookahead] = -std::numeric_limits<double>::infinity();
+    windowPlace = 0;
+    windowPrefix = -std::numeric_limits<double>::infinity();
     heldReduction = 0.0;
     heldGain = 1.0;
 
@@ -129,6 +134,15 @@ void BrovaneDigital::recompute() noexcept
     releaseCoef = stepForSamples (releaseSamples);
 
     slowRiseCoef = stepForSamples (2.0 * sampleRate + 100.0 * attackSamples);
+
+    // A new attack law makes every tabulated attack segment stale.
+    const double span = 0.025 * sampleRate - 0.2 * attackSamples;
+    if (span != attackTableSpan || attackSamples != attackTableSamples)
+    {
+        attackTableSpan = span;
+        attackTableSamples = attackSamples;
+        ++attackGeneration;
+    }
     slowFallCoef = stepForSamples (0.2 * sampleRate + releaseSamples);
 
     // Release position 0..1 on the logarithmic release grid.
@@ -175,6 +189,36 @@ void BrovaneDigital::recompute() noexcept
         const double s = attackMs <= 10.0 ? 1.0 : std::exp (-std::pow ((attackMs - 10.0) / 60.0, 1.4));
         extraDepth = std::pow (std::max (0.05, slope) / 0.766, 0.65) * s;
     }
+}
+
+void BrovaneDigital::buildAttackSegment (int i) noexcept
+{
+    // The step and its slope over the gap d at both ends; a cubic Hermite segment between.
+    const double span = attackTableSpan, samples = attackTableSamples;
+    auto valueAndSlope = [span, samples] (double d, double& value, double& slopePerSegment) {
+        const double e = std::exp (d);
+        const double c = e * span + samples;
+        if (c <= 1.0e-6)
+        {
+            value = 1.0;
+            slopePerSegment = 0.0;
+            return;
+        }
+        const double decay = std::exp (-ln10 / c);
+        value = 1.0 - decay;
+        slopePerSegment = -decay * ln10 / (c * c) * e * span / attackSegmentsPerUnit;
+    };
+    const double d0 = attackLowestGap + (double) i / attackSegmentsPerUnit;
+    const double d1 = attackLowestGap + (double) (i + 1) / attackSegmentsPerUnit;
+    double y0, m0, y1, m1;
+    valueAndSlope (d0, y0, m0);
+    valueAndSlope (d1, y1, m1);
+    auto& segment = attackTable[(size_t) i];
+    segment.c0 = y0;
+    segment.c1 = m0;
+    segment.c2 = 3.0 * (y1 - y0) - 2.0 * m0 - m1;
+    segment.c3 = 2.0 * (y0 - y1) + m0 + m1;
+    segment.generation = attackGeneration;
 }
 
 double BrovaneDigital::kneeCurveLookup (int row, double x) noexcept
@@ -239,47 +283,55 @@ double BrovaneDigital::kneeReduction (double x) const noexcept
     return c[0] + t * (c[1] + t * (c[2] + t * c[3]));
 }
 
-void BrovaneDigital::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
+// Two lanes of kneeReduction for overshoots that are never NaN: both branches worked out, one
+// kept per lane, with the same operations (and so the same values) as the scalar form.
+inline DoublePair BrovaneDigital::kneeReductionPair (DoublePair x) const noexcept
 {
-    if (left == nullptr || right == nullptr || numSamples <= 0)
-        return;
+    namespace T = brovaneDigitalTables;
 
-    // The loop works on local copies of the settings and the running state: written through
-    // the buffers' pointers, members would be reloaded from memory on every sample.
+    const DoublePair a = x - DoublePair (T::kneeLowestOvershoot);
+    // The segment index of each lane; lanes outside the table read segment 0 and are replaced.
+    const __m128d inTable = _mm_and_pd (_mm_cmpgt_pd (a.v, _mm_setzero_pd()),
+                                        _mm_cmplt_pd (x.v, _mm_set1_pd (T::kneeHighestOvershoot)));
+    const __m128d indexSource = _mm_and_pd (inTable, a.v);
+    const __m128i truncated = _mm_cvttpd_epi32 (indexSource);
+    const int i0 = std::min (_mm_cvtsi128_si32 (truncated), T::kneeColumns - 2);
+    const int i1 = std::min (_mm_cvtsi128_si32 (_mm_srli_si128 (truncated, 4)), T::kneeColumns - 2);
+    const DoublePair t = DoublePair (indexSource) - DoublePair (_mm_set_pd ((double) i1, (double) i0));
+
+    const double* c0 = kneeSegments[(size_t) i0].data();
+    const double* c1 = kneeSegments[(size_t) i1].data();
+    const __m128d low0 = _mm_loadu_pd (c0), high0 = _mm_loadu_pd (c0 + 2);
+    const __m128d low1 = _mm_loadu_pd (c1), high1 = _mm_loadu_pd (c1 + 2);
+    const DoublePair k0 (_mm_unpacklo_pd (low0, low1)), k1 (_mm_unpackhi_pd (low0, low1));
+    const DoublePair k2 (_mm_unpacklo_pd (high0, high1)), k3 (_mm_unpackhi_pd (high0, high1));
+    const DoublePair inside = k0 + t * (k1 + t * (k2 + t * k3));
+
+    const DoublePair beyond = DoublePair (slope)
+                              * ((x - DoublePair (20.0)) + DoublePair (kneeBlend[T::kneeColumns - 1])
+                                 + pairMax (DoublePair (0.0), x - DoublePair (26.0)) * DoublePair (kneeBlendTail));
+
+    const __m128d above = _mm_cmpge_pd (x.v, _mm_set1_pd (T::kneeHighestOvershoot));
+    return DoublePair (_mm_or_pd (_mm_and_pd (inTable, inside.v), _mm_and_pd (above, beyond.v)));
+}
+
+// The detector of one stretch of samples: the level of the (filtered) side chain, its reduction
+// on the knee and the extra depth. None of it depends on the envelopes, so it runs two samples
+// at a time ahead of the envelope loop.
+void BrovaneDigital::detectStretch (Stretch& s, const float* left, const float* right, const float* sideLeft,
+                                    const float* sideRight, int count) noexcept
+{
     const bool useHighPass = scHighPassHz > 25.0;
     const bool useLowPass = scLowPassHz < 19000.0;
-    const bool external = scExternal, listen = scListen, autoReleaseOn = autoRelease;
-    const double gainIn = inputGain, makeupGain = makeup, wet = mix, thresholdDb = threshold, depth = extraDepth;
-    const double rate = sampleRate, attack = attackSamples, release = releaseCoef, position = releasePosition;
-    const double slowRise = slowRiseCoef, slowFall = slowFallCoef;
-    const double inverseInput = gainIn != 0.0 ? 1.0 / gainIn : 0.0;
-    const double inverseLength = 1.0 / (double) averageLength;
-    const double attackSpan = 0.025 * rate - 0.2 * attack;
+    const bool external = scExternal;
+    const double gainIn = inputGain;
 
-    double gr = grEnvelope, slow = slowEnvelope, autoSamples = autoReleaseSamples;
-    double heldDb = heldReduction, heldLinear = heldGain;
-    double s1 = sum1, s2 = sum2;
-    int averageAt = averagePosition, delayAt = delayPosition;
-    double* const average1 = averager1.data();
-    double* const average2 = averager2.data();
-    double* const delayedL = delayL.data();
-    double* const delayedR = delayR.data();
-    const int length = averageLength, window = lookahead;
-
-    WindowEntry* const queue = windowQueue.data();
-    const int mask = windowMask;
-    int head = queueHead, count = queueCount;
-    int64_t stamp = windowStamp;
-
-    for (int n = 0; n < numSamples; ++n)
+    for (int n = 0; n < count; ++n)
     {
-        if (! std::isfinite (left[n]))
-            left[n] = 0.0f;
-        if (! std::isfinite (right[n]))
-            right[n] = 0.0f;
-
-        const double xL = (double) left[n] * gainIn;
-        const double xR = (double) right[n] * gainIn;
+        const double xL = sanitised (left[n]) * gainIn;
+        const double xR = sanitised (right[n]) * gainIn;
+        s.xL[n] = xL;
+        s.xR[n] = xR;
 
         double dL = xL, dR = xR;
         if (external)
@@ -304,63 +356,125 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
             dL = lowPassL.process (dL);
             dR = lowPassR.process (dR);
         }
+        s.dL[n] = dL;
+        s.dR[n] = dR;
+        s.reduction[n] = std::max (1.0e-7, std::max (std::abs (dL), std::abs (dR)));
+    }
 
-        // Gain computer.
-        const double level = (20.0 / ln10) * std::log (std::max (1.0e-7, std::max (std::abs (dL), std::abs (dR))));
-        double v = kneeReduction (level - thresholdDb);
-        if (v > 0.0)
-            v += (1.0 - std::exp (-v / 3.0)) * depth;
+    // An odd count leaves one lane over: it works on a copy of the last peak and is dropped.
+    if ((count & 1) != 0)
+        s.reduction[count] = s.reduction[count - 1];
+
+    const DoublePair thresholdDb (threshold), depth (extraDepth);
+    for (int n = 0; n < count; n += 2)
+    {
+        const DoublePair level = DoublePair (20.0 / ln10) * fastLog (DoublePair::load (s.reduction + n));
+        const DoublePair v = kneeReductionPair (level - thresholdDb);
+        const DoublePair deeper = v + (DoublePair (1.0) - fastExp (v * DoublePair (-1.0 / 3.0))) * depth;
+        const __m128d reducing = _mm_cmpgt_pd (v.v, _mm_setzero_pd());
+        DoublePair (_mm_or_pd (_mm_and_pd (reducing, deeper.v), _mm_andnot_pd (reducing, v.v))).store (s.reduction + n);
+    }
+}
+
+void BrovaneDigital::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
+{
+    if (left == nullptr || right == nullptr || numSamples <= 0)
+        return;
+
+    for (int done = 0; done < numSamples; done += Stretch::length)
+    {
+        const int count = std::min (Stretch::length, numSamples - done);
+        Stretch stretch;
+        detectStretch (stretch, left + done, right + done, sideLeft != nullptr ? sideLeft + done : nullptr,
+                       sideRight != nullptr ? sideRight + done : nullptr, count);
+        applyStretch (stretch, left + done, right + done, count);
+    }
+
+    meterValue = needle.process (-grEnvelope, numSamples);
+}
+
+// The envelopes, the lookahead window, the averages and the delayed audio over one stretch.
+void BrovaneDigital::applyStretch (const Stretch& s, float* left, float* right, int numSamples) noexcept
+{
+    // The loop works on local copies of the settings and the running state: written through
+    // the buffers' pointers, members would be reloaded from memory on every sample.
+    const bool listen = scListen, autoReleaseOn = autoRelease;
+    const double gainIn = inputGain, makeupGain = makeup, wet = mix;
+    const double rate = sampleRate, release = releaseCoef, position = releasePosition;
+    const double slowRise = slowRiseCoef, slowFall = slowFallCoef;
+    const double inverseInput = gainIn != 0.0 ? 1.0 / gainIn : 0.0;
+    const double inverseLength = 1.0 / (double) averageLength;
+    AttackSegment* const attackSegment = attackTable.data();
+    const uint64_t attackUpToDate = attackGeneration;
+
+    double gr = grEnvelope, slow = slowEnvelope, autoSamples = autoReleaseSamples;
+    double heldDb = heldReduction, heldLinear = heldGain;
+    double s1 = sum1, s2 = sum2;
+    int averageAt = averagePosition, delayAt = delayPosition;
+    double* const average1 = averager1.data();
+    double* const average2 = averager2.data();
+    double* const delayedL = delayL.data();
+    double* const delayedR = delayR.data();
+    const int length = averageLength, window = lookahead;
+
+    double* const windowAt = windowValues.data();
+    int place = windowPlace;
+    double prefix = windowPrefix;
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const double v = s.reduction[n];
 
         // Slow floor of the reduction.
         {
-            double coef;
-            if (v <= slow)
-                coef = autoReleaseOn ? stepForSamples (0.2 * rate + autoSamples) : slowFall;
-            else
-                coef = slowRise;
-            slow += (v - slow) * coef;
+            const double fall = autoReleaseOn ? stepForSamples (0.2 * rate + autoSamples) : slowFall;
+            slow += (v - slow) * chooseIfNotAbove (v, slow, fall, slowRise);
         }
 
         // Main envelope: large attack steps run at nearly the attack time, small ones slower.
         {
             const double w = std::max (slow, v);
+
+            // The attack step for the gap gr - w (clamped to -25..0), read from its segment; it
+            // is worked out also while releasing, so the choice needs no branch.
+            const double u = (std::min (std::max (-25.0, gr - w), 0.0) - attackLowestGap) * attackSegmentsPerUnit;
+            const int i = std::min ((int) u, attackSegmentCount - 1);
+            const double t = u - i;
+            if (attackSegment[i].generation != attackUpToDate)
+                buildAttackSegment (i);
+            const AttackSegment& a = attackSegment[i];
+            const double attackCoef = a.c0 + t * (a.c1 + t * (a.c2 + t * a.c3));
+
             double coef;
-            if (gr < w)
-            {
-                const double c = std::exp (std::max (-25.0, gr - w)) * attackSpan + attack;
-                coef = stepForSamples (c);
-            }
-            else if (autoReleaseOn)
+            if (! autoReleaseOn)
+                coef = chooseIfNotAbove (w, gr, release, attackCoef);
+            else if (gr < w)
+                coef = attackCoef;
+            else
             {
                 autoSamples = (std::min (0.6 * std::pow (std::max (0.0, gr) / 48.0, 0.45), 1.0) * 0.4 + 0.05)
                               * (1.5 * position + 0.25) * rate;
                 coef = stepForSamples (autoSamples);
             }
-            else
-            {
-                coef = release;
-            }
             gr += (w - gr) * coef;
         }
 
-        // Lookahead: the deepest reduction of the window (older entries that are not larger can
-        // never be the maximum again), then two moving averages.
-        while (count > 0 && ! (queue[(head + count - 1) & mask].value > gr))
-            --count;
-        queue[(head + count) & mask] = { gr, stamp };
-        ++count;
-        while (queue[head].stamp <= stamp - window)
+        // Lookahead: the deepest reduction of the window, then two moving averages.
+        prefix = std::max (prefix, gr);
+        const double held = std::max (windowAt[place + 1], prefix);
+        windowAt[place] = gr;
+        if (++place == window)
         {
-            head = (head + 1) & mask;
-            --count;
+            for (int k = window - 2; k >= 0; --k)
+                windowAt[k] = std::max (windowAt[k], windowAt[k + 1]);
+            place = 0;
+            prefix = -std::numeric_limits<double>::infinity();
         }
-        ++stamp;
 
-        const double held = queue[head].value;
         if (held != heldDb) // the window maximum often holds for many samples
         {
             heldDb = held;
-            heldLinear = std::exp (held * (-ln10 / 20.0));
+            heldLinear = fastExp (held * (-ln10 / 20.0));
         }
         const double g = heldLinear;
 
@@ -373,8 +487,8 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
         const double gain = std::min (std::max (s2 * inverseLength, 0.0), 1.0);
 
         // Audio delay of lookahead - 1 samples.
-        delayedL[delayAt] = xL;
-        delayedR[delayAt] = xR;
+        delayedL[delayAt] = s.xL[n];
+        delayedR[delayAt] = s.xR[n];
         delayAt = delayAt + 1 < window ? delayAt + 1 : 0;
         const double yL = delayedL[delayAt];
         const double yR = delayedR[delayAt];
@@ -382,8 +496,8 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
         double outL, outR;
         if (listen)
         {
-            outL = dL;
-            outR = dR;
+            outL = s.dL[n];
+            outR = s.dR[n];
         }
         else
         {
@@ -408,11 +522,8 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
     sum2 = s2;
     averagePosition = averageAt;
     delayPosition = delayAt;
-    queueHead = head;
-    queueCount = count;
-    windowStamp = stamp;
-
-    meterValue = needle.process (-grEnvelope, numSamples);
+    windowPlace = place;
+    windowPrefix = prefix;
 }
 
 void BrovaneDigital::setMix (double wetShare)

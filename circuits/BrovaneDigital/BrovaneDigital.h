@@ -13,6 +13,7 @@
 #include "processor/dsp/GrMeterBallistics.h"
 #include "processor/dsp/SideChainSettings.h"
 #include "processor/dsp/OnePoleFilter.h"
+#include "processor/dsp/DoublePair.h"
 
 #include <cstdint>
 #include <array>
@@ -68,6 +69,33 @@ private:
     // The spline segments of kneeSegments from kneeBlend and the slope.
     void buildKneeSegments() noexcept;
 
+    // One stretch of the block: the delayed input, the side chain and its reduction per sample.
+    struct Stretch
+    {
+        static constexpr int length = 64;
+        double xL[length], xR[length]; // input times the input gain
+        double dL[length], dR[length]; // the side chain after its filters
+        double reduction[length + 1];  // dB before the envelopes (one spare lane)
+    };
+    // The attack step 1 - exp(-ln 10 / (exp(d)·span + attackSamples)) over the gap d = gr - w
+    // (-25..0) as cubic segments of 1/32 (relative error below 3e-9), each worked out when it is
+    // first read after the attack or the rate changed.
+    static constexpr double attackLowestGap = -25.0;
+    static constexpr double attackSegmentsPerUnit = 32.0;
+    static constexpr int attackSegmentCount = 800;
+    struct AttackSegment
+    {
+        double c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0;
+        uint64_t generation = 0;
+    };
+    static_assert (attackSegmentCount == (int) (-attackLowestGap * attackSegmentsPerUnit), "segments cover the gap");
+    void buildAttackSegment (int index) noexcept;
+
+    DoublePair kneeReductionPair (DoublePair overshootDb) const noexcept;
+    void detectStretch (Stretch& s, const float* left, const float* right, const float* sideLeft,
+                        const float* sideRight, int count) noexcept;
+    void applyStretch (const Stretch& s, float* left, float* right, int numSamples) noexcept;
+
     // Settings.
     double ratio = 4.0;
     double knee = 0.0;
@@ -93,6 +121,9 @@ private:
     // The blended row's spline as one cubic per 1 dB segment, times the slope: segment i holds
     // c0..c3 of c0 + c1·t + c2·t² + c3·t³ for the overshoot -14 + i + t dB.
     std::array<std::array<double, 4>, 34> kneeSegments {};
+    std::array<AttackSegment, attackSegmentCount> attackTable {};
+    uint64_t attackGeneration = 1; // segments of another generation are stale (0 is never current)
+    double attackTableSpan = 0.0, attackTableSamples = -1.0;
     double extraDepth = 0.0; // dB
     double releasePosition = 0.0;
 
@@ -107,20 +138,16 @@ private:
     std::vector<double> delayL, delayR;
     int delayPosition = 0;
 
-    // The reduction window is kept as a monotonic queue of (value, sample stamp) so its
-    // maximum costs O(1) per sample; it holds exactly the maximum of the last `lookahead`
-    // envelope values (zeros after reset). Its ring has a power-of-two size above the
-    // lookahead, so indices wrap by windowMask.
-    struct WindowEntry
-    {
-        double value = 0.0;
-        int64_t stamp = 0;
-    };
-    std::vector<WindowEntry> windowQueue;
-    int windowMask = 0;
-    int queueHead = 0;
-    int queueCount = 0;
-    int64_t windowStamp = 0;
+    // The reduction window's maximum, in blocks of `lookahead` samples: windowValues[j + 1..]
+    // holds the maxima from each place of the previous block to its end, and windowValues[..j]
+    // the present block's values (overwriting the places already passed); windowPrefix is the
+    // present block's maximum so far. The window's maximum is then the larger of
+    // windowValues[j + 1] and windowPrefix, with no branch. At the end of a block its values
+    // become its suffix maxima. windowValues[lookahead] is a floor below every value. Before
+    // the first sample the window holds zeros.
+    std::vector<double> windowValues;
+    int windowPlace = 0;
+    double windowPrefix = 0.0;
     double heldReduction = 0.0; // dB, last window maximum
     double heldGain = 1.0;      // its linear gain
 

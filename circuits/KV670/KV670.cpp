@@ -10,6 +10,7 @@
 namespace
 {
 using brovane::pi;
+using namespace kv670lanes;
 
 // Non-finite samples count as 0.
 using brovane::finiteOrZero;
@@ -52,11 +53,43 @@ void setHighPass (OnePoleFilter& f, double hz, double sampleRate) noexcept
 }
 
 // Odd polynomial of the tube stage; unity slope of 0.66666669 at the origin.
-double tubePolynomial (double v) noexcept
+DoublePair tubePolynomial (DoublePair v) noexcept
 {
-    const double v2 = v * v;
-    return v * (0.66666669 + v2 * (0.09876344 + v2 * (0.02637503 + v2 * (0.00806981 + v2 * 0.00386426))));
+    const DoublePair v2 = v * v;
+    return v * (DoublePair (0.66666669) + v2 * (DoublePair (0.09876344) + v2 * (DoublePair (0.02637503) + v2 * (DoublePair (0.00806981) + v2 * DoublePair (0.00386426)))));
 }
+
+void storeLanes (DoublePair v, double& a, double& b) noexcept
+{
+    double both[2];
+    v.store (both);
+    a = both[0];
+    b = both[1];
+}
+
+DoublePair pairSqrt (DoublePair x) noexcept
+{
+    return DoublePair (_mm_sqrt_pd (x.v));
+}
+
+// The one-pole filters of sides A and B as one pair, with OnePoleFilter's sums per lane.
+struct PairPole
+{
+    DoublePair a, state;
+
+    PairPole() noexcept = default;
+    PairPole (const OnePoleFilter& sideA, const OnePoleFilter& sideB) noexcept
+        : a (lanes (sideA.a, sideB.a))
+        , state (lanes (sideA.state, sideB.state)) {}
+
+    DoublePair low (DoublePair x) noexcept
+    {
+        state = (DoublePair (1.0) - a) * x + a * state;
+        return state;
+    }
+    DoublePair high (DoublePair x) noexcept { return x - low (x); }
+    void storeTo (OnePoleFilter& sideA, OnePoleFilter& sideB) const noexcept { storeLanes (state, sideA.state, sideB.state); }
+};
 
 bool isLinked (int stereoMode) noexcept
 {
@@ -240,73 +273,6 @@ int KV670::getLatency() const
     return oversampler.getLatency();
 }
 
-void KV670::shapeTube (const Channel& channel, double* s) const noexcept
-{
-    const double r = 1.0 - channel.gain;
-    const double m = modeValue;
-    if (m < 0.01)
-        return;
-
-    // Odd-order distortion grows with the reduction and the character amount; the even term
-    // grows with the reduction up to r = 0.1. Small signals pass at unity gain.
-    const double drive = 0.5 + 0.5 * m;
-    const double rr = std::max (1e-6, r);
-    const double k = 1.0 + 6.5 * rr * rr;
-    const double even = 0.0075 * std::min (1.0, r / 0.1);
-    const double inputScale = 0.47 * k * drive;
-    const double outputScale = 1.0 / (0.3133333443 * k * drive);
-    for (int i = 0; i < Oversampler4x::factor; ++i)
-    {
-        const double v = std::clamp (inputScale * s[i], -4.0, 4.0);
-        const double y = (even * std::abs (v) * v * v + tubePolynomial (v)) * outputScale;
-        s[i] = std::clamp (y, -8.0, 8.0);
-    }
-}
-
-void KV670::tubeStages (double xA, double xB, double& yA, double& yB) noexcept
-{
-    double sA[Oversampler4x::factor], sB[Oversampler4x::factor];
-    oversampler.upsample (channelA.gain * xA, channelB.gain * xB, sA, sB);
-    shapeTube (channelA, sA);
-    shapeTube (channelB, sB);
-    oversampler.downsample (sA, sB, yA, yB);
-    yA = std::clamp (yA, -10.0, 10.0);
-    yB = std::clamp (yB, -10.0, 10.0);
-}
-
-double KV670::bloomAndTone (Channel& channel, double y, double characterWeight) noexcept
-{
-    const double m = modeValue;
-    const bool coloured = m >= 0.01;
-    const double r = std::max (0.0, 1.0 - channel.gain);
-
-    double z = dcCoefficient * channel.dcState + (y - channel.dcPrevious);
-    channel.dcState = z;
-    channel.dcPrevious = y;
-
-    if (coloured)
-        z += 0.0033 * m * std::sqrt (r) * z * z / std::max (1e-4, channel.envelope.linear);
-
-    // Presence: the filters run whatever the character amount, so switching it is seamless.
-    const double p1 = channel.presence1.process (z);
-    const double p2 = channel.presence2.process (p1);
-    if (coloured)
-        z += 0.4 * m * characterWeight * r * std::sqrt (r) * std::abs (p1) - 0.3 * m * characterWeight * std::min (1.0, 4.0 * r * r) * p2 * z;
-
-    // Low-frequency bloom.
-    const double l = channel.low3.process (channel.low2.process (channel.low1.process (z)));
-    if (std::abs (l) > channel.lowHold)
-        channel.lowHold = std::abs (l);
-    else
-        channel.lowHold *= lowHoldDecay;
-    const double bloom = channel.lowHighPass.process (l * l / std::max (1e-5, channel.lowHold));
-    if (coloured)
-        z += 2.9 * m * bloom;
-
-    z -= 0.2056717652757185 * channel.lowShelf.process (z); // -2 dB below about 50 Hz
-    return channel.treble.process (z);
-}
-
 double KV670::holdReduction (Channel& ch, int n, double grDb) const noexcept
 {
     if (n < 5)
@@ -377,16 +343,47 @@ void KV670::process (float* left, float* right, const float* sideLeft, const flo
     const double levelScaleB = threshold == thresholdBInUse ? 1.0 : std::pow (10.0, (threshold - thresholdBInUse) / 20.0);
     const double thresholdA = threshold + trimA.offsetDb;
     const double thresholdSideB = threshold + sideB.offsetDb;
-    const double characterA = timeConstants[(size_t) nA - 1].characterWeight;
-    const double characterB = timeConstants[(size_t) nB - 1].characterWeight;
     const bool holdBlocksWeight = nA == 5 || nB == 5;
     const bool useExternal = scExternal && sideLeft != nullptr && sideRight != nullptr;
     const bool scHighPassActive = scHighPassHz > 25.0;
-    // Lane 0 side A, lane 1 side B.
-    const DoublePair thresholds (_mm_set_pd (thresholdSideB, thresholdA));
-    const DoublePair knees (_mm_set_pd (sideB.kneeDb, trimA.kneeDb));
-    const DoublePair scales (_mm_set_pd (sideB.scale, trimA.scale));
 
+    // Both sides run side by side: lane 0 side A, lane 1 side B. Each pair operation is the
+    // scalar chain's operation per lane, so the results are those of one side at a time.
+    const DoublePair thresholds = lanes (thresholdA, thresholdSideB);
+    const DoublePair knees = lanes (trimA.kneeDb, sideB.kneeDb);
+    const DoublePair scales = lanes (trimA.scale, sideB.scale);
+    const DoublePair levelScale = lanes (1.0, levelScaleB);
+    const DoublePair characterWeight = lanes (timeConstants[(size_t) nA - 1].characterWeight,
+                                              timeConstants[(size_t) nB - 1].characterWeight);
+    const DoublePair makeups = lanes (makeup, makeupBInUse);
+
+    // The tube curve's settings: odd-order distortion grows with the reduction and the
+    // character amount; the even term grows with the reduction up to r = 0.1. Small signals
+    // pass at unity gain. Below a character amount of 0.01 the stage is bypassed.
+    const double m = modeValue;
+    const bool coloured = m >= 0.01;
+    const DoublePair drive (0.5 + 0.5 * m);
+    const DoublePair presenceScale = DoublePair (0.4 * m) * characterWeight;
+    const DoublePair presenceCut = DoublePair (0.3 * m) * characterWeight;
+
+    // Every one-pole filter of the two sides as a pair, named as on a side.
+    static constexpr OnePoleFilter Channel::*sideFilters[] = { &Channel::scHighPass1, &Channel::scHighPass2, &Channel::scHighPass23,
+                                                               &Channel::presence1, &Channel::presence2, &Channel::low1,
+                                                               &Channel::low2, &Channel::low3, &Channel::lowHighPass,
+                                                               &Channel::lowShelf, &Channel::treble, &Channel::meanSquare };
+    constexpr int filterCount = (int) std::size (sideFilters);
+    PairPole poles[filterCount];
+    for (int k = 0; k < filterCount; ++k)
+        poles[k] = PairPole (channelA.*sideFilters[k], channelB.*sideFilters[k]);
+    auto& [scHighPass1, scHighPass2, scHighPass23, presence1, presence2, low1, low2, low3, lowHighPass, lowShelf, treble,
+           meanSquare] = poles;
+    DoublePair dcState = lanes (channelA.dcState, channelB.dcState);
+    DoublePair dcPrevious = lanes (channelA.dcPrevious, channelB.dcPrevious);
+    DoublePair lowHold = lanes (channelA.lowHold, channelB.lowHold);
+    DoublePair gain = lanes (channelA.gain, channelB.gain);
+    const DoublePair dcCoefficientPair (dcCoefficient), lowHoldDecayPair (lowHoldDecay);
+
+    double reductionA = grA, reductionB = grB;
     for (int i = 0; i < numSamples; ++i)
     {
         const double rawL = finiteOrZero (left[i]);
@@ -402,73 +399,126 @@ void KV670::process (float* left, float* right, const float* sideLeft, const flo
             xR = xL - xR;
             xL = mid;
         }
+        const DoublePair x = lanes (xL, xR);
 
-        double tubeA = 0.0, tubeB = 0.0;
-        tubeStages (xL, xR, tubeA, tubeB);
-        const double oA = bloomAndTone (channelA, tubeA, characterA);
-        const double oB = bloomAndTone (channelB, tubeB, characterB);
-
-        double sA = useExternal ? finiteOrZero (sideLeft[i]) : xL;
-        double sB = useExternal ? finiteOrZero (sideRight[i]) : xR;
-        if (scHighPassActive)
+        // Tube stages: gain, 4x oversampled shaping, decimation.
+        const DoublePair r = pairMax (DoublePair (0.0), DoublePair (1.0) - gain);
+        double tube[2];
         {
-            sA = channelA.scHighPass2.process (channelA.scHighPass1.process (sA));
-            sB = channelB.scHighPass2.process (channelB.scHighPass1.process (sB));
+            double up[2][Oversampler4x::factor];
+            double driven[2];
+            (gain * x).store (driven);
+            oversampler.upsample (driven[0], driven[1], up[0], up[1]);
+            if (coloured)
+            {
+                const DoublePair rr = pairMax (DoublePair (1e-6), DoublePair (1.0) - gain);
+                const DoublePair k = DoublePair (1.0) + DoublePair (6.5) * rr * rr;
+                const DoublePair even = DoublePair (0.0075) * pairMin (DoublePair (1.0), (DoublePair (1.0) - gain) / DoublePair (0.1));
+                const DoublePair inputScale = DoublePair (0.47) * k * drive;
+                const DoublePair outputScale = DoublePair (1.0) / (DoublePair (0.3133333443) * k * drive);
+                for (int j = 0; j < Oversampler4x::factor; ++j)
+                {
+                    const DoublePair v = pairClamp (inputScale * lanes (up[0][j], up[1][j]), -4.0, 4.0);
+                    const DoublePair y = (even * pairAbs (v) * v * v + tubePolynomial (v)) * outputScale;
+                    double shaped[2];
+                    pairClamp (y, -8.0, 8.0).store (shaped);
+                    up[0][j] = shaped[0];
+                    up[1][j] = shaped[1];
+                }
+            }
+            oversampler.downsample (up[0], up[1], tube[0], tube[1]);
         }
-        sA = channelA.scHighPass23.process (sA);
-        sB = channelB.scHighPass23.process (sB);
+        const DoublePair y = pairClamp (lanes (tube[0], tube[1]), -10.0, 10.0);
 
-        const double msA = std::max (0.0, channelA.meanSquare.process (sA * sA));
-        const double msB = std::max (0.0, channelB.meanSquare.process (sB * sB));
-        double levelA = std::min (1.084 * std::abs (sA), 2.2 * std::sqrt (msA));
-        double levelB = std::min (1.084 * std::abs (sB), 2.2 * std::sqrt (msB)) * levelScaleB;
+        // Bloom and tone: DC blocker, presence colouring, low-frequency bloom, low shelf, treble.
+        DoublePair z = dcCoefficientPair * dcState + (y - dcPrevious);
+        dcState = z;
+        dcPrevious = y;
+        const DoublePair rootR = pairSqrt (r);
+        if (coloured)
+        {
+            const DoublePair linear = lanes (channelA.envelope.linear, channelB.envelope.linear);
+            z += DoublePair (0.0033 * m) * rootR * z * z / pairMax (DoublePair (1e-4), linear);
+        }
+        // Presence: the filters run whatever the character amount, so switching it is seamless.
+        const DoublePair p1 = presence1.low (z);
+        const DoublePair p2 = presence2.low (p1);
+        if (coloured)
+            z += presenceScale * r * rootR * pairAbs (p1)
+                 - presenceCut * pairMin (DoublePair (1.0), DoublePair (4.0) * r * r) * p2 * z;
+        // Low-frequency bloom.
+        const DoublePair l = low3.low (low2.low (low1.low (z)));
+        const DoublePair lAbs = pairAbs (l);
+        lowHold = choose (greater (lAbs, lowHold), lAbs, lowHold * lowHoldDecayPair);
+        const DoublePair bloom = lowHighPass.high (l * l / pairMax (DoublePair (1e-5), lowHold));
+        if (coloured)
+            z += DoublePair (2.9 * m) * bloom;
+        z = z - DoublePair (0.2056717652757185) * lowShelf.low (z); // -2 dB below about 50 Hz
+        const DoublePair toned = treble.low (z);
+
+        // Side chain and detector.
+        DoublePair side = useExternal ? lanes (finiteOrZero (sideLeft[i]), finiteOrZero (sideRight[i])) : x;
+        if (scHighPassActive)
+            side = scHighPass2.high (scHighPass1.high (side));
+        side = scHighPass23.high (side);
+
+        const DoublePair meanSquared = pairMax (DoublePair (0.0), meanSquare.low (side * side));
+        DoublePair level = pairMin (DoublePair (1.084) * pairAbs (side), DoublePair (2.2) * pairSqrt (meanSquared)) * levelScale;
 
         double weight = 1.0;
         if (linked)
         {
-            const double peak = std::max (levelA, levelB);
+            double levels[2];
+            level.store (levels);
+            const double peak = std::max (levels[0], levels[1]);
             if (! holdBlocksWeight && peak > 1e-9)
-                weight = (levelA + levelB) / (2.0 * peak);
-            levelA = levelB = peak;
+                weight = (levels[0] + levels[1]) / (2.0 * peak);
+            level = DoublePair (peak);
         }
 
-        kv670Detector (channelA.envelope, channelB.envelope, DoublePair (_mm_set_pd (levelB, levelA)), timingA,
-                       timingB, thresholds, weight, knees, scales);
+        kv670Detector (channelA.envelope, channelB.envelope, level, timingA, timingB, thresholds, weight, knees, scales);
 
         double reductions[2];
         kv670StaticCurveDb (kv670CurveInput (channelA.envelope, channelB.envelope), thresholds, knees, scales)
             .store (reductions);
-        const double reductionA = holdReduction (channelA, nA, reductions[0]);
-        const double reductionB = holdReduction (channelB, nB, reductions[1]);
+        reductionA = holdReduction (channelA, nA, reductions[0]);
+        reductionB = holdReduction (channelB, nB, reductions[1]);
+        gain = fastDbToGain (lanes (reductionA, reductionB));
 
-        double gains[2];
-        fastDbToGain (DoublePair (_mm_set_pd (reductionB, reductionA))).store (gains);
-        channelA.gain = gains[0];
-        channelB.gain = gains[1];
-
-        double outL = oA, outR = oB;
+        double out[2];
+        toned.store (out);
+        double outL = out[0], outR = out[1];
         if (midSide)
         {
-            outL = 0.5 * (oA + oB);
-            outR = 0.5 * (oA - oB);
+            outL = 0.5 * (out[0] + out[1]);
+            outR = 0.5 * (out[0] - out[1]);
         }
-        const double wL = std::clamp (outL * makeup, -10.0, 10.0);
-        const double wR = std::clamp (outR * makeupBInUse, -10.0, 10.0);
-        double yL = dL + (wL - dL) * mix;
-        double yR = dR + (wR - dR) * mix;
+        double wet[2];
+        pairClamp (lanes (outL, outR) * makeups, -10.0, 10.0).store (wet);
+        double yL = dL + (wet[0] - dL) * mix;
+        double yR = dR + (wet[1] - dR) * mix;
         if (scListen)
         {
-            yL = sA;
-            yR = sB;
+            double sides[2];
+            side.store (sides);
+            yL = sides[0];
+            yR = sides[1];
         }
 
         left[i] = (float) std::clamp (finiteOrZero (yL), -10.0, 10.0);
         right[i] = (float) std::clamp (finiteOrZero (yR), -10.0, 10.0);
-
-        grA = reductionA;
-        grB = reductionB;
-        grAverage = 0.5 * (reductionA + reductionB);
     }
+
+    for (int k = 0; k < filterCount; ++k)
+        poles[k].storeTo (channelA.*sideFilters[k], channelB.*sideFilters[k]);
+    storeLanes (dcState, channelA.dcState, channelB.dcState);
+    storeLanes (dcPrevious, channelA.dcPrevious, channelB.dcPrevious);
+    storeLanes (lowHold, channelA.lowHold, channelB.lowHold);
+    storeLanes (gain, channelA.gain, channelB.gain);
+
+    grA = reductionA;
+    grB = reductionB;
+    grAverage = 0.5 * (reductionA + reductionB);
 
     meterValue = needle.process (grAverage, numSamples);
 }

@@ -83,11 +83,6 @@ private:
     void updateCoefficients() noexcept;
     void updateSideChainHighPass() noexcept;
     int dryDelay() const noexcept;
-    // Side A's and B's tube stages on one sample each: gain, 4x oversampled shaping, decimation.
-    void tubeStages (double xA, double xB, double& yA, double& yB) noexcept;
-    // The tube curve on one side's four oversampled values, in place.
-    void shapeTube (const Channel& channel, double* s) const noexcept;
-    double bloomAndTone (Channel& channel, double y, double characterWeight) noexcept;
     double holdReduction (Channel& channel, int timeConstantIndex, double grDb) const noexcept;
 
     // Settings.

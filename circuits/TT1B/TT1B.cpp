@@ -7,17 +7,27 @@
 #include "TT1BTables.h"
 
 #include "processor/dsp/DspMath.h"
+#include "processor/dsp/ExpStep.h"
 #include "processor/dsp/FastExpLog.h"
+#include "processor/dsp/PairGuards.h"
+#include "processor/dsp/WideEncoding.h"
 #include "processor/dsp/OnePoleFilter.h"
 
 #include <algorithm>
 #include <cmath>
+
+// The per-sample stages are inlined into both encodings of the block loop.
+#define KV5R_TT1B_STAGE inline __attribute__ ((always_inline))
 
 namespace
 {
 using brovane::pi;
 
 using brovane::finiteOrZero;
+
+// Rectifier gains of the two detectors for a negative and a positive key.
+constexpr double detectorScale[2] = { 0.92 * 1.0477, 1.0477 };
+constexpr double fastDetectorScale[2] = { 0.994 * 1.0477, 1.0477 };
 
 // Detector levels at or below 1e-7 read as this.
 constexpr double detectorFloorDb = -80.0;
@@ -33,7 +43,7 @@ double detectorDb (double linear) noexcept
 // The one-pole step 1 - exp(-1/samples).
 double stepFor (double samples) noexcept
 {
-    return 1.0 - fastExp (-1.0 / samples);
+    return oneMinusExpNegative (1.0 / samples);
 }
 
 // Asymmetric soft limit approaching 1.85·c (c = 1.1 positive, 0.9 negative).
@@ -48,10 +58,22 @@ double softLimit (double w) noexcept
     const double u = (mag - k) / d;
     return std::copysign (k + d * u / fastPow (1.0 + u * u * std::sqrt (u), 0.4), w);
 }
+
+// Both lanes through softLimit and softClipBeyondTwo; most values pass them untouched.
+DoublePair softLimit (DoublePair w) noexcept
+{
+    return pairShapedBeyond (w, 0.95 * 0.9, [] (double v) { return softLimit (v); });
+}
+
+DoublePair softClipBeyondTwo (DoublePair y) noexcept
+{
+    return pairShapedBeyond (y, 2.0, [] (double v) { return ::softClipBeyondTwo (v); });
+}
 } // namespace
 
 TT1B::TT1B()
 {
+    allowWidePath (true);
     oversampler.setCutoff (0.145);
     dryLeft.setDelay (Oversampler4x::shortLatency);
     dryRight.setDelay (Oversampler4x::shortLatency);
@@ -88,7 +110,8 @@ void TT1B::reset()
     fastPeak = releasePeak = 0.0;
     attackTime = 0.01;
     fixedU0 = 1.0;
-    fixedAlpha = fixedBeta = 0.0;
+    fixedInverseU0 = 1.0;
+    fixedInverseAlpha = fixedBeta = 0.0;
     releaseStarted = fixedReleaseStarted = false;
     releaseClock = 0.0;
     releaseRateA = releaseRateB = 0.0;
@@ -102,12 +125,7 @@ void TT1B::reset()
     scHighPass5.reset();
 
     oversampler.reset();
-    for (auto& ch : channels)
-    {
-        ch.post = 0.0;
-        ch.dc1.reset();
-        ch.dc2.reset();
-    }
+    post = dc1In = dc1Out = dc2In = dc2Out = DoublePair();
 
     selectFade = 1.0;
     previousSelect = arSelect;
@@ -195,6 +213,7 @@ void TT1B::updateRateCoefficients() noexcept
     dc2Pole = std::exp (-2.0 * pi * 7.2 / sr);
     postCoefficient = 1.0 - OnePoleFilter::coefficientFor (35400.0, 4.0 * sr);
     selectStep = 1.0 / (0.01 * sr);
+    samplePeriod = 1.0 / sr;
 
     scHighPass5.setCutoff (5.0, sr);
     scHighPass5.highPass = true;
@@ -313,7 +332,7 @@ int TT1B::getLatency() const
     return oversampler.getLatency();
 }
 
-double TT1B::selected (int selection) const noexcept
+KV5R_TT1B_STAGE double TT1B::selected (int selection) const noexcept
 {
     switch (selection)
     {
@@ -326,7 +345,7 @@ double TT1B::selected (int selection) const noexcept
     }
 }
 
-double TT1B::lowFrequencyTrim (double reduction, double weight) const noexcept
+KV5R_TT1B_STAGE double TT1B::lowFrequencyTrim (double reduction, double weight) const noexcept
 {
     const double v = std::max (0.0, reduction);
     if (v == 0.0)
@@ -348,21 +367,26 @@ double TT1B::lowFrequencyTrim (double reduction, double weight) const noexcept
     return std::max (0.0, reduction - m);
 }
 
-void TT1B::updateEnvelopes (double s) noexcept
+KV5R_TT1B_STAGE void TT1B::updateEnvelopes (double s) noexcept
 {
     const double sr = sampleRate;
-    const double r1 = s > 0.0 ? 1.0477 * s : 0.92 * 1.0477 * std::abs (s);
-    const double r2 = s > 0.0 ? 1.0477 * s : 0.994 * 1.0477 * std::abs (s);
+    // The sign of the key and the direction of the fast peak change from sample to sample as
+    // the signal does: they pick factors by index rather than by a branch.
+    const int positive = s > 0.0 ? 1 : 0;
+    const double magnitude = std::abs (s);
+    const double r1 = magnitude * detectorScale[positive];
+    const double r2 = magnitude * fastDetectorScale[positive];
 
     const double g1 = curveShare * tt1bGainComputer (detectorDb (r1), curve);
 
-    fastPeak += (r2 - fastPeak) * (r2 > fastPeak ? fastUp : fastDown);
+    const double fastSteps[2] = { fastDown, fastUp };
+    fastPeak += (r2 - fastPeak) * fastSteps[r2 > fastPeak ? 1 : 0];
     const double g2 = tt1bGainComputer (detectorDb (fastPeak * 0.7762471166286917), curve); // A·10^-0.11
 
     // Programme reduction G.
     if (g1 > programG)
     {
-        const double x = std::clamp (g1 / 19.0, 0.4, 2.5);
+        const double x = std::clamp (g1 * (1.0 / 19.0), 0.4, 2.5);
         attackTime = std::max (0.00005, attackFactor * fastPow (x, attackExponent));
         programG += (g1 - programG) * stepFor (attackTime * sr);
         releaseStarted = false;
@@ -374,17 +398,18 @@ void TT1B::updateEnvelopes (double s) noexcept
             releaseStarted = true;
             releaseClock = 0.0;
             const double rho = 17.1 / std::min (30.0, std::max (10.0, programG));
-            releaseRateA = rateBase * std::pow (rho, rateExponent);
-            releaseRateB = growthBase * std::pow (rho, 0.55);
+            releaseRateA = rateBase * fastPow (rho, rateExponent);
+            releaseRateB = growthBase * fastPow (rho, 0.55);
         }
         // Slow onset, exponential acceleration, slowing again near the level still demanded.
         releasePeak = std::max (r1, releasePeak + (r1 - releasePeak) * releasePeakCoefficient);
         const double g3 = curveShare * tt1bGainComputer (detectorDb (releasePeak), curve);
-        const double rate = std::min (4000.0, releaseRateA * fastExp (releaseRateB * releaseClock)) * (1.0 - fastExp (-releaseClock / 0.0015));
+        const double rate = std::min (4000.0, releaseRateA * fastExp (releaseRateB * releaseClock))
+                            * (1.0 - fastExp (releaseClock * (-1.0 / 0.0015)));
         const double demanded = std::max (g3, g1);
-        const double v = std::clamp ((programG - demanded) / 4.4, 0.0, 1.0);
-        programG = std::max (programG - (0.477 + 0.523 * v) * rate / sr, demanded);
-        releaseClock += 1.0 / sr;
+        const double v = std::clamp ((programG - demanded) * (1.0 / 4.4), 0.0, 1.0);
+        programG = std::max (programG - (0.477 + 0.523 * v) * rate * samplePeriod, demanded);
+        releaseClock += samplePeriod;
     }
 
     // Manual reduction M, a slower copy of G.
@@ -412,11 +437,12 @@ void TT1B::updateEnvelopes (double s) noexcept
         {
             fixedReleaseStarted = true;
             fixedU0 = std::max (0.25, u);
-            fixedAlpha = 0.001 * std::max (0.3, 0.16656 * fixedU0 + 0.67918);
+            fixedInverseU0 = 1.0 / fixedU0;
+            fixedInverseAlpha = 1.0 / (0.001 * std::max (0.3, 0.16656 * fixedU0 + 0.67918));
             fixedBeta = 0.00024 * fixedU0 + 1.24334;
         }
-        const double drop = std::max (0.0, fastPow (std::clamp (u / fixedU0, 0.0001, 1.0), fixedBeta) * u / fixedAlpha);
-        fixedF = std::max (fixedF - drop / sr, g2);
+        const double drop = std::max (0.0, fastPow (std::clamp (u * fixedInverseU0, 0.0001, 1.0), fixedBeta) * u * fixedInverseAlpha);
+        fixedF = std::max (fixedF - drop * samplePeriod, g2);
     }
 
     // Low-frequency analysis. The band's speed follows the reduction in use: the fixed envelope
@@ -425,7 +451,7 @@ void TT1B::updateEnvelopes (double s) noexcept
     lowPeak = absS > lowPeak * lowPeakDecay ? absS : lowPeak * lowPeakDecay;
     lowBand5 += (s - lowBand5) * lowBand;
     const double speedReduction = arSelect == fixedSelect ? fixedF : programG;
-    const double bandStep = std::min (0.5, 2.0 * pi * (74.3393 + 12.694600000000008 * std::min (1.0, std::max (0.0, speedReduction) / 10.0)) / sr);
+    const double bandStep = std::min (0.5, 2.0 * pi * (74.3393 + 12.694600000000008 * std::min (1.0, std::max (0.0, speedReduction) * 0.1)) * samplePeriod);
     lowBandV += (lowBand5 - lowBandV) * bandStep;
     lowRatio = lowBandV / std::max (0.00001, lowPeak);
 
@@ -434,35 +460,72 @@ void TT1B::updateEnvelopes (double s) noexcept
     meanHigh += (h * h - meanHigh) * meanSquareCoefficient;
 }
 
-void TT1B::outputStage (double xL, double xR, double gain, double& outL, double& outR) noexcept
+KV5R_TT1B_STAGE DoublePair TT1B::outputStage (DoublePair x, double gain) noexcept
 {
-    double up[2][Oversampler4x::factor];
-    oversampler.upsample (gain * xL, gain * xR, up[0], up[1]);
-    for (int c = 0; c < 2; ++c)
+    alignas (16) double up[2][Oversampler4x::factor];
+    const DoublePair scaled = x * DoublePair (gain);
+    oversampler.upsample (_mm_cvtsd_f64 (scaled.v), _mm_cvtsd_f64 (_mm_unpackhi_pd (scaled.v, scaled.v)), up[0], up[1]);
+    const DoublePair l01 = DoublePair::load (up[0]), l23 = DoublePair::load (up[0] + 2);
+    const DoublePair r01 = DoublePair::load (up[1]), r23 = DoublePair::load (up[1] + 2);
+    const DoublePair values[Oversampler4x::factor] = {
+        DoublePair (_mm_unpacklo_pd (l01.v, r01.v)), DoublePair (_mm_unpackhi_pd (l01.v, r01.v)),
+        DoublePair (_mm_unpacklo_pd (l23.v, r23.v)), DoublePair (_mm_unpackhi_pd (l23.v, r23.v))
+    };
+    DoublePair shaped[Oversampler4x::factor];
+    const DoublePair coefficient (postCoefficient);
+    for (int i = 0; i < Oversampler4x::factor; ++i)
     {
-        double& post = channels[c].post;
-        for (double& y : up[c])
-        {
-            post += (softClipBeyondTwo (y) - post) * postCoefficient;
-            y = post;
-        }
+        post = post + (softClipBeyondTwo (values[i]) - post) * coefficient;
+        shaped[i] = post;
     }
-    double down[2];
-    oversampler.downsample (up[0], up[1], down[0], down[1]);
+    DoublePair (_mm_unpacklo_pd (shaped[0].v, shaped[1].v)).store (up[0]);
+    DoublePair (_mm_unpacklo_pd (shaped[2].v, shaped[3].v)).store (up[0] + 2);
+    DoublePair (_mm_unpackhi_pd (shaped[0].v, shaped[1].v)).store (up[1]);
+    DoublePair (_mm_unpackhi_pd (shaped[2].v, shaped[3].v)).store (up[1] + 2);
+    double downL = 0.0, downR = 0.0;
+    oversampler.downsample (up[0], up[1], downL, downR);
 
-    for (int c = 0; c < 2; ++c)
-    {
-        Channel& ch = channels[c];
-        const double y = std::clamp (down[c], -10.0, 10.0);
-        const double z = ch.dc2.process (ch.dc1.process (y, dc1Pole), dc2Pole);
-        (c == 0 ? outL : outR) = softLimit (std::clamp (z * makeup, -10.0, 10.0));
-    }
+    const DoublePair y = pairClamp (DoublePair (_mm_set_pd (downR, downL)), -10.0, 10.0);
+    const DoublePair z1 = y - dc1In + DoublePair (dc1Pole) * dc1Out;
+    dc1In = y;
+    dc1Out = z1;
+    const DoublePair z2 = z1 - dc2In + DoublePair (dc2Pole) * dc2Out;
+    dc2In = z1;
+    dc2Out = z2;
+    return softLimit (pairClamp (z2 * DoublePair (makeup), -10.0, 10.0));
+}
+
+void TT1B::allowWidePath (bool allowed) noexcept
+{
+    wide = allowed && avxEncodingAvailable();
 }
 
 void TT1B::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
         return;
+#if defined(KV5R_AVX_ENCODING)
+    if (wide)
+    {
+        processWide (left, right, sideLeft, sideRight, numSamples);
+        return;
+    }
+#endif
+    processBlock (left, right, sideLeft, sideRight, numSamples);
+}
+
+#if defined(KV5R_AVX_ENCODING)
+// The same operations in AVX's encoding (see WideEncoding.h).
+__attribute__ ((target ("avx"))) void TT1B::processWide (float* left, float* right, const float* sideLeft,
+                                                         const float* sideRight, int numSamples) noexcept
+{
+    processBlock (left, right, sideLeft, sideRight, numSamples);
+}
+#endif
+
+KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float* sideLeft, const float* sideRight,
+                                         int numSamples) noexcept
+{
 
     dryLeft.setDelay (dryDelay());
     dryRight.setDelay (dryDelay());
@@ -509,23 +572,18 @@ void TT1B::process (float* left, float* right, const float* sideLeft, const floa
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
-            const double rawL = finiteOrZero (left[i]);
-            const double rawR = finiteOrZero (right[i]);
-            const double dL = dryLeft.process (rawL);
-            const double dR = dryRight.process (rawR);
-            const double xL = std::clamp (finiteOrZero (rawL * inputGain), -10.0, 10.0);
-            const double xR = std::clamp (finiteOrZero (rawR * inputGain), -10.0, 10.0);
+            const DoublePair raw = pairFiniteOrZero (DoublePair (_mm_set_pd ((double) right[i], (double) left[i])));
+            double rawValues[2];
+            raw.store (rawValues);
+            const DoublePair dry (_mm_set_pd (dryRight.process (rawValues[1]), dryLeft.process (rawValues[0])));
+            const DoublePair x = pairClamp (pairFiniteOrZero (raw * DoublePair (inputGain)), -10.0, 10.0);
 
-            double wL = 0.0, wR = 0.0;
-            outputStage (xL, xR, gains[k], wL, wR);
+            const DoublePair wet = outputStage (x, gains[k]);
+            const DoublePair y = scListen ? DoublePair (keys[k]) : dry + (wet - dry) * DoublePair (mix);
 
-            double yL = dL + (wL - dL) * mix;
-            double yR = dR + (wR - dR) * mix;
-            if (scListen)
-                yL = yR = keys[k];
-
-            left[i] = (float) std::clamp (finiteOrZero (yL), -4.0, 4.0);
-            right[i] = (float) std::clamp (finiteOrZero (yR), -4.0, 4.0);
+            const __m128 samples = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (y), -4.0, 4.0).v);
+            _mm_store_ss (left + i, samples);
+            _mm_store_ss (right + i, _mm_shuffle_ps (samples, samples, 1));
         }
     }
 

@@ -12,7 +12,7 @@
 #include "TT1BCurves.h"
 
 #include "processor/dsp/BiquadCoefficients.h"
-#include "processor/dsp/DcBlocker.h"
+#include "processor/dsp/DoublePair.h"
 #include "processor/dsp/GrMeterBallistics.h"
 #include "processor/dsp/ICompressorCircuit.h"
 #include "processor/dsp/OnePoleFilter.h"
@@ -61,7 +61,14 @@ public:
     // Weight of the low-frequency trim for the present selection.
     double getTrimWeight() const noexcept { return arSelect == fixedSelect ? 18.6024 : lowFrequencyWeight; }
 
+    // Where the processor has AVX (checked at run time) process uses its encoding of the same
+    // operations, with the same results; off forces the SSE2 path (for tests).
+    void allowWidePath (bool allowed) noexcept;
+    bool usesWidePath() const noexcept { return wide; }
+
 private:
+    void processBlock (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
+    void processWide (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
     void updateTiming() noexcept;
     void updateRateCoefficients() noexcept;
     void updateSideChainFilters() noexcept;
@@ -69,8 +76,9 @@ private:
     double selected (int selection) const noexcept;
     double lowFrequencyTrim (double reduction, double weight) const noexcept;
     void updateEnvelopes (double s) noexcept;
-    // Both channels through the oversampled stage, the DC blockers and the soft limit.
-    void outputStage (double xL, double xR, double gain, double& outL, double& outR) noexcept;
+    // Both channels (lane 0 left, lane 1 right) through the gain, the oversampled stage, the DC
+    // blockers and the soft limit.
+    DoublePair outputStage (DoublePair x, double gain) noexcept;
 
     // Settings.
     double ratio = 4.0;
@@ -100,6 +108,7 @@ private:
     double lowPeakDecay = 0.0;
     BiquadCoefficients brightness;
     double dc1Pole = 0.0, dc2Pole = 0.0, postCoefficient = 0.0, selectStep = 0.0;
+    double samplePeriod = 1.0 / 44100.0; // s
 
     // Envelopes.
     double programG = 0.0, attackTime = 0.01;
@@ -108,7 +117,8 @@ private:
     double releaseRateA = 0.0, releaseRateB = 0.0;
     double releasePeak = 0.0;
     double manualM = 0.0;
-    double fixedF = 0.0, fixedU0 = 1.0, fixedAlpha = 0.0, fixedBeta = 0.0;
+    double fixedF = 0.0, fixedU0 = 1.0, fixedBeta = 0.0;
+    double fixedInverseU0 = 1.0, fixedInverseAlpha = 0.0; // 1/U0, 1/alpha (1/s)
     bool fixedReleaseStarted = false;
     double fastPeak = 0.0;
 
@@ -118,17 +128,14 @@ private:
     BiquadState bright1, bright2;
     double meanAll = 0.0, meanHigh = 0.0;
 
-    // Audio path per channel.
-    struct Channel
-    {
-        double post = 0.0;
-        DcBlocker dc1, dc2;
-    };
-    Channel channels[2];
+    // Audio path of both channels: the oversampled stage's smoothing and the two DC blockers
+    // (as DcBlocker).
+    DoublePair post, dc1In, dc1Out, dc2In, dc2Out;
     Oversampler4xStereo oversampler; // both channels
     ShortDelayLine dryLeft, dryRight;
     GrMeterBallistics needle;
 
+    bool wide = false;  // the AVX encoding is in use
     double grOut = 0.0; // dB, 0 or below
     double meterValue = 0.0;
 };

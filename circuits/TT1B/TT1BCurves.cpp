@@ -15,18 +15,6 @@ TT1BCurve tt1bCurveFor (double thresholdDb, double ratio) noexcept
     return c;
 }
 
-double tt1bGainComputer (double levelDb, const TT1BCurve& c) noexcept
-{
-    const double o = levelDb - c.fittedThreshold;
-    const double halfWidth = 0.5 * c.kneeWidth;
-    double g = 0.0;
-    if (o >= halfWidth)
-        g = o * c.slope;
-    else if (o > -halfWidth)
-        g = (o + halfWidth) * (o + halfWidth) * c.slope / (2.0 * c.kneeWidth);
-    return std::clamp (g, 0.0, 60.0) + c.offset;
-}
-
 double tt1bAttackPosition (double attackMs) noexcept
 {
     const double a = std::max (0.5, attackMs);

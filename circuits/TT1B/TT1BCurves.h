@@ -4,6 +4,7 @@
 // slope and offset are polynomials of the threshold and ratio settings, the knob position laws,
 // table lookups and the oversampled stage's limiter.
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -21,8 +22,18 @@ struct TT1BCurve
 // Curve for a threshold (dB, -60..0) and ratio (1.5..10).
 TT1BCurve tt1bCurveFor (double thresholdDb, double ratio) noexcept;
 
-// Reduction in dB for a level in dB.
-double tt1bGainComputer (double levelDb, const TT1BCurve& curve) noexcept;
+// Reduction in dB for a level in dB (inline: the detector evaluates it several times a sample).
+inline double tt1bGainComputer (double levelDb, const TT1BCurve& c) noexcept
+{
+    const double o = levelDb - c.fittedThreshold;
+    const double halfWidth = 0.5 * c.kneeWidth;
+    double g = 0.0;
+    if (o >= halfWidth)
+        g = o * c.slope;
+    else if (o > -halfWidth)
+        g = (o + halfWidth) * (o + halfWidth) * c.slope / (2.0 * c.kneeWidth);
+    return std::clamp (g, 0.0, 60.0) + c.offset;
+}
 
 // Attack knob position 0..1 for an attack in ms.
 double tt1bAttackPosition (double attackMs) noexcept;

@@ -5,6 +5,8 @@
 #include "processor/dsp/HighShelf.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/FastExpLog.h"
+#include "processor/dsp/PairGuards.h"
+#include "processor/dsp/WideEncoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,21 +26,23 @@ constexpr int stageChunk = 32;      // samples per stage-by-stage stretch
 
 using brovane::finiteOrZero;
 
-float toOutput (double y) noexcept
+// The output limiter on both lanes; most values pass it untouched.
+DoublePair outputLimiter (DoublePair y) noexcept
 {
-    return (float) std::clamp (finiteOrZero (y), -outputLimit, outputLimit);
+    return pairShapedBeyond (y, 0.95 * 0.9, [] (double v) { return ::outputLimiter (v); });
 }
 
 // Moves v toward y, faster the further apart they are (twice as fast at 4.5 dB apart).
 void smoothToward (double& v, double y, double coef) noexcept
 {
-    const double d = (y - v) / 4.5;
+    const double d = (y - v) * (1.0 / 4.5);
     v += std::min (1.0, (d * d + 1.0) * coef) * (y - v);
 }
 } // namespace
 
 TT2A::TT2A()
 {
+    allowWidePath (true);
     threshold = -30.0;
     needle.setShape (tt2atables::needleShape);
     prepare (sampleRate, 0);
@@ -54,8 +58,8 @@ void TT2A::prepare (double newSampleRate, int)
 
     const auto rounded = (int) std::lround (lookaheadSeconds * sampleRate);
     lookahead = rounded < 2 ? 1 : rounded;
-    for (auto* ring : { &scaledRingL, &scaledRingR, &rawRingL, &rawRingR, &listenRingL, &listenRingR })
-        ring->assign ((size_t) lookahead, 0.0);
+    for (auto* ring : { &scaledRing, &rawRing, &listenRing })
+        ring->assign ((size_t) lookahead, DoublePair());
     ringPosition = listenPosition = 0;
 
     sideChain.prepare (sampleRate);
@@ -81,14 +85,11 @@ void TT2A::reset()
     cell.reset();
     shaper.reset();
     gainSmoothA = gainSmoothB = 0.0;
-    for (auto* ring : { &scaledRingL, &scaledRingR, &rawRingL, &rawRingR, &listenRingL, &listenRingR })
-        std::fill (ring->begin(), ring->end(), 0.0);
+    for (auto* ring : { &scaledRing, &rawRing, &listenRing })
+        std::fill (ring->begin(), ring->end(), DoublePair());
     ringPosition = listenPosition = 0;
     sideChain.reset();
-    outputShelfL.reset();
-    outputShelfR.reset();
-    dcL.reset();
-    dcR.reset();
+    shelfState1 = shelfState2 = dcIn = dcOut = DoublePair();
     needle.reset();
     meterValue = 0.0;
     oversampler.reset();
@@ -100,39 +101,66 @@ void TT2A::updateSideChainCut() noexcept
     sideChain.setCut (scHighPassHz, sampleRate);
 }
 
+void TT2A::allowWidePath (bool allowed) noexcept
+{
+    wide = allowed && avxEncodingAvailable();
+    shaper.allowWidePath (allowed);
+}
+
 void TT2A::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
-    if (left == nullptr || right == nullptr || numSamples <= 0 || scaledRingL.empty())
+    if (left == nullptr || right == nullptr || numSamples <= 0 || scaledRing.empty())
         return;
+#if defined(KV5R_AVX_ENCODING)
+    if (wide)
+    {
+        processWide (left, right, sideLeft, sideRight, numSamples);
+        return;
+    }
+#endif
+    processBlock (left, right, sideLeft, sideRight, numSamples);
+}
+
+#if defined(KV5R_AVX_ENCODING)
+// The same operations in AVX's encoding (see WideEncoding.h).
+__attribute__ ((target ("avx"))) void TT2A::processWide (float* left, float* right, const float* sideLeft,
+                                                         const float* sideRight, int numSamples) noexcept
+{
+    processBlock (left, right, sideLeft, sideRight, numSamples);
+}
+#endif
+
+inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, float* right, const float* sideLeft,
+                                                                const float* sideRight, int numSamples) noexcept
+{
 
     const int dryDelay = oversampler.getLatency();
     dryL.setDelay (dryDelay);
     dryR.setDelay (dryDelay);
 
     const bool useSideChain = scExternal && sideLeft != nullptr && sideRight != nullptr;
-    double upL[Oversampler4x::factor], upR[Oversampler4x::factor];
+    alignas (16) double upL[Oversampler4x::factor], upR[Oversampler4x::factor];
+    const DoublePair makeupGain (makeup);
 
     // Each stretch of samples runs stage by stage (side chain, cell, audio path): the stages
-    // only feed forward, and a short loop per stage lets consecutive samples overlap.
+    // only feed forward, and a short loop per stage lets consecutive samples overlap. Both
+    // channels go side by side (lane 0 left, lane 1 right).
     for (int start = 0; start < numSamples; start += stageChunk)
     {
         const int count = std::min (stageChunk, numSamples - start);
-        double level[stageChunk], listenL[stageChunk], listenR[stageChunk], gain[stageChunk];
+        double level[stageChunk], gain[stageChunk];
+        DoublePair raw[stageChunk], scaled[stageChunk], listen[stageChunk];
 
         for (int i = 0; i < count; ++i)
         {
             const int n = start + i;
-            const double xL = std::clamp (finiteOrZero (left[n] * inputGain), -inputLimit, inputLimit);
-            const double xR = std::clamp (finiteOrZero (right[n] * inputGain), -inputLimit, inputLimit);
-            const double cL = useSideChain ? finiteOrZero (sideLeft[n]) : xL;
-            const double cR = useSideChain ? finiteOrZero (sideRight[n]) : xR;
-            double levels[2];
-            sideChain.process (DoublePair (_mm_set_pd (cR, cL))).store (levels);
-            level[i] = std::max (levels[1], levels[0]);
-            double listen[2];
-            sideChain.getListenSignal().store (listen);
-            listenL[i] = listen[0];
-            listenR[i] = listen[1];
+            raw[i] = pairFiniteOrZero (DoublePair (_mm_set_pd ((double) right[n], (double) left[n])));
+            scaled[i] = pairClamp (pairFiniteOrZero (raw[i] * DoublePair (inputGain)), -inputLimit, inputLimit);
+            const DoublePair key = useSideChain ? pairFiniteOrZero (DoublePair (_mm_set_pd ((double) sideRight[n], (double) sideLeft[n])))
+                                                : scaled[i];
+            const DoublePair levels = sideChain.process (key);
+            level[i] = std::max (_mm_cvtsd_f64 (_mm_unpackhi_pd (levels.v, levels.v)), _mm_cvtsd_f64 (levels.v));
+            listen[i] = sideChain.getListenSignal();
         }
 
         for (int i = 0; i < count; ++i)
@@ -150,52 +178,44 @@ void TT2A::process (float* left, float* right, const float* sideLeft, const floa
             // Writing at the position and reading the entry after it delays by lookahead - 1.
             const auto pos = (size_t) ringPosition;
             const auto next = (size_t) (ringPosition + 1 == lookahead ? 0 : ringPosition + 1);
-
-            rawRingL[pos] = finiteOrZero (left[n]);
-            rawRingR[pos] = finiteOrZero (right[n]);
-            const double dryOutL = dryL.process (rawRingL[next]);
-            const double dryOutR = dryR.process (rawRingR[next]);
-
-            scaledRingL[pos] = std::clamp (finiteOrZero (left[n] * inputGain), -inputLimit, inputLimit);
-            scaledRingR[pos] = std::clamp (finiteOrZero (right[n] * inputGain), -inputLimit, inputLimit);
-            const double delayedL = scaledRingL[next];
-            const double delayedR = scaledRingR[next];
             ringPosition = (int) next;
 
-            const double g = gain[i];
-            oversampler.upsample (g * delayedL, g * delayedR, upL, upR);
-            shaper.beginSample (g, level[i]);
+            rawRing[pos] = raw[i];
+            double rawDelayed[2];
+            rawRing[next].store (rawDelayed);
+            const DoublePair dryOut (_mm_set_pd (dryR.process (rawDelayed[1]), dryL.process (rawDelayed[0])));
+
+            scaledRing[pos] = scaled[i];
+            const DoublePair delayed = scaledRing[next] * DoublePair (gain[i]);
+            double delayedValues[2];
+            delayed.store (delayedValues);
+            oversampler.upsample (delayedValues[0], delayedValues[1], upL, upR);
+            shaper.beginSample (gain[i], level[i]);
             shaper.shapeFrame (upL, upR);
             double downL = 0.0, downR = 0.0;
             oversampler.downsample (upL, upR, downL, downR);
-            const double yL = std::clamp (downL, -inputLimit, inputLimit);
-            const double yR = std::clamp (downR, -inputLimit, inputLimit);
+            const DoublePair y = pairClamp (DoublePair (_mm_set_pd (downR, downL)), -inputLimit, inputLimit);
 
-            const double zL = dcL.process (yL, dcCoef);
-            const double zR = dcR.process (yR, dcCoef);
+            const DoublePair z = y - dcIn + DoublePair (dcCoef) * dcOut;
+            dcIn = y;
+            dcOut = z;
 
-            const double wL = outputLimiter (std::clamp (outputShelfL.process (outputShelf, zL) * makeup, -inputLimit, inputLimit));
-            const double wR = outputLimiter (std::clamp (outputShelfR.process (outputShelf, zR) * makeup, -inputLimit, inputLimit));
+            const DoublePair shelved = DoublePair (outputShelf.b0) * z + shelfState1;
+            shelfState1 = DoublePair (outputShelf.b1) * z - DoublePair (outputShelf.a1) * shelved + shelfState2;
+            shelfState2 = DoublePair (outputShelf.b2) * z - DoublePair (outputShelf.a2) * shelved;
+            const DoublePair w = outputLimiter (pairClamp (shelved * makeupGain, -inputLimit, inputLimit));
 
             // The listen signal is aligned with the detector's view, ahead of the processed audio.
             const auto listenPos = (size_t) listenPosition;
             const auto listenNext = (size_t) (listenPosition + 1 == lookahead ? 0 : listenPosition + 1);
-            listenRingL[listenPos] = listenL[i];
-            listenRingR[listenPos] = listenR[i];
-            const double delayedListenL = listenRingL[listenNext];
-            const double delayedListenR = listenRingR[listenNext];
+            listenRing[listenPos] = listen[i];
+            const DoublePair delayedListen = listenRing[listenNext];
             listenPosition = (int) listenNext;
 
-            if (scListen)
-            {
-                left[n] = toOutput (delayedListenL);
-                right[n] = toOutput (delayedListenR);
-            }
-            else
-            {
-                left[n] = toOutput (dryOutL + (wL - dryOutL) * mix);
-                right[n] = toOutput (dryOutR + (wR - dryOutR) * mix);
-            }
+            const DoublePair out = scListen ? delayedListen : dryOut + (w - dryOut) * DoublePair (mix);
+            const __m128 samples = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (out), -outputLimit, outputLimit).v);
+            _mm_store_ss (left + n, samples);
+            _mm_store_ss (right + n, _mm_shuffle_ps (samples, samples, 1));
         }
     }
 

@@ -15,7 +15,7 @@
 
 #include "processor/dsp/BiquadCoefficients.h"
 #include "processor/dsp/GrMeterBallistics.h"
-#include "processor/dsp/DcBlocker.h"
+#include "processor/dsp/DoublePair.h"
 #include "processor/dsp/SideChainSettings.h"
 #include "processor/dsp/Oversampler4xStereo.h"
 #include "processor/dsp/ShortDelayLine.h"
@@ -47,7 +47,14 @@ public:
     double getCellOutput() const noexcept { return cell.getOutput(); } // dB of reduction
     bool isSideChainCutActive() const noexcept { return sideChain.isCutActive(); }
 
+    // Where the processor has AVX (checked at run time) process uses its encoding of the same
+    // operations, with the same results; off forces the SSE2 path (for tests).
+    void allowWidePath (bool allowed) noexcept;
+    bool usesWidePath() const noexcept { return wide; }
+
 private:
+    void processBlock (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
+    void processWide (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
     void updateSideChainCut() noexcept;
 
     // Settings.
@@ -55,9 +62,10 @@ private:
     bool limitMode = false;
     double scHighPassHz = 20.0;
 
-    // Lookahead rings: scaled and raw input share one position, the listen pair has its own.
+    // Lookahead rings of both channels: scaled and raw input share one position, the listen
+    // signal has its own.
     int lookahead = 1;
-    std::vector<double> scaledRingL, scaledRingR, rawRingL, rawRingR, listenRingL, listenRingR;
+    std::vector<DoublePair> scaledRing, rawRing, listenRing;
     int ringPosition = 0;
     int listenPosition = 0;
 
@@ -68,12 +76,14 @@ private:
 
     TT2AWaveshaper shaper;
     Oversampler4xStereo oversampler;
+    // DC blocker and output shelf states of both channels (as DcBlocker and BiquadState).
     double dcCoef = 0.0;
-    DcBlocker dcL, dcR;
+    DoublePair dcIn, dcOut;
     BiquadCoefficients outputShelf;
-    BiquadState outputShelfL, outputShelfR;
+    DoublePair shelfState1, shelfState2;
     ShortDelayLine dryL, dryR;
 
+    bool wide = false;          // the AVX encoding is in use
     double gainReduction = 0.0; // dB, 0 or below
     GrMeterBallistics needle;
 };

@@ -24,29 +24,34 @@ constexpr double highPassHz = 85.0;
 constexpr double powerSmoothHz = 250.0;
 } // namespace
 
-DoublePair TT2ASideChain::Biquad::process (const BiquadCoefficients& c, DoublePair x) noexcept
+TT2ASideChain::PairCoefficients& TT2ASideChain::PairCoefficients::operator= (const BiquadCoefficients& c) noexcept
 {
-    const DoublePair y = DoublePair (c.b0) * x + s1;
-    s1 = DoublePair (c.b1) * x - DoublePair (c.a1) * y + s2;
-    s2 = DoublePair (c.b2) * x - DoublePair (c.a2) * y;
-    return y;
+    b0 = c.b0;
+    b1 = c.b1;
+    b2 = c.b2;
+    a1 = c.a1;
+    a2 = c.a2;
+    return *this;
 }
 
-DoublePair TT2ASideChain::OnePole::lowPass (DoublePair x) noexcept
+void TT2ASideChain::OnePole::setCoefficient (double coefficient) noexcept
 {
-    state = DoublePair (1.0 - a) * x + DoublePair (a) * state;
-    return state;
+    a = coefficient;
+    inputShare = 1.0 - coefficient;
 }
 
 void TT2ASideChain::prepare (double sampleRate) noexcept
 {
-    designHighShelf (shelf, shelfFrequencyHz, shelfGainDb, sampleRate);
-    designPeak (peak, peakFrequencyHz, peakQ, peakGainDb, sampleRate);
+    BiquadCoefficients c;
+    designHighShelf (c, shelfFrequencyHz, shelfGainDb, sampleRate);
+    shelf = c;
+    designPeak (c, peakFrequencyHz, peakQ, peakGainDb, sampleRate);
+    peak = c;
 
-    lowSplit.a = OnePoleFilter::coefficientFor (lowSplitHz, sampleRate);
-    lowEnv.a = OnePoleFilter::coefficientFor (lowEnvelopeHz, sampleRate);
-    highPass.a = OnePoleFilter::coefficientFor (highPassHz, sampleRate);
-    powerSmooth.a = OnePoleFilter::coefficientFor (powerSmoothHz, sampleRate);
+    lowSplit.setCoefficient (OnePoleFilter::coefficientFor (lowSplitHz, sampleRate));
+    lowEnv.setCoefficient (OnePoleFilter::coefficientFor (lowEnvelopeHz, sampleRate));
+    highPass.setCoefficient (OnePoleFilter::coefficientFor (highPassHz, sampleRate));
+    powerSmooth.setCoefficient (OnePoleFilter::coefficientFor (powerSmoothHz, sampleRate));
     reset();
 }
 
@@ -54,7 +59,9 @@ void TT2ASideChain::setCut (double scHighPassHz, double sampleRate) noexcept
 {
     cutActive = scHighPassHz > 25.0;
     const double amount = cutActive ? 0.5 * std::log10 (scHighPassHz / 20.0) : 0.0;
-    designPeak (cut, cutFrequencyHz, cutQ, -cutDepthDb * amount, sampleRate);
+    BiquadCoefficients c;
+    designPeak (c, cutFrequencyHz, cutQ, -cutDepthDb * amount, sampleRate);
+    cut = c;
 }
 
 void TT2ASideChain::reset() noexcept
@@ -63,26 +70,4 @@ void TT2ASideChain::reset() noexcept
     for (auto* f : { &lowSplit, &lowEnv, &highPass, &powerSmooth })
         f->state = DoublePair();
     listen = DoublePair();
-}
-
-DoublePair TT2ASideChain::process (DoublePair x) noexcept
-{
-    if (cutActive)
-        x = cutState.process (cut, x);
-    DoublePair e = shelfState.process (shelf, x);
-    listen = e;
-
-    // Turn the band below 200 Hz down as its envelope grows.
-    const DoublePair g = lowSplit.lowPass (e);
-    const DoublePair s = lowEnv.lowPass (pairAbs (g));
-    const DoublePair q = pairMin (DoublePair (12.0) * s, 4.5);
-    // q^1.3, with 0 for a q too small to take the logarithm of (it is 0 or nearly).
-    const DoublePair qPower (_mm_and_pd (_mm_cmpgt_pd (q.v, _mm_set1_pd (1e-300)), fastPow (pairMax (q, 1e-300), DoublePair (1.3)).v));
-    const DoublePair k = fastDbToGain (DoublePair (-0.62) * qPower);
-    e = e - (DoublePair (1.0) - k) * g;
-
-    const DoublePair peaked = peakState.process (peak, e);
-    const DoublePair h = peaked - highPass.lowPass (peaked);
-    const DoublePair p = powerSmooth.lowPass (h * h);
-    return DoublePair (1.414) * DoublePair (_mm_sqrt_pd (pairMax (0.0, p).v));
 }

@@ -423,3 +423,66 @@ TEST (BrovaneDigital, FreshModelDefaults)
     c.process (s.left.data(), s.right.data(), nullptr, nullptr, 128);
     EXPECT_TRUE (std::isfinite (s.left.back()));
 }
+
+// The model keeps tables worked out from its settings (the attack step, the knee segments)
+// filled in as they are read: after a change of attack, knee, ratio or rate, a model that has
+// already run and is then reset must render exactly as a fresh model with the new settings.
+TEST (BrovaneDigital, ChangedSettingsAfterUseThenResetRenderAsAFreshModel)
+{
+    struct Change
+    {
+        const char* what;
+        double rate, attackMs, knee, ratio;
+    };
+    const Change changes[] = {
+        { "attack 2 to 40 ms", 48000.0, 40.0, 0.0, 4.0 },
+        { "attack 2 to 0.05 ms", 48000.0, 0.05, 0.0, 4.0 },
+        { "attack 2 to 220 ms", 48000.0, 220.0, 0.0, 4.0 },
+        { "rate 48 to 96 kHz", 96000.0, 2.0, 0.0, 4.0 },
+        { "knee and ratio", 48000.0, 2.0, 0.8, 12.0 },
+    };
+
+    auto loudNoise = [] (int n, unsigned seed) {
+        Stereo s (n);
+        for (int i = 0; i < n; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const float level = (i / 3000) % 2 == 0 ? 0.7f : 0.05f;
+            s.left[(size_t) i] = level * (2.0f * (float) (seed >> 8) / 16777216.0f - 1.0f);
+            s.right[(size_t) i] = -0.5f * s.left[(size_t) i];
+        }
+        return s;
+    };
+
+    for (const auto& change : changes)
+    {
+        BrovaneDigital used;
+        used.prepare (48000.0, 512);
+        used.setThreshold (-30.0);
+        used.setAttack (2.0);
+        Stereo first = loudNoise (12000, 5u);
+        run (used, first, 37);
+
+        used.prepare (change.rate, 512);
+        used.setAttack (change.attackMs);
+        used.setKnee (change.knee);
+        used.setRatio (change.ratio);
+        used.reset();
+
+        BrovaneDigital fresh;
+        fresh.prepare (change.rate, 512);
+        fresh.setThreshold (-30.0);
+        fresh.setAttack (change.attackMs);
+        fresh.setKnee (change.knee);
+        fresh.setRatio (change.ratio);
+
+        Stereo a = loudNoise (12000, 9u), b = loudNoise (12000, 9u);
+        run (used, a, 37);
+        run (fresh, b, 37);
+        for (size_t i = 0; i < a.left.size(); ++i)
+        {
+            ASSERT_EQ (a.left[i], b.left[i]) << change.what << " at " << i;
+            ASSERT_EQ (a.right[i], b.right[i]) << change.what << " at " << i;
+        }
+    }
+}

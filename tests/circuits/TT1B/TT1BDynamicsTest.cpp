@@ -259,3 +259,51 @@ TEST (TT1BDynamics, ResetRestartsIdentically)
     run (tt, b);
     EXPECT_EQ (a.left, b.left);
 }
+
+TEST (TT1BDynamics, AvxEncodingGivesTheSameBitsAsSse2)
+{
+    // Every selection, with a crossfade, the side-chain filters, an external key, listen, and a
+    // signal loud enough for the clipper and the soft limit.
+    struct Case
+    {
+        int select;
+        double scHighPass, scLowPass, makeupDb;
+        bool external, listen;
+    };
+    const Case cases[] = { { TT1B::fixedSelect, 20.0, 20000.0, 0.0, false, false },
+                           { TT1B::fixedManual, 120.0, 6000.0, 12.0, false, false },
+                           { TT1B::manualSelect, 20.0, 20000.0, 24.0, true, false },
+                           { TT1B::manualSelect, 300.0, 20000.0, 0.0, false, true } };
+    const Stereo base { programme (0.6, 0.9, 0.4), tone (0.7, 330.0, 0.6) };
+    const std::vector<float> key = tone (0.9, 90.0, 0.6);
+    for (const Case& c : cases)
+    {
+        TT1B narrow, wide;
+        narrow.allowWidePath (false);
+        EXPECT_FALSE (narrow.usesWidePath());
+        EXPECT_EQ (wide.usesWidePath(), __builtin_cpu_supports ("avx") != 0);
+        Stereo outputs[2] = { base, base };
+        TT1B* circuits[2] = { &narrow, &wide };
+        for (int k = 0; k < 2; ++k)
+        {
+            TT1B& tt = *circuits[k];
+            tt.prepare (rate, 512);
+            tt.setThreshold (-40.0);
+            tt.setRatio (8.0);
+            tt.setMakeup (c.makeupDb);
+            tt.setScHighPass (c.scHighPass);
+            tt.setScLowPass (c.scLowPass);
+            tt.setScExternal (c.external);
+            tt.setScListen (c.listen);
+            tt.setArSelect (c.select == TT1B::manualSelect ? TT1B::fixedSelect : TT1B::manualSelect);
+            run (tt, outputs[k], 37, key.data(), key.data());
+            tt.setArSelect (c.select);
+            run (tt, outputs[k], 37, key.data(), key.data());
+        }
+        for (size_t i = 0; i < base.left.size(); ++i)
+        {
+            ASSERT_EQ (outputs[0].left[i], outputs[1].left[i]) << "case " << (&c - cases) << ", sample " << i;
+            ASSERT_EQ (outputs[0].right[i], outputs[1].right[i]) << "case " << (&c - cases) << ", sample " << i;
+        }
+    }
+}

@@ -243,3 +243,109 @@ TEST (TT2A, TraitsAreTheCircuitRow)
     EXPECT_EQ (c.getTraits(), circuitTraitsFor (circuitTT2A));
     EXPECT_EQ (c.getGainReductionB(), c.getGainReduction());
 }
+
+TEST (TT2AWaveshaper, FrameEqualsValueByValueShapingOnBothPaths)
+{
+    // A frame works out two envelope steps at a time; it must give what eight single steps give
+    // (to rounding), and its AVX encoding the same bits as SSE2. The drive sweeps from quiet to
+    // beyond the clamp at 5 and back, while the gain and level jump so the envelope both rises
+    // and falls.
+    struct Case
+    {
+        double rate, peak;
+    };
+    for (const Case c : { Case { 44100.0, 0.3 }, Case { 48000.0, 2.6 }, Case { 96000.0, 7.0 } })
+    {
+        TT2AWaveshaper single, narrow, wide;
+        narrow.allowWidePath (false);
+        EXPECT_FALSE (narrow.usesWidePath());
+        EXPECT_EQ (wide.usesWidePath(), __builtin_cpu_supports ("avx") != 0);
+        for (auto* s : { &single, &narrow, &wide })
+            s->prepare (c.rate);
+        std::mt19937 random (7);
+        std::uniform_real_distribution<double> unit (-1.0, 1.0);
+        for (int n = 0; n < 6000; ++n)
+        {
+            const double gain = (n / 700) % 2 == 0 ? 1.0 : 0.2;
+            const double level = (n / 300) % 3 == 0 ? 1e-6 : 0.5 + 0.4 * unit (random);
+            const double swell = c.peak * std::sin (pi * n / 6000.0);
+            alignas (16) double left[4], right[4], expectL[4], expectR[4];
+            for (int i = 0; i < 4; ++i)
+            {
+                left[i] = swell * unit (random);
+                right[i] = swell * unit (random);
+            }
+            double wideL[4], wideR[4];
+            std::copy (left, left + 4, wideL);
+            std::copy (right, right + 4, wideR);
+            for (auto* s : { &single, &narrow, &wide })
+                s->beginSample (gain, level);
+            for (int i = 0; i < 4; ++i)
+            {
+                expectL[i] = single.shape (left[i]);
+                expectR[i] = single.shape (right[i]);
+            }
+            narrow.shapeFrame (left, right);
+            wide.shapeFrame (wideL, wideR);
+            for (int i = 0; i < 4; ++i)
+            {
+                ASSERT_NEAR (left[i], expectL[i], 1e-12) << c.rate << " Hz, sample " << n << ", value " << i;
+                ASSERT_NEAR (right[i], expectR[i], 1e-12) << c.rate << " Hz, sample " << n << ", value " << i;
+                ASSERT_EQ (wideL[i], left[i]) << c.rate << " Hz, sample " << n;
+                ASSERT_EQ (wideR[i], right[i]) << c.rate << " Hz, sample " << n;
+            }
+        }
+    }
+}
+
+TEST (TT2A, AvxEncodingGivesTheSameBitsAsSse2)
+{
+    // Both modes, the side-chain cut, an external key, listen, a partial mix, and a level that
+    // reaches the shaper's clip and the output limiter.
+    struct Case
+    {
+        bool limit, external, listen;
+        double scHighPass, mix, makeupDb;
+    };
+    const Case cases[] = { { false, false, false, 20.0, 1.0, 0.0 },
+                           { true, false, false, 900.0, 0.6, 18.0 },
+                           { false, true, false, 20.0, 1.0, 30.0 },
+                           { true, false, true, 200.0, 1.0, 0.0 } };
+    std::mt19937 rng (11);
+    std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
+    Stereo input (30000), key (30000);
+    for (size_t i = 0; i < input.size(); ++i)
+    {
+        const float swell = 1.5f * (float) std::sin (pi * (double) i / (double) input.size());
+        input.left[i] = swell * unit (rng);
+        input.right[i] = 0.5f * swell * (float) std::sin (0.05 * (double) i);
+        key.left[i] = key.right[i] = 0.8f * unit (rng);
+    }
+    for (const Case& c : cases)
+    {
+        TT2A narrow, wide;
+        narrow.allowWidePath (false);
+        EXPECT_FALSE (narrow.usesWidePath());
+        EXPECT_EQ (wide.usesWidePath(), __builtin_cpu_supports ("avx") != 0);
+        Stereo outputs[2] = { input, input };
+        TT2A* circuits[2] = { &narrow, &wide };
+        for (int k = 0; k < 2; ++k)
+        {
+            TT2A& tt = *circuits[k];
+            tt.prepare (48000.0, 512);
+            tt.setThreshold (-45.0);
+            tt.setOptoMode (c.limit);
+            tt.setScHighPass (c.scHighPass);
+            tt.setScExternal (c.external);
+            tt.setScListen (c.listen);
+            tt.setMix (c.mix);
+            tt.setMakeup (c.makeupDb);
+            run (tt, outputs[k], &key, 37);
+        }
+        for (size_t i = 0; i < input.size(); ++i)
+        {
+            ASSERT_EQ (outputs[0].left[i], outputs[1].left[i]) << "case " << (&c - cases) << ", sample " << i;
+            ASSERT_EQ (outputs[0].right[i], outputs[1].right[i]) << "case " << (&c - cases) << ", sample " << i;
+        }
+    }
+}

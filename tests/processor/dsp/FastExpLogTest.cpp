@@ -1,3 +1,4 @@
+#include "processor/dsp/ExpStep.h"
 #include "processor/dsp/FastExpLog.h"
 
 #include <gtest/gtest.h>
@@ -99,4 +100,14 @@ TEST (FastExpLog, DecibelsAndPowerFollowFromExpAndLog)
     for (const double x : { 1e-4, 0.4, 1.0, 2.5, 32.0 })
         for (const double y : { -0.655, 0.4, 1.3, 1.6 })
             EXPECT_NEAR (fastPow (x, y), std::pow (x, y), 1e-14 * std::pow (x, y)) << x << "^" << y;
+}
+
+TEST (FastExpLog, OnePoleStepMatchesOneMinusExpOnBothSidesOfTheSeries)
+{
+    // Steps of 1 ms at 768 kHz up to an instant follower, and both sides of the series' end.
+    for (const double x : { 0.0, 1e-9, 1.3e-6, 2.2e-4, 0.004, 0.03, 0.0625 - 1e-12, 0.0625, 0.2, 1.0, 12.0 })
+    {
+        const double exact = -std::expm1 (-x);
+        EXPECT_NEAR (oneMinusExpNegative (x), exact, 4e-16 * exact + (x < 0.0625 ? 0.0 : 1e-15)) << x;
+    }
 }

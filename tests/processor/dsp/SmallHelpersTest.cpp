@@ -4,11 +4,14 @@
 #include "processor/dsp/ShortDelayLine.h"
 #include "processor/dsp/SoftClip.h"
 #include "processor/dsp/DspMath.h"
+#include "processor/dsp/PairGuards.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <complex>
+#include <limits>
+#include <tuple>
 
 namespace
 {
@@ -206,4 +209,33 @@ TEST (EmphasisChain, GainsScaleWithAmountAndDesignKeepsState)
     designEmphasisChain (chain, bands, std::nan (""), 1.0, 0.0, std::nan (""), 48000.0);
     EXPECT_FALSE (chain.active);
     EXPECT_EQ (chain.outputScale, 1.0);
+}
+
+TEST (PairGuards, LanesAreGuardedAndShapedOneByOne)
+{
+    constexpr double inf = std::numeric_limits<double>::infinity();
+    constexpr double big = std::numeric_limits<double>::max();
+    struct Case
+    {
+        double left, right, guardedLeft, guardedRight;
+    };
+    for (const Case c : { Case { 0.5, -2.0, 0.5, -2.0 }, Case { std::nan (""), 3.0, 0.0, 3.0 }, Case { big, -inf, big, 0.0 },
+                          Case { -big, inf, -big, 0.0 }, Case { 4.9e-324, -0.0, 4.9e-324, -0.0 } })
+    {
+        double out[2];
+        pairFiniteOrZero (DoublePair (_mm_set_pd (c.right, c.left))).store (out);
+        EXPECT_EQ (out[0], c.guardedLeft) << c.left;
+        EXPECT_EQ (out[1], c.guardedRight) << c.right;
+    }
+
+    // Within the limit both lanes pass as they are; beyond it in either lane, each lane is shaped.
+    const auto halve = [] (double v) { return 0.5 * v; };
+    for (const auto& [left, right, shaped] :
+         { std::tuple { 0.3, -1.0, false }, std::tuple { 1.5, 0.2, true }, std::tuple { 0.2, -1.5, true } })
+    {
+        double out[2];
+        pairShapedBeyond (DoublePair (_mm_set_pd (right, left)), 1.0, halve).store (out);
+        EXPECT_EQ (out[0], shaped ? 0.5 * left : left);
+        EXPECT_EQ (out[1], shaped ? 0.5 * right : right);
+    }
 }
