@@ -55,9 +55,12 @@ FetCurveShape fetCurveShape (const FetModelTables& tables, double ratio, bool al
 
 double fetKneeSoftPlus (double x) noexcept
 {
-    // Equal to x to double precision far above the knee.
+    // Equal to x to double precision far above the knee. Below it ln(1 + e^z) is taken as
+    // ln(1 + e^z) directly; above it as z + ln(1 + e^-z), so the exp never grows past 1.
     const double z = x / 1.5;
-    return z > 40.0 ? x : 1.5 * std::log1p (std::exp (z));
+    if (z > 40.0)
+        return x;
+    return z > 0.0 ? x + 1.5 * fastLog (1.0 + fastExp (-z)) : 1.5 * fastLog (1.0 + fastExp (z));
 }
 
 double fetCurveFromSoftPlus (const FetCurveShape& shape, double softPlus, bool allButtons, double multiplier) noexcept

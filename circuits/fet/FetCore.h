@@ -6,6 +6,7 @@
 
 #include "FetModelTables.h"
 
+#include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/OnePoleFilter.h"
 
 #include <cmath>
@@ -14,10 +15,13 @@
 inline constexpr double fetLn10Over20 = 0.11512925464970228420;    // ln(10)/20
 inline constexpr double fetTwentyOverLn10 = 8.6858896380650365530; // 20/ln(10)
 
-// Linear factor of a level in dB.
-inline double fetDbToGain (double dB) noexcept { return std::exp (dB * fetLn10Over20); }
-// Level in dB of a positive linear factor.
-inline double fetGainToDb (double gain) noexcept { return fetTwentyOverLn10 * std::log (gain); }
+// Linear factor of a finite level in dB. Both conversions run every sample in the detector and
+// the gain cell, so they go through the inline exp and log.
+inline double fetDbToGain (double dB) noexcept { return fastExp (dB * fetLn10Over20); }
+// Level in dB of a positive, normal linear factor (every caller floors it first). Unity is
+// exactly 0 dB, as the meters and the cell's rest state expect (the inline log is a few 1e-17
+// away from 0 there).
+inline double fetGainToDb (double gain) noexcept { return gain == 1.0 ? 0.0 : fetTwentyOverLn10 * fastLog (gain); }
 
 // Nearest integer, halves away from zero.
 int fetNearest (double x) noexcept;

@@ -38,8 +38,9 @@ void FetDetector::advanceAttack (double m, bool held) noexcept
     }
 
     const double delta = m - grDb;
-    const double tEff = (cache.attackTa / (delta / cache.attackWa + 1.0)) * sampleRate * secondsPerMs;
-    const double p = tEff > 0.0 ? std::exp (-1.0 / tEff) : 0.0;
+    // The pole of the effective time attackTa / (delta / attackWa + 1), with the divisions
+    // taken once per set.
+    const double p = cache.attackRate < 0.0 ? fastExp ((delta * cache.attackInvWa + 1.0) * cache.attackRate) : 0.0;
     const double ai = attackAi;
     const double normalFactor = (1.0 - attackGapSoftening * gapWeight) * overshootCoef;
     const double f = held ? 1.0 - (1.0 - normalFactor) * attackSoftness : normalFactor;
@@ -452,7 +453,7 @@ FetDetector::FetDetector (const FetModelTables& modelTables) noexcept
 double FetDetector::poleForMs (double ms) const noexcept
 {
     const double product = sampleRate * ms;
-    return product > 0.0 ? std::exp (-1000.0 / product) : 0.0;
+    return product > 0.0 ? fastExp (-1000.0 / product) : 0.0; // also per sample in releaseRate
 }
 
 void FetDetector::prepare (double newSampleRate) noexcept
@@ -577,6 +578,9 @@ void FetDetector::rebuildCache (double ratio, bool allButtons) noexcept
         c.attackTa = attackTime (ratio);
         c.attackWa = 2.0 + 2.0 * attackCurve;
     }
+    c.attackInvWa = 1.0 / c.attackWa;
+    const double attackSamples = c.attackTa * sampleRate * secondsPerMs;
+    c.attackRate = attackSamples > 0.0 ? -1.0 / attackSamples : 0.0;
 
     const double q = releaseMs;
     const double d = c.divisor;

@@ -69,9 +69,11 @@ private:
         int k = -1;
         FetCurveShape shape;
         double divisor = 1.0;
-        double attackX = 0.0;         // envelope attack pole
-        double attackTa = 1.0;        // reduction attack time, ms
-        double attackWa = 3.0;        // its step-size scale
+        double attackX = 0.0;  // envelope attack pole
+        double attackTa = 1.0; // reduction attack time, ms
+        double attackWa = 3.0; // its step-size scale
+        double attackInvWa = 1.0 / 3.0;
+        double attackRate = 0.0;      // -1 / (attackTa in samples), 0 when attackTa is not positive
         double idleReleaseCoef = 1.0; // envelope release step without reduction
         double m8 = 1.0;
         double v = 0.0;        // program weight of the release times

@@ -14,26 +14,28 @@ namespace
 {
 using brovane::pi;
 
-// One-pole low-pass step, the same arithmetic as OnePoleFilter.
+// One-pole low-pass step with pole a and input weight b = 1 - a, the same arithmetic as
+// OnePoleFilter.
 template <typename V>
-inline V lowPass (V& state, double a, V x) noexcept
+inline V lowPass (V& state, V a, V b, V x) noexcept
 {
-    state = (1.0 - a) * x + a * state;
+    state = b * x + a * state;
     return state;
 }
 
 template <typename V>
-inline V highPass (V& state, double a, V x) noexcept
+inline V highPass (V& state, V a, V b, V x) noexcept
 {
-    return x - lowPass (state, a, x);
+    return x - lowPass (state, a, b, x);
 }
 
-// One channel's element of each state.
+// One channel's element of each state; a constant's lanes are equal.
 struct ScalarLane
 {
     size_t c;
     double get (const double (&state)[2]) const noexcept { return state[c]; }
     void put (double (&state)[2], double v) const noexcept { state[c] = v; }
+    double fixed (const double (&both)[2]) const noexcept { return both[0]; }
 };
 
 #if defined(__SSE2__)
@@ -42,6 +44,8 @@ struct PairLane
 {
     DoublePair get (const double (&state)[2]) const noexcept { return DoublePair::load (state); }
     void put (double (&state)[2], DoublePair v) const noexcept { v.store (state); }
+    // An aligned constant pair, which the arithmetic can take straight from memory.
+    DoublePair fixed (const double (&both)[2]) const noexcept { return DoublePair (_mm_load_pd (both)); }
 };
 #endif
 } // namespace
@@ -63,24 +67,25 @@ void FetGainCell::prepare (double baseSampleRate) noexcept
     const auto pole = [fo] (double hz) { return std::exp (-2.0 * pi * hz / fo); };
     const auto step = [fo] (double seconds) { return brovane::onePoleStep (seconds * fo); };
 
-    a90 = pole (90.0);
-    a150 = pole (150.0);
-    a750 = pole (750.0);
-    a1200 = pole (1200.0);
-    a1500 = pole (1500.0);
-    a220 = pole (220.0);
-    aLpZ = pole (vintage ? 1600.0 : 2200.0);
-    aHpK = pole (vintage ? 150.0 : 350.0);
-    weightStep = step (0.003);
-    envStep = step (0.010);
-    derivativeStep = 1.0 - pole (500.0);
-    rampStep = 1.0 - pole (900.0);
-    tiltStep = 1.0 - pole (1100.0);
+    setPole (k.a90, k.b90, pole (90.0));
+    setPole (k.a150, k.b150, pole (150.0));
+    setPole (k.a750, k.b750, pole (750.0));
+    setPole (k.a1200, k.b1200, pole (1200.0));
+    setPole (k.a1500, k.b1500, pole (1500.0));
+    setPole (k.a220, k.b220, pole (220.0));
+    setPole (k.aLpZ, k.bLpZ, pole (vintage ? 1600.0 : 2200.0));
+    setPole (k.aHpK, k.bHpK, pole (vintage ? 150.0 : 350.0));
+    k.weightStep = step (0.003);
+    k.envStep = step (0.010);
+    k.derivativeStep = 1.0 - pole (500.0);
+    k.rampStep = 1.0 - pole (900.0);
+    k.tiltStep = 1.0 - pole (1100.0);
+    k.baseRate = baseRate;
 }
 
 void FetGainCell::setSetLowPass (double hz) noexcept
 {
-    aSet = std::exp (-2.0 * pi * hz / (4.0 * baseRate));
+    setPole (k.aSet, k.bSet, std::exp (-2.0 * pi * hz / (4.0 * baseRate)));
 }
 
 void FetGainCell::configure (const FetCellConfig& config) noexcept
@@ -90,15 +95,24 @@ void FetGainCell::configure (const FetCellConfig& config) noexcept
     bypass = ! (drive >= 0.01);
     buttonMode = cfg.cellGain > 1.0001;
 
-    evenWeight = 0.004 * drive * (buttonMode ? 0.4 : 1.0);
-    satShare = 0.055 * drive * drive;
-    inputShape = 1.0 + 0.3 * drive;
-    outputShape = 1.0 + 0.25 * drive;
-    invInputShape = 1.0 / inputShape;
-    invOutputShapePositive = 1.0 / outputShape;
-    invOutputShapeNegative = 1.0 / (0.93 * outputShape);
-    noButtons = cfg.allButtonsIn ? 0.0 : 1.0;
-    lfInputScale = vintage ? 0.075 : 0.3;
+    const double outputShape = 1.0 + 0.25 * drive;
+    const double inputShape = 1.0 + 0.3 * drive;
+    const double gain = drive * cfg.cellGain;
+    const double noButtons = cfg.allButtonsIn ? 0.0 : 1.0;
+    k.drive = drive;
+    k.evenWeight = 0.004 * drive * (buttonMode ? 0.4 : 1.0);
+    k.satShare = 0.055 * drive * drive;
+    k.inputShape = inputShape;
+    k.invInputShape = 1.0 / inputShape;
+    k.outputShapePositive = outputShape;
+    k.outputShapeNegative = 0.93 * outputShape;
+    k.invOutputShapePositive = 1.0 / outputShape;
+    k.invOutputShapeNegative = 1.0 / (0.93 * outputShape);
+    k.cellFreqGain = cfg.cellFreqGain;
+    k.lfInputScale = vintage ? 0.075 : 0.3;
+    k.gain = gain;
+    k.cubicWeight = 0.00099 * gain;
+    k.productWeight = noButtons * 0.00046 * gain;
 
     if (! buttonMode)
         transientK2 = 0.0;
@@ -108,6 +122,7 @@ void FetGainCell::configure (const FetCellConfig& config) noexcept
         transientK2 = -0.35;
     else
         transientK2 = 0.0;
+    k.transientDrive = drive * transientK2;
 
     ratioWeight = 0.0;
     if (! buttonMode)
@@ -134,24 +149,36 @@ void FetGainCell::beginSample (double rho, double detectorLevel, double gapWeigh
     const double gA = std::max (1.0 - rho, 0.001);
     const double g = std::min (-fetGainToDb (gA), 24.0);
     frameG = g;
-    frameBoost = (buttonMode || g <= 19.0) ? 1.0 : std::pow (10.0, 0.16 * std::clamp (g - 19.0, 0.0, 16.0) / 20.0);
-    frameLevel = std::max (detectorLevel, 0.0001);
-    frameGx = std::max (gA * detectorLevel, 0.0001);
-    frameInvGx = 1.0 / frameGx;
-    frameInvGx2 = frameInvGx * frameInvGx;
-    frameInvGx3 = frameInvGx2 * frameInvGx;
-    frameInvLevel = 1.0 / frameLevel;
-    frameSc = buttonMode ? frameGx : 0.15 * frameGx;
-    frameInvSc = 1.0 / frameSc;
+    f.boost = (buttonMode || g <= 19.0) ? 1.0 : fetDbToGain (0.16 * std::clamp (g - 19.0, 0.0, 16.0));
+    const double level = std::max (detectorLevel, 0.0001);
+    const double gX = std::max (gA * detectorLevel, 0.0001);
+    const double invGx = 1.0 / gX;
+    const double invGx2 = invGx * invGx;
+    f.level = level;
+    f.invLevel = 1.0 / level;
+    f.gX = gX;
+    f.invGx = invGx;
+    f.invGx2 = invGx2;
+    f.invGx3 = invGx2 * invGx;
+    const double sc = buttonMode ? gX : 0.15 * gX;
+    f.sc = sc;
+    f.invSc = 1.0 / sc;
+    f.softSign = 0.3 * gX;
 
     double t = cfg.cellP == 2.0 ? drive * cfg.cellK * g * g
-                                : drive * cfg.cellK * std::pow (std::max (g, 0.01), cfg.cellP);
+                                : drive * cfg.cellK * fastPow (std::max (g, 0.01), cfg.cellP);
     if (buttonMode)
         t *= 0.5;
     frameT = t;
+    f.t = t;
+    f.twoT = 2.0 * t;
+    f.smallT = std::min (t, 0.001);
 
-    frameWeightTarget = std::clamp ((g - 0.3) / 0.6, 0.0, 1.0);
-    frameQw = buttonMode ? 0.0 : ratioWeight * gapWeight * std::clamp ((g - 12.0) * 0.125, 0.0, 1.0);
+    f.weightTarget = std::clamp ((g - 0.3) / 0.6, 0.0, 1.0);
+    const double qw = buttonMode ? 0.0 : ratioWeight * gapWeight * std::clamp ((g - 12.0) * 0.125, 0.0, 1.0);
+    frameQw = qw;
+    f.rampWeight = (vintage ? 0.35 : 0.5) * qw * drive;
+    f.rampSecond = drive * qw;
     frameActive = g > 0.05;
 }
 
@@ -194,14 +221,15 @@ void FetGainCell::processFrame (double* left, double* right) noexcept
 // The chain runs stage by stage over the N values: each stage's recursive filters step through
 // the values in order, and the work between them (the soft clips above all) is independent from
 // value to value, so it overlaps instead of waiting on the previous value's whole chain. Every
-// value sees exactly the operations it would see alone.
+// value sees exactly the operations it would see alone. Constants and the values of the base
+// sample are read in both lanes (K, F), never broadcast in the loops.
 template <typename V, typename Lane, int N>
 inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
 {
     Lanes& s = lanes;
-    const double d = drive;
-    const double gX = frameGx;
-    const double t = frameT;
+    const auto K = [&lane] (const BothLanes& b) { return lane.fixed (b.lane); };
+    const Constants& c0 = k;
+    const Frame& fr = f;
 
     V t1[N], c[N], t2[N], x150[N], wt[N], t3[N], t4[N], t5[N];
 
@@ -210,28 +238,28 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
         V lpC150 = lane.get (s.lpC150);
         for (int j = 0; j < N; ++j)
         {
-            t1[j] = satShare * (pairSoftClip (inputShape * x[j]) * invInputShape - x[j]);
-            c[j] = 11.16 * lowPass (lp90, a90, x[j]);
-            const V setLow = lowPass (lpSet, aSet, x[j]);
+            t1[j] = K (c0.satShare) * (pairSoftClip (K (c0.inputShape) * x[j]) * K (c0.invInputShape) - x[j]);
+            c[j] = 11.16 * lowPass (lp90, K (c0.a90), K (c0.b90), x[j]);
+            const V setLow = lowPass (lpSet, K (c0.aSet), K (c0.bSet), x[j]);
 
             V d2;
             if (buttonMode)
             {
-                d2 = 2.0 * t * setLow * cfg.cellFreqGain;
+                d2 = K (fr.twoT) * setLow * K (c0.cellFreqGain);
             }
             else if (! vintage)
             {
-                const V e = lowPass (lpC150, a150, c[j]);
-                d2 = 2.0 * ((c[j] - e) * t + std::min (t, 0.001) * e);
+                const V e = lowPass (lpC150, K (c0.a150), K (c0.b150), c[j]);
+                d2 = 2.0 * ((c[j] - e) * K (fr.t) + K (fr.smallT) * e);
             }
             else
             {
-                d2 = 2.0 * t * c[j];
+                d2 = K (fr.twoT) * c[j];
             }
-            t2[j] = gX * pairSoftClip (d2 * x[j] * frameInvGx2);
+            t2[j] = K (fr.gX) * pairSoftClip (d2 * x[j] * K (fr.invGx2));
 
-            x150[j] = lowPass (lp150, a150, x[j]);
-            weight += (frameWeightTarget - weight) * weightStep;
+            x150[j] = lowPass (lp150, K (c0.a150), K (c0.b150), x[j]);
+            weight += (K (fr.weightTarget) - weight) * K (c0.weightStep);
             wt[j] = weight;
             t3[j] = t4[j] = t5[j] = 0.0;
         }
@@ -244,55 +272,58 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
 
     if (frameActive)
     {
-        const double boost = frameBoost;
-        const double gain = d * cfg.cellGain;
         V z[N], zPos[N], v[N];
 
         {
             V lp1200 = lane.get (s.lp1200);
             for (int j = 0; j < N; ++j)
             {
-                const V l1200 = lowPass (lp1200, a1200, x[j]);
-                t3[j] = gX * wt[j] * boost
-                        * pairSoftClip (4.0 * (0.00099 * gain * l1200 * l1200 * l1200 + noButtons * 0.00046 * gain * c[j] * x150[j] * x150[j]) * frameInvGx3);
+                const V l1200 = lowPass (lp1200, K (c0.a1200), K (c0.b1200), x[j]);
+                t3[j] = K (fr.gX) * wt[j] * K (fr.boost)
+                        * pairSoftClip (4.0 * (K (c0.cubicWeight) * l1200 * l1200 * l1200 + K (c0.productWeight) * c[j] * x150[j] * x150[j]) * K (fr.invGx3));
             }
             lane.put (s.lp1200, lp1200);
         }
 
         for (int j = 0; j < N; ++j)
         {
-            z[j] = pairClamp (x150[j] * frameInvGx, -3.0, 3.0);
+            z[j] = pairClamp (x150[j] * K (fr.invGx), -3.0, 3.0);
             zPos[j] = pairMax (z[j], V (0.0));
-            v[j] = ((pairSoftClip (2.2 * z[j]) * (1.0 / 2.2) - z[j]) * 0.024 - (pairSoftClip (8.0 * zPos[j]) * 0.125 - zPos[j]) * 0.014) * gain * gX;
+            v[j] = ((pairSoftClip (2.2 * z[j]) * (1.0 / 2.2) - z[j]) * 0.024 - (pairSoftClip (8.0 * zPos[j]) * 0.125 - zPos[j]) * 0.014) * K (c0.gain) * K (fr.gX);
         }
 
         {
             V lp750a = lane.get (s.lp750a), lp750b = lane.get (s.lp750b), lp750c = lane.get (s.lp750c);
+            const V a750 = K (c0.a750), b750 = K (c0.b750);
             for (int j = 0; j < N; ++j)
-                v[j] = lowPass (lp750c, a750, lowPass (lp750b, a750, lowPass (lp750a, a750, v[j])));
+                v[j] = lowPass (lp750c, a750, b750, lowPass (lp750b, a750, b750, lowPass (lp750a, a750, b750, v[j])));
             lane.put (s.lp750a, lp750a);
             lane.put (s.lp750b, lp750b);
             lane.put (s.lp750c, lp750c);
         }
         for (int j = 0; j < N; ++j)
-            t4[j] = gX * wt[j] * boost * pairSoftClip (v[j] * frameInvGx);
+            t4[j] = K (fr.gX) * wt[j] * K (fr.boost) * pairSoftClip (v[j] * K (fr.invGx));
 
         {
             V lf1500 = lane.get (s.lf1500), lfHp1 = lane.get (s.lfHp1), lfHp2 = lane.get (s.lfHp2);
-            for (int j = 0; j < N; ++j)
+            if (! buttonMode)
             {
-                if (! buttonMode)
+                for (int j = 0; j < N; ++j)
                 {
-                    const V q = pairClamp (-x150[j] * frameInvLevel, -2.0, 2.0);
-                    const V in = pairMax (q - 0.25, V (0.0)) * lfInputScale * frameLevel * d;
-                    t4[j] += wt[j] * boost * highPass (lfHp2, a220, highPass (lfHp1, a220, lowPass (lf1500, a1500, in)));
+                    const V q = pairClamp (-x150[j] * K (fr.invLevel), -2.0, 2.0);
+                    const V in = pairMax (q - 0.25, V (0.0)) * K (c0.lfInputScale) * K (fr.level) * K (c0.drive);
+                    const V low = lowPass (lf1500, K (c0.a1500), K (c0.b1500), in);
+                    t4[j] += wt[j] * K (fr.boost) * highPass (lfHp2, K (c0.a220), K (c0.b220), highPass (lfHp1, K (c0.a220), K (c0.b220), low));
                 }
-                else
+            }
+            else
+            {
+                // The chain decays to rest instead of jumping to 0.
+                for (int j = 0; j < N; ++j)
                 {
-                    // The chain decays to rest instead of jumping to 0.
-                    lf1500 *= a1500;
-                    lfHp1 *= a220;
-                    lfHp2 *= a220;
+                    lf1500 *= K (c0.a1500);
+                    lfHp1 *= K (c0.a220);
+                    lfHp2 *= K (c0.a220);
                 }
             }
             lane.put (s.lf1500, lf1500);
@@ -300,13 +331,11 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
             lane.put (s.lfHp2, lfHp2);
         }
 
-        const double k2 = transientK2;
-        const double qw = frameQw;
         V hpK = lane.get (s.hpK);
-        if (std::abs (k2) <= 1e-5 && qw <= 1e-5)
+        if (std::abs (transientK2) <= 1e-5 && frameQw <= 1e-5)
         {
             for (int j = 0; j < N; ++j)
-                hpK *= aHpK;
+                hpK *= K (c0.aHpK);
         }
         else
         {
@@ -316,19 +345,19 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
 
             for (int j = 0; j < N; ++j)
             {
-                const V smoothed = lowPass (lpZ, aLpZ, zPos[j]);
+                const V smoothed = lowPass (lpZ, K (c0.aLpZ), K (c0.bLpZ), zPos[j]);
                 const V y = cfg.allButtonsIn ? smoothed : zPos[j];
-                const V dy = (y - zPrev) * baseRate / 1000.0;
+                const V dy = (y - zPrev) * K (c0.baseRate) / 1000.0;
                 zPrev = y;
 
                 if (! vintage)
                 {
-                    dSmooth += (dy - dSmooth) * derivativeStep;
+                    dSmooth += (dy - dSmooth) * K (c0.derivativeStep);
                     slope[j] = cfg.comboMode ? dSmooth : dy;
                 }
                 else if (cfg.comboMode)
                 {
-                    dSmooth += (dy - dSmooth) * derivativeStep;
+                    dSmooth += (dy - dSmooth) * K (c0.derivativeStep);
                     slope[j] = dSmooth;
                 }
                 else
@@ -336,9 +365,9 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
                     slope[j] = dy;
                 }
 
-                const V zz = lowPass (zz2, a150, lowPass (zz1, a150, z[j]));
+                const V zz = lowPass (zz2, K (c0.a150), K (c0.b150), lowPass (zz1, K (c0.a150), K (c0.b150), z[j]));
                 const V p = pairMax (zz, V (0.0));
-                ds[j] = (p - zzPrev) * baseRate / 1000.0;
+                ds[j] = (p - zzPrev) * K (c0.baseRate) / 1000.0;
                 zzPrev = p;
                 if (! buttonMode)
                     slope[j] = ds[j];
@@ -346,15 +375,15 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
 
             for (int j = 0; j < N; ++j)
             {
-                const V t5a = highPass (hpK, aHpK, d * k2 * slope[j] * gX);
-                const V sg = x[j] / (pairAbs (x[j]) + 0.3 * gX);
-                const V rampTarget = vintage ? 0.35 * qw * d * ds[j] * sg * gX
-                                             : (0.5 * qw * d * ds[j] * sg + d * qw * ds[j]) * gX;
-                ramp += (rampTarget - ramp) * rampStep;
+                const V t5a = highPass (hpK, K (c0.aHpK), K (c0.bHpK), K (c0.transientDrive) * slope[j] * K (fr.gX));
+                const V sg = x[j] / (pairAbs (x[j]) + K (fr.softSign));
+                const V rampTarget = vintage ? K (fr.rampWeight) * ds[j] * sg * K (fr.gX)
+                                             : (K (fr.rampWeight) * ds[j] * sg + K (fr.rampSecond) * ds[j]) * K (fr.gX);
+                ramp += (rampTarget - ramp) * K (c0.rampStep);
                 slope[j] = t5a + ramp;
             }
             for (int j = 0; j < N; ++j)
-                t5[j] = wt[j] * frameSc * pairSoftClip (slope[j] * frameInvSc);
+                t5[j] = wt[j] * K (fr.sc) * pairSoftClip (slope[j] * K (fr.invSc));
 
             lane.put (s.lpZ, lpZ);
             lane.put (s.zPrev, zPrev);
@@ -372,12 +401,12 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
         V tilt1 = lane.get (s.tilt1), tilt2 = lane.get (s.tilt2), envX = lane.get (s.envX), envL = lane.get (s.envL);
         for (int j = 0; j < N; ++j)
         {
-            sum[j] = evenWeight * x[j] * x[j] + t1[j] + t2[j] + t3[j] + t4[j] + t5[j];
-            tilt1 += (sum[j] - tilt1) * tiltStep;
-            tilt2 += (tilt1 - tilt2) * tiltStep;
+            sum[j] = K (c0.evenWeight) * x[j] * x[j] + t1[j] + t2[j] + t3[j] + t4[j] + t5[j];
+            tilt1 += (sum[j] - tilt1) * K (c0.tiltStep);
+            tilt2 += (tilt1 - tilt2) * K (c0.tiltStep);
             tilt[j] = tilt2;
-            envX += (pairAbs (x[j]) - envX) * envStep;
-            envL += (pairAbs (x150[j]) - envL) * envStep;
+            envX += (pairAbs (x[j]) - envX) * K (c0.envStep);
+            envL += (pairAbs (x150[j]) - envL) * K (c0.envStep);
             w[j] = pairClamp (1.0 - 1.3 * envL / pairMax (envX, V (1e-7)), 0.0, 1.0);
         }
         lane.put (s.tilt1, tilt1);
@@ -390,8 +419,8 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
     {
         const V y = x[j] + tilt[j] + w[j] * (sum[j] - tilt[j]);
         // The output saturation is a little softer on the negative side.
-        const V so = pairSelectNonPositive (y, V (0.93 * outputShape), V (outputShape));
-        const V invSo = pairSelectNonPositive (y, V (invOutputShapeNegative), V (invOutputShapePositive));
-        x[j] = y + satShare * (pairSoftClip (so * y) * invSo - y);
+        const V so = pairSelectNonPositive (y, K (c0.outputShapeNegative), K (c0.outputShapePositive));
+        const V invSo = pairSelectNonPositive (y, K (c0.invOutputShapeNegative), K (c0.invOutputShapePositive));
+        x[j] = y + K (c0.satShare) * (pairSoftClip (so * y) * invSo - y);
     }
 }

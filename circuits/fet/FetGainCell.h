@@ -59,6 +59,19 @@ public:
     bool isButtonMode() const noexcept { return buttonMode; }
 
 private:
+    // A value held in both lanes, so the pair path reads it as one aligned pair instead of
+    // broadcasting a scalar at every use.
+    struct alignas (16) BothLanes
+    {
+        double lane[2] {};
+        BothLanes& operator= (double x) noexcept
+        {
+            lane[0] = lane[1] = x;
+            return *this;
+        }
+        double value() const noexcept { return lane[0]; }
+    };
+
     // The chain over N consecutive oversampled values in place, written once for scalars (one
     // channel, Lane picks it) and for pairs of doubles (both channels side by side).
     template <typename V, typename Lane, int N>
@@ -77,28 +90,49 @@ private:
         double tilt1[2] {}, tilt2[2] {}, envX[2] {}, envL[2] {};
     };
 
+    // Coefficients and per-setting products, in both lanes. A one-pole's pole a comes with its
+    // input weight b = 1 - a.
+    struct Constants
+    {
+        BothLanes a90, b90, aSet, bSet, a150, b150, a750, b750, a1200, b1200, a1500, b1500, a220, b220;
+        BothLanes aLpZ, bLpZ, aHpK, bHpK;
+        BothLanes weightStep, envStep, derivativeStep, rampStep, tiltStep;
+        BothLanes drive, evenWeight, satShare, inputShape, invInputShape;
+        BothLanes outputShapePositive, outputShapeNegative, invOutputShapePositive, invOutputShapeNegative;
+        BothLanes cellFreqGain, lfInputScale, gain, cubicWeight, productWeight; // gain = drive·cell gain
+        BothLanes baseRate;
+        BothLanes transientDrive; // drive·k2
+    };
+
+    // Values of the current base sample, in both lanes.
+    struct Frame
+    {
+        BothLanes gX, invGx, invGx2, invGx3, level, invLevel, sc, invSc, boost, weightTarget;
+        BothLanes twoT, t, smallT;        // 2t, t and min(t, 0.001)
+        BothLanes softSign;               // 0.3·gX
+        BothLanes rampWeight, rampSecond; // the ramp's products of qw and the drive
+    };
+
+    void setPole (BothLanes& a, BothLanes& b, double pole) noexcept
+    {
+        a = pole;
+        b = 1.0 - pole;
+    }
+
     const bool vintage;
     double baseRate = 44100.0;
-
-    // Coefficients at the oversampled rate: one-pole poles a = exp(-2π·f/Fo) and smoothing steps.
-    double a90 = 0.0, aSet = 0.0, a150 = 0.0, a750 = 0.0, a1200 = 0.0, a1500 = 0.0, a220 = 0.0;
-    double aLpZ = 0.0, aHpK = 0.0;
-    double weightStep = 1.0, envStep = 1.0, derivativeStep = 1.0, rampStep = 1.0, tiltStep = 1.0;
 
     // From the configuration.
     FetCellConfig cfg;
     bool bypass = false;
     bool buttonMode = false;
-    double drive = 1.0, evenWeight = 0.0, satShare = 0.0, inputShape = 1.0, outputShape = 1.0;
-    double noButtons = 1.0, transientK2 = 0.0, ratioWeight = 0.0, lfInputScale = 0.3;
-    double invInputShape = 1.0, invOutputShapePositive = 1.0, invOutputShapeNegative = 1.0;
+    double drive = 1.0, ratioWeight = 0.0, transientK2 = 0.0;
 
     // From beginSample.
-    double frameG = 0.0, frameBoost = 1.0, frameGx = 0.0001, frameT = 0.0, frameWeightTarget = 0.0;
-    double frameQw = 0.0, frameLevel = 0.0001;
-    double frameInvGx = 10000.0, frameInvGx2 = 1.0e8, frameInvGx3 = 1.0e12, frameInvLevel = 10000.0;
-    double frameSc = 0.0001, frameInvSc = 10000.0;
+    double frameG = 0.0, frameT = 0.0, frameQw = 0.0;
     bool frameActive = false;
 
+    Constants k;
+    Frame f;
     Lanes lanes;
 };

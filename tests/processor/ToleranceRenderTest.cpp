@@ -10,6 +10,7 @@
 // which rewrites tests/processor/references/samples.f32 in the source tree.
 
 #include "ProcessorTestSupport.h"
+#include "support/StoredRenders.h"
 
 #include "processor/ParameterIds.h"
 #include "processor/dsp/CircuitTraits.h"
@@ -122,49 +123,7 @@ const char* referencePath() { return KV5R_TOLERANCE_REFERENCE_FILE; }
 
 TEST (ToleranceRenders, EveryModelStaysWithinToleranceAtEveryRateAndHostBlockSize)
 {
-    const auto cases = allCases();
-    const size_t perCase = (size_t) (2 * renderLength);
-
-    if (std::getenv ("KV5R_WRITE_TOLERANCE_REFERENCES") != nullptr)
-    {
-        std::ofstream out (referencePath(), std::ios::binary);
-        for (const auto& k : cases)
-        {
-            const auto samples = render (k, referenceBlockSize);
-            out.write (reinterpret_cast<const char*> (samples.data()), (std::streamsize) (samples.size() * sizeof (float)));
-        }
-        SUCCEED() << "references written to " << referencePath();
-        return;
-    }
-
-    std::ifstream in (referencePath(), std::ios::binary);
-    ASSERT_TRUE (in.good()) << "no references in " << referencePath();
-    std::vector<float> stored (perCase * cases.size());
-    in.read (reinterpret_cast<char*> (stored.data()), (std::streamsize) (stored.size() * sizeof (float)));
-    ASSERT_EQ ((size_t) in.gcount(), stored.size() * sizeof (float)) << "the reference file is short";
-
-    for (size_t c = 0; c < cases.size(); ++c)
-    {
-        const float* reference = stored.data() + c * perCase;
-        for (int hostBlock : hostBlockSizes)
-        {
-            const auto actual = render (cases[c], hostBlock);
-            double worst = 0.0;
-            size_t worstAt = 0;
-            for (size_t i = 0; i < perCase; ++i)
-            {
-                const double d = std::abs ((double) actual[i] - (double) reference[i]);
-                if (! (d <= worst)) // a NaN counts as the worst
-                {
-                    worst = std::isfinite (d) ? d : 1.0e30;
-                    worstAt = i;
-                }
-            }
-            EXPECT_LE (worst, tolerance) << nameOf (cases[c]) << " at host blocks of " << hostBlock
-                                         << ": largest difference at sample " << worstAt / 2
-                                         << (worstAt % 2 == 0 ? " left" : " right");
-            if (std::getenv ("KV5R_PRINT_TOLERANCES") != nullptr)
-                std::printf ("%-22s block %3d: largest difference %.3g\n", nameOf (cases[c]).c_str(), hostBlock, worst);
-        }
-    }
+    checkStoredRenders (allCases(), (size_t) (2 * renderLength), referencePath(), "KV5R_WRITE_TOLERANCE_REFERENCES",
+                        referenceBlockSize, { hostBlockSizes.begin(), hostBlockSizes.end() }, "at host blocks of",
+                        tolerance, render, nameOf);
 }

@@ -1,0 +1,66 @@
+#pragma once
+
+// The write-or-compare flow of the tests that hold renders to stored 32-bit float samples:
+// with the named environment variable set it rewrites the file from the renders at the
+// reference cut; otherwise every case, rendered at every cut (host block size or call length),
+// must stay within the tolerance of its stored samples sample by sample. A NaN counts as the
+// worst difference. KV5R_PRINT_TOLERANCES prints the largest difference of each render.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+// render (case, cut) gives perCase interleaved samples; nameOf (case) names the case.
+template <typename Case, typename Render, typename Name>
+void checkStoredRenders (const std::vector<Case>& cases, size_t perCase, const char* path, const char* writeVariable,
+                         int referenceCut, const std::vector<int>& cuts, const char* cutWords, double tolerance,
+                         Render&& render, Name&& nameOf)
+{
+    if (std::getenv (writeVariable) != nullptr)
+    {
+        std::ofstream out (path, std::ios::binary);
+        for (const auto& k : cases)
+        {
+            const std::vector<float> samples = render (k, referenceCut);
+            out.write (reinterpret_cast<const char*> (samples.data()), (std::streamsize) (samples.size() * sizeof (float)));
+        }
+        SUCCEED() << "references written to " << path;
+        return;
+    }
+
+    std::ifstream in (path, std::ios::binary);
+    ASSERT_TRUE (in.good()) << "no references in " << path;
+    std::vector<float> stored (perCase * cases.size());
+    in.read (reinterpret_cast<char*> (stored.data()), (std::streamsize) (stored.size() * sizeof (float)));
+    ASSERT_EQ ((size_t) in.gcount(), stored.size() * sizeof (float)) << "the reference file is short";
+
+    for (size_t c = 0; c < cases.size(); ++c)
+    {
+        const float* reference = stored.data() + c * perCase;
+        for (int cut : cuts)
+        {
+            const std::vector<float> actual = render (cases[c], cut);
+            double worst = 0.0;
+            size_t worstAt = 0;
+            for (size_t i = 0; i < perCase; ++i)
+            {
+                const double d = std::abs ((double) actual[i] - (double) reference[i]);
+                if (! (d <= worst))
+                {
+                    worst = std::isfinite (d) ? d : 1.0e30;
+                    worstAt = i;
+                }
+            }
+            const std::string name = nameOf (cases[c]);
+            EXPECT_LE (worst, tolerance) << name << " " << cutWords << " " << cut << ": largest difference at sample "
+                                         << worstAt / 2 << (worstAt % 2 == 0 ? " left" : " right");
+            if (std::getenv ("KV5R_PRINT_TOLERANCES") != nullptr)
+                std::printf ("%-22s %s %3d: largest difference %.3g\n", name.c_str(), cutWords, cut, worst);
+        }
+    }
+}
