@@ -4,12 +4,14 @@
     kv5r-presets state NAME FILE
         Loads the preset of that name into a fresh processor as the editor would and writes the
         processor's host state to FILE (for kv5r-host render --state-in).
-    kv5r-presets check
+    kv5r-presets check [K/N]
         Runs every factory preset on white noise from -36 to 0 dBFS peak in 3 dB steps (the same
         noise keys the side chain) and prints whether the output stayed finite and the mean gain
         reduction per level, read from the level history. Fails on non-finite output, and on a
         suggested range (grHi above 0) that no level reaches: a level inside the range, or two
-        neighbouring levels on either side of it.
+        neighbouring levels on either side of it. With K/N only every N-th preset from the K-th
+        (1-based) runs, so N runs side by side cover them all; each preset's noise has its own
+        seed, so its result does not depend on which others ran.
 */
 #include "presets/PresetStore.h"
 #include "processor/TarnelCompressorProcessor.h"
@@ -124,7 +126,20 @@ Measurement measure (TarnelCompressorProcessor& processor, float levelDb, juce::
     return m;
 }
 
-int check()
+// "K/N" with 1 <= K <= N into first = K - 1 and step = N; false for anything else.
+bool parseShard (const juce::String& text, int& first, int& step)
+{
+    const auto k = text.upToFirstOccurrenceOf ("/", false, false);
+    const auto n = text.fromFirstOccurrenceOf ("/", false, false);
+    if (! text.contains ("/") || ! k.containsOnly ("0123456789") || ! n.containsOnly ("0123456789")
+        || k.isEmpty() || n.isEmpty() || k.length() > 6 || n.length() > 6)
+        return false;
+    first = k.getIntValue() - 1;
+    step = n.getIntValue();
+    return first >= 0 && first < step;
+}
+
+int check (int first, int step)
 {
     TarnelCompressorProcessor processor;
     juce::AudioProcessor::BusesLayout layout;
@@ -138,11 +153,11 @@ int check()
     }
     processor.prepareToPlay (sampleRate, blockSize);
     PresetStore store (processor.parameters); // factory presets only: the user's files stay unread
-    juce::Random random (19);
     int failures = 0;
 
-    for (int index = 0; index < store.entries.size(); ++index)
+    for (int index = first; index < store.entries.size(); index += step)
     {
+        juce::Random random (19 + index);
         const auto entry = store.entries[index];
         store.loadPreset (index);
         bool finite = true, reached = entry.grHi <= 0.0f;
@@ -183,8 +198,10 @@ int main (int argc, char* argv[])
     if (command == "state" && argc == 4)
         return state (juce::String::fromUTF8 (argv[2]), juce::String::fromUTF8 (argv[3]));
     if (command == "check" && argc == 2)
-        return check();
+        return check (0, 1);
+    if (int first = 0, step = 1; command == "check" && argc == 3 && parseShard (juce::String::fromUTF8 (argv[2]), first, step))
+        return check (first, step);
 
-    std::cerr << "usage: kv5r-presets list | state NAME FILE | check\n";
+    std::cerr << "usage: kv5r-presets list | state NAME FILE | check [K/N]\n";
     return 2;
 }
