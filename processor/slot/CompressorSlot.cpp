@@ -67,6 +67,7 @@ CompressorSlot::CompressorSlot()
     createCircuits (circuits, &kv670, &kvel8);
     spare = std::make_unique<KV670>();
     saturation.setVoicing (0);
+    fillStatisticsSteps();
 
     KV670* unusedKv670 = nullptr;
     createCircuits (estimators, &unusedKv670, &estimatorKvel8);
@@ -106,7 +107,7 @@ void CompressorSlot::prepare (double newSampleRate, int newMaxBlockSize)
     switchFadeStep = 1.0 / (0.02 * rate);
     sampleRate = rate;
     statisticsLength = 0;
-    statisticsSteps.fill (0.0);
+    fillStatisticsSteps();
     maxBlockSize = blockSize;
 
     for (auto& c : circuits)
@@ -436,6 +437,12 @@ void CompressorSlot::silenceUnusableInput (float* left, float* right, int n) noe
     }
 }
 
+void CompressorSlot::fillStatisticsSteps() noexcept
+{
+    for (size_t m = 0; m < statisticsSteps.size(); ++m)
+        statisticsSteps[m] = 1.0 - std::exp (-(double) m / sampleRate);
+}
+
 void CompressorSlot::trackInputStatistics (const float* left, const float* right, int n) noexcept
 {
     // The one-second mean square and peak of the input, over the first m samples of the block.
@@ -447,12 +454,7 @@ void CompressorSlot::trackInputStatistics (const float* left, const float* right
     // The processor's sub-blocks change length every call: their steps are kept per length.
     double a;
     if (m < (int) statisticsSteps.size())
-    {
-        double& step = statisticsSteps[(size_t) m];
-        if (step == 0.0)
-            step = 1.0 - std::exp (-(double) m / sampleRate);
-        a = step;
-    }
+        a = statisticsSteps[(size_t) m];
     else
     {
         if (m != statisticsLength)

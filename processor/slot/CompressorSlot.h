@@ -236,8 +236,9 @@ private:
     // The statistics' one-pole step for the last length read (0: none yet) at the present rate.
     int statisticsLength = 0;
     double statisticsStep = 0.0;
-    // The same for each length up to 64 samples (0: not computed yet), as sub-blocks vary.
+    // The step for each length up to 64 samples at the present rate, as sub-blocks vary.
     std::array<double, 65> statisticsSteps {};
+    void fillStatisticsSteps() noexcept;
 
     double outputGainFactor = 1.0;
     std::array<float, outputGainRingSize> outputGainRing {};
