@@ -6,6 +6,7 @@
 #include "ChainRouter.h"
 
 #include "processor/HostBypassFader.h"
+#include "processor/dsp/RingCopy.h"
 #include "processor/ParameterDispatch.h"
 #include "processor/slot/CompressorSlot.h"
 
@@ -47,17 +48,6 @@ int nearestLane (float v) noexcept
     if (! (v >= 0.0f) || ! std::isfinite (v)) // negative, infinite or not a number
         return 0;
     return v >= (float) ChainRouter::numLanes ? ChainRouter::numLanes : (int) ((double) v + 0.5);
-}
-
-// Writes n samples into a ring of size entries (a power of two) from position at and returns the
-// position after them, in at most two copies.
-int writeRing (std::vector<float>& ring, int at, const float* from, int n) noexcept
-{
-    const int size = (int) ring.size();
-    const int first = std::min (n, size - at);
-    std::copy (from, from + first, ring.begin() + at);
-    std::copy (from + first, from + n, ring.begin());
-    return (at + n) & (size - 1);
 }
 } // namespace
 
@@ -247,8 +237,9 @@ void ChainRouter::processSerialSlot (int k, float* left, float* right, const flo
     {
         if (ringsReady && n <= slotRingSize)
         {
-            writeRing (ring.left, ring.writePosition, left, n);
-            ring.writePosition = writeRing (ring.right, ring.writePosition, right, n);
+            const int size = (int) ring.left.size();
+            ringcopy::write (ring.left.data(), size, ring.writePosition, left, n);
+            ring.writePosition = ringcopy::write (ring.right.data(), size, ring.writePosition, right, n);
         }
         else if (ringsReady)
             for (int i = 0; i < n; ++i)

@@ -3,6 +3,8 @@
 // The last 8192 input samples of both channels, read back delayed by the reported latency: the
 // dry signal the host bypass plays and fades against. Written once per block on the audio thread.
 
+#include "processor/dsp/RingCopy.h"
+
 #include <algorithm>
 #include <array>
 #include <vector>
@@ -36,15 +38,8 @@ public:
             return;
         if (n <= size)
         {
-            // At most two contiguous stretches per channel: up to the ring's end, then from its start.
-            const int first = std::min (n, size - writePosition);
-            for (size_t c = 0; c < rings.size(); ++c)
-            {
-                const float* from = c == 0 ? left : right;
-                std::copy (from, from + first, rings[c].begin() + writePosition);
-                std::copy (from + first, from + n, rings[c].begin());
-            }
-            writePosition = (writePosition + n) % size;
+            ringcopy::write (rings[0].data(), size, writePosition, left, n);
+            writePosition = ringcopy::write (rings[1].data(), size, writePosition, right, n);
             return;
         }
         for (int i = 0; i < n; ++i)

@@ -1,13 +1,13 @@
 #include "ClassicVcaWetFilter.h"
 
 #include "processor/dsp/DoublePair.h"
+#include "processor/dsp/WideEncoding.h"
 
 #include <algorithm>
 #include <cmath>
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(KV5R_AVX_ENCODING)
 #include <immintrin.h>
-#define KV5R_WET_FILTER_AVX 1
 #endif
 
 void ClassicVcaWetFilter::design (const Oversampler4x& prepared) noexcept
@@ -35,11 +35,7 @@ void ClassicVcaWetFilter::design (const Oversampler4x& prepared) noexcept
 
 void ClassicVcaWetFilter::allowWidePath (bool allowed) noexcept
 {
-#if defined(KV5R_WET_FILTER_AVX)
-    wide = allowed && __builtin_cpu_supports ("avx");
-#else
-    wide = false;
-#endif
+    wide = allowed && avxEncodingAvailable();
 }
 
 void ClassicVcaWetFilter::reset() noexcept
@@ -79,7 +75,7 @@ void ClassicVcaWetFilter::process (double inL, double inR, double& outL, double&
     outR = out[1];
 }
 
-#if defined(KV5R_WET_FILTER_AVX)
+#if defined(KV5R_AVX_ENCODING)
 // The two running sums of the pair path side by side in one register: lanes (even left, even
 // right, odd left, odd right). Multiplies and adds stay separate (no fused multiply-add), so
 // every lane rounds as the pair path does.

@@ -4,9 +4,10 @@
 #include <emmintrin.h>
 #endif
 
-#if defined(__x86_64__) && defined(__GNUC__)
+#include "WideEncoding.h"
+
+#if defined(KV5R_AVX_ENCODING)
 #include <immintrin.h>
-#define KV5R_STEREO_OVERSAMPLER_AVX 1
 #endif
 
 namespace
@@ -55,11 +56,7 @@ Oversampler4xStereo::Oversampler4xStereo()
 
 void Oversampler4xStereo::allowWidePath (bool allowed) noexcept
 {
-#if defined(KV5R_STEREO_OVERSAMPLER_AVX)
-    wide = allowed && __builtin_cpu_supports ("avx");
-#else
-    wide = false;
-#endif
+    wide = allowed && avxEncodingAvailable();
 }
 
 void Oversampler4xStereo::setCutoff (double cyclesPerOversampledSample) noexcept
@@ -176,7 +173,7 @@ void Oversampler4xStereo::downsample (const double* inputL, const double* inputR
     storeLanes (addPairs (addPairs (acc0, acc1), addPairs (acc2, acc3)), outputL, outputR);
 }
 
-#if defined(KV5R_STEREO_OVERSAMPLER_AVX)
+#if defined(KV5R_AVX_ENCODING)
 // The same sums, two pairs to a 256-bit register: lanes (sum a left, sum a right, sum b left,
 // sum b right). Multiplies and adds stay separate (no fused multiply-add), so every lane rounds
 // as the pair path does.

@@ -1,8 +1,10 @@
 #pragma once
 
-// Circuits that keep a second encoding of their block loop for processors with AVX (the same
-// operations in the three-operand form, no wider values and no fused multiply-add, so the same
-// results) compile it where KV5R_AVX_ENCODING is defined and take it where avxEncodingAvailable.
+// Code with a second path for processors with AVX compiles it where KV5R_AVX_ENCODING is
+// defined and takes it where avxEncodingAvailable. Some circuits keep their block loop a second
+// time in AVX's three-operand encoding; the oversampler and KV-160's wet filter do two taps per
+// 256-bit operation. Either way no fused multiply-add, and the same sums in the same order, so
+// the results equal the SSE2 path's.
 
 #if defined(__x86_64__) && defined(__GNUC__)
 #define KV5R_AVX_ENCODING 1

@@ -4,9 +4,11 @@
 // Everything it holds arrives as a float (the stage's input), so a float ring keeps every value
 // a double one would, and while the stage is idle a block passes through as plain copies.
 
+#include "processor/BlockLevels.h"
+#include "processor/dsp/RingCopy.h"
+
 #include <algorithm>
 #include <array>
-#include <cmath>
 
 class DryDelayLine
 {
@@ -38,23 +40,15 @@ public:
     // writes never reach the entries the stretch reads.
     void processBlock (float* samples, int n) noexcept
     {
-        for (int i = 0; i < n; ++i)
-            samples[i] = std::isfinite (samples[i]) ? samples[i] : 0.0f;
+        blocklevels::zeroNonFinite (samples, n);
 
         for (int start = 0; start < n;)
         {
             const int count = std::min (n - start, size - delay);
             float* x = samples + start;
-            const int firstIn = std::min (count, size - counter);
-            std::copy (x, x + firstIn, ring.begin() + counter);
-            std::copy (x + firstIn, x + count, ring.begin());
-
             const int read = (counter - delay + size) & (size - 1);
-            const int firstOut = std::min (count, size - read);
-            std::copy (ring.begin() + read, ring.begin() + read + firstOut, x);
-            std::copy (ring.begin(), ring.begin() + (count - firstOut), x + firstOut);
-
-            counter = (counter + count) & (size - 1);
+            counter = ringcopy::write (ring.data(), size, counter, x, count);
+            ringcopy::read (ring.data(), size, read, x, count);
             start += count;
         }
     }
