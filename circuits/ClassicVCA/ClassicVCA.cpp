@@ -20,6 +20,7 @@ constexpr double maxScHighPassHz = 2000.0;
 constexpr double oversamplerCutoff = 0.145;
 constexpr double dcCornerFactor = 31.4; // DC blocker coefficient is 1 - 31.4/rate
 constexpr int stageChunk = 32;          // samples per stage-by-stage stretch
+static_assert (stageChunk <= ClassicVcaWetFilter::maxBlock);
 
 using brovane::finiteOrZero;
 
@@ -167,19 +168,24 @@ void ClassicVCA::process (float* left, float* right, const float* sideLeft, cons
         for (int n = 0; n < count; n += 2)
             fastDbToGain (DoublePair::load (reductions + n)).store (levels + n);
 
+        // The wet path's inputs of the whole stretch, then its filter over them at once.
+        alignas (16) double wet[2 * stageChunk];
+        for (int n = 0; n < count; ++n)
+        {
+            const double gain = reductions[n] < 0.0 ? std::clamp (levels[n], minimumGain, 1.0) : 1.0;
+            wet[2 * n] = gain * (finiteOrZero (outL[n]) * inputGain);
+            wet[2 * n + 1] = gain * (finiteOrZero (outR[n]) * inputGain);
+        }
+        wetFilter.process (wet, wet, count);
+
         for (int n = 0; n < count; ++n)
         {
             const double inL = finiteOrZero (outL[n]);
             const double inR = finiteOrZero (outR[n]);
             const double dryOutL = dryL.process (inL);
             const double dryOutR = dryR.process (inR);
-            const double gain = reductions[n] < 0.0 ? std::clamp (levels[n], minimumGain, 1.0) : 1.0;
-
-            double yL = 0.0, yR = 0.0;
-            wetFilter.process (gain * (inL * inputGain), gain * (inR * inputGain), yL, yR);
-
-            const double zL = dcL.process (yL, dcCoef);
-            const double zR = dcR.process (yR, dcCoef);
+            const double zL = dcL.process (wet[2 * n], dcCoef);
+            const double zR = dcR.process (wet[2 * n + 1], dcCoef);
 
             if (scListen)
             {

@@ -92,3 +92,39 @@ TEST (ClassicVcaWetFilter, WidePathGivesThePairPathsValues)
         }
     }
 }
+
+// Blocks of every length up to the most one call takes, in both paths, give the values of one
+// sample per call to the bit, across the ring's wrap and its mirror.
+TEST (ClassicVcaWetFilter, BlocksGiveTheValuesOfSingleSamples)
+{
+    for (const double rate : { 48000.0, 96000.0 })
+        for (const bool allowWide : { true, false })
+        {
+            Oversampler4x os;
+            os.setCutoff (0.145);
+            os.prepare (rate);
+            ClassicVcaWetFilter single, blocks;
+            single.allowWidePath (allowWide);
+            blocks.allowWidePath (allowWide);
+            single.design (os);
+            blocks.design (os);
+
+            std::mt19937 random (11);
+            std::uniform_real_distribution<double> noise (-1.0, 1.0);
+            for (int round = 0; round < 3; ++round)
+                for (int length = 1; length <= ClassicVcaWetFilter::maxBlock; ++length)
+                {
+                    double in[2 * ClassicVcaWetFilter::maxBlock], out[2 * ClassicVcaWetFilter::maxBlock];
+                    for (int i = 0; i < 2 * length; ++i)
+                        in[i] = noise (random);
+                    blocks.process (in, out, length);
+                    for (int n = 0; n < length; ++n)
+                    {
+                        double l = 0.0, r = 0.0;
+                        single.process (in[2 * n], in[2 * n + 1], l, r);
+                        ASSERT_EQ (out[2 * n], l) << rate << " Hz, wide " << allowWide << ", length " << length << ", sample " << n;
+                        ASSERT_EQ (out[2 * n + 1], r) << rate << " Hz, wide " << allowWide << ", length " << length << ", sample " << n;
+                    }
+                }
+        }
+}
