@@ -62,6 +62,8 @@ void VintageVCA::prepare (double newSampleRate, int)
 void VintageVCA::reset()
 {
     holdDb = holdFloorDb;
+    heldDb = holdDb;
+    heldGain = fromDb (holdDb);
     fastEnvelope = 0.0;
     autoState = 0.0;
     gainState = 1.0;
@@ -135,9 +137,12 @@ void VintageVCA::process (float* left, float* right, const float* sideLeft, cons
     const bool useSideChain = scExternal && sideLeft != nullptr && sideRight != nullptr;
     const bool useHighPass = scHighPassHz > 25.0;
     const bool slowAttackStage = ratio > 6.0 && slowAttackOn;
-    // The hold in dB and its linear value, worked out once per value the hold takes.
-    double heldDb = holdDb;
-    double heldGain = fromDb (holdDb);
+    // The hold's linear value is worked out once per value the hold takes, across calls too.
+    if (holdDb != heldDb)
+    {
+        heldDb = holdDb;
+        heldGain = fromDb (holdDb);
+    }
 
     // Each stretch runs in two stages: the detector and the reduction sample by sample, then the
     // gains of two samples at once and the audio.
@@ -176,9 +181,12 @@ void VintageVCA::process (float* left, float* right, const float* sideLeft, cons
             const bool attacking = m > held;
             if (attacking)
             {
-                holdDb = fastToDb (held + (m - held) * attackCoef, holdFloorDb);
+                // Above the floor the hold's linear value is the value it was set from, so the
+                // chain need not wait for its decibels and back.
+                const double risen = held + (m - held) * attackCoef;
+                holdDb = fastToDb (risen, holdFloorDb);
                 heldDb = holdDb;
-                heldGain = fromDb (holdDb);
+                heldGain = risen > 1.0e-7 ? risen : fromDb (holdDb);
             }
 
             fastEnvelope += (m - fastEnvelope) * (m > fastEnvelope ? fastAttackCoef : fastReleaseCoef);

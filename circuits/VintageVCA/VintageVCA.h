@@ -69,6 +69,8 @@ private:
 
     // Signal state.
     double holdDb = -140.0;
+    double heldDb = -140.0; // the hold value heldGain belongs to
+    double heldGain = 1e-7; // linear value of the hold at heldDb
     double fastEnvelope = 0.0;
     double slowAttackState = 0.0; // dB; kept across resets
     double autoState = 0.0;       // dB
