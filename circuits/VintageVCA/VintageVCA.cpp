@@ -122,10 +122,10 @@ double VintageVCA::curveAt (int row, double x) noexcept
     return values[(size_t) i] + (values[(size_t) i + 1] - values[(size_t) i]) * t;
 }
 
-double VintageVCA::levelFor (double heldGain) const noexcept
+double VintageVCA::levelFor (double held) const noexcept
 {
     const double u = ratio > 6.0 ? 0.4 : 0.04;
-    const double v = heldGain;
+    const double v = held;
     return fastToDb (v + u * std::max (0.0, fastEnvelope - v), holdFloorDb) + 0.35 - thresholdOffset;
 }
 

@@ -47,7 +47,7 @@ private:
     void recompute() noexcept;
     double curve (double inputDb) const noexcept { return curveAt (curveRow, inputDb); }
     // Curve input (dB) for the hold's linear value, mixing in the fast envelope above it.
-    double levelFor (double heldGain) const noexcept;
+    double levelFor (double held) const noexcept;
 
     // Settings.
     double ratio = 4.0;
