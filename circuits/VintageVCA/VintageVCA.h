@@ -46,8 +46,6 @@ public:
 private:
     void recompute() noexcept;
     double curve (double inputDb) const noexcept { return curveAt (curveRow, inputDb); }
-    // Curve input (dB) for the hold's linear value, mixing in the fast envelope above it.
-    double levelFor (double held) const noexcept;
 
     // Settings.
     double ratio = 4.0;
