@@ -7,10 +7,12 @@
 // stored samples, so both render the same way.
 
 #include "circuits/VintageVCA/VintageVCA.h"
+#include "support/StoredRenders.h"
 
 #include <array>
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vintageVcaRenders
@@ -95,19 +97,6 @@ inline std::vector<float> render (const Case& k, int maxCall)
         right[(size_t) i] = (float) (level * (0.6 * std::sin (twoPi * 1870.0 * t) - 0.5 * n));
     }
 
-    for (int i = 0, call = 0; i < length; ++call)
-    {
-        const int n = std::min (1 + call % maxCall, length - i);
-        c.process (left.data() + i, right.data() + i, nullptr, nullptr, n);
-        i += n;
-    }
-
-    std::vector<float> out ((size_t) (2 * length));
-    for (int i = 0; i < length; ++i)
-    {
-        out[(size_t) (2 * i)] = left[(size_t) i];
-        out[(size_t) (2 * i + 1)] = right[(size_t) i];
-    }
-    return out;
+    return processInCycledCalls (c, std::move (left), std::move (right), maxCall);
 }
 } // namespace vintageVcaRenders
