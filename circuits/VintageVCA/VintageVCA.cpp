@@ -43,6 +43,13 @@ inline double curveOf (const std::array<double, vintagevca::curvePoints>& values
     return values[(size_t) i] + (values[(size_t) i + 1] - values[(size_t) i]) * t;
 }
 
+// fromDb (-drop) for a drop in dB: within ln 2/256 of 1 the exp polynomial alone.
+inline double gainOfDrop (double drop) noexcept
+{
+    const double x = drop * (-fastmath::ln10 / 20.0);
+    return std::abs (x) <= fastmath::ln2Hi / 256.0 ? fastmath::expPolynomial (x) : fastExp (x);
+}
+
 // Index of the nearest entry of an ascending list; a value exactly between two takes the smaller.
 template <size_t N>
 int nearestStep (const std::array<double, N>& steps, double value) noexcept
@@ -233,9 +240,12 @@ void VintageVCA::process (float* left, float* right, const float* sideLeft, cons
                     if (fastReleaseFloor && ! attacking)
                         r = std::max (r, slope * releaseFloor);
                 }
-                hold -= r * b / slope;
+                const double drop = r * b / slope;
+                hold -= drop;
                 holdAt = hold;
-                holdGain = fromDb (hold);
+                // After an attack the linear value is the risen one times the drop's gain; a
+                // small drop's gain is its exp polynomial alone, without the table step.
+                holdGain = attacking ? holdGain * gainOfDrop (drop) : fromDb (hold);
                 level = levelFor (holdGain);
             }
             else if (! attacking)

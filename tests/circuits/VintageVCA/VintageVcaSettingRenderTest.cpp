@@ -34,7 +34,7 @@ TEST (VintageVcaRenders, EverySettingStaysWithinToleranceForEveryCallLength)
 
 // The stored renders are worth comparing against only if the settings really differ: finite,
 // not silent, and no two cases alike.
-TEST (VintageVcaRenders, SettingsGiveDistinctCompressedRenders)
+TEST (VintageVcaRenders, SettingsGiveDistinctRenders)
 {
     const auto cases = allCases();
     std::vector<double> loudRms;
