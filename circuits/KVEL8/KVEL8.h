@@ -99,8 +99,8 @@ private:
     double peakTerm (const Detector& d) const noexcept;
     DetectorResult detect (Detector& d, double x) noexcept;
     Character characterFor (double grDb, double gain, double envelope, double driveGain) const noexcept;
-    // The character stage on the four oversampled values of each channel, in place.
-    void characterStages (const Character& cL, const Character& cR, double* upL, double* upR) noexcept;
+    // The character stage on the four oversampled pairs (left, right) of a sample, in place.
+    void characterStages (const Character& cL, const Character& cR, double* frame) noexcept;
 
     // Settings.
     int ratioStep = 3;
