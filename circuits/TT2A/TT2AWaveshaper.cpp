@@ -118,29 +118,64 @@ void TT2AWaveshaper::shapeFrame (double* left, double* right) noexcept
     shapeFrameBody (left, right);
 }
 
+void TT2AWaveshaper::shapePairs (double* frame) noexcept
+{
+#if defined(KV5R_AVX_ENCODING)
+    if (wide)
+    {
+        shapePairsWide (frame);
+        return;
+    }
+#endif
+    shapePairsBody (frame);
+}
+
 #if defined(KV5R_AVX_ENCODING)
 // The same operations in AVX's encoding (see WideEncoding.h).
 __attribute__ ((target ("avx"))) void TT2AWaveshaper::shapeFrameWide (double* left, double* right) noexcept
 {
     shapeFrameBody (left, right);
 }
+
+__attribute__ ((target ("avx"))) void TT2AWaveshaper::shapePairsWide (double* frame) noexcept
+{
+    shapePairsBody (frame);
+}
 #endif
 
 inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapeFrameBody (double* left, double* right) noexcept
 {
-    // The values run left, right, left, right ..., so each pair (left[i], right[i]) is two
-    // consecutive steps of the envelopes; the envelope of the applied signal moves toward a
-    // target that holds for the whole frame, so its steps come from powers of its coefficient.
+    const DoublePair l01 = DoublePair::load (left), l23 = DoublePair::load (left + 2);
+    const DoublePair r01 = DoublePair::load (right), r23 = DoublePair::load (right + 2);
+    DoublePair frame[4] = { DoublePair (_mm_unpacklo_pd (l01.v, r01.v)), DoublePair (_mm_unpackhi_pd (l01.v, r01.v)),
+                            DoublePair (_mm_unpacklo_pd (l23.v, r23.v)), DoublePair (_mm_unpackhi_pd (l23.v, r23.v)) };
+    shapeInPlace (frame);
+    DoublePair (_mm_unpacklo_pd (frame[0].v, frame[1].v)).store (left);
+    DoublePair (_mm_unpacklo_pd (frame[2].v, frame[3].v)).store (left + 2);
+    DoublePair (_mm_unpackhi_pd (frame[0].v, frame[1].v)).store (right);
+    DoublePair (_mm_unpackhi_pd (frame[2].v, frame[3].v)).store (right + 2);
+}
+
+inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapePairsBody (double* pairs) noexcept
+{
+    DoublePair frame[4] = { DoublePair::load (pairs), DoublePair::load (pairs + 2), DoublePair::load (pairs + 4),
+                            DoublePair::load (pairs + 6) };
+    shapeInPlace (frame);
+    for (int i = 0; i < 4; ++i)
+        frame[i].store (pairs + 2 * i);
+}
+
+inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapeInPlace (DoublePair* frame) noexcept
+{
+    // Each pair (left, right) is two consecutive steps of the envelopes; the envelope of the
+    // applied signal moves toward a target that holds for the whole frame, so its steps come
+    // from powers of its coefficient.
     const PairStep lowStep (lowCoef), absStep (absCoef);
     const double* powers = envTarget > env ? attackPowers : releasePowers;
     const DoublePair target (envTarget);
     const DoublePair distance (env - envTarget);
     const DoublePair gains (k2), cubes (k3);
 
-    const DoublePair l01 = DoublePair::load (left), l23 = DoublePair::load (left + 2);
-    const DoublePair r01 = DoublePair::load (right), r23 = DoublePair::load (right + 2);
-    const DoublePair frame[4] = { DoublePair (_mm_unpacklo_pd (l01.v, r01.v)), DoublePair (_mm_unpackhi_pd (l01.v, r01.v)),
-                                  DoublePair (_mm_unpacklo_pd (l23.v, r23.v)), DoublePair (_mm_unpackhi_pd (l23.v, r23.v)) };
     // The envelopes first, then the curve, which only reads them. The states stay in registers:
     // the outputs could alias the members.
     DoublePair lowState (low), lowAbsState (lowAbs), absState (absLevel);
@@ -151,29 +186,20 @@ inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapeFrameBody (doub
         lowLevels[i] = absStep.run (lowAbsState, pairAbs (lowStep.run (lowState, k[i])));
         levels[i] = absStep.run (absState, pairAbs (k[i]));
     }
-    DoublePair shaped[4];
     __m128d beyondTwo = _mm_setzero_pd();
     for (int i = 0; i < 4; ++i)
     {
         const DoublePair e = pairMax (target + distance * DoublePair::load (powers + 2 * i), DoublePair (1e-4));
-        shaped[i] = shapeCurve (k[i], e, lowLevels[i], levels[i], gains, cubes);
-        beyondTwo = _mm_or_pd (beyondTwo, _mm_cmpgt_pd (pairAbs (shaped[i]).v, _mm_set1_pd (2.0)));
+        frame[i] = shapeCurve (k[i], e, lowLevels[i], levels[i], gains, cubes);
+        beyondTwo = _mm_or_pd (beyondTwo, _mm_cmpgt_pd (pairAbs (frame[i]).v, _mm_set1_pd (2.0)));
     }
-    if (_mm_movemask_pd (beyondTwo) == 0)
-    {
-        DoublePair (_mm_unpacklo_pd (shaped[0].v, shaped[1].v)).store (left);
-        DoublePair (_mm_unpacklo_pd (shaped[2].v, shaped[3].v)).store (left + 2);
-        DoublePair (_mm_unpackhi_pd (shaped[0].v, shaped[1].v)).store (right);
-        DoublePair (_mm_unpackhi_pd (shaped[2].v, shaped[3].v)).store (right + 2);
-    }
-    else
+    if (_mm_movemask_pd (beyondTwo) != 0)
     {
         for (int i = 0; i < 4; ++i)
         {
             double out[2];
-            shaped[i].store (out);
-            left[i] = softClipBeyondTwo (out[0]);
-            right[i] = softClipBeyondTwo (out[1]);
+            frame[i].store (out);
+            frame[i] = DoublePair (_mm_set_pd (softClipBeyondTwo (out[1]), softClipBeyondTwo (out[0])));
         }
     }
     low = _mm_cvtsd_f64 (lowState.v);

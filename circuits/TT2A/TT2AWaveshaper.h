@@ -4,6 +4,7 @@
 // whose even and odd terms are scaled by a slow envelope of the applied signal and grow with
 // the reduction, and the asymmetric soft limiter of its output stage.
 
+#include "processor/dsp/DoublePair.h"
 #include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/SoftClip.h"
 
@@ -48,6 +49,8 @@ public:
     // The four oversampled values of both channels of one base sample, shaped in place in the
     // order left, right, left, right ... (the same values as eight calls of shape).
     void shapeFrame (double* left, double* right) noexcept;
+    // The same frame as four pairs (left, right) of consecutive values, shaped in place.
+    void shapePairs (double* frame) noexcept;
 
     // Where the processor has AVX (checked at run time) shapeFrame uses its encoding of the same
     // operations, with the same results; off forces the SSE2 path (for tests).
@@ -57,6 +60,10 @@ public:
 private:
     void shapeFrameBody (double* left, double* right) noexcept;
     void shapeFrameWide (double* left, double* right) noexcept;
+    void shapePairsBody (double* frame) noexcept;
+    void shapePairsWide (double* frame) noexcept;
+    // The frame's four pairs (left, right) through the envelopes and the curve.
+    void shapeInPlace (DoublePair* frame) noexcept;
 
     // The envelopes' step for one value; returns the clamped value.
     double advance (double u) noexcept;
