@@ -61,7 +61,7 @@ struct Phases
     PairValue phase[4];
 };
 
-inline Phases interpolateFolded (const double* newest, const double* foldedTaps, int length) noexcept
+inline __attribute__ ((always_inline)) Phases interpolateFolded (const double* newest, const double* foldedTaps, int length) noexcept
 {
     // The sums of phases 0 and 1 with their mirror phases 3 and 2, and the differences.
     PairValue sum0 = zeroPair(), sum1 = zeroPair(), difference0 = zeroPair(), difference1 = zeroPair();
@@ -82,7 +82,7 @@ inline Phases interpolateFolded (const double* newest, const double* foldedTaps,
 // One decimated pair: window at the newest oversampled pair (the pair j values back at
 // window + 2j), taps at tap 0 (each stored twice), n taps. Four running sums, tap j in sum
 // j mod 4, joined as (s0 + s1) + (s2 + s3): the order of Oversampler4x.
-inline PairValue decimateWindow (const double* window, const double* taps, int n) noexcept
+inline __attribute__ ((always_inline)) PairValue decimateWindow (const double* window, const double* taps, int n) noexcept
 {
     PairValue acc0 = zeroPair(), acc1 = zeroPair(), acc2 = zeroPair(), acc3 = zeroPair();
     for (int j = 0; j < n; j += 4)
@@ -199,34 +199,55 @@ void Oversampler4xStereo::downsample (const double* inputL, const double* inputR
 void Oversampler4xStereo::upsampleBlock (const double* input, double* output, int numSamples) noexcept
 {
     if (wide)
-    {
         upsampleBlockWide (input, output, numSamples);
-        return;
-    }
-
-    const int length = tapCount / factor;
-    for (int s = 0; s < numSamples; ++s)
-    {
-        const Pair* newest = pushUp (input[2 * s], input[2 * s + 1]);
-        const Phases out = interpolateFolded (newest->v, foldedUpTaps[0][0].v, length);
-        for (int i = 0; i < factor; ++i)
-            storePair (out.phase[i], output + 8 * s + 2 * i);
-    }
+    else if (tapCount == Oversampler4x::longTapCount)
+        upsampleRun<Oversampler4x::longTapCount> (input, output, numSamples);
+    else
+        upsampleRun<Oversampler4x::shortTapCount> (input, output, numSamples);
 }
 
 void Oversampler4xStereo::downsampleBlock (const double* input, double* output, int numSamples) noexcept
 {
     if (wide)
-    {
         downsampleBlockWide (input, output, numSamples);
-        return;
-    }
+    else if (tapCount == Oversampler4x::longTapCount)
+        downsampleRun<Oversampler4x::longTapCount> (input, output, numSamples);
+    else
+        downsampleRun<Oversampler4x::shortTapCount> (input, output, numSamples);
+}
 
-    const int n = tapCount;
+// The block loops for one filter set, its lengths known to the compiler.
+template <int Taps>
+const Oversampler4xStereo::Pair* Oversampler4xStereo::pushUpRun (const double* input) noexcept
+{
+    constexpr int length = Taps / factor;
+    const Pair x { { 4.0 * input[0], 4.0 * input[1] } };
+    upHistory[(size_t) upIndex] = x;
+    upHistory[(size_t) (upIndex + length)] = x;
+    const Pair* newest = upHistory.data() + upIndex + length;
+    upIndex = upIndex + 1 == length ? 0 : upIndex + 1;
+    return newest;
+}
+
+template <int Taps>
+void Oversampler4xStereo::upsampleRun (const double* input, double* output, int numSamples) noexcept
+{
+    for (int s = 0; s < numSamples; ++s)
+    {
+        const Pair* newest = pushUpRun<Taps> (input + 2 * s);
+        const Phases out = interpolateFolded (newest->v, foldedUpTaps[0][0].v, Taps / factor);
+        for (int i = 0; i < factor; ++i)
+            storePair (out.phase[i], output + 8 * s + 2 * i);
+    }
+}
+
+template <int Taps>
+void Oversampler4xStereo::downsampleRun (const double* input, double* output, int numSamples) noexcept
+{
     for (int s = 0; s < numSamples; ++s)
     {
         const Pair* window = pushDown (input + 8 * s, input + 8 * s + 1, 2);
-        storePair (decimateWindow (window->v, downTaps[0].v, n), output + 2 * s);
+        storePair (decimateWindow (window->v, downTaps[0].v, Taps), output + 2 * s);
     }
 }
 
@@ -238,8 +259,8 @@ namespace
 {
 // Phases 0 and 1 (low) and phases 3 and 2 (high) of one interpolated sample, each as (left,
 // right, left, right); the arguments as interpolateFolded's.
-__attribute__ ((target ("avx"))) inline void interpolateFoldedWide (const double* newest, const double* foldedTaps, int length,
-                                                                    __m256d& low, __m256d& high) noexcept
+__attribute__ ((target ("avx"), always_inline)) inline void interpolateFoldedWide (const double* newest, const double* foldedTaps, int length,
+                                                                                   __m256d& low, __m256d& high) noexcept
 {
     // Lanes (phase 0 left, right, phase 1 left, right) of the sums and of the differences.
     __m256d sums = _mm256_setzero_pd(), differences = _mm256_setzero_pd();
@@ -259,7 +280,7 @@ __attribute__ ((target ("avx"))) inline void interpolateFoldedWide (const double
 
 // One decimated pair, as decimateWindow: lanes (sum 0, sum 1) and (sum 2, sum 3) of both
 // channels, joined in the same order.
-__attribute__ ((target ("avx"))) inline __m128d decimateWindowWide (const double* window, const double* taps, int n) noexcept
+__attribute__ ((target ("avx"), always_inline)) inline __m128d decimateWindowWide (const double* window, const double* taps, int n) noexcept
 {
     __m256d acc01 = _mm256_setzero_pd(), acc23 = _mm256_setzero_pd();
     for (int j = 0; j < n; j += 4)
@@ -302,21 +323,40 @@ __attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleWide (const
 __attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleBlockWide (const double* input, double* output,
                                                                               int numSamples) noexcept
 {
-    const int length = tapCount / factor;
-    for (int s = 0; s < numSamples; ++s)
-    {
-        const Pair* newest = pushUp (input[2 * s], input[2 * s + 1]);
-        __m256d low, high;
-        interpolateFoldedWide (newest->v, foldedUpTaps[0][0].v, length, low, high);
-        _mm256_storeu_pd (output + 8 * s, low);                                        // phases 0, 1
-        _mm256_storeu_pd (output + 8 * s + 4, _mm256_permute2f128_pd (high, high, 1)); // phases 2, 3
-    }
+    if (tapCount == Oversampler4x::longTapCount)
+        upsampleRunWide<Oversampler4x::longTapCount> (input, output, numSamples);
+    else
+        upsampleRunWide<Oversampler4x::shortTapCount> (input, output, numSamples);
 }
 
 __attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleBlockWide (const double* input, double* output,
                                                                                 int numSamples) noexcept
 {
-    const int n = tapCount;
+    if (tapCount == Oversampler4x::longTapCount)
+        downsampleRunWide<Oversampler4x::longTapCount> (input, output, numSamples);
+    else
+        downsampleRunWide<Oversampler4x::shortTapCount> (input, output, numSamples);
+}
+
+template <int Taps>
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleRunWide (const double* input, double* output,
+                                                                            int numSamples) noexcept
+{
+    for (int s = 0; s < numSamples; ++s)
+    {
+        const Pair* newest = pushUpRun<Taps> (input + 2 * s);
+        __m256d low, high;
+        interpolateFoldedWide (newest->v, foldedUpTaps[0][0].v, Taps / factor, low, high);
+        _mm256_storeu_pd (output + 8 * s, low);                                        // phases 0, 1
+        _mm256_storeu_pd (output + 8 * s + 4, _mm256_permute2f128_pd (high, high, 1)); // phases 2, 3
+    }
+}
+
+template <int Taps>
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleRunWide (const double* input, double* output,
+                                                                              int numSamples) noexcept
+{
+    constexpr int n = Taps;
     for (int s = 0; s < numSamples; ++s)
     {
         const double* values = input + 8 * s;

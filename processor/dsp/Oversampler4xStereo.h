@@ -10,6 +10,7 @@
 // Fixed-size state, nothing allocates.
 
 #include "Oversampler4x.h"
+#include "WideEncoding.h"
 
 #include <array>
 
@@ -67,6 +68,19 @@ private:
     void downsampleWide (const double* inputL, const double* inputR, double& outputL, double& outputR) noexcept;
     void upsampleBlockWide (const double* input, double* output, int numSamples) noexcept;
     void downsampleBlockWide (const double* input, double* output, int numSamples) noexcept;
+    // The block loops for the set of Taps taps.
+    template <int Taps>
+    const Pair* pushUpRun (const double* input) noexcept;
+    template <int Taps>
+    void upsampleRun (const double* input, double* output, int numSamples) noexcept;
+    template <int Taps>
+    void downsampleRun (const double* input, double* output, int numSamples) noexcept;
+#if defined(KV5R_AVX_ENCODING)
+    template <int Taps>
+    __attribute__ ((target ("avx"))) void upsampleRunWide (const double* input, double* output, int numSamples) noexcept;
+    template <int Taps>
+    __attribute__ ((target ("avx"))) void downsampleRunWide (const double* input, double* output, int numSamples) noexcept;
+#endif
 
     Oversampler4x design; // designs the filter sets; its own history stays unused
     bool wide = false;    // the AVX path is in use
