@@ -310,6 +310,34 @@ double KV670::holdReduction (Channel& ch, int n, double grDb) const noexcept
     return -std::max (h, x);
 }
 
+void KV670::updateDetectorTimings (int nA, int nB, bool linked, double thresholdBInUse) noexcept
+{
+    if (timings.nA == nA && timings.nB == nB && timings.linked == linked && timings.sampleRate == sampleRate
+        && timings.threshold == threshold && timings.thresholdB == thresholdBInUse)
+        return;
+    timings.nA = nA;
+    timings.nB = nB;
+    timings.linked = linked;
+    timings.sampleRate = sampleRate;
+    timings.threshold = threshold;
+    timings.thresholdB = thresholdBInUse;
+
+    // Linked sides with different time constants share one blended attack and release.
+    using kv670tables::timeConstants;
+    double attackOverride = 0.0, releaseOverride = 0.0;
+    if (linked && nA != nB)
+    {
+        const auto& a = timeConstants[(size_t) nA - 1];
+        const auto& b = timeConstants[(size_t) nB - 1];
+        const double wSum = a.linkWeight + b.linkWeight;
+        attackOverride = wSum / (a.linkWeight / a.attack + b.linkWeight / b.attack);
+        releaseOverride = wSum / (a.linkWeight / a.linkReleaseMs + b.linkWeight / b.linkReleaseMs);
+    }
+    timings.a = kv670DetectorTiming (nA, sampleRate, attackOverride, releaseOverride);
+    timings.b = kv670DetectorTiming (nB, sampleRate, attackOverride, releaseOverride);
+    timings.levelScaleB = threshold == thresholdBInUse ? 1.0 : std::pow (10.0, (threshold - thresholdBInUse) / 20.0);
+}
+
 void KV670::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
@@ -324,23 +352,14 @@ void KV670::process (float* left, float* right, const float* sideLeft, const flo
     const bool linked = isLinked (stereoMode);
     const bool midSide = stereoMode >= dualMS;
 
-    // Linked sides with different time constants share one blended attack and release.
-    double attackOverride = 0.0, releaseOverride = 0.0;
-    if (linked && nA != nB)
-    {
-        const auto& a = timeConstants[(size_t) nA - 1];
-        const auto& b = timeConstants[(size_t) nB - 1];
-        const double wSum = a.linkWeight + b.linkWeight;
-        attackOverride = wSum / (a.linkWeight / a.attack + b.linkWeight / b.attack);
-        releaseOverride = wSum / (a.linkWeight / a.linkReleaseMs + b.linkWeight / b.linkReleaseMs);
-    }
-    const KV670DetectorTiming timingA = kv670DetectorTiming (nA, sampleRate, attackOverride, releaseOverride);
-    const KV670DetectorTiming timingB = kv670DetectorTiming (nB, sampleRate, attackOverride, releaseOverride);
-
     const double thresholdBInUse = ctrlLink ? threshold : thresholdB;
+    updateDetectorTimings (nA, nB, linked, thresholdBInUse);
+    const KV670DetectorTiming timingA = timings.a;
+    const KV670DetectorTiming timingB = timings.b;
+    const double levelScaleB = timings.levelScaleB;
+
     const double makeupBInUse = ctrlLink ? makeup : makeupB;
     const KV670Trim sideB = ctrlLink ? trimA : trimB;
-    const double levelScaleB = threshold == thresholdBInUse ? 1.0 : std::pow (10.0, (threshold - thresholdBInUse) / 20.0);
     const double thresholdA = threshold + trimA.offsetDb;
     const double thresholdSideB = threshold + sideB.offsetDb;
     const bool holdBlocksWeight = nA == 5 || nB == 5;
