@@ -377,11 +377,19 @@ KV5R_TT1B_STAGE void TT1B::updateEnvelopes (double s) noexcept
     const double r1 = magnitude * detectorScale[positive];
     const double r2 = magnitude * fastDetectorScale[positive];
 
-    const double g1 = curveShare * tt1bGainComputer (detectorDb (r1), curve);
-
     const double fastSteps[2] = { fastDown, fastUp };
     fastPeak += (r2 - fastPeak) * fastSteps[r2 > fastPeak ? 1 : 0];
-    const double g2 = tt1bGainComputer (detectorDb (fastPeak * 0.7762471166286917), curve); // A·10^-0.11
+
+    // Both detector levels in dB with one paired logarithm (the values of two detectorDb).
+    double levelsDb[2];
+    {
+        const DoublePair linear (_mm_set_pd (fastPeak * 0.7762471166286917, r1)); // A·10^-0.11
+        const __m128d audible = _mm_cmpgt_pd (linear.v, _mm_set1_pd (1.0e-7));
+        const DoublePair db = fastGainToDb (linear);
+        DoublePair (_mm_or_pd (_mm_and_pd (audible, db.v), _mm_andnot_pd (audible, _mm_set1_pd (detectorFloorDb)))).store (levelsDb);
+    }
+    const double g1 = curveShare * tt1bGainComputer (levelsDb[0], curve);
+    const double g2 = tt1bGainComputer (levelsDb[1], curve);
 
     // Programme reduction G.
     if (g1 > programG)
@@ -404,8 +412,10 @@ KV5R_TT1B_STAGE void TT1B::updateEnvelopes (double s) noexcept
         // Slow onset, exponential acceleration, slowing again near the level still demanded.
         releasePeak = std::max (r1, releasePeak + (r1 - releasePeak) * releasePeakCoefficient);
         const double g3 = curveShare * tt1bGainComputer (detectorDb (releasePeak), curve);
-        const double rate = std::min (4000.0, releaseRateA * fastExp (releaseRateB * releaseClock))
-                            * (1.0 - fastExp (releaseClock * (-1.0 / 0.0015)));
+        // Both exponentials of the rate as one pair.
+        double growth[2];
+        fastExp (DoublePair (_mm_set_pd (releaseClock * (-1.0 / 0.0015), releaseRateB * releaseClock))).store (growth);
+        const double rate = std::min (4000.0, releaseRateA * growth[0]) * (1.0 - growth[1]);
         const double demanded = std::max (g3, g1);
         const double v = std::clamp ((programG - demanded) * (1.0 / 4.4), 0.0, 1.0);
         programG = std::max (programG - (0.477 + 0.523 * v) * rate * samplePeriod, demanded);
