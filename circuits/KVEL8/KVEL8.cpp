@@ -301,6 +301,16 @@ double KVEL8::peakTerm (const Detector& d) const noexcept
                      0.3 * std::max (0.0, levelOffset - 6.34) + 2.4);
 }
 
+double KVEL8::curveAt (Detector& d, int step, double input) noexcept
+{
+    if (input == d.curveInput && step == d.curveStep)
+        return d.curveValue;
+    d.curveInput = input;
+    d.curveStep = step;
+    d.curveValue = kvel8Curve (step, input);
+    return d.curveValue;
+}
+
 KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
 {
     const int s = ratioStep;
@@ -320,7 +330,7 @@ KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
 
     // The fast-peak term depends on the fast follower alone, which stays put from here on.
     const double peak = peakWeighted ? peakTerm (d) : 0.0;
-    double g = kvel8Curve (s, d.level + off);
+    double g = curveAt (d, s, d.level + off);
     if (peakWeighted)
         g = std::max (g, peak);
 
@@ -354,7 +364,7 @@ KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
     }
     d.level = std::max (d.level, -140.0);
 
-    double g2 = kvel8Curve (s, d.level + off);
+    double g2 = curveAt (d, s, d.level + off);
     if (peakWeighted)
         g2 = std::max (g2, peak);
 
