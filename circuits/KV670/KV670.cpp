@@ -403,6 +403,8 @@ void KV670::process (float* left, float* right, const float* sideLeft, const flo
     const DoublePair dcCoefficientPair (dcCoefficient), lowHoldDecayPair (lowHoldDecay);
 
     double reductionA = grA, reductionB = grB;
+    DoublePair curveExponential;
+    bool curveExponentialHeld = false;
     // Each stretch of samples runs stage by stage: the input, side chain and detector (which
     // read nothing of the audio path), then the tube stage's interpolation, shaping and
     // decimation over the whole stretch, then the tone chain and the output. Each sample's tube
@@ -458,11 +460,15 @@ void KV670::process (float* left, float* right, const float* sideLeft, const flo
                 level = DoublePair (peak);
             }
 
-            kv670Detector (channelA.envelope, channelB.envelope, level, timingA, timingB, thresholds, weight, knees, scales);
+            kv670Detector (channelA.envelope, channelB.envelope, level, timingA, timingB, thresholds, weight, knees, scales,
+                           curveExponentialHeld ? &curveExponential : nullptr);
 
             double reductions[2];
-            kv670StaticCurveDb (kv670CurveInput (channelA.envelope, channelB.envelope), thresholds, knees, scales)
+            kv670StaticCurveDb (kv670CurveInput (channelA.envelope, channelB.envelope), thresholds, knees, scales, curveExponential)
                 .store (reductions);
+            // The curve read both envelopes at their own levels (not the floor), as the next
+            // detector step will.
+            curveExponentialHeld = _mm_movemask_pd (greater (lanes (channelA.envelope.linear, channelB.envelope.linear), 1e-6).v) == 3;
             reductionA = holdReduction (channelA, nA, reductions[0]);
             reductionB = holdReduction (channelB, nB, reductions[1]);
             gain = fastDbToGain (lanes (reductionA, reductionB));
