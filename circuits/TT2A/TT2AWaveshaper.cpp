@@ -57,53 +57,10 @@ double TT2AWaveshaper::advance (double u) noexcept
     return k;
 }
 
-namespace
-{
-// The curve for the clamped value k, the envelope floor e and the low share's inputs.
-template <typename V>
-V shapeCurve (V k, V e, V lowAbs, V absLevel, V k2, V k3) noexcept
-{
-    // The even term shrinks when the programme is mostly low-frequency; the odd terms grow with
-    // the reduction (gain below 1). One division gives both 1/e and the low share.
-    const V level = pairMax (V (1e-6), absLevel);
-    const V r = V (1.0) / (level * e);
-    const V inverseE = level * r;
-    const V p = pairClamp (lowAbs * e * r, 0.0, 1.0);
-    const V q = pairMin (pairMax (k, V (-4.0) * e), V (4.0) * e);
-    const V q2OverE = q * q * inverseE;
-    // k + (1 - 0.52·p)·0.0027·q²/e + (k2 - p³·k3)·q³/e², with q²/e taken out.
-    return k + q2OverE * ((V (0.0027) - V (0.0027 * 0.52) * p) + (k2 - p * p * p * k3) * q * inverseE);
-}
-
-// One-pole y += (x - y)·step over the two values of a pair in order, from the value before them:
-// (a·y + s·x0, a²·y + a·s·x0 + s·x1) with a = 1 - step.
-struct PairStep
-{
-    DoublePair retained, inputShare, carry; // (a, a²), s, (0, a)
-
-    explicit PairStep (double step) noexcept
-        : retained (_mm_set_pd ((1.0 - step) * (1.0 - step), 1.0 - step))
-        , inputShare (step)
-        , carry (_mm_set_pd (1.0 - step, 0.0))
-    {
-    }
-
-    // y holds the value before the pair in both lanes, and then the pair's last value.
-    DoublePair run (DoublePair& y, DoublePair x) const noexcept
-    {
-        const DoublePair shared = inputShare * x;
-        const DoublePair forced = shared + carry * DoublePair (_mm_unpacklo_pd (shared.v, shared.v));
-        const DoublePair out = retained * y + forced;
-        y = DoublePair (_mm_unpackhi_pd (out.v, out.v));
-        return out;
-    }
-};
-} // namespace
-
 double TT2AWaveshaper::shape (double u) noexcept
 {
     const double k = advance (u);
-    return softClipBeyondTwo (shapeCurve (k, std::max (1e-4, env), lowAbs, absLevel, k2, k3));
+    return softClipBeyondTwo (tt2ashaper::shapeCurve (k, std::max (1e-4, env), lowAbs, absLevel, k2, k3));
 }
 
 void TT2AWaveshaper::shapeFrame (double* left, double* right) noexcept
@@ -118,28 +75,11 @@ void TT2AWaveshaper::shapeFrame (double* left, double* right) noexcept
     shapeFrameBody (left, right);
 }
 
-void TT2AWaveshaper::shapePairs (double* frame) noexcept
-{
-#if defined(KV5R_AVX_ENCODING)
-    if (wide)
-    {
-        shapePairsWide (frame);
-        return;
-    }
-#endif
-    shapePairsBody (frame);
-}
-
 #if defined(KV5R_AVX_ENCODING)
 // The same operations in AVX's encoding (see WideEncoding.h).
 __attribute__ ((target ("avx"))) void TT2AWaveshaper::shapeFrameWide (double* left, double* right) noexcept
 {
     shapeFrameBody (left, right);
-}
-
-__attribute__ ((target ("avx"))) void TT2AWaveshaper::shapePairsWide (double* frame) noexcept
-{
-    shapePairsBody (frame);
 }
 #endif
 
@@ -154,56 +94,4 @@ inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapeFrameBody (doub
     DoublePair (_mm_unpacklo_pd (frame[2].v, frame[3].v)).store (left + 2);
     DoublePair (_mm_unpackhi_pd (frame[0].v, frame[1].v)).store (right);
     DoublePair (_mm_unpackhi_pd (frame[2].v, frame[3].v)).store (right + 2);
-}
-
-inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapePairsBody (double* pairs) noexcept
-{
-    DoublePair frame[4] = { DoublePair::load (pairs), DoublePair::load (pairs + 2), DoublePair::load (pairs + 4),
-                            DoublePair::load (pairs + 6) };
-    shapeInPlace (frame);
-    for (int i = 0; i < 4; ++i)
-        frame[i].store (pairs + 2 * i);
-}
-
-inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapeInPlace (DoublePair* frame) noexcept
-{
-    // Each pair (left, right) is two consecutive steps of the envelopes; the envelope of the
-    // applied signal moves toward a target that holds for the whole frame, so its steps come
-    // from powers of its coefficient.
-    const PairStep lowStep (lowCoef), absStep (absCoef);
-    const double* powers = envTarget > env ? attackPowers : releasePowers;
-    const DoublePair target (envTarget);
-    const DoublePair distance (env - envTarget);
-    const DoublePair gains (k2), cubes (k3);
-
-    // The envelopes first, then the curve, which only reads them. The states stay in registers:
-    // the outputs could alias the members.
-    DoublePair lowState (low), lowAbsState (lowAbs), absState (absLevel);
-    DoublePair k[4], lowLevels[4], levels[4];
-    for (int i = 0; i < 4; ++i)
-    {
-        k[i] = pairClamp (frame[i], -5.0, 5.0);
-        lowLevels[i] = absStep.run (lowAbsState, pairAbs (lowStep.run (lowState, k[i])));
-        levels[i] = absStep.run (absState, pairAbs (k[i]));
-    }
-    __m128d beyondTwo = _mm_setzero_pd();
-    for (int i = 0; i < 4; ++i)
-    {
-        const DoublePair e = pairMax (target + distance * DoublePair::load (powers + 2 * i), DoublePair (1e-4));
-        frame[i] = shapeCurve (k[i], e, lowLevels[i], levels[i], gains, cubes);
-        beyondTwo = _mm_or_pd (beyondTwo, _mm_cmpgt_pd (pairAbs (frame[i]).v, _mm_set1_pd (2.0)));
-    }
-    if (_mm_movemask_pd (beyondTwo) != 0)
-    {
-        for (int i = 0; i < 4; ++i)
-        {
-            double out[2];
-            frame[i].store (out);
-            frame[i] = DoublePair (_mm_set_pd (softClipBeyondTwo (out[1]), softClipBeyondTwo (out[0])));
-        }
-    }
-    low = _mm_cvtsd_f64 (lowState.v);
-    lowAbs = _mm_cvtsd_f64 (lowAbsState.v);
-    absLevel = _mm_cvtsd_f64 (absState.v);
-    env = envTarget + (env - envTarget) * powers[7];
 }
