@@ -122,6 +122,11 @@ void ClassicVcaWetFilter::process (double inL, double inR, double& outL, double&
 
 void ClassicVcaWetFilter::process (const double* in, double* out, int count) noexcept
 {
+    for (; count > maxBlock; count -= maxBlock, in += 2 * maxBlock, out += 2 * maxBlock)
+        process (in, out, maxBlock);
+    if (count <= 0)
+        return;
+
     // The ring runs backwards: each new pair goes below the one before it.
     for (int n = 0; n < count; ++n)
     {

@@ -18,7 +18,7 @@ public:
 
     // Long enough for the oversampler's long filter set (48 base-rate taps) with room to spare.
     static constexpr int maxTaps = 64;
-    // Most samples one call of the block form takes.
+    // Most samples the block form takes in one go (it splits longer calls).
     static constexpr int maxBlock = 32;
 
     // Takes the base-rate impulse response of up- then down-sampling through a copy of the
@@ -28,8 +28,8 @@ public:
 
     // One base-rate sample of each channel in, one of each out.
     void process (double inL, double inR, double& outL, double& outR) noexcept;
-    // count (1..maxBlock) samples of both channels as interleaved left/right pairs, in and out
-    // (out may be in); the same values as count calls of the form above.
+    // count samples of both channels as interleaved left/right pairs, in and out (out may be
+    // in); the same values as count calls of the form above.
     void process (const double* in, double* out, int count) noexcept;
 
     int getTapCount() const noexcept { return tapCount; }

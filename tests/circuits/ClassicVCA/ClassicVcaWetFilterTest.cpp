@@ -93,8 +93,9 @@ TEST (ClassicVcaWetFilter, WidePathGivesThePairPathsValues)
     }
 }
 
-// Blocks of every length up to the most one call takes, in both paths, give the values of one
-// sample per call to the bit, across the ring's wrap and its mirror.
+// Blocks of every length up to the most taken in one go, and longer ones split into pieces, in
+// both paths, give the values of one sample per call to the bit, across the ring's wrap and its
+// mirror.
 TEST (ClassicVcaWetFilter, BlocksGiveTheValuesOfSingleSamples)
 {
     for (const double rate : { 48000.0, 96000.0 })
@@ -111,10 +112,11 @@ TEST (ClassicVcaWetFilter, BlocksGiveTheValuesOfSingleSamples)
 
             std::mt19937 random (11);
             std::uniform_real_distribution<double> noise (-1.0, 1.0);
+            constexpr int longest = 3 * ClassicVcaWetFilter::maxBlock + 5; // split into pieces
             for (int round = 0; round < 3; ++round)
-                for (int length = 1; length <= ClassicVcaWetFilter::maxBlock; ++length)
+                for (int length = 1; length <= longest; length += length < ClassicVcaWetFilter::maxBlock ? 1 : 37)
                 {
-                    double in[2 * ClassicVcaWetFilter::maxBlock], out[2 * ClassicVcaWetFilter::maxBlock];
+                    double in[2 * longest], out[2 * longest];
                     for (int i = 0; i < 2 * length; ++i)
                         in[i] = noise (random);
                     blocks.process (in, out, length);
