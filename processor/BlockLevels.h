@@ -110,19 +110,26 @@ inline StereoLevels stereoLevels (const float* left, const float* right, int n) 
     return { sum, top };
 }
 
-// Sets every sample that is not finite (exponent field all ones) to 0.
-inline void zeroNonFinite (float* data, int n) noexcept
+// Copies n samples, each one that is not finite (exponent field all ones) as 0; from and to may
+// be the same.
+inline void copyFinite (const float* from, float* to, int n) noexcept
 {
     const __m128i exponent = _mm_set1_epi32 (0x7f800000);
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        const __m128 x = _mm_loadu_ps (data + i);
+        const __m128 x = _mm_loadu_ps (from + i);
         const __m128i bad = _mm_cmpeq_epi32 (_mm_and_si128 (_mm_castps_si128 (x), exponent), exponent);
-        _mm_storeu_ps (data + i, _mm_andnot_ps (_mm_castsi128_ps (bad), x));
+        _mm_storeu_ps (to + i, _mm_andnot_ps (_mm_castsi128_ps (bad), x));
     }
     for (; i < n; ++i)
-        data[i] = std::isfinite (data[i]) ? data[i] : 0.0f;
+        to[i] = std::isfinite (from[i]) ? from[i] : 0.0f;
+}
+
+// Sets every sample that is not finite to 0.
+inline void zeroNonFinite (float* data, int n) noexcept
+{
+    copyFinite (data, data, n);
 }
 } // namespace blocklevels
 #endif

@@ -265,7 +265,7 @@ void TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bo
     {
         const int k = std::min (nextSubBlockLength (subBlockSeed, dispatch.getMaxPendingDistance(), currentSampleRate), n - pos);
 
-        if (! applying)
+        if (! applying && ! dispatch.skipSettledStep())
             smoothAndPushParameters (k);
 
         router.process (io.left + pos, io.right + pos, io.sideLeft != nullptr ? io.sideLeft + pos : nullptr,
