@@ -160,11 +160,14 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 
     const auto io = prepareBlockChannels (buffer, input.getNumChannels() < 2, output, n);
     dryInput.write (io.left, io.right, n);
-    const bool magnitudesValid = storeInputMagnitudes (io.left, io.right, n);
+    const bool magnitudesValid = io.magnitudesStored;
 
     const int focused = juce::jlimit (0, numSlots - 1, focusedSlot.load());
     const bool muted = renderingForBypass || isSlotBypassed (focused);
-    peakMeters.measureInput (io.left, io.right, n, currentSampleRate, muted);
+    if (io.magnitudesStored)
+        peakMeters.measureInputPeaks (io.peakLeft, io.peakRight, n, currentSampleRate, muted);
+    else
+        peakMeters.measureInput (io.left, io.right, n, currentSampleRate, muted);
 
     runSubBlocks (io, n, applying, magnitudesValid, muted);
     fadeReturnFromBypass (io.left, io.right, n);
@@ -222,8 +225,19 @@ TarnelCompressorProcessor::BlockChannels TarnelCompressorProcessor::prepareBlock
             std::copy (io.left, io.left + n, io.right);
     }
 
-    blocklevels::zeroNonFinite (io.left, n);
-    blocklevels::zeroNonFinite (io.right, n);
+    // Cleaned in one pass that also takes the meters' input levels.
+    if ((int) inputMagnitude.size() >= n)
+    {
+        const auto peaks = blocklevels::cleanStereo (io.left, io.right, inputMagnitude.data(), n);
+        io.magnitudesStored = true;
+        io.peakLeft = peaks.left;
+        io.peakRight = peaks.right;
+    }
+    else
+    {
+        blocklevels::zeroNonFinite (io.left, n);
+        blocklevels::zeroNonFinite (io.right, n);
+    }
 
     if (io.sideLeft != nullptr && sideCopyReady && (hasUnusableKey (io.sideLeft, n) || hasUnusableKey (io.sideRight, n)))
     {
@@ -239,14 +253,6 @@ TarnelCompressorProcessor::BlockChannels TarnelCompressorProcessor::prepareBlock
     }
 
     return io;
-}
-
-bool TarnelCompressorProcessor::storeInputMagnitudes (const float* left, const float* right, int n) noexcept
-{
-    if ((int) inputMagnitude.size() < n)
-        return false;
-    blocklevels::pairMagnitudes (left, right, inputMagnitude.data(), n);
-    return true;
 }
 
 void TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bool applying, bool magnitudesValid, bool muted) noexcept

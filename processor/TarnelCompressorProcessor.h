@@ -240,12 +240,14 @@ private:
         float* right = nullptr;
         const float* sideLeft = nullptr;
         const float* sideRight = nullptr;
+        // Whether the input's pair magnitudes are stored (inputMagnitude), and its peaks.
+        bool magnitudesStored = false;
+        float peakLeft = 0.0f, peakRight = 0.0f;
     };
     void armBypassFades();
     bool isHostBypassOn() const noexcept;
     void publishChainLatency() noexcept;
     BlockChannels prepareBlockChannels (juce::AudioBuffer<float>& buffer, bool monoIn, juce::AudioBuffer<float>& output, int n) noexcept;
-    bool storeInputMagnitudes (const float* left, const float* right, int n) noexcept;
     void runSubBlocks (const BlockChannels& io, int n, bool applying, bool magnitudesValid, bool muted) noexcept;
     void fadeReturnFromBypass (float* left, float* right, int n) noexcept;
     // The step of every bypass fade per sample (a 150 ms raised-cosine fade).
