@@ -9,6 +9,7 @@
 // which rewrites tests/processor/references/meters.txt in the source tree.
 
 #include "ProcessorTestSupport.h"
+#include "support/StoredLines.h"
 
 #include "processor/ParameterIds.h"
 #include "processor/dsp/ICompressorCircuit.h"
@@ -194,44 +195,13 @@ juce::File referenceFile()
     return juce::File (KV5R_METER_REFERENCE_FILE);
 }
 
-std::map<std::string, std::string> loadReferences()
-{
-    std::map<std::string, std::string> refs;
-    std::ifstream in (referenceFile().getFullPathName().toStdString());
-    std::string line;
-    while (std::getline (in, line))
-    {
-        if (line.empty() || line[0] == '#')
-            continue;
-        refs[line.substr (0, line.find (' '))] = line;
-    }
-    return refs;
-}
 } // namespace
 
 TEST (MeterReferences, EveryReadingMatchesItsStoredReference)
 {
-    const auto renders = allRenders();
-
-    if (std::getenv ("KV5R_WRITE_REFERENCES") != nullptr)
-    {
-        std::ofstream out (referenceFile().getFullPathName().toStdString());
-        out << "# name hash of every block's readings, then the last output peak maximum, gain-reduction maximum, rail A and "
-               "slot 0's mean square; written by KV5R_WRITE_REFERENCES=1 test_meter_references\n";
-        for (const auto& spec : renders)
-            out << render (spec) << '\n';
-        SUCCEED() << "references written to " << referenceFile().getFullPathName();
-        return;
-    }
-
-    const auto refs = loadReferences();
-    ASSERT_FALSE (refs.empty()) << "no references in " << referenceFile().getFullPathName();
-    EXPECT_EQ (refs.size(), renders.size());
-
-    for (const auto& spec : renders)
-    {
-        const auto found = refs.find (spec.name);
-        ASSERT_NE (found, refs.end()) << spec.name << " has no stored reference";
-        EXPECT_EQ (render (spec), found->second) << "the readings of " << spec.name << " differ from their reference";
-    }
+    checkStoredLines (
+        allRenders(), referenceFile().getFullPathName().toStdString(),
+        "# name hash of every block's readings, then the last output peak maximum, gain-reduction maximum, rail A and "
+        "slot 0's mean square; written by KV5R_WRITE_REFERENCES=1 test_meter_references",
+        [] (const MeterRender& spec) { return render (spec); }, [] (const MeterRender& spec) { return spec.name; });
 }
