@@ -196,12 +196,18 @@ void ChainRouter::beginBlock() noexcept
         blockBypassed[(size_t) i] = isSlotBypassed (i);
         blockAllSerial = blockAllSerial && blockLanes[(size_t) i] == 0;
     }
+    reentryPending = true;
+}
 
+void ChainRouter::resetEnteringSlots() noexcept
+{
     // A slot that (re-)enters the chain or changes its lane starts from clean state, so its
-    // delay lines and envelopes do not replay audio from the last time it ran.
+    // delay lines and envelopes do not replay audio from the last time it ran. This runs in the
+    // block's first sub-block, after its smoothing step, as the slot's own settings expect.
+    reentryPending = false;
     for (int i = 0; i < numSlots; ++i)
     {
-        const bool active = i < c;
+        const bool active = i < blockChainSize;
         const int laneKey = blockLanes[(size_t) i];
         if (active && (! slotWasActive[(size_t) i] || slotLastLane[(size_t) i] != laneKey))
             slots[(size_t) i]->resetForReentry();
@@ -213,6 +219,9 @@ void ChainRouter::beginBlock() noexcept
 void ChainRouter::process (float* left, float* right, const float* scLeft, const float* scRight, int n, double glide,
                            double fadeStep) noexcept
 {
+    if (reentryPending)
+        resetEnteringSlots();
+
     const int c = blockChainSize;
 
     if (blockAllSerial)

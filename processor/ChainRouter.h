@@ -54,9 +54,9 @@ public:
     // Latency of the whole chain: serial slots add up, a section adds its longest lane.
     int computeLatency() const noexcept;
 
-    // Takes the chain size, the lanes and the slots' bypass switches for the block that follows
-    // and lets every slot that (re-)enters the chain or changes its lane start from clean state.
-    // Called once per block, before its first sub-block.
+    // Takes the chain size, the lanes and the slots' bypass switches for the block that follows;
+    // its first sub-block lets every slot that (re-)enters the chain or changes its lane start
+    // from clean state. Called once per block, before its first sub-block.
     void beginBlock() noexcept;
 
     // Runs the active chain in place over one sub-block of n samples. glide is the one-pole
@@ -94,6 +94,7 @@ private:
         void clear() noexcept;
     };
 
+    void resetEnteringSlots() noexcept;
     void processSerialSlot (int slotIndex, bool bypassed, float* left, float* right, const float* scLeft, const float* scRight,
                             int n, double fadeStep) noexcept;
     int processSection (int firstSlot, int chainSize, int sectionIndex, const std::array<int, numSlots>& lanes, float* left,
@@ -131,4 +132,5 @@ private:
     std::array<int, numSlots> blockLanes {};
     std::array<bool, numSlots> blockBypassed {};
     bool blockAllSerial = true;
+    bool reentryPending = false;
 };

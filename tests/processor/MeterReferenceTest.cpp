@@ -173,6 +173,25 @@ std::vector<MeterRender> allRenders()
                           if (pos == 7168) setParam (p, slotId ("slotBypass", 1), 0.0f);
                       } });
 
+    // A slot that enters the chain in the same block as its output gain and threshold start to
+    // glide, and leaves and enters again while they still move.
+    list.push_back ({ "chain-entry-glide", 48000.0, 100,
+                      [] (auto& p) {
+                          compressing (p, 0, 1);
+                          compressing (p, 1, 0);
+                      },
+                      [] (auto& p, int pos) {
+                          if (pos == 3000)
+                          {
+                              setParam (p, "chainSize", 2.0f);
+                              setParam (p, slotId ("outputGain", 1), -12.0f);
+                              setParam (p, slotId ("threshold", 1), -45.0f);
+                          }
+                          if (pos == 3100) setParam (p, "chainSize", 1.0f);
+                          if (pos == 3200) setParam (p, "chainSize", 2.0f);
+                          if (pos == 3200) setParam (p, slotId ("outputGain", 1), 6.0f);
+                      } });
+
     // A parallel section: one serial slot, two lanes, the focus on a lane's slot.
     list.push_back ({ "chain-parallel", 44100.0, 37,
                       [] (auto& p) {
