@@ -33,6 +33,20 @@ double sanitised (float x) noexcept
 {
     return std::isfinite (x) ? (double) x : 0.0;
 }
+
+// Each lane where it is finite, else 0.
+DoublePair finiteOrZero (DoublePair x) noexcept
+{
+    return DoublePair (_mm_and_pd (_mm_cmplt_pd (pairAbs (x).v, _mm_set1_pd (std::numeric_limits<double>::infinity())), x.v));
+}
+
+// Samples n and n + 1 of p as doubles; a lane at or past count reads 0.
+DoublePair loadTwo (const float* p, int n, int count) noexcept
+{
+    const __m128 two = n + 1 < count ? _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p + n)))
+                                     : _mm_load_ss (p + n);
+    return DoublePair (_mm_cvtps_pd (two));
+}
 } // namespace
 
 BrovaneDigital::BrovaneDigital()
@@ -73,8 +87,7 @@ void BrovaneDigital::sizeBuffers()
         lookahead = 1;
     averageLength = roundHalfAway (0.000625 * sampleRate) + 2;
 
-    delayL.assign ((size_t) lookahead, 0.0);
-    delayR.assign ((size_t) lookahead, 0.0);
+    delayed.assign (2 * (size_t) lookahead, 0.0);
     windowValues.assign ((size_t) lookahead + 1, 0.0);
     averager1.assign ((size_t) averageLength, 1.0);
     averager2.assign ((size_t) averageLength, 1.0);
@@ -85,8 +98,7 @@ void BrovaneDigital::reset()
     grEnvelope = 0.0;
     slowEnvelope = 0.0;
 
-    std::fill (delayL.begin(), delayL.end(), 0.0);
-    std::fill (delayR.begin(), delayR.end(), 0.0);
+    std::fill (delayed.begin(), delayed.end(), 0.0);
     delayPosition = 0;
 
     // An empty window reads as zeros: the previous block's maxima are all 0.
@@ -94,8 +106,6 @@ void BrovaneDigital::reset()
     windowValues[(size_t) lookahead] = -std::numeric_limits<double>::infinity();
     windowPlace = 0;
     windowPrefix = -std::numeric_limits<double>::infinity();
-    heldReduction = 0.0;
-    heldGain = 1.0;
 
     std::fill (averager1.begin(), averager1.end(), 1.0);
     std::fill (averager2.begin(), averager2.end(), 1.0);
@@ -315,6 +325,28 @@ inline DoublePair BrovaneDigital::kneeReductionPair (DoublePair x) const noexcep
     return DoublePair (_mm_or_pd (_mm_and_pd (inTable, inside.v), _mm_and_pd (above, beyond.v)));
 }
 
+// The peaks' reduction (dB) with the extra depth, in place. Each step runs over the whole
+// stretch before the next: one sample's chain of log, knee and exp is long, and stretches of
+// independent steps let the processor overlap many samples.
+void BrovaneDigital::reduceStretch (Stretch& s, int count) const noexcept
+{
+    double* const r = s.reduction;
+    const DoublePair toDb (20.0 / ln10), thresholdDb (threshold);
+    for (int n = 0; n < count; n += 2)
+        (toDb * fastLog (DoublePair::load (r + n)) - thresholdDb).store (r + n);
+    for (int n = 0; n < count; n += 2)
+        kneeReductionPair (DoublePair::load (r + n)).store (r + n);
+
+    const DoublePair depth (extraDepth);
+    for (int n = 0; n < count; n += 2)
+    {
+        const DoublePair v = DoublePair::load (r + n);
+        const DoublePair deeper = v + (DoublePair (1.0) - fastExp (v * DoublePair (-1.0 / 3.0))) * depth;
+        const __m128d reducing = _mm_cmpgt_pd (v.v, _mm_setzero_pd());
+        DoublePair (_mm_or_pd (_mm_and_pd (reducing, deeper.v), _mm_andnot_pd (reducing, v.v))).store (r + n);
+    }
+}
+
 // The detector of one stretch of samples: the level of the (filtered) side chain, its reduction
 // on the knee and the extra depth. None of it depends on the envelopes, so it runs two samples
 // at a time ahead of the envelope loop.
@@ -323,6 +355,12 @@ void BrovaneDigital::detectStretch (Stretch& s, const float* left, const float* 
 {
     const bool useHighPass = scHighPassHz > 25.0;
     const bool useLowPass = scLowPassHz < 19000.0;
+    if (! useHighPass && ! useLowPass)
+    {
+        detectUnfiltered (s, left, right, sideLeft, sideRight, count);
+        return;
+    }
+
     const bool external = scExternal;
     const double gainIn = inputGain;
 
@@ -365,15 +403,33 @@ void BrovaneDigital::detectStretch (Stretch& s, const float* left, const float* 
     if ((count & 1) != 0)
         s.reduction[count] = s.reduction[count - 1];
 
-    const DoublePair thresholdDb (threshold), depth (extraDepth);
+    reduceStretch (s, count);
+}
+
+// The same per lane as detectStretch's loop with both filters off, on two samples at once; an
+// odd count's spare lane reads silence and is dropped.
+void BrovaneDigital::detectUnfiltered (Stretch& s, const float* left, const float* right, const float* sideLeft,
+                                       const float* sideRight, int count) noexcept
+{
+    const DoublePair gainIn (inputGain);
+    const float* keyL = scExternal ? sideLeft : nullptr;
+    const float* keyR = scExternal ? sideRight : nullptr;
+
     for (int n = 0; n < count; n += 2)
     {
-        const DoublePair level = DoublePair (20.0 / ln10) * fastLog (DoublePair::load (s.reduction + n));
-        const DoublePair v = kneeReductionPair (level - thresholdDb);
-        const DoublePair deeper = v + (DoublePair (1.0) - fastExp (v * DoublePair (-1.0 / 3.0))) * depth;
-        const __m128d reducing = _mm_cmpgt_pd (v.v, _mm_setzero_pd());
-        DoublePair (_mm_or_pd (_mm_and_pd (reducing, deeper.v), _mm_andnot_pd (reducing, v.v))).store (s.reduction + n);
+        const DoublePair xL = finiteOrZero (loadTwo (left, n, count)) * gainIn;
+        const DoublePair xR = finiteOrZero (loadTwo (right, n, count)) * gainIn;
+        xL.store (s.xL + n);
+        xR.store (s.xR + n);
+
+        const DoublePair dL = finiteOrZero (keyL != nullptr ? loadTwo (keyL, n, count) : xL);
+        const DoublePair dR = finiteOrZero (keyR != nullptr ? loadTwo (keyR, n, count) : xR);
+        dL.store (s.dL + n);
+        dR.store (s.dR + n);
+
+        pairMax (DoublePair (1.0e-7), pairMax (pairAbs (dL), pairAbs (dR))).store (s.reduction + n);
     }
+    reduceStretch (s, count);
 }
 
 void BrovaneDigital::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
@@ -393,35 +449,25 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
     meterValue = needle.process (-grEnvelope, numSamples);
 }
 
-// The envelopes, the lookahead window, the averages and the delayed audio over one stretch.
-void BrovaneDigital::applyStretch (const Stretch& s, float* left, float* right, int numSamples) noexcept
+// The envelopes and the lookahead window over one stretch: the one recursion of the model, so
+// it does nothing else.
+void BrovaneDigital::followStretch (Stretch& s, int count) noexcept
 {
     // The loop works on local copies of the settings and the running state: written through
     // the buffers' pointers, members would be reloaded from memory on every sample.
-    const bool listen = scListen, autoReleaseOn = autoRelease;
-    const double gainIn = inputGain, makeupGain = makeup, wet = mix;
+    const bool autoReleaseOn = autoRelease;
     const double rate = sampleRate, release = releaseCoef, position = releasePosition;
     const double slowRise = slowRiseCoef, slowFall = slowFallCoef;
-    const double inverseInput = gainIn != 0.0 ? 1.0 / gainIn : 0.0;
-    const double inverseLength = 1.0 / (double) averageLength;
     AttackSegment* const attackSegment = attackTable.data();
     const uint64_t attackUpToDate = attackGeneration;
 
     double gr = grEnvelope, slow = slowEnvelope, autoSamples = autoReleaseSamples;
-    double heldDb = heldReduction, heldLinear = heldGain;
-    double s1 = sum1, s2 = sum2;
-    int averageAt = averagePosition, delayAt = delayPosition;
-    double* const average1 = averager1.data();
-    double* const average2 = averager2.data();
-    double* const delayedL = delayL.data();
-    double* const delayedR = delayR.data();
-    const int length = averageLength, window = lookahead;
-
+    const int window = lookahead;
     double* const windowAt = windowValues.data();
     int place = windowPlace;
     double prefix = windowPrefix;
 
-    for (int n = 0; n < numSamples; ++n)
+    for (int n = 0; n < count; ++n)
     {
         const double v = s.reduction[n];
 
@@ -459,9 +505,9 @@ void BrovaneDigital::applyStretch (const Stretch& s, float* left, float* right, 
             gr += (w - gr) * coef;
         }
 
-        // Lookahead: the deepest reduction of the window, then two moving averages.
+        // Lookahead: the deepest reduction of the window.
         prefix = std::max (prefix, gr);
-        const double held = std::max (windowAt[place + 1], prefix);
+        s.reduction[n] = std::max (windowAt[place + 1], prefix);
         windowAt[place] = gr;
         if (++place == window)
         {
@@ -470,60 +516,78 @@ void BrovaneDigital::applyStretch (const Stretch& s, float* left, float* right, 
             place = 0;
             prefix = -std::numeric_limits<double>::infinity();
         }
+    }
 
-        if (held != heldDb) // the window maximum often holds for many samples
-        {
-            heldDb = held;
-            heldLinear = fastExp (held * (-ln10 / 20.0));
-        }
-        const double g = heldLinear;
+    grEnvelope = gr;
+    slowEnvelope = slow;
+    autoReleaseSamples = autoSamples;
+    windowPlace = place;
+    windowPrefix = prefix;
+}
 
+// The envelopes, the lookahead window, the averages and the delayed audio over one stretch.
+void BrovaneDigital::applyStretch (Stretch& s, float* left, float* right, int numSamples) noexcept
+{
+    followStretch (s, numSamples);
+
+    // The window maximum's linear gain, two samples at a time (the spare lane of an odd count
+    // holds a finite reduction and is dropped).
+    for (int n = 0; n < numSamples; n += 2)
+        fastExp (DoublePair::load (s.reduction + n) * DoublePair (-ln10 / 20.0)).store (s.gain + n);
+
+    const bool listen = scListen;
+    const double gainIn = inputGain;
+    const DoublePair makeupGain (makeup), wet (mix);
+    const DoublePair inverseInput (gainIn != 0.0 ? 1.0 / gainIn : 0.0);
+    const double inverseLength = 1.0 / (double) averageLength;
+
+    double s1 = sum1, s2 = sum2;
+    int averageAt = averagePosition, delayAt = delayPosition;
+    double* const average1 = averager1.data();
+    double* const average2 = averager2.data();
+    double* const delayLine = delayed.data();
+    const int length = averageLength, window = lookahead;
+    const __m128i finiteLimit = _mm_set1_epi32 (0x7f800000);
+    const __m128i magnitudeMask = _mm_set1_epi32 (0x7fffffff);
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        // Two moving averages of the gain.
+        const double g = s.gain[n];
         s1 += g - average1[averageAt];
         average1[averageAt] = g;
         const double firstAverage = s1 * inverseLength;
         s2 += firstAverage - average2[averageAt];
         average2[averageAt] = firstAverage;
         averageAt = averageAt + 1 < length ? averageAt + 1 : 0;
-        const double gain = std::min (std::max (s2 * inverseLength, 0.0), 1.0);
+        const DoublePair gain (std::min (std::max (s2 * inverseLength, 0.0), 1.0));
 
-        // Audio delay of lookahead - 1 samples.
-        delayedL[delayAt] = s.xL[n];
-        delayedR[delayAt] = s.xR[n];
+        // Audio delay of lookahead - 1 samples, both channels side by side.
+        _mm_storeu_pd (delayLine + 2 * delayAt, _mm_set_pd (s.xR[n], s.xL[n]));
         delayAt = delayAt + 1 < window ? delayAt + 1 : 0;
-        const double yL = delayedL[delayAt];
-        const double yR = delayedR[delayAt];
+        const DoublePair y = DoublePair::load (delayLine + 2 * delayAt);
 
-        double outL, outR;
+        DoublePair out;
         if (listen)
-        {
-            outL = s.dL[n];
-            outR = s.dR[n];
-        }
+            out = DoublePair (_mm_set_pd (s.dR[n], s.dL[n]));
         else
         {
-            const double dryL = yL * inverseInput;
-            const double dryR = yR * inverseInput;
-            outL = dryL + (gain * yL * makeupGain - dryL) * wet;
-            outR = dryR + (gain * yR * makeupGain - dryR) * wet;
+            const DoublePair dry = y * inverseInput;
+            out = dry + (gain * y * makeupGain - dry) * wet;
         }
 
-        const float fl = (float) outL;
-        const float fr = (float) outR;
-        left[n] = std::isfinite (fl) ? fl : 0.0f;
-        right[n] = std::isfinite (fr) ? fr : 0.0f;
+        // To float; a lane that is not finite becomes 0.
+        const __m128 f = _mm_cvtpd_ps (out.v);
+        const __m128i finite = _mm_cmplt_epi32 (_mm_and_si128 (_mm_castps_si128 (f), magnitudeMask), finiteLimit);
+        const __m128 kept = _mm_and_ps (f, _mm_castsi128_ps (finite));
+        left[n] = _mm_cvtss_f32 (kept);
+        right[n] = _mm_cvtss_f32 (_mm_shuffle_ps (kept, kept, 1));
     }
 
-    grEnvelope = gr;
-    slowEnvelope = slow;
-    autoReleaseSamples = autoSamples;
-    heldReduction = heldDb;
-    heldGain = heldLinear;
     sum1 = s1;
     sum2 = s2;
     averagePosition = averageAt;
     delayPosition = delayAt;
-    windowPlace = place;
-    windowPrefix = prefix;
 }
 
 void BrovaneDigital::setMix (double wetShare)

@@ -70,12 +70,15 @@ private:
     void buildKneeSegments() noexcept;
 
     // One stretch of the block: the delayed input, the side chain and its reduction per sample.
+    // Every array has one spare lane, so stages that work two samples at a time can run over
+    // an odd count.
     struct Stretch
     {
         static constexpr int length = 64;
-        double xL[length], xR[length]; // input times the input gain
-        double dL[length], dR[length]; // the side chain after its filters
-        double reduction[length + 1];  // dB before the envelopes (one spare lane)
+        double xL[length + 1], xR[length + 1]; // input times the input gain
+        double dL[length + 1], dR[length + 1]; // the side chain after its filters
+        double reduction[length + 1];          // dB before the envelopes, then the window maximum
+        double gain[length + 1];               // the window maximum as a linear gain
     };
     // The attack step 1 - exp(-ln 10 / (exp(d)·span + attackSamples)) over the gap d = gr - w
     // (-25..0) as cubic segments of 1/32 (relative error below 3e-9), each worked out when it is
@@ -92,9 +95,17 @@ private:
     void buildAttackSegment (int index) noexcept;
 
     DoublePair kneeReductionPair (DoublePair overshootDb) const noexcept;
+    // The reduction (dB, with the extra depth) of the stretch's detector peaks (linear, 1e-7
+    // and above), in place.
+    void reduceStretch (Stretch& s, int count) const noexcept;
     void detectStretch (Stretch& s, const float* left, const float* right, const float* sideLeft,
                         const float* sideRight, int count) noexcept;
-    void applyStretch (const Stretch& s, float* left, float* right, int numSamples) noexcept;
+    // detectStretch without side-chain filters, two samples at a time.
+    void detectUnfiltered (Stretch& s, const float* left, const float* right, const float* sideLeft,
+                           const float* sideRight, int count) noexcept;
+    // The envelopes and the lookahead window: s.reduction becomes the window maximum.
+    void followStretch (Stretch& s, int count) noexcept;
+    void applyStretch (Stretch& s, float* left, float* right, int numSamples) noexcept;
 
     // Settings.
     double ratio = 4.0;
@@ -135,7 +146,7 @@ private:
 
     int lookahead = 1;
     int averageLength = 2;
-    std::vector<double> delayL, delayR;
+    std::vector<double> delayed; // the lookahead delay, left and right side by side
     int delayPosition = 0;
 
     // The reduction window's maximum, in blocks of `lookahead` samples: windowValues[j + 1..]
@@ -148,8 +159,6 @@ private:
     std::vector<double> windowValues;
     int windowPlace = 0;
     double windowPrefix = 0.0;
-    double heldReduction = 0.0; // dB, last window maximum
-    double heldGain = 1.0;      // its linear gain
 
     std::vector<double> averager1, averager2;
     double sum1 = 0.0, sum2 = 0.0;
