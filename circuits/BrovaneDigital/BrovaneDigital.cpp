@@ -203,32 +203,50 @@ void BrovaneDigital::recompute() noexcept
 
 void BrovaneDigital::buildAttackSegment (int i) noexcept
 {
-    // The step and its slope over the gap d at both ends; a cubic Hermite segment between.
+    auto& segment = attackTable[(size_t) i];
+    segment.generation = attackGeneration;
+
+    // The step and its slope over the gap d.
     const double span = attackTableSpan, samples = attackTableSamples;
-    auto valueAndSlope = [span, samples] (double d, double& value, double& slopePerSegment) {
+    auto valueAndSlope = [span, samples] (double d, double& value, double& slope) {
         const double e = std::exp (d);
         const double c = e * span + samples;
         if (c <= 1.0e-6)
         {
             value = 1.0;
-            slopePerSegment = 0.0;
+            slope = 0.0;
             return;
         }
         const double decay = std::exp (-ln10 / c);
         value = 1.0 - decay;
-        slopePerSegment = -decay * ln10 / (c * c) * e * span / attackSegmentsPerUnit;
+        slope = -decay * ln10 / (c * c) * e * span;
     };
-    const double d0 = attackLowestGap + (double) i / attackSegmentsPerUnit;
-    const double d1 = attackLowestGap + (double) (i + 1) / attackSegmentsPerUnit;
+
+    // Below the lowest gap and above 0 the step is constant (above 0 it is never used).
+    if (i == 0 || i == attackCentreSegment + 1)
+    {
+        double slope;
+        valueAndSlope (i == 0 ? attackLowestGap : 0.0, segment.c0, slope);
+        segment.c1 = segment.c2 = segment.c3 = 0.0;
+        return;
+    }
+
+    // A cubic Hermite segment between the ends centre -+ 1/64, in s = 0..1 over the segment,
+    // then written in t = gap - centre (s = 1/2 + 32·t).
+    const double h = 1.0 / attackSegmentsPerUnit;
+    const double centre = (double) (i - attackCentreSegment) * h;
     double y0, m0, y1, m1;
-    valueAndSlope (d0, y0, m0);
-    valueAndSlope (d1, y1, m1);
-    auto& segment = attackTable[(size_t) i];
-    segment.c0 = y0;
-    segment.c1 = m0;
-    segment.c2 = 3.0 * (y1 - y0) - 2.0 * m0 - m1;
-    segment.c3 = 2.0 * (y0 - y1) + m0 + m1;
-    segment.generation = attackGeneration;
+    valueAndSlope (centre - 0.5 * h, y0, m0);
+    valueAndSlope (centre + 0.5 * h, y1, m1);
+    m0 *= h;
+    m1 *= h;
+    const double b2 = 3.0 * (y1 - y0) - 2.0 * m0 - m1;
+    const double b3 = 2.0 * (y0 - y1) + m0 + m1;
+    const double k = attackSegmentsPerUnit;
+    segment.c0 = y0 + 0.5 * m0 + 0.25 * b2 + 0.125 * b3;
+    segment.c1 = (m0 + b2 + 0.75 * b3) * k;
+    segment.c2 = (b2 + 1.5 * b3) * k * k;
+    segment.c3 = b3 * k * k * k;
 }
 
 double BrovaneDigital::kneeCurveLookup (int row, double x) noexcept
@@ -481,15 +499,18 @@ void BrovaneDigital::followStretch (Stretch& s, int count) noexcept
         {
             const double w = std::max (slow, v);
 
-            // The attack step for the gap gr - w (clamped to -25..0), read from its segment; it
-            // is worked out also while releasing, so the choice needs no branch.
-            const double u = (std::min (std::max (-25.0, gr - w), 0.0) - attackLowestGap) * attackSegmentsPerUnit;
-            const int i = std::min ((int) u, attackSegmentCount - 1);
-            const double t = u - i;
+            // The attack step for the gap gr - w, read from the segment of the nearest centre; it
+            // is worked out also while releasing, so the choice needs no branch. The rounding
+            // addition gives the nearest multiple of 1/32 in its value and its low bits.
+            const double gap = gr - w;
+            const double rounded = gap + attackRounding;
+            const long long steps = (long long) (fastmath::bitsOf (rounded) - fastmath::bitsOf (attackRounding));
+            const int i = (int) std::min (std::max (steps + attackCentreSegment, 0ll), (long long) attackSegmentCount - 1);
+            const double t = gap - (rounded - attackRounding);
             if (attackSegment[i].generation != attackUpToDate)
                 buildAttackSegment (i);
-            const AttackSegment& a = attackSegment[i];
-            const double attackCoef = a.c0 + t * (a.c1 + t * (a.c2 + t * a.c3));
+            const AttackSegment& a = attackSegment[(size_t) i];
+            const double attackCoef = (a.c0 + t * a.c1) + (t * t) * (a.c2 + t * a.c3);
 
             double coef;
             if (! autoReleaseOn)

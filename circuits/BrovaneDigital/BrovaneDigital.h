@@ -81,17 +81,23 @@ private:
         double gain[length + 1];               // the window maximum as a linear gain
     };
     // The attack step 1 - exp(-ln 10 / (exp(d)·span + attackSamples)) over the gap d = gr - w
-    // (-25..0) as cubic segments of 1/32 (relative error below 3e-9), each worked out when it is
-    // first read after the attack or the rate changed.
+    // as cubic segments of 1/32 (relative error below 3e-9) centred on d = -25, -25 + 1/32, ...
+    // 0 (segments 1..800), each worked out when it is first read after the attack or the rate
+    // changed. Segment 0 holds the step at -25 for every lower gap; the last one a constant for
+    // gaps above 0, where the release applies. A gap's segment is the nearest centre, found by
+    // adding attackRounding (its last place is 1/32).
     static constexpr double attackLowestGap = -25.0;
     static constexpr double attackSegmentsPerUnit = 32.0;
-    static constexpr int attackSegmentCount = 800;
+    static constexpr int attackCentreSegment = 801; // the segment centred on a gap of 0
+    static constexpr int attackSegmentCount = attackCentreSegment + 2;
+    static constexpr double attackRounding = 3.0 * 70368744177664.0; // 1.5·2^47
     struct AttackSegment
     {
+        // c0 + c1·t + c2·t² + c3·t³ for the gap centre + t, |t| <= 1/64.
         double c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0;
         uint64_t generation = 0;
     };
-    static_assert (attackSegmentCount == (int) (-attackLowestGap * attackSegmentsPerUnit), "segments cover the gap");
+    static_assert (attackCentreSegment == 1 + (int) (-attackLowestGap * attackSegmentsPerUnit), "segments cover the gap");
     void buildAttackSegment (int index) noexcept;
 
     DoublePair kneeReductionPair (DoublePair overshootDb) const noexcept;
