@@ -467,6 +467,20 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
     meterValue = needle.process (-grEnvelope, numSamples);
 }
 
+// The attack step for a gap (dB, below 0), read from the segment of the nearest centre. The
+// rounding addition gives the nearest multiple of 1/32 in its value and in its low bits.
+inline double BrovaneDigital::attackStep (AttackSegment* segments, uint64_t upToDate, double gap) noexcept
+{
+    const double rounded = gap + attackRounding;
+    const long long steps = (long long) (fastmath::bitsOf (rounded) - fastmath::bitsOf (attackRounding));
+    const int i = (int) std::min (std::max (steps + attackCentreSegment, 0ll), (long long) attackSegmentCount - 1);
+    const double t = gap - (rounded - attackRounding);
+    if (segments[i].generation != upToDate)
+        buildAttackSegment (i);
+    const AttackSegment& a = segments[(size_t) i];
+    return (a.c0 + t * a.c1) + (t * t) * (a.c2 + t * a.c3);
+}
+
 // The envelopes and the lookahead window over one stretch: the one recursion of the model, so
 // it does nothing else.
 void BrovaneDigital::followStretch (Stretch& s, int count) noexcept
@@ -496,28 +510,14 @@ void BrovaneDigital::followStretch (Stretch& s, int count) noexcept
         }
 
         // Main envelope: large attack steps run at nearly the attack time, small ones slower.
+        // The branch between attack and release keeps the attack step's table read out of
+        // the releasing samples' chain of dependent steps.
         {
             const double w = std::max (slow, v);
-
-            // The attack step for the gap gr - w, read from the segment of the nearest centre; it
-            // is worked out also while releasing, so the choice needs no branch. The rounding
-            // addition gives the nearest multiple of 1/32 in its value and its low bits.
-            const double gap = gr - w;
-            const double rounded = gap + attackRounding;
-            const long long steps = (long long) (fastmath::bitsOf (rounded) - fastmath::bitsOf (attackRounding));
-            const int i = (int) std::min (std::max (steps + attackCentreSegment, 0ll), (long long) attackSegmentCount - 1);
-            const double t = gap - (rounded - attackRounding);
-            if (attackSegment[i].generation != attackUpToDate)
-                buildAttackSegment (i);
-            const AttackSegment& a = attackSegment[(size_t) i];
-            const double attackCoef = (a.c0 + t * a.c1) + (t * t) * (a.c2 + t * a.c3);
-
-            double coef;
-            if (! autoReleaseOn)
-                coef = chooseIfNotAbove (w, gr, release, attackCoef);
-            else if (gr < w)
-                coef = attackCoef;
-            else
+            double coef = release;
+            if (gr < w)
+                coef = attackStep (attackSegment, attackUpToDate, gr - w);
+            else if (autoReleaseOn)
             {
                 autoSamples = (std::min (0.6 * std::pow (std::max (0.0, gr) / 48.0, 0.45), 1.0) * 0.4 + 0.05)
                               * (1.5 * position + 0.25) * rate;

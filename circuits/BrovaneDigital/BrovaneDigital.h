@@ -99,6 +99,7 @@ private:
     };
     static_assert (attackCentreSegment == 1 + (int) (-attackLowestGap * attackSegmentsPerUnit), "segments cover the gap");
     void buildAttackSegment (int index) noexcept;
+    double attackStep (AttackSegment* segments, uint64_t upToDate, double gap) noexcept;
 
     DoublePair kneeReductionPair (DoublePair overshootDb) const noexcept;
     // The reduction (dB, with the extra depth) of the stretch's detector peaks (linear, 1e-7
