@@ -293,6 +293,15 @@ void BrovaneDigital::buildKneeSegments() noexcept
         c[2] = slope * 0.5 * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3);
         c[3] = slope * 0.5 * (3.0 * (p1 - p2) + p3 - p0);
     }
+
+    // The pair form's segments: zero below the table, the table, then the lines beyond it.
+    kneeSpans[0] = { 0.0, 0.0, 0.0, 0.0 };
+    for (int i = 0; i < T::kneeColumns - 1; ++i)
+        kneeSpans[(size_t) i + 1] = kneeSegments[(size_t) i];
+    const double top = P[T::kneeColumns - 1];
+    for (int i = 35; i < kneeSpanCount - 1; ++i)
+        kneeSpans[(size_t) i] = { slope * (top + (double) (i - 35)), slope, 0.0, 0.0 };
+    kneeSpans[kneeSpanCount - 1] = { slope * (top + 6.0), slope * (1.0 + kneeBlendTail), 0.0, 0.0 };
 }
 
 double BrovaneDigital::kneeReduction (double x) const noexcept
@@ -311,36 +320,21 @@ double BrovaneDigital::kneeReduction (double x) const noexcept
     return c[0] + t * (c[1] + t * (c[2] + t * c[3]));
 }
 
-// Two lanes of kneeReduction for overshoots that are never NaN: both branches worked out, one
-// kept per lane, with the same operations (and so the same values) as the scalar form.
+// Two lanes of kneeReduction for overshoots that are never NaN, read from kneeSpans: no
+// lane needs a branch of its own.
 inline DoublePair BrovaneDigital::kneeReductionPair (DoublePair x) const noexcept
 {
-    namespace T = brovaneDigitalTables;
-
-    const DoublePair a = x - DoublePair (T::kneeLowestOvershoot);
-    // The segment index of each lane; lanes outside the table read segment 0 and are replaced.
-    const __m128d inTable = _mm_and_pd (_mm_cmpgt_pd (a.v, _mm_setzero_pd()),
-                                        _mm_cmplt_pd (x.v, _mm_set1_pd (T::kneeHighestOvershoot)));
-    const __m128d indexSource = _mm_and_pd (inTable, a.v);
-    const __m128i truncated = _mm_cvttpd_epi32 (indexSource);
-    const int i0 = std::min (_mm_cvtsi128_si32 (truncated), T::kneeColumns - 2);
-    const int i1 = std::min (_mm_cvtsi128_si32 (_mm_srli_si128 (truncated, 4)), T::kneeColumns - 2);
-    const DoublePair t = DoublePair (indexSource) - DoublePair (_mm_set_pd ((double) i1, (double) i0));
-
-    const double* c0 = kneeSegments[(size_t) i0].data();
-    const double* c1 = kneeSegments[(size_t) i1].data();
+    const DoublePair a = x + DoublePair (15.0);
+    const DoublePair clamped = pairMin (pairMax (a, DoublePair (0.0)), DoublePair ((double) (kneeSpanCount - 1)));
+    const __m128i index = _mm_cvttpd_epi32 (clamped.v);
+    const DoublePair t = a - DoublePair (_mm_cvtepi32_pd (index));
+    const double* c0 = kneeSpans[(size_t) _mm_cvtsi128_si32 (index)].data();
+    const double* c1 = kneeSpans[(size_t) _mm_cvtsi128_si32 (_mm_srli_si128 (index, 4))].data();
     const __m128d low0 = _mm_loadu_pd (c0), high0 = _mm_loadu_pd (c0 + 2);
     const __m128d low1 = _mm_loadu_pd (c1), high1 = _mm_loadu_pd (c1 + 2);
     const DoublePair k0 (_mm_unpacklo_pd (low0, low1)), k1 (_mm_unpackhi_pd (low0, low1));
     const DoublePair k2 (_mm_unpacklo_pd (high0, high1)), k3 (_mm_unpackhi_pd (high0, high1));
-    const DoublePair inside = k0 + t * (k1 + t * (k2 + t * k3));
-
-    const DoublePair beyond = DoublePair (slope)
-                              * ((x - DoublePair (20.0)) + DoublePair (kneeBlend[T::kneeColumns - 1])
-                                 + pairMax (DoublePair (0.0), x - DoublePair (26.0)) * DoublePair (kneeBlendTail));
-
-    const __m128d above = _mm_cmpge_pd (x.v, _mm_set1_pd (T::kneeHighestOvershoot));
-    return DoublePair (_mm_or_pd (_mm_and_pd (inTable, inside.v), _mm_and_pd (above, beyond.v)));
+    return k0 + t * (k1 + t * (k2 + t * k3));
 }
 
 // The peaks' reduction (dB) with the extra depth, in place. Each step runs over the whole

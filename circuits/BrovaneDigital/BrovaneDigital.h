@@ -66,7 +66,7 @@ private:
     double kneeReduction (double overshootDb) const noexcept;
     // The knee-curve interpolation over one row of values and its tail extra.
     static double kneeTableLookup (const double* row, double tailExtra, double overshootDb) noexcept;
-    // The spline segments of kneeSegments from kneeBlend and the slope.
+    // The spline segments of kneeSegments and kneeSpans from kneeBlend and the slope.
     void buildKneeSegments() noexcept;
 
     // One stretch of the block: the delayed input, the side chain and its reduction per sample.
@@ -139,6 +139,12 @@ private:
     // The blended row's spline as one cubic per 1 dB segment, times the slope: segment i holds
     // c0..c3 of c0 + c1·t + c2·t² + c3·t³ for the overshoot -14 + i + t dB.
     std::array<std::array<double, 4>, 34> kneeSegments {};
+    // The whole reduction curve for kneeReductionPair as one cubic per 1 dB segment, in
+    // t = x + 15 - i for segment i: segment 0 is zero (every overshoot up to -14 dB),
+    // segments 1..34 are kneeSegments, 35..40 the straight line above +20 dB and 41 its
+    // steeper continuation from +26 dB on, which also serves every larger overshoot.
+    static constexpr int kneeSpanCount = 42;
+    std::array<std::array<double, 4>, kneeSpanCount> kneeSpans {};
     std::array<AttackSegment, attackSegmentCount> attackTable {};
     uint64_t attackGeneration = 1; // segments of another generation are stale (0 is never current)
     double attackTableSpan = 0.0, attackTableSamples = -1.0;
