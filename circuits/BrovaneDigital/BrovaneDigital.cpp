@@ -208,25 +208,25 @@ void BrovaneDigital::buildAttackSegment (int i) noexcept
 
     // The step and its slope over the gap d.
     const double span = attackTableSpan, samples = attackTableSamples;
-    auto valueAndSlope = [span, samples] (double d, double& value, double& slope) {
+    auto valueAndSlope = [span, samples] (double d, double& value, double& slopeAtD) {
         const double e = std::exp (d);
         const double c = e * span + samples;
         if (c <= 1.0e-6)
         {
             value = 1.0;
-            slope = 0.0;
+            slopeAtD = 0.0;
             return;
         }
         const double decay = std::exp (-ln10 / c);
         value = 1.0 - decay;
-        slope = -decay * ln10 / (c * c) * e * span;
+        slopeAtD = -decay * ln10 / (c * c) * e * span;
     };
 
     // Below the lowest gap and above 0 the step is constant (above 0 it is never used).
     if (i == 0 || i == attackCentreSegment + 1)
     {
-        double slope;
-        valueAndSlope (i == 0 ? attackLowestGap : 0.0, segment.c0, slope);
+        double unusedSlope;
+        valueAndSlope (i == 0 ? attackLowestGap : 0.0, segment.c0, unusedSlope);
         segment.c1 = segment.c2 = segment.c3 = 0.0;
         return;
     }
