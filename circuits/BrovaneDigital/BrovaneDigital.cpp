@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -43,8 +44,15 @@ DoublePair finiteOrZero (DoublePair x) noexcept
 // Samples n and n + 1 of p as doubles; a lane at or past count reads 0.
 DoublePair loadTwo (const float* p, int n, int count) noexcept
 {
-    const __m128 two = n + 1 < count ? _mm_castpd_ps (_mm_load_sd (reinterpret_cast<const double*> (p + n)))
-                                     : _mm_load_ss (p + n);
+    __m128 two;
+    if (n + 1 < count)
+    {
+        long long bits; // the two floats as one unaligned 64-bit load
+        std::memcpy (&bits, p + n, sizeof bits);
+        two = _mm_castsi128_ps (_mm_cvtsi64_si128 (bits));
+    }
+    else
+        two = _mm_load_ss (p + n);
     return DoublePair (_mm_cvtps_pd (two));
 }
 } // namespace
