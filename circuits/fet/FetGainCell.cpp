@@ -53,6 +53,25 @@ struct PairLane
 FetGainCell::FetGainCell (FetVariant modelVariant) noexcept
     : vintage (modelVariant == FetVariant::vintage)
 {
+    k.lowBandScale = 11.16;
+    k.two = 2.0;
+    k.four = 4.0;
+    k.one = 1.0;
+    k.zero = 0.0;
+    k.clipLimit = 3.0;
+    k.minusClipLimit = -3.0;
+    k.lfLimit = 2.0;
+    k.minusLfLimit = -2.0;
+    k.lfOnset = 0.25;
+    k.oddShape = 2.2;
+    k.invOddShape = 1.0 / 2.2;
+    k.oddWeight = 0.024;
+    k.rectifiedShape = 8.0;
+    k.invRectifiedShape = 0.125;
+    k.rectifiedWeight = 0.014;
+    k.perMillisecond = 1000.0;
+    k.lowShare = 1.3;
+    k.envelopeFloor = 1e-7;
     prepare (44100.0);
     configure (cfg);
     setSetLowPass (90.0);
@@ -149,7 +168,9 @@ void FetGainCell::beginSample (double rho, double detectorLevel, double gapWeigh
     const double gA = std::max (1.0 - rho, 0.001);
     const double g = std::min (-fetGainToDb (gA), 24.0);
     frameG = g;
-    f.boost = (buttonMode || g <= 19.0) ? 1.0 : fetDbToGain (0.16 * std::clamp (g - 19.0, 0.0, 16.0));
+    const double boost = (buttonMode || g <= 19.0) ? 1.0 : fetDbToGain (0.16 * std::clamp (g - 19.0, 0.0, 16.0));
+    f.boost = boost;
+    frameBoosted = boost != 1.0;
     const double level = std::max (detectorLevel, 0.0001);
     const double gX = std::max (gA * detectorLevel, 0.0001);
     const double invGx = 1.0 / gX;
@@ -231,15 +252,17 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
     const Constants& c0 = k;
     const Frame& fr = f;
 
-    V t1[N], c[N], t2[N], x150[N], wt[N], t3[N], t4[N], t5[N];
+    // sum gathers the distortion terms in the order even, t1 .. t5; a term that is not running is
+    // left out rather than added as 0 (the sum never is -0, so adding +0 changes nothing).
+    V sum[N], c[N], x150[N], wt[N];
 
     {
         V lp90 = lane.get (s.lp90), lpSet = lane.get (s.lpSet), lp150 = lane.get (s.lp150), weight = lane.get (s.weight);
         V lpC150 = lane.get (s.lpC150);
         for (int j = 0; j < N; ++j)
         {
-            t1[j] = K (c0.satShare) * (pairSoftClip (K (c0.inputShape) * x[j]) * K (c0.invInputShape) - x[j]);
-            c[j] = 11.16 * lowPass (lp90, K (c0.a90), K (c0.b90), x[j]);
+            const V t1 = K (c0.satShare) * (pairSoftClip (K (c0.inputShape) * x[j]) * K (c0.invInputShape) - x[j]);
+            c[j] = K (c0.lowBandScale) * lowPass (lp90, K (c0.a90), K (c0.b90), x[j]);
             const V setLow = lowPass (lpSet, K (c0.aSet), K (c0.bSet), x[j]);
 
             V d2;
@@ -250,18 +273,18 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
             else if (! vintage)
             {
                 const V e = lowPass (lpC150, K (c0.a150), K (c0.b150), c[j]);
-                d2 = 2.0 * ((c[j] - e) * K (fr.t) + K (fr.smallT) * e);
+                d2 = K (c0.two) * ((c[j] - e) * K (fr.t) + K (fr.smallT) * e);
             }
             else
             {
                 d2 = K (fr.twoT) * c[j];
             }
-            t2[j] = K (fr.gX) * pairSoftClip (d2 * x[j] * K (fr.invGx2));
+            const V t2 = K (fr.gX) * pairSoftClip (d2 * x[j] * K (fr.invGx2));
+            sum[j] = K (c0.evenWeight) * x[j] * x[j] + t1 + t2;
 
             x150[j] = lowPass (lp150, K (c0.a150), K (c0.b150), x[j]);
             weight += (K (fr.weightTarget) - weight) * K (c0.weightStep);
             wt[j] = weight;
-            t3[j] = t4[j] = t5[j] = 0.0;
         }
         lane.put (s.lp90, lp90);
         lane.put (s.lpSet, lpSet);
@@ -272,24 +295,43 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
 
     if (frameActive)
     {
-        V z[N], zPos[N], v[N];
+        V z[N], zPos[N], v[N], t4[N];
+        // gX·weight·boost and weight·boost; the boost is mostly exactly 1.
+        V gwb[N], wb[N];
+        if (frameBoosted)
+        {
+            for (int j = 0; j < N; ++j)
+            {
+                gwb[j] = K (fr.gX) * wt[j] * K (fr.boost);
+                wb[j] = wt[j] * K (fr.boost);
+            }
+        }
+        else
+        {
+            for (int j = 0; j < N; ++j)
+            {
+                gwb[j] = K (fr.gX) * wt[j];
+                wb[j] = wt[j];
+            }
+        }
 
         {
             V lp1200 = lane.get (s.lp1200);
             for (int j = 0; j < N; ++j)
             {
                 const V l1200 = lowPass (lp1200, K (c0.a1200), K (c0.b1200), x[j]);
-                t3[j] = K (fr.gX) * wt[j] * K (fr.boost)
-                        * pairSoftClip (4.0 * (K (c0.cubicWeight) * l1200 * l1200 * l1200 + K (c0.productWeight) * c[j] * x150[j] * x150[j]) * K (fr.invGx3));
+                sum[j] += gwb[j] * pairSoftClip (K (c0.four) * (K (c0.cubicWeight) * l1200 * l1200 * l1200 + K (c0.productWeight) * c[j] * x150[j] * x150[j]) * K (fr.invGx3));
             }
             lane.put (s.lp1200, lp1200);
         }
 
         for (int j = 0; j < N; ++j)
         {
-            z[j] = pairClamp (x150[j] * K (fr.invGx), -3.0, 3.0);
-            zPos[j] = pairMax (z[j], V (0.0));
-            v[j] = ((pairSoftClip (2.2 * z[j]) * (1.0 / 2.2) - z[j]) * 0.024 - (pairSoftClip (8.0 * zPos[j]) * 0.125 - zPos[j]) * 0.014) * K (c0.gain) * K (fr.gX);
+            z[j] = pairMin (pairMax (x150[j] * K (fr.invGx), K (c0.minusClipLimit)), K (c0.clipLimit));
+            zPos[j] = pairMax (z[j], K (c0.zero));
+            v[j] = ((pairSoftClip (K (c0.oddShape) * z[j]) * K (c0.invOddShape) - z[j]) * K (c0.oddWeight)
+                    - (pairSoftClip (K (c0.rectifiedShape) * zPos[j]) * K (c0.invRectifiedShape) - zPos[j]) * K (c0.rectifiedWeight))
+                   * K (c0.gain) * K (fr.gX);
         }
 
         {
@@ -302,7 +344,7 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
             lane.put (s.lp750c, lp750c);
         }
         for (int j = 0; j < N; ++j)
-            t4[j] = K (fr.gX) * wt[j] * K (fr.boost) * pairSoftClip (v[j] * K (fr.invGx));
+            t4[j] = gwb[j] * pairSoftClip (v[j] * K (fr.invGx));
 
         {
             V lf1500 = lane.get (s.lf1500), lfHp1 = lane.get (s.lfHp1), lfHp2 = lane.get (s.lfHp2);
@@ -310,10 +352,10 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
             {
                 for (int j = 0; j < N; ++j)
                 {
-                    const V q = pairClamp (-x150[j] * K (fr.invLevel), -2.0, 2.0);
-                    const V in = pairMax (q - 0.25, V (0.0)) * K (c0.lfInputScale) * K (fr.level) * K (c0.drive);
+                    const V q = pairMin (pairMax (-x150[j] * K (fr.invLevel), K (c0.minusLfLimit)), K (c0.lfLimit));
+                    const V in = pairMax (q - K (c0.lfOnset), K (c0.zero)) * K (c0.lfInputScale) * K (fr.level) * K (c0.drive);
                     const V low = lowPass (lf1500, K (c0.a1500), K (c0.b1500), in);
-                    t4[j] += wt[j] * K (fr.boost) * highPass (lfHp2, K (c0.a220), K (c0.b220), highPass (lfHp1, K (c0.a220), K (c0.b220), low));
+                    t4[j] += wb[j] * highPass (lfHp2, K (c0.a220), K (c0.b220), highPass (lfHp1, K (c0.a220), K (c0.b220), low));
                 }
             }
             else
@@ -330,6 +372,8 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
             lane.put (s.lfHp1, lfHp1);
             lane.put (s.lfHp2, lfHp2);
         }
+        for (int j = 0; j < N; ++j)
+            sum[j] += t4[j];
 
         V hpK = lane.get (s.hpK);
         if (std::abs (transientK2) <= 1e-5 && frameQw <= 1e-5)
@@ -347,7 +391,7 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
             {
                 const V smoothed = lowPass (lpZ, K (c0.aLpZ), K (c0.bLpZ), zPos[j]);
                 const V y = cfg.allButtonsIn ? smoothed : zPos[j];
-                const V dy = (y - zPrev) * K (c0.baseRate) / 1000.0;
+                const V dy = (y - zPrev) * K (c0.baseRate) / K (c0.perMillisecond);
                 zPrev = y;
 
                 if (! vintage)
@@ -366,8 +410,8 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
                 }
 
                 const V zz = lowPass (zz2, K (c0.a150), K (c0.b150), lowPass (zz1, K (c0.a150), K (c0.b150), z[j]));
-                const V p = pairMax (zz, V (0.0));
-                ds[j] = (p - zzPrev) * K (c0.baseRate) / 1000.0;
+                const V p = pairMax (zz, K (c0.zero));
+                ds[j] = (p - zzPrev) * K (c0.baseRate) / K (c0.perMillisecond);
                 zzPrev = p;
                 if (! buttonMode)
                     slope[j] = ds[j];
@@ -383,7 +427,7 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
                 slope[j] = t5a + ramp;
             }
             for (int j = 0; j < N; ++j)
-                t5[j] = wt[j] * K (fr.sc) * pairSoftClip (slope[j] * K (fr.invSc));
+                sum[j] += wt[j] * K (fr.sc) * pairSoftClip (slope[j] * K (fr.invSc));
 
             lane.put (s.lpZ, lpZ);
             lane.put (s.zPrev, zPrev);
@@ -396,18 +440,17 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
         lane.put (s.hpK, hpK);
     }
 
-    V sum[N], tilt[N], w[N];
+    V tilt[N], w[N];
     {
         V tilt1 = lane.get (s.tilt1), tilt2 = lane.get (s.tilt2), envX = lane.get (s.envX), envL = lane.get (s.envL);
         for (int j = 0; j < N; ++j)
         {
-            sum[j] = K (c0.evenWeight) * x[j] * x[j] + t1[j] + t2[j] + t3[j] + t4[j] + t5[j];
             tilt1 += (sum[j] - tilt1) * K (c0.tiltStep);
             tilt2 += (tilt1 - tilt2) * K (c0.tiltStep);
             tilt[j] = tilt2;
             envX += (pairAbs (x[j]) - envX) * K (c0.envStep);
             envL += (pairAbs (x150[j]) - envL) * K (c0.envStep);
-            w[j] = pairClamp (1.0 - 1.3 * envL / pairMax (envX, V (1e-7)), 0.0, 1.0);
+            w[j] = pairMin (pairMax (K (c0.one) - K (c0.lowShare) * envL / pairMax (envX, K (c0.envelopeFloor)), K (c0.zero)), K (c0.one));
         }
         lane.put (s.tilt1, tilt1);
         lane.put (s.tilt2, tilt2);

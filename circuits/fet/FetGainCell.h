@@ -102,6 +102,11 @@ private:
         BothLanes cellFreqGain, lfInputScale, gain, cubicWeight, productWeight; // gain = drive·cell gain
         BothLanes baseRate;
         BothLanes transientDrive; // drive·k2
+        // The fixed numbers of the chain, held like the rest so no use has to build them.
+        BothLanes lowBandScale, two, four, one, zero;
+        BothLanes clipLimit, minusClipLimit, lfLimit, minusLfLimit, lfOnset;
+        BothLanes oddShape, invOddShape, oddWeight, rectifiedShape, invRectifiedShape, rectifiedWeight;
+        BothLanes perMillisecond, lowShare, envelopeFloor;
     };
 
     // Values of the current base sample, in both lanes.
@@ -131,6 +136,7 @@ private:
     // From beginSample.
     double frameG = 0.0, frameT = 0.0, frameQw = 0.0;
     bool frameActive = false;
+    bool frameBoosted = false; // the boost of the current sample is not exactly 1
 
     Constants k;
     Frame f;
