@@ -110,7 +110,11 @@ double FetCircuit::conditionModes (double e, double uL, double uR) noexcept
         {
             const double m = std::abs (mid);
             const double h = midEnv;
-            midEnv += (m - h) * (m > 2.0 * h ? 0.05 : (m > h ? 0.002 : 0.0001));
+            // The envelope's step by how far the level lies above it, picked without a branch
+            // (the comparisons follow the program from sample to sample). h is never negative,
+            // so m > 2h implies m > h.
+            static constexpr double envelopeSteps[3] = { 0.0001, 0.002, 0.05 };
+            midEnv += (m - h) * envelopeSteps[(int) (m > h) + (int) (m > 2.0 * h)];
             const double beta = std::min (std::max (midLow2, 0.0) / std::max (midEnv, 1e-6), 1.5);
             lfRatioAvg += (beta - lfRatioAvg) * lfRatioStep;
             const double level = -detector.getReductionDb(); // 20·log10 of e, all buttons being off
