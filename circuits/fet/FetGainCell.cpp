@@ -53,9 +53,6 @@ struct PairLane
 FetGainCell::FetGainCell (FetVariant modelVariant) noexcept
     : vintage (modelVariant == FetVariant::vintage)
 {
-    k.lowBandScale = 11.16;
-    k.two = 2.0;
-    k.four = 4.0;
     k.one = 1.0;
     k.zero = 0.0;
     k.clipLimit = 3.0;
@@ -64,12 +61,7 @@ FetGainCell::FetGainCell (FetVariant modelVariant) noexcept
     k.minusLfLimit = -2.0;
     k.lfOnset = 0.25;
     k.oddShape = 2.2;
-    k.invOddShape = 1.0 / 2.2;
-    k.oddWeight = 0.024;
     k.rectifiedShape = 8.0;
-    k.invRectifiedShape = 0.125;
-    k.rectifiedWeight = 0.014;
-    k.perMillisecond = 1000.0;
     k.lowShare = 1.3;
     k.envelopeFloor = 1e-7;
     prepare (44100.0);
@@ -87,6 +79,7 @@ void FetGainCell::prepare (double baseSampleRate) noexcept
     const auto step = [fo] (double seconds) { return brovane::onePoleStep (seconds * fo); };
 
     setPole (k.a90, k.b90, pole (90.0));
+    k.b90Scaled = 11.16 * k.b90.value();
     setPole (k.a150, k.b150, pole (150.0));
     setPole (k.a750, k.b750, pole (750.0));
     setPole (k.a1200, k.b1200, pole (1200.0));
@@ -99,7 +92,7 @@ void FetGainCell::prepare (double baseSampleRate) noexcept
     k.derivativeStep = 1.0 - pole (500.0);
     k.rampStep = 1.0 - pole (900.0);
     k.tiltStep = 1.0 - pole (1100.0);
-    k.baseRate = baseRate;
+    k.ratePerMs = baseRate / 1000.0;
 }
 
 void FetGainCell::setSetLowPass (double hz) noexcept
@@ -118,20 +111,19 @@ void FetGainCell::configure (const FetCellConfig& config) noexcept
     const double inputShape = 1.0 + 0.3 * drive;
     const double gain = drive * cfg.cellGain;
     const double noButtons = cfg.allButtonsIn ? 0.0 : 1.0;
-    k.drive = drive;
     k.evenWeight = 0.004 * drive * (buttonMode ? 0.4 : 1.0);
     k.satShare = 0.055 * drive * drive;
     k.inputShape = inputShape;
-    k.invInputShape = 1.0 / inputShape;
+    cellGain = gain;
     k.outputShapePositive = outputShape;
     k.outputShapeNegative = 0.93 * outputShape;
-    k.invOutputShapePositive = 1.0 / outputShape;
-    k.invOutputShapeNegative = 1.0 / (0.93 * outputShape);
-    k.cellFreqGain = cfg.cellFreqGain;
-    k.lfInputScale = vintage ? 0.075 : 0.3;
-    k.gain = gain;
-    k.cubicWeight = 0.00099 * gain;
-    k.productWeight = noButtons * 0.00046 * gain;
+    k.inputShare = k.satShare.value() / inputShape;
+    k.outputSharePositive = k.satShare.value() / outputShape;
+    k.outputShareNegative = k.satShare.value() / (0.93 * outputShape);
+    k.keptShare = 1.0 - k.satShare.value();
+    cubicWeight = 4.0 * 0.00099 * gain;
+    productWeight = 4.0 * noButtons * 0.00046 * gain;
+    lfInputScale = (vintage ? 0.075 : 0.3) * drive;
 
     if (! buttonMode)
         transientK2 = 0.0;
@@ -141,7 +133,7 @@ void FetGainCell::configure (const FetCellConfig& config) noexcept
         transientK2 = -0.35;
     else
         transientK2 = 0.0;
-    k.transientDrive = drive * transientK2;
+    transientDrive = drive * transientK2;
 
     ratioWeight = 0.0;
     if (! buttonMode)
@@ -175,12 +167,19 @@ void FetGainCell::beginSample (double rho, double detectorLevel, double gapWeigh
     const double gX = std::max (gA * detectorLevel, 0.0001);
     const double invGx = 1.0 / gX;
     const double invGx2 = invGx * invGx;
-    f.level = level;
-    f.invLevel = 1.0 / level;
+    f.minusInvLevel = -1.0 / level;
+    f.lfGain = lfInputScale * level;
     f.gX = gX;
     f.invGx = invGx;
-    f.invGx2 = invGx2;
-    f.invGx3 = invGx2 * invGx;
+    const double invGx3 = invGx2 * invGx;
+    f.cubicGain = cubicWeight * invGx3;
+    f.productGain = productWeight * invGx3;
+    const double gainGx = cellGain * gX;
+    f.oddClipGain = 0.024 / 2.2 * gainGx;
+    f.oddGain = 0.024 * gainGx;
+    f.rectifiedClipGain = 0.014 / 8.0 * gainGx;
+    f.rectifiedGain = 0.014 * gainGx;
+    f.transientGain = transientDrive * gX;
     const double sc = buttonMode ? gX : 0.15 * gX;
     f.sc = sc;
     f.invSc = 1.0 / sc;
@@ -191,15 +190,15 @@ void FetGainCell::beginSample (double rho, double detectorLevel, double gapWeigh
     if (buttonMode)
         t *= 0.5;
     frameT = t;
-    f.t = t;
-    f.twoT = 2.0 * t;
-    f.smallT = std::min (t, 0.001);
+    const double twoT = 2.0 * t;
+    f.secondSlope = buttonMode ? twoT * cfg.cellFreqGain * invGx2 : twoT * invGx2;
+    f.secondFloor = 2.0 * std::min (t, 0.001) * invGx2;
 
     f.weightTarget = std::clamp ((g - 0.3) / 0.6, 0.0, 1.0);
     const double qw = buttonMode ? 0.0 : ratioWeight * gapWeight * std::clamp ((g - 12.0) * 0.125, 0.0, 1.0);
     frameQw = qw;
-    f.rampWeight = (vintage ? 0.35 : 0.5) * qw * drive;
-    f.rampSecond = drive * qw;
+    f.rampWeight = (vintage ? 0.35 : 0.5) * qw * drive * gX;
+    f.rampSecond = drive * qw * gX;
     frameActive = g > 0.05;
 }
 
@@ -261,26 +260,29 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
         V lpC150 = lane.get (s.lpC150);
         for (int j = 0; j < N; ++j)
         {
-            const V t1 = K (c0.satShare) * (pairSoftClip (K (c0.inputShape) * x[j]) * K (c0.invInputShape) - x[j]);
-            c[j] = K (c0.lowBandScale) * lowPass (lp90, K (c0.a90), K (c0.b90), x[j]);
+            // The even term and t1 = satShare·(softClip(shape·x)/shape - x) share their x term.
+            const V evenAndT1 = (K (c0.evenWeight) * x[j] - K (c0.satShare)) * x[j]
+                                + pairSoftClip (K (c0.inputShape) * x[j]) * K (c0.inputShare);
+            c[j] = lowPass (lp90, K (c0.a90), K (c0.b90Scaled), x[j]); // the band low-pass times 11.16
             const V setLow = lowPass (lpSet, K (c0.aSet), K (c0.bSet), x[j]);
 
+            // d2 / gX², the second-order drive over the squared working level.
             V d2;
             if (buttonMode)
             {
-                d2 = K (fr.twoT) * setLow * K (c0.cellFreqGain);
+                d2 = K (fr.secondSlope) * setLow;
             }
             else if (! vintage)
             {
                 const V e = lowPass (lpC150, K (c0.a150), K (c0.b150), c[j]);
-                d2 = K (c0.two) * ((c[j] - e) * K (fr.t) + K (fr.smallT) * e);
+                d2 = (c[j] - e) * K (fr.secondSlope) + K (fr.secondFloor) * e;
             }
             else
             {
-                d2 = K (fr.twoT) * c[j];
+                d2 = K (fr.secondSlope) * c[j];
             }
-            const V t2 = K (fr.gX) * pairSoftClip (d2 * x[j] * K (fr.invGx2));
-            sum[j] = K (c0.evenWeight) * x[j] * x[j] + t1 + t2;
+            const V t2 = K (fr.gX) * pairSoftClip (d2 * x[j]);
+            sum[j] = evenAndT1 + t2;
 
             x150[j] = lowPass (lp150, K (c0.a150), K (c0.b150), x[j]);
             weight += (K (fr.weightTarget) - weight) * K (c0.weightStep);
@@ -320,7 +322,7 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
             for (int j = 0; j < N; ++j)
             {
                 const V l1200 = lowPass (lp1200, K (c0.a1200), K (c0.b1200), x[j]);
-                sum[j] += gwb[j] * pairSoftClip (K (c0.four) * (K (c0.cubicWeight) * l1200 * l1200 * l1200 + K (c0.productWeight) * c[j] * x150[j] * x150[j]) * K (fr.invGx3));
+                sum[j] += gwb[j] * pairSoftClip (K (fr.cubicGain) * l1200 * l1200 * l1200 + K (fr.productGain) * c[j] * x150[j] * x150[j]);
             }
             lane.put (s.lp1200, lp1200);
         }
@@ -329,9 +331,9 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
         {
             z[j] = pairMin (pairMax (x150[j] * K (fr.invGx), K (c0.minusClipLimit)), K (c0.clipLimit));
             zPos[j] = pairMax (z[j], K (c0.zero));
-            v[j] = ((pairSoftClip (K (c0.oddShape) * z[j]) * K (c0.invOddShape) - z[j]) * K (c0.oddWeight)
-                    - (pairSoftClip (K (c0.rectifiedShape) * zPos[j]) * K (c0.invRectifiedShape) - zPos[j]) * K (c0.rectifiedWeight))
-                   * K (c0.gain) * K (fr.gX);
+            // (0.024·(softClip(2.2z)/2.2 - z) - 0.014·(softClip(8z+)/8 - z+))·gain·gX
+            v[j] = (pairSoftClip (K (c0.oddShape) * z[j]) * K (fr.oddClipGain) - z[j] * K (fr.oddGain))
+                   - (pairSoftClip (K (c0.rectifiedShape) * zPos[j]) * K (fr.rectifiedClipGain) - zPos[j] * K (fr.rectifiedGain));
         }
 
         {
@@ -352,8 +354,8 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
             {
                 for (int j = 0; j < N; ++j)
                 {
-                    const V q = pairMin (pairMax (-x150[j] * K (fr.invLevel), K (c0.minusLfLimit)), K (c0.lfLimit));
-                    const V in = pairMax (q - K (c0.lfOnset), K (c0.zero)) * K (c0.lfInputScale) * K (fr.level) * K (c0.drive);
+                    const V q = pairMin (pairMax (x150[j] * K (fr.minusInvLevel), K (c0.minusLfLimit)), K (c0.lfLimit));
+                    const V in = pairMax (q - K (c0.lfOnset), K (c0.zero)) * K (fr.lfGain);
                     const V low = lowPass (lf1500, K (c0.a1500), K (c0.b1500), in);
                     t4[j] += wb[j] * highPass (lfHp2, K (c0.a220), K (c0.b220), highPass (lfHp1, K (c0.a220), K (c0.b220), low));
                 }
@@ -391,7 +393,7 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
             {
                 const V smoothed = lowPass (lpZ, K (c0.aLpZ), K (c0.bLpZ), zPos[j]);
                 const V y = cfg.allButtonsIn ? smoothed : zPos[j];
-                const V dy = (y - zPrev) * K (c0.baseRate) / K (c0.perMillisecond);
+                const V dy = (y - zPrev) * K (c0.ratePerMs);
                 zPrev = y;
 
                 if (! vintage)
@@ -411,7 +413,7 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
 
                 const V zz = lowPass (zz2, K (c0.a150), K (c0.b150), lowPass (zz1, K (c0.a150), K (c0.b150), z[j]));
                 const V p = pairMax (zz, K (c0.zero));
-                ds[j] = (p - zzPrev) * K (c0.baseRate) / K (c0.perMillisecond);
+                ds[j] = (p - zzPrev) * K (c0.ratePerMs);
                 zzPrev = p;
                 if (! buttonMode)
                     slope[j] = ds[j];
@@ -419,10 +421,9 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
 
             for (int j = 0; j < N; ++j)
             {
-                const V t5a = highPass (hpK, K (c0.aHpK), K (c0.bHpK), K (c0.transientDrive) * slope[j] * K (fr.gX));
+                const V t5a = highPass (hpK, K (c0.aHpK), K (c0.bHpK), slope[j] * K (fr.transientGain));
                 const V sg = x[j] / (pairAbs (x[j]) + K (fr.softSign));
-                const V rampTarget = vintage ? K (fr.rampWeight) * ds[j] * sg * K (fr.gX)
-                                             : (K (fr.rampWeight) * ds[j] * sg + K (fr.rampSecond) * ds[j]) * K (fr.gX);
+                const V rampTarget = vintage ? ds[j] * sg * K (fr.rampWeight) : ds[j] * (sg * K (fr.rampWeight) + K (fr.rampSecond));
                 ramp += (rampTarget - ramp) * K (c0.rampStep);
                 slope[j] = t5a + ramp;
             }
@@ -462,8 +463,9 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
     {
         const V y = x[j] + tilt[j] + w[j] * (sum[j] - tilt[j]);
         // The output saturation is a little softer on the negative side.
+        // y + satShare·(softClip(so·y)/so - y)
         const V so = pairSelectNonPositive (y, K (c0.outputShapeNegative), K (c0.outputShapePositive));
-        const V invSo = pairSelectNonPositive (y, K (c0.invOutputShapeNegative), K (c0.invOutputShapePositive));
-        x[j] = y + K (c0.satShare) * (pairSoftClip (so * y) * invSo - y);
+        const V clipShare = pairSelectNonPositive (y, K (c0.outputShareNegative), K (c0.outputSharePositive));
+        x[j] = pairSoftClip (so * y) * clipShare + K (c0.keptShare) * y;
     }
 }

@@ -95,27 +95,30 @@ private:
     struct Constants
     {
         BothLanes a90, b90, aSet, bSet, a150, b150, a750, b750, a1200, b1200, a1500, b1500, a220, b220;
+        BothLanes b90Scaled; // 11.16·b90: the band low-pass gives the scaled band
         BothLanes aLpZ, bLpZ, aHpK, bHpK;
         BothLanes weightStep, envStep, derivativeStep, rampStep, tiltStep;
-        BothLanes drive, evenWeight, satShare, inputShape, invInputShape;
-        BothLanes outputShapePositive, outputShapeNegative, invOutputShapePositive, invOutputShapeNegative;
-        BothLanes cellFreqGain, lfInputScale, gain, cubicWeight, productWeight; // gain = drive·cell gain
-        BothLanes baseRate;
-        BothLanes transientDrive; // drive·k2
+        BothLanes evenWeight, satShare, inputShape, inputShare; // inputShare = satShare / inputShape
+        BothLanes outputShapePositive, outputShapeNegative;
+        BothLanes outputSharePositive, outputShareNegative, keptShare; // satShare / shape, 1 - satShare
+        BothLanes ratePerMs;                                           // base rate / 1000
         // The fixed numbers of the chain, held like the rest so no use has to build them.
-        BothLanes lowBandScale, two, four, one, zero;
+        BothLanes one, zero;
         BothLanes clipLimit, minusClipLimit, lfLimit, minusLfLimit, lfOnset;
-        BothLanes oddShape, invOddShape, oddWeight, rectifiedShape, invRectifiedShape, rectifiedWeight;
-        BothLanes perMillisecond, lowShare, envelopeFloor;
+        BothLanes oddShape, rectifiedShape, lowShare, envelopeFloor;
     };
 
     // Values of the current base sample, in both lanes.
     struct Frame
     {
-        BothLanes gX, invGx, invGx2, invGx3, level, invLevel, sc, invSc, boost, weightTarget;
-        BothLanes twoT, t, smallT;        // 2t, t and min(t, 0.001)
-        BothLanes softSign;               // 0.3·gX
-        BothLanes rampWeight, rampSecond; // the ramp's products of qw and the drive
+        BothLanes gX, invGx, sc, invSc, boost, weightTarget;
+        BothLanes minusInvLevel, lfGain;                                  // -1/level; the low-frequency term's input scale, drive and level
+        BothLanes secondSlope, secondFloor;                               // the second-order drive's factors over gX²
+        BothLanes cubicGain, productGain;                                 // 4·weight/gX³ of the cubic and the product term
+        BothLanes oddClipGain, oddGain, rectifiedClipGain, rectifiedGain; // their weights times gain·gX
+        BothLanes transientGain;                                          // drive·k2·gX
+        BothLanes softSign;                                               // 0.3·gX
+        BothLanes rampWeight, rampSecond;                                 // the ramp's products of qw, the drive and gX
     };
 
     void setPole (BothLanes& a, BothLanes& b, double pole) noexcept
@@ -132,6 +135,7 @@ private:
     bool bypass = false;
     bool buttonMode = false;
     double drive = 1.0, ratioWeight = 0.0, transientK2 = 0.0;
+    double cellGain = 1.0, cubicWeight = 0.0, productWeight = 0.0, lfInputScale = 0.0, transientDrive = 0.0;
 
     // From beginSample.
     double frameG = 0.0, frameT = 0.0, frameQw = 0.0;
