@@ -56,6 +56,8 @@ FetGainCell::FetGainCell (FetVariant modelVariant) noexcept
     k.one = 1.0;
     k.zero = 0.0;
     k.clipLimit = 3.0;
+    k.three = 3.0;
+    k.twentySeven = 27.0;
     k.minusClipLimit = -3.0;
     k.lfLimit = 2.0;
     k.minusLfLimit = -2.0;
@@ -117,9 +119,9 @@ void FetGainCell::configure (const FetCellConfig& config) noexcept
     cellGain = gain;
     k.outputShapePositive = outputShape;
     k.outputShapeNegative = 0.93 * outputShape;
-    k.inputShare = k.satShare.value() / inputShape;
-    k.outputSharePositive = k.satShare.value() / outputShape;
-    k.outputShareNegative = k.satShare.value() / (0.93 * outputShape);
+    k.inputShare = k.satShare.value() / inputShape / 9.0;
+    k.outputSharePositive = k.satShare.value() / outputShape / 9.0;
+    k.outputShareNegative = k.satShare.value() / (0.93 * outputShape) / 9.0;
     k.keptShare = 1.0 - k.satShare.value();
     cubicWeight = 4.0 * 0.00099 * gain;
     productWeight = 4.0 * noButtons * 0.00046 * gain;
@@ -169,19 +171,19 @@ void FetGainCell::beginSample (double rho, double detectorLevel, double gapWeigh
     const double invGx2 = invGx * invGx;
     f.minusInvLevel = -1.0 / level;
     f.lfGain = lfInputScale * level;
-    f.gX = gX;
+    f.gXNinth = gX / 9.0;
     f.invGx = invGx;
     const double invGx3 = invGx2 * invGx;
     f.cubicGain = cubicWeight * invGx3;
     f.productGain = productWeight * invGx3;
     const double gainGx = cellGain * gX;
-    f.oddClipGain = 0.024 / 2.2 * gainGx;
+    f.oddClipGain = 0.024 / 2.2 / 9.0 * gainGx;
     f.oddGain = 0.024 * gainGx;
-    f.rectifiedClipGain = 0.014 / 8.0 * gainGx;
+    f.rectifiedClipGain = 0.014 / 8.0 / 9.0 * gainGx;
     f.rectifiedGain = 0.014 * gainGx;
     f.transientGain = transientDrive * gX;
     const double sc = buttonMode ? gX : 0.15 * gX;
-    f.sc = sc;
+    f.scNinth = sc / 9.0;
     f.invSc = 1.0 / sc;
     f.softSign = 0.3 * gX;
 
@@ -250,6 +252,13 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
     const auto K = [&lane] (const BothLanes& b) { return lane.fixed (b.lane); };
     const Constants& c0 = k;
     const Frame& fr = f;
+    // Nine times the soft clip, c·(c² + 27)/(c² + 3) with c the argument clamped to ±3: the 9 of
+    // the clip's denominator goes into the weight each use multiplies it by.
+    const auto clip9 = [&] (V v) {
+        const V clamped = pairMin (pairMax (v, K (c0.minusClipLimit)), K (c0.clipLimit));
+        const V square = clamped * clamped;
+        return clamped * (square + K (c0.twentySeven)) / (square + K (c0.three));
+    };
 
     // sum gathers the distortion terms in the order even, t1 .. t5; a term that is not running is
     // left out rather than added as 0 (the sum never is -0, so adding +0 changes nothing).
@@ -262,7 +271,7 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
         {
             // The even term and t1 = satShare·(softClip(shape·x)/shape - x) share their x term.
             const V evenAndT1 = (K (c0.evenWeight) * x[j] - K (c0.satShare)) * x[j]
-                                + pairSoftClip (K (c0.inputShape) * x[j]) * K (c0.inputShare);
+                                + clip9 (K (c0.inputShape) * x[j]) * K (c0.inputShare);
             c[j] = lowPass (lp90, K (c0.a90), K (c0.b90Scaled), x[j]); // the band low-pass times 11.16
             const V setLow = lowPass (lpSet, K (c0.aSet), K (c0.bSet), x[j]);
 
@@ -281,7 +290,7 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
             {
                 d2 = K (fr.secondSlope) * c[j];
             }
-            const V t2 = K (fr.gX) * pairSoftClip (d2 * x[j]);
+            const V t2 = K (fr.gXNinth) * clip9 (d2 * x[j]);
             sum[j] = evenAndT1 + t2;
 
             x150[j] = lowPass (lp150, K (c0.a150), K (c0.b150), x[j]);
@@ -304,7 +313,7 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
         {
             for (int j = 0; j < N; ++j)
             {
-                gwb[j] = K (fr.gX) * wt[j] * K (fr.boost);
+                gwb[j] = K (fr.gXNinth) * wt[j] * K (fr.boost);
                 wb[j] = wt[j] * K (fr.boost);
             }
         }
@@ -312,7 +321,7 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
         {
             for (int j = 0; j < N; ++j)
             {
-                gwb[j] = K (fr.gX) * wt[j];
+                gwb[j] = K (fr.gXNinth) * wt[j];
                 wb[j] = wt[j];
             }
         }
@@ -322,7 +331,7 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
             for (int j = 0; j < N; ++j)
             {
                 const V l1200 = lowPass (lp1200, K (c0.a1200), K (c0.b1200), x[j]);
-                sum[j] += gwb[j] * pairSoftClip (K (fr.cubicGain) * l1200 * l1200 * l1200 + K (fr.productGain) * c[j] * x150[j] * x150[j]);
+                sum[j] += gwb[j] * clip9 (K (fr.cubicGain) * l1200 * l1200 * l1200 + K (fr.productGain) * c[j] * x150[j] * x150[j]);
             }
             lane.put (s.lp1200, lp1200);
         }
@@ -332,8 +341,8 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
             z[j] = pairMin (pairMax (x150[j] * K (fr.invGx), K (c0.minusClipLimit)), K (c0.clipLimit));
             zPos[j] = pairMax (z[j], K (c0.zero));
             // (0.024·(softClip(2.2z)/2.2 - z) - 0.014·(softClip(8z+)/8 - z+))·gain·gX
-            v[j] = (pairSoftClip (K (c0.oddShape) * z[j]) * K (fr.oddClipGain) - z[j] * K (fr.oddGain))
-                   - (pairSoftClip (K (c0.rectifiedShape) * zPos[j]) * K (fr.rectifiedClipGain) - zPos[j] * K (fr.rectifiedGain));
+            v[j] = (clip9 (K (c0.oddShape) * z[j]) * K (fr.oddClipGain) - z[j] * K (fr.oddGain))
+                   - (clip9 (K (c0.rectifiedShape) * zPos[j]) * K (fr.rectifiedClipGain) - zPos[j] * K (fr.rectifiedGain));
         }
 
         {
@@ -346,7 +355,7 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
             lane.put (s.lp750c, lp750c);
         }
         for (int j = 0; j < N; ++j)
-            t4[j] = gwb[j] * pairSoftClip (v[j] * K (fr.invGx));
+            t4[j] = gwb[j] * clip9 (v[j] * K (fr.invGx));
 
         {
             V lf1500 = lane.get (s.lf1500), lfHp1 = lane.get (s.lfHp1), lfHp2 = lane.get (s.lfHp2);
@@ -428,7 +437,7 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
                 slope[j] = t5a + ramp;
             }
             for (int j = 0; j < N; ++j)
-                sum[j] += wt[j] * K (fr.sc) * pairSoftClip (slope[j] * K (fr.invSc));
+                sum[j] += wt[j] * K (fr.scNinth) * clip9 (slope[j] * K (fr.invSc));
 
             lane.put (s.lpZ, lpZ);
             lane.put (s.zPrev, zPrev);
@@ -466,6 +475,6 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
         // y + satShare·(softClip(so·y)/so - y)
         const V so = pairSelectNonPositive (y, K (c0.outputShapeNegative), K (c0.outputShapePositive));
         const V clipShare = pairSelectNonPositive (y, K (c0.outputShareNegative), K (c0.outputSharePositive));
-        x[j] = pairSoftClip (so * y) * clipShare + K (c0.keptShare) * y;
+        x[j] = clip9 (so * y) * clipShare + K (c0.keptShare) * y;
     }
 }

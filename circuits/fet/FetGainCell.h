@@ -104,14 +104,14 @@ private:
         BothLanes ratePerMs;                                           // base rate / 1000
         // The fixed numbers of the chain, held like the rest so no use has to build them.
         BothLanes one, zero;
-        BothLanes clipLimit, minusClipLimit, lfLimit, minusLfLimit, lfOnset;
+        BothLanes clipLimit, minusClipLimit, three, twentySeven, lfLimit, minusLfLimit, lfOnset;
         BothLanes oddShape, rectifiedShape, lowShare, envelopeFloor;
     };
 
     // Values of the current base sample, in both lanes.
     struct Frame
     {
-        BothLanes gX, invGx, sc, invSc, boost, weightTarget;
+        BothLanes gXNinth, invGx, scNinth, invSc, boost, weightTarget;    // gX/9, 1/gX, sc/9, 1/sc
         BothLanes minusInvLevel, lfGain;                                  // -1/level; the low-frequency term's input scale, drive and level
         BothLanes secondSlope, secondFloor;                               // the second-order drive's factors over gX²
         BothLanes cubicGain, productGain;                                 // 4·weight/gX³ of the cubic and the product term
