@@ -29,6 +29,10 @@ inline V highPass (V& state, V a, V b, V x) noexcept
     return x - lowPass (state, a, b, x);
 }
 
+// base + step where c <= 0, else base. It picks between two positive values within a factor of
+// two of each other exactly: their difference step is exact, and so is base + step.
+inline double addWhereNonPositive (double c, double base, double step) noexcept { return c <= 0.0 ? base + step : base; }
+
 // One channel's element of each state; a constant's lanes are equal.
 struct ScalarLane
 {
@@ -39,6 +43,12 @@ struct ScalarLane
 };
 
 #if defined(__SSE2__)
+inline DoublePair addWhereNonPositive (DoublePair c, DoublePair base, DoublePair step) noexcept
+{
+    // base + 0 leaves a positive base as it is.
+    return base + DoublePair (_mm_and_pd (_mm_cmple_pd (c.v, _mm_setzero_pd()), step.v));
+}
+
 // Both channels' elements as one pair.
 struct PairLane
 {
@@ -118,10 +128,10 @@ void FetGainCell::configure (const FetCellConfig& config) noexcept
     k.inputShape = inputShape;
     cellGain = gain;
     k.outputShapePositive = outputShape;
-    k.outputShapeNegative = 0.93 * outputShape;
+    k.outputShapeStep = 0.93 * outputShape - outputShape;
     k.inputShare = k.satShare.value() / inputShape / 9.0;
     k.outputSharePositive = k.satShare.value() / outputShape / 9.0;
-    k.outputShareNegative = k.satShare.value() / (0.93 * outputShape) / 9.0;
+    k.outputShareStep = k.satShare.value() / (0.93 * outputShape) / 9.0 - k.outputSharePositive.value();
     k.keptShare = 1.0 - k.satShare.value();
     cubicWeight = 4.0 * 0.00099 * gain;
     productWeight = 4.0 * noButtons * 0.00046 * gain;
@@ -473,8 +483,8 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
         const V y = x[j] + tilt[j] + w[j] * (sum[j] - tilt[j]);
         // The output saturation is a little softer on the negative side.
         // y + satShare·(softClip(so·y)/so - y)
-        const V so = pairSelectNonPositive (y, K (c0.outputShapeNegative), K (c0.outputShapePositive));
-        const V clipShare = pairSelectNonPositive (y, K (c0.outputShareNegative), K (c0.outputSharePositive));
+        const V so = addWhereNonPositive (y, K (c0.outputShapePositive), K (c0.outputShapeStep));
+        const V clipShare = addWhereNonPositive (y, K (c0.outputSharePositive), K (c0.outputShareStep));
         x[j] = clip9 (so * y) * clipShare + K (c0.keptShare) * y;
     }
 }

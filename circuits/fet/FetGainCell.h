@@ -99,9 +99,11 @@ private:
         BothLanes aLpZ, bLpZ, aHpK, bHpK;
         BothLanes weightStep, envStep, derivativeStep, rampStep, tiltStep;
         BothLanes evenWeight, satShare, inputShape, inputShare; // inputShare = satShare / inputShape
-        BothLanes outputShapePositive, outputShapeNegative;
-        BothLanes outputSharePositive, outputShareNegative, keptShare; // satShare / shape, 1 - satShare
-        BothLanes ratePerMs;                                           // base rate / 1000
+        // The output shape and satShare/(9·shape) for y > 0, with the exact steps to y <= 0 (the
+        // negative side's shape is 0.93 times the positive one).
+        BothLanes outputShapePositive, outputShapeStep, outputSharePositive, outputShareStep;
+        BothLanes keptShare; // 1 - satShare
+        BothLanes ratePerMs; // base rate / 1000
         // The fixed numbers of the chain, held like the rest so no use has to build them.
         BothLanes one, zero;
         BothLanes clipLimit, minusClipLimit, three, twentySeven, lfLimit, minusLfLimit, lfOnset;
