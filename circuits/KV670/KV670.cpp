@@ -310,6 +310,34 @@ double KV670::holdReduction (Channel& ch, int n, double grDb) const noexcept
     return -std::max (h, x);
 }
 
+void KV670::updateDetectorTimings (int nA, int nB, bool linked, double thresholdBInUse) noexcept
+{
+    if (timings.nA == nA && timings.nB == nB && timings.linked == linked && timings.sampleRate == sampleRate
+        && timings.threshold == threshold && timings.thresholdB == thresholdBInUse)
+        return;
+    timings.nA = nA;
+    timings.nB = nB;
+    timings.linked = linked;
+    timings.sampleRate = sampleRate;
+    timings.threshold = threshold;
+    timings.thresholdB = thresholdBInUse;
+
+    // Linked sides with different time constants share one blended attack and release.
+    using kv670tables::timeConstants;
+    double attackOverride = 0.0, releaseOverride = 0.0;
+    if (linked && nA != nB)
+    {
+        const auto& a = timeConstants[(size_t) nA - 1];
+        const auto& b = timeConstants[(size_t) nB - 1];
+        const double wSum = a.linkWeight + b.linkWeight;
+        attackOverride = wSum / (a.linkWeight / a.attack + b.linkWeight / b.attack);
+        releaseOverride = wSum / (a.linkWeight / a.linkReleaseMs + b.linkWeight / b.linkReleaseMs);
+    }
+    timings.a = kv670DetectorTiming (nA, sampleRate, attackOverride, releaseOverride);
+    timings.b = kv670DetectorTiming (nB, sampleRate, attackOverride, releaseOverride);
+    timings.levelScaleB = threshold == thresholdBInUse ? 1.0 : std::pow (10.0, (threshold - thresholdBInUse) / 20.0);
+}
+
 void KV670::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
@@ -324,23 +352,14 @@ void KV670::process (float* left, float* right, const float* sideLeft, const flo
     const bool linked = isLinked (stereoMode);
     const bool midSide = stereoMode >= dualMS;
 
-    // Linked sides with different time constants share one blended attack and release.
-    double attackOverride = 0.0, releaseOverride = 0.0;
-    if (linked && nA != nB)
-    {
-        const auto& a = timeConstants[(size_t) nA - 1];
-        const auto& b = timeConstants[(size_t) nB - 1];
-        const double wSum = a.linkWeight + b.linkWeight;
-        attackOverride = wSum / (a.linkWeight / a.attack + b.linkWeight / b.attack);
-        releaseOverride = wSum / (a.linkWeight / a.linkReleaseMs + b.linkWeight / b.linkReleaseMs);
-    }
-    const KV670DetectorTiming timingA = kv670DetectorTiming (nA, sampleRate, attackOverride, releaseOverride);
-    const KV670DetectorTiming timingB = kv670DetectorTiming (nB, sampleRate, attackOverride, releaseOverride);
-
     const double thresholdBInUse = ctrlLink ? threshold : thresholdB;
+    updateDetectorTimings (nA, nB, linked, thresholdBInUse);
+    const KV670DetectorTiming timingA = timings.a;
+    const KV670DetectorTiming timingB = timings.b;
+    const double levelScaleB = timings.levelScaleB;
+
     const double makeupBInUse = ctrlLink ? makeup : makeupB;
     const KV670Trim sideB = ctrlLink ? trimA : trimB;
-    const double levelScaleB = threshold == thresholdBInUse ? 1.0 : std::pow (10.0, (threshold - thresholdBInUse) / 20.0);
     const double thresholdA = threshold + trimA.offsetDb;
     const double thresholdSideB = threshold + sideB.offsetDb;
     const bool holdBlocksWeight = nA == 5 || nB == 5;
@@ -384,129 +403,151 @@ void KV670::process (float* left, float* right, const float* sideLeft, const flo
     const DoublePair dcCoefficientPair (dcCoefficient), lowHoldDecayPair (lowHoldDecay);
 
     double reductionA = grA, reductionB = grB;
-    for (int i = 0; i < numSamples; ++i)
+    DoublePair curveExponential;
+    bool curveExponentialHeld = false;
+    // Each stretch of samples runs stage by stage: the input, side chain and detector (which
+    // read nothing of the audio path), then the tube stage's interpolation, shaping and
+    // decimation over the whole stretch, then the tone chain and the output. Each sample's tube
+    // and tone stages read the gain and envelope from before its own detector step, as in a
+    // sample-by-sample loop.
+    constexpr int stageChunk = 32;
+    for (int start = 0; start < numSamples; start += stageChunk)
     {
-        const double rawL = finiteOrZero (left[i]);
-        const double rawR = finiteOrZero (right[i]);
-        const double dL = dryLeft.process (rawL);
-        const double dR = dryRight.process (rawR);
+        const int count = std::min (stageChunk, numSamples - start);
+        DoublePair gains[stageChunk], linears[stageChunk], sides[stageChunk];
+        double dry[2][stageChunk];
+        alignas (16) double driven[2 * stageChunk], up[8 * stageChunk], down[2 * stageChunk];
 
-        double xL = std::clamp (finiteOrZero (rawL * inputGain), -10.0, 10.0);
-        double xR = std::clamp (finiteOrZero (rawR * inputGain), -10.0, 10.0);
-        if (midSide)
+        for (int k = 0; k < count; ++k)
         {
-            const double mid = xL + xR;
-            xR = xL - xR;
-            xL = mid;
-        }
-        const DoublePair x = lanes (xL, xR);
+            const int i = start + k;
+            const double rawL = finiteOrZero (left[i]);
+            const double rawR = finiteOrZero (right[i]);
+            dry[0][k] = dryLeft.process (rawL);
+            dry[1][k] = dryRight.process (rawR);
 
-        // Tube stages: gain, 4x oversampled shaping, decimation.
-        const DoublePair r = pairMax (DoublePair (0.0), DoublePair (1.0) - gain);
-        double tube[2];
-        {
-            double up[2][Oversampler4x::factor];
-            double driven[2];
-            (gain * x).store (driven);
-            oversampler.upsample (driven[0], driven[1], up[0], up[1]);
-            if (coloured)
+            double xL = std::clamp (finiteOrZero (rawL * inputGain), -10.0, 10.0);
+            double xR = std::clamp (finiteOrZero (rawR * inputGain), -10.0, 10.0);
+            if (midSide)
             {
-                const DoublePair rr = pairMax (DoublePair (1e-6), DoublePair (1.0) - gain);
-                const DoublePair k = DoublePair (1.0) + DoublePair (6.5) * rr * rr;
-                const DoublePair even = DoublePair (0.0075) * pairMin (DoublePair (1.0), (DoublePair (1.0) - gain) / DoublePair (0.1));
-                const DoublePair inputScale = DoublePair (0.47) * k * drive;
-                const DoublePair outputScale = DoublePair (1.0) / (DoublePair (0.3133333443) * k * drive);
+                const double mid = xL + xR;
+                xR = xL - xR;
+                xL = mid;
+            }
+            const DoublePair x = lanes (xL, xR);
+            gains[k] = gain;
+            linears[k] = lanes (channelA.envelope.linear, channelB.envelope.linear);
+            (gain * x).store (driven + 2 * k);
+
+            // Side chain and detector.
+            DoublePair side = useExternal ? lanes (finiteOrZero (sideLeft[i]), finiteOrZero (sideRight[i])) : x;
+            if (scHighPassActive)
+                side = scHighPass2.high (scHighPass1.high (side));
+            side = scHighPass23.high (side);
+            sides[k] = side;
+
+            const DoublePair meanSquared = pairMax (DoublePair (0.0), meanSquare.low (side * side));
+            DoublePair level = pairMin (DoublePair (1.084) * pairAbs (side), DoublePair (2.2) * pairSqrt (meanSquared)) * levelScale;
+
+            double weight = 1.0;
+            if (linked)
+            {
+                double levels[2];
+                level.store (levels);
+                const double peak = std::max (levels[0], levels[1]);
+                if (! holdBlocksWeight && peak > 1e-9)
+                    weight = (levels[0] + levels[1]) / (2.0 * peak);
+                level = DoublePair (peak);
+            }
+
+            kv670Detector (channelA.envelope, channelB.envelope, level, timingA, timingB, thresholds, weight, knees, scales,
+                           curveExponentialHeld ? &curveExponential : nullptr);
+
+            double reductions[2];
+            kv670StaticCurveDb (kv670CurveInput (channelA.envelope, channelB.envelope), thresholds, knees, scales, curveExponential)
+                .store (reductions);
+            // The curve read both envelopes at their own levels (not the floor), as the next
+            // detector step will.
+            curveExponentialHeld = _mm_movemask_pd (greater (lanes (channelA.envelope.linear, channelB.envelope.linear), 1e-6).v) == 3;
+            reductionA = holdReduction (channelA, nA, reductions[0]);
+            reductionB = holdReduction (channelB, nB, reductions[1]);
+            gain = fastDbToGain (lanes (reductionA, reductionB));
+        }
+
+        // Tube stages: gain (applied above), 4x oversampled shaping, decimation.
+        oversampler.upsampleBlock (driven, up, count);
+        if (coloured)
+            for (int k = 0; k < count; ++k)
+            {
+                const DoublePair g = gains[k];
+                const DoublePair rr = pairMax (DoublePair (1e-6), DoublePair (1.0) - g);
+                const DoublePair kk = DoublePair (1.0) + DoublePair (6.5) * rr * rr;
+                const DoublePair even = DoublePair (0.0075) * pairMin (DoublePair (1.0), (DoublePair (1.0) - g) / DoublePair (0.1));
+                const DoublePair inputScale = DoublePair (0.47) * kk * drive;
+                const DoublePair outputScale = DoublePair (1.0) / (DoublePair (0.3133333443) * kk * drive);
                 for (int j = 0; j < Oversampler4x::factor; ++j)
                 {
-                    const DoublePair v = pairClamp (inputScale * lanes (up[0][j], up[1][j]), -4.0, 4.0);
+                    double* value = up + 8 * k + 2 * j;
+                    const DoublePair v = pairClamp (inputScale * DoublePair::load (value), -4.0, 4.0);
                     const DoublePair y = (even * pairAbs (v) * v * v + tubePolynomial (v)) * outputScale;
-                    double shaped[2];
-                    pairClamp (y, -8.0, 8.0).store (shaped);
-                    up[0][j] = shaped[0];
-                    up[1][j] = shaped[1];
+                    pairClamp (y, -8.0, 8.0).store (value);
                 }
             }
-            oversampler.downsample (up[0], up[1], tube[0], tube[1]);
-        }
-        const DoublePair y = pairClamp (lanes (tube[0], tube[1]), -10.0, 10.0);
+        oversampler.downsampleBlock (up, down, count);
 
-        // Bloom and tone: DC blocker, presence colouring, low-frequency bloom, low shelf, treble.
-        DoublePair z = dcCoefficientPair * dcState + (y - dcPrevious);
-        dcState = z;
-        dcPrevious = y;
-        const DoublePair rootR = pairSqrt (r);
-        if (coloured)
+        for (int k = 0; k < count; ++k)
         {
-            const DoublePair linear = lanes (channelA.envelope.linear, channelB.envelope.linear);
-            z += DoublePair (0.0033 * m) * rootR * z * z / pairMax (DoublePair (1e-4), linear);
+            const int i = start + k;
+            const DoublePair r = pairMax (DoublePair (0.0), DoublePair (1.0) - gains[k]);
+            const DoublePair y = pairClamp (DoublePair::load (down + 2 * k), -10.0, 10.0);
+
+            // Bloom and tone: DC blocker, presence colouring, low-frequency bloom, low shelf, treble.
+            DoublePair z = dcCoefficientPair * dcState + (y - dcPrevious);
+            dcState = z;
+            dcPrevious = y;
+            const DoublePair rootR = pairSqrt (r);
+            if (coloured)
+                z += DoublePair (0.0033 * m) * rootR * z * z / pairMax (DoublePair (1e-4), linears[k]);
+            // Presence: the filters run whatever the character amount, so switching it is seamless.
+            const DoublePair p1 = presence1.low (z);
+            const DoublePair p2 = presence2.low (p1);
+            if (coloured)
+                z += presenceScale * r * rootR * pairAbs (p1)
+                     - presenceCut * pairMin (DoublePair (1.0), DoublePair (4.0) * r * r) * p2 * z;
+            // Low-frequency bloom.
+            const DoublePair l = low3.low (low2.low (low1.low (z)));
+            const DoublePair lAbs = pairAbs (l);
+            lowHold = choose (greater (lAbs, lowHold), lAbs, lowHold * lowHoldDecayPair);
+            const DoublePair bloom = lowHighPass.high (l * l / pairMax (DoublePair (1e-5), lowHold));
+            if (coloured)
+                z += DoublePair (2.9 * m) * bloom;
+            z = z - DoublePair (0.2056717652757185) * lowShelf.low (z); // -2 dB below about 50 Hz
+            const DoublePair toned = treble.low (z);
+
+            double out[2];
+            toned.store (out);
+            double outL = out[0], outR = out[1];
+            if (midSide)
+            {
+                outL = 0.5 * (out[0] + out[1]);
+                outR = 0.5 * (out[0] - out[1]);
+            }
+            double wet[2];
+            pairClamp (lanes (outL, outR) * makeups, -10.0, 10.0).store (wet);
+            const double dL = dry[0][k], dR = dry[1][k];
+            double yL = dL + (wet[0] - dL) * mix;
+            double yR = dR + (wet[1] - dR) * mix;
+            if (scListen)
+            {
+                double sideValues[2];
+                sides[k].store (sideValues);
+                yL = sideValues[0];
+                yR = sideValues[1];
+            }
+
+            left[i] = (float) std::clamp (finiteOrZero (yL), -10.0, 10.0);
+            right[i] = (float) std::clamp (finiteOrZero (yR), -10.0, 10.0);
         }
-        // Presence: the filters run whatever the character amount, so switching it is seamless.
-        const DoublePair p1 = presence1.low (z);
-        const DoublePair p2 = presence2.low (p1);
-        if (coloured)
-            z += presenceScale * r * rootR * pairAbs (p1)
-                 - presenceCut * pairMin (DoublePair (1.0), DoublePair (4.0) * r * r) * p2 * z;
-        // Low-frequency bloom.
-        const DoublePair l = low3.low (low2.low (low1.low (z)));
-        const DoublePair lAbs = pairAbs (l);
-        lowHold = choose (greater (lAbs, lowHold), lAbs, lowHold * lowHoldDecayPair);
-        const DoublePair bloom = lowHighPass.high (l * l / pairMax (DoublePair (1e-5), lowHold));
-        if (coloured)
-            z += DoublePair (2.9 * m) * bloom;
-        z = z - DoublePair (0.2056717652757185) * lowShelf.low (z); // -2 dB below about 50 Hz
-        const DoublePair toned = treble.low (z);
-
-        // Side chain and detector.
-        DoublePair side = useExternal ? lanes (finiteOrZero (sideLeft[i]), finiteOrZero (sideRight[i])) : x;
-        if (scHighPassActive)
-            side = scHighPass2.high (scHighPass1.high (side));
-        side = scHighPass23.high (side);
-
-        const DoublePair meanSquared = pairMax (DoublePair (0.0), meanSquare.low (side * side));
-        DoublePair level = pairMin (DoublePair (1.084) * pairAbs (side), DoublePair (2.2) * pairSqrt (meanSquared)) * levelScale;
-
-        double weight = 1.0;
-        if (linked)
-        {
-            double levels[2];
-            level.store (levels);
-            const double peak = std::max (levels[0], levels[1]);
-            if (! holdBlocksWeight && peak > 1e-9)
-                weight = (levels[0] + levels[1]) / (2.0 * peak);
-            level = DoublePair (peak);
-        }
-
-        kv670Detector (channelA.envelope, channelB.envelope, level, timingA, timingB, thresholds, weight, knees, scales);
-
-        double reductions[2];
-        kv670StaticCurveDb (kv670CurveInput (channelA.envelope, channelB.envelope), thresholds, knees, scales)
-            .store (reductions);
-        reductionA = holdReduction (channelA, nA, reductions[0]);
-        reductionB = holdReduction (channelB, nB, reductions[1]);
-        gain = fastDbToGain (lanes (reductionA, reductionB));
-
-        double out[2];
-        toned.store (out);
-        double outL = out[0], outR = out[1];
-        if (midSide)
-        {
-            outL = 0.5 * (out[0] + out[1]);
-            outR = 0.5 * (out[0] - out[1]);
-        }
-        double wet[2];
-        pairClamp (lanes (outL, outR) * makeups, -10.0, 10.0).store (wet);
-        double yL = dL + (wet[0] - dL) * mix;
-        double yR = dR + (wet[1] - dR) * mix;
-        if (scListen)
-        {
-            double sides[2];
-            side.store (sides);
-            yL = sides[0];
-            yR = sides[1];
-        }
-
-        left[i] = (float) std::clamp (finiteOrZero (yL), -10.0, 10.0);
-        right[i] = (float) std::clamp (finiteOrZero (yR), -10.0, 10.0);
     }
 
     for (int k = 0; k < filterCount; ++k)

@@ -84,6 +84,9 @@ private:
     void updateSideChainHighPass() noexcept;
     int dryDelay() const noexcept;
     double holdReduction (Channel& channel, int timeConstantIndex, double grDb) const noexcept;
+    // The detector timings of both sides and side B's level scale for the settings in use,
+    // worked out again only when those settings or the rate change.
+    void updateDetectorTimings (int nA, int nB, bool linked, double thresholdBInUse) noexcept;
 
     // Settings.
     double dcThreshold = 0.861;
@@ -105,6 +108,16 @@ private:
     double lowHoldDecay = 1.0;
     double holdC312 = 0.0, holdC2140 = 0.0, holdC3410 = 0.0, holdC800 = 0.0;
     double holdC1300 = 0.0, holdC5500 = 0.0, holdC5000 = 0.0, holdC14000 = 0.0;
+
+    struct DetectorTimings
+    {
+        int nA = -1, nB = -1;
+        bool linked = false;
+        double sampleRate = 0.0, threshold = 0.0, thresholdB = 0.0;
+        KV670DetectorTiming a, b;
+        double levelScaleB = 1.0;
+    };
+    DetectorTimings timings;
 
     Channel channelA, channelB;
     Oversampler4xStereo oversampler; // side A in the left lane, side B in the right

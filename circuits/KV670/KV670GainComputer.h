@@ -35,6 +35,10 @@ KV670Trim kv670TrimAt (double position) noexcept;
 double kv670StaticCurve (double level, double thresholdDb, double kneeDb, double scale) noexcept;
 // The same for both sides at once (lane 0 side A, lane 1 side B), for levels already in dB.
 inline DoublePair kv670StaticCurveDb (DoublePair levelDb, DoublePair thresholdDb, DoublePair kneeDb, DoublePair scale) noexcept;
+// The same, also giving its exponential e^(-(levelDb - thresholdDb) / kneeDb), which the next
+// detector step's release law takes up when the level is that of the envelope.
+inline DoublePair kv670StaticCurveDb (DoublePair levelDb, DoublePair thresholdDb, DoublePair kneeDb, DoublePair scale,
+                                      DoublePair& exponential) noexcept;
 
 // The rate-dependent part of the detector law for one block.
 struct KV670DetectorTiming
@@ -64,15 +68,23 @@ inline DoublePair kv670CurveInput (const KV670Envelope& a, const KV670Envelope& 
 // stereo-link weight (0..1).
 inline void kv670Detector (KV670Envelope& a, KV670Envelope& b, DoublePair level, const KV670DetectorTiming& timingA,
                            const KV670DetectorTiming& timingB, DoublePair thresholdDb, double attackWeight, DoublePair kneeDb,
-                           DoublePair scale) noexcept;
+                           DoublePair scale, const DoublePair* releaseExponential = nullptr) noexcept;
 
 // The per-sample laws are inline, so the sample loop schedules them with the rest.
 
 inline DoublePair kv670StaticCurveDb (DoublePair levelDb, DoublePair thresholdDb, DoublePair kneeDb, DoublePair scale) noexcept
 {
+    DoublePair exponential;
+    return kv670StaticCurveDb (levelDb, thresholdDb, kneeDb, scale, exponential);
+}
+
+inline DoublePair kv670StaticCurveDb (DoublePair levelDb, DoublePair thresholdDb, DoublePair kneeDb, DoublePair scale,
+                                      DoublePair& exponential) noexcept
+{
     using namespace kv670lanes;
     const DoublePair u = levelDb - thresholdDb;
-    const DoublePair reduction = (u - kneeDb * (DoublePair (1.0) - fastExp (-u / kneeDb))) * scale;
+    exponential = fastExp (-u / kneeDb);
+    const DoublePair reduction = (u - kneeDb * (DoublePair (1.0) - exponential)) * scale;
     return choose (greater (u, 0.0), pairClamp (-reduction, -60.0, 0.0), 0.0);
 }
 
@@ -84,7 +96,7 @@ inline DoublePair kv670CurveInput (const KV670Envelope& a, const KV670Envelope& 
 
 inline void kv670Detector (KV670Envelope& a, KV670Envelope& b, DoublePair level, const KV670DetectorTiming& timingA,
                            const KV670DetectorTiming& timingB, DoublePair thresholdDb, double attackWeight, DoublePair kneeDb,
-                           DoublePair scale) noexcept
+                           DoublePair scale, const DoublePair* releaseExponential) noexcept
 {
     using namespace kv670lanes;
     // Both levels are read in dB with a floor of 1e-7 (-140 dB).
@@ -96,7 +108,11 @@ inline void kv670Detector (KV670Envelope& a, KV670Envelope& b, DoublePair level,
     // argument is the attack's or the release's; the unused law's values stay finite.
     const DoublePair attacking = greater (level, lanes (a.linear, b.linear));
     const DoublePair u = e - thresholdDb;
-    const DoublePair ex = fastExp (choose (attacking, pairMin (40.0, x - e) / DoublePair (5.2), -u / kneeDb));
+    // When both sides release and the caller holds the exponential of the static curve at the
+    // envelope's present level (releaseExponential), it is this one.
+    const DoublePair ex = releaseExponential != nullptr && _mm_movemask_pd (attacking.v) == 0
+                              ? *releaseExponential
+                              : fastExp (choose (attacking, pairMin (40.0, x - e) / DoublePair (5.2), -u / kneeDb));
 
     // Attack: a small overshoot rises almost exponentially, a large one much faster.
     const DoublePair step = lanes (timingA.attackStep * attackWeight, timingB.attackStep * attackWeight);

@@ -301,6 +301,16 @@ double KVEL8::peakTerm (const Detector& d) const noexcept
                      0.3 * std::max (0.0, levelOffset - 6.34) + 2.4);
 }
 
+double KVEL8::curveAt (Detector& d, int step, double input) noexcept
+{
+    if (input == d.curveInput && step == d.curveStep)
+        return d.curveValue;
+    d.curveInput = input;
+    d.curveStep = step;
+    d.curveValue = kvel8Curve (step, input);
+    return d.curveValue;
+}
+
 KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
 {
     const int s = ratioStep;
@@ -320,7 +330,7 @@ KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
 
     // The fast-peak term depends on the fast follower alone, which stays put from here on.
     const double peak = peakWeighted ? peakTerm (d) : 0.0;
-    double g = kvel8Curve (s, d.level + off);
+    double g = curveAt (d, s, d.level + off);
     if (peakWeighted)
         g = std::max (g, peak);
 
@@ -354,7 +364,7 @@ KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
     }
     d.level = std::max (d.level, -140.0);
 
-    double g2 = kvel8Curve (s, d.level + off);
+    double g2 = curveAt (d, s, d.level + off);
     if (peakWeighted)
         g2 = std::max (g2, peak);
 
@@ -424,7 +434,7 @@ KVEL8::Character KVEL8::characterFor (double gr, double gain, double envelope, d
     return c;
 }
 
-void KVEL8::characterStages (const Character& cL, const Character& cR, double* upL, double* upR) noexcept
+void KVEL8::characterStages (const Character& cL, const Character& cR, double* frame) noexcept
 {
     // Both channels side by side, with the factors that stay the same over the four values
     // worked out once, each as the same product the per-value expression forms.
@@ -439,7 +449,7 @@ void KVEL8::characterStages (const Character& cL, const Character& cR, double* u
 
     for (int j = 0; j < Oversampler4x::factor; ++j)
     {
-        const DoublePair x = pair (upL[j], upR[j]);
+        const DoublePair x = DoublePair::load (frame + 2 * j);
         state += (x - state) * poleStep;
         const DoublePair v = pairClamp (state / level, -4.0, 4.0);
         DoublePair y = x + clipShare * (pairSoftClip (DoublePair (2.3) * v) / DoublePair (2.3) - v) + squareShare * x * x;
@@ -460,8 +470,7 @@ void KVEL8::characterStages (const Character& cL, const Character& cR, double* u
             const __m128d huge = _mm_cmpgt_pd (a.v, _mm_set1_pd (1e8));
             y = y / DoublePair (_mm_or_pd (_mm_and_pd (huge, a.v), _mm_andnot_pd (huge, root.v)));
         }
-        _mm_storel_pd (upL + j, y.v);
-        _mm_storeh_pd (upR + j, y.v);
+        y.store (frame + 2 * j);
     }
     _mm_storel_pd (&channels[0].characterState, state.v);
     _mm_storeh_pd (&channels[1].characterState, state.v);
@@ -564,31 +573,38 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
             std::copy (gains[0], gains[0] + count, gains[1]);
         }
 
+        // The audio path stage by stage: the oversampler's inputs and each sample's character
+        // settings, the interpolation of the stretch, the character stages, the decimation, and
+        // the output stage. Both channels run interleaved (left, right) through the oversampler.
+        alignas (16) double driven[2 * stageChunk], up[8 * stageChunk], down[2 * stageChunk];
+        double dry[2][stageChunk];
+        Character characters[2][stageChunk];
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
-            const double dL = dryLeft.process (left[i]);
-            const double dR = dryRight.process (right[i]);
-            const double xL = (double) left[i] * inputGain;
-            const double xR = (double) right[i] * inputGain;
-            const double gainA = gains[0][k], gainB = gains[1][k];
-            const double reductionA = reductions[0][k], reductionB = reductions[1][k];
-            const double envA = envelopes[0][k], envB = envelopes[1][k];
-            const double sL = keys[0][k], sR = keys[1][k];
-            double upL[Oversampler4x::factor], upR[Oversampler4x::factor];
-            oversampler.upsample (gainA * xL, gainB * xR, upL, upR);
+            dry[0][k] = dryLeft.process (left[i]);
+            dry[1][k] = dryRight.process (right[i]);
+            driven[2 * k] = gains[0][k] * ((double) left[i] * inputGain);
+            driven[2 * k + 1] = gains[1][k] * ((double) right[i] * inputGain);
 
             if (modeValue >= 1)
                 drive += (driveAmount - drive) * driveCoefficient;
             const double driveGain = drive > 1e-4 ? fastDbToGain (26.0 * fastPow (drive, 0.75)) : 1.0;
 
-            const Character cL = characterFor (reductionA, gainA, envA, driveGain);
+            characters[0][k] = characterFor (reductions[0][k], gains[0][k], envelopes[0][k], driveGain);
             // Linked channels share reduction, gain and envelope, so their settings are the same.
-            const Character cR = dualMono ? characterFor (reductionB, gainB, envB, driveGain) : cL;
-            characterStages (cL, cR, upL, upR);
-            double oL = 0.0, oR = 0.0;
-            oversampler.downsample (upL, upR, oL, oR);
+            characters[1][k] = dualMono ? characterFor (reductions[1][k], gains[1][k], envelopes[1][k], driveGain)
+                                        : characters[0][k];
+        }
+        oversampler.upsampleBlock (driven, up, count);
+        for (int k = 0; k < count; ++k)
+            characterStages (characters[0][k], characters[1][k], up + 8 * k);
+        oversampler.downsampleBlock (up, down, count);
 
+        for (int k = 0; k < count; ++k)
+        {
+            const int i = start + k;
+            const double oL = down[2 * k], oR = down[2 * k + 1];
             const double zL = dcCoefficient * chL.dcState + (oL - chL.dcPrevious);
             chL.dcState = zL;
             chL.dcPrevious = oL;
@@ -598,12 +614,13 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
 
             const double wL = softLimit (zL * makeup);
             const double wR = softLimit (zR * makeup);
+            const double dL = dry[0][k], dR = dry[1][k];
             double yL = dL + (wL - dL) * mix;
             double yR = dR + (wR - dR) * mix;
             if (scListen)
             {
-                yL = sL;
-                yR = sR;
+                yL = keys[0][k];
+                yR = keys[1][k];
             }
             left[i] = (float) finiteOrZero (yL);
             right[i] = (float) finiteOrZero (yR);

@@ -15,6 +15,8 @@
 #include "processor/dsp/Oversampler4xStereo.h"
 #include "processor/dsp/ShortDelayLine.h"
 
+#include <limits>
+
 class KVEL8 : public ICompressorCircuit
 {
 public:
@@ -69,6 +71,10 @@ private:
         double average = 0.0;               // dB of reduction
         double hold = 0.0, shortHold = 0.0; // dB of reduction
         double gain = 1.0;                  // applied linear gain
+        // The curve's last value, its input and ratio step: the next sample's first reading
+        // meets the same input whenever the level held.
+        double curveInput = std::numeric_limits<double>::quiet_NaN(), curveValue = 0.0;
+        int curveStep = -1;
     };
 
     struct Channel
@@ -98,9 +104,11 @@ private:
     int dryDelay() const noexcept;
     double peakTerm (const Detector& d) const noexcept;
     DetectorResult detect (Detector& d, double x) noexcept;
+    // kvel8Curve (ratioStep, input), from the detector's last reading when it is the same.
+    static double curveAt (Detector& d, int step, double input) noexcept;
     Character characterFor (double grDb, double gain, double envelope, double driveGain) const noexcept;
-    // The character stage on the four oversampled values of each channel, in place.
-    void characterStages (const Character& cL, const Character& cR, double* upL, double* upR) noexcept;
+    // The character stage on the four oversampled pairs (left, right) of a sample, in place.
+    void characterStages (const Character& cL, const Character& cR, double* frame) noexcept;
 
     // Settings.
     int ratioStep = 3;

@@ -377,11 +377,19 @@ KV5R_TT1B_STAGE void TT1B::updateEnvelopes (double s) noexcept
     const double r1 = magnitude * detectorScale[positive];
     const double r2 = magnitude * fastDetectorScale[positive];
 
-    const double g1 = curveShare * tt1bGainComputer (detectorDb (r1), curve);
-
     const double fastSteps[2] = { fastDown, fastUp };
     fastPeak += (r2 - fastPeak) * fastSteps[r2 > fastPeak ? 1 : 0];
-    const double g2 = tt1bGainComputer (detectorDb (fastPeak * 0.7762471166286917), curve); // A·10^-0.11
+
+    // Both detector levels in dB with one paired logarithm (the values of two detectorDb).
+    double levelsDb[2];
+    {
+        const DoublePair linear (_mm_set_pd (fastPeak * 0.7762471166286917, r1)); // A·10^-0.11
+        const __m128d audible = _mm_cmpgt_pd (linear.v, _mm_set1_pd (1.0e-7));
+        const DoublePair db = fastGainToDb (linear);
+        DoublePair (_mm_or_pd (_mm_and_pd (audible, db.v), _mm_andnot_pd (audible, _mm_set1_pd (detectorFloorDb)))).store (levelsDb);
+    }
+    const double g1 = curveShare * tt1bGainComputer (levelsDb[0], curve);
+    const double g2 = tt1bGainComputer (levelsDb[1], curve);
 
     // Programme reduction G.
     if (g1 > programG)
@@ -404,8 +412,10 @@ KV5R_TT1B_STAGE void TT1B::updateEnvelopes (double s) noexcept
         // Slow onset, exponential acceleration, slowing again near the level still demanded.
         releasePeak = std::max (r1, releasePeak + (r1 - releasePeak) * releasePeakCoefficient);
         const double g3 = curveShare * tt1bGainComputer (detectorDb (releasePeak), curve);
-        const double rate = std::min (4000.0, releaseRateA * fastExp (releaseRateB * releaseClock))
-                            * (1.0 - fastExp (releaseClock * (-1.0 / 0.0015)));
+        // Both exponentials of the rate as one pair.
+        double growth[2];
+        fastExp (DoublePair (_mm_set_pd (releaseClock * (-1.0 / 0.0015), releaseRateB * releaseClock))).store (growth);
+        const double rate = std::min (4000.0, releaseRateA * growth[0]) * (1.0 - growth[1]);
         const double demanded = std::max (g3, g1);
         const double v = std::clamp ((programG - demanded) * (1.0 / 4.4), 0.0, 1.0);
         programG = std::max (programG - (0.477 + 0.523 * v) * rate * samplePeriod, demanded);
@@ -460,39 +470,30 @@ KV5R_TT1B_STAGE void TT1B::updateEnvelopes (double s) noexcept
     meanHigh += (h * h - meanHigh) * meanSquareCoefficient;
 }
 
-KV5R_TT1B_STAGE DoublePair TT1B::outputStage (DoublePair x, double gain) noexcept
+KV5R_TT1B_STAGE void TT1B::outputStage (const DoublePair* driven, DoublePair* wet, int count) noexcept
 {
-    alignas (16) double up[2][Oversampler4x::factor];
-    const DoublePair scaled = x * DoublePair (gain);
-    oversampler.upsample (_mm_cvtsd_f64 (scaled.v), _mm_cvtsd_f64 (_mm_unpackhi_pd (scaled.v, scaled.v)), up[0], up[1]);
-    const DoublePair l01 = DoublePair::load (up[0]), l23 = DoublePair::load (up[0] + 2);
-    const DoublePair r01 = DoublePair::load (up[1]), r23 = DoublePair::load (up[1] + 2);
-    const DoublePair values[Oversampler4x::factor] = {
-        DoublePair (_mm_unpacklo_pd (l01.v, r01.v)), DoublePair (_mm_unpackhi_pd (l01.v, r01.v)),
-        DoublePair (_mm_unpacklo_pd (l23.v, r23.v)), DoublePair (_mm_unpackhi_pd (l23.v, r23.v))
-    };
-    DoublePair shaped[Oversampler4x::factor];
+    // Interpolation of the stretch, the shaping of its oversampled pairs, decimation.
+    alignas (16) double up[8 * stageChunk], down[2 * stageChunk];
+    oversampler.upsampleBlock (reinterpret_cast<const double*> (driven), up, count);
     const DoublePair coefficient (postCoefficient);
-    for (int i = 0; i < Oversampler4x::factor; ++i)
+    for (int i = 0; i < Oversampler4x::factor * count; ++i)
     {
-        post = post + (softClipBeyondTwo (values[i]) - post) * coefficient;
-        shaped[i] = post;
+        post = post + (softClipBeyondTwo (DoublePair::load (up + 2 * i)) - post) * coefficient;
+        post.store (up + 2 * i);
     }
-    DoublePair (_mm_unpacklo_pd (shaped[0].v, shaped[1].v)).store (up[0]);
-    DoublePair (_mm_unpacklo_pd (shaped[2].v, shaped[3].v)).store (up[0] + 2);
-    DoublePair (_mm_unpackhi_pd (shaped[0].v, shaped[1].v)).store (up[1]);
-    DoublePair (_mm_unpackhi_pd (shaped[2].v, shaped[3].v)).store (up[1] + 2);
-    double downL = 0.0, downR = 0.0;
-    oversampler.downsample (up[0], up[1], downL, downR);
+    oversampler.downsampleBlock (up, down, count);
 
-    const DoublePair y = pairClamp (DoublePair (_mm_set_pd (downR, downL)), -10.0, 10.0);
-    const DoublePair z1 = y - dc1In + DoublePair (dc1Pole) * dc1Out;
-    dc1In = y;
-    dc1Out = z1;
-    const DoublePair z2 = z1 - dc2In + DoublePair (dc2Pole) * dc2Out;
-    dc2In = z1;
-    dc2Out = z2;
-    return softLimit (pairClamp (z2 * DoublePair (makeup), -10.0, 10.0));
+    for (int k = 0; k < count; ++k)
+    {
+        const DoublePair y = pairClamp (DoublePair::load (down + 2 * k), -10.0, 10.0);
+        const DoublePair z1 = y - dc1In + DoublePair (dc1Pole) * dc1Out;
+        dc1In = y;
+        dc1Out = z1;
+        const DoublePair z2 = z1 - dc2In + DoublePair (dc2Pole) * dc2Out;
+        dc2In = z1;
+        dc2Out = z2;
+        wet[k] = softLimit (pairClamp (z2 * DoublePair (makeup), -10.0, 10.0));
+    }
 }
 
 void TT1B::allowWidePath (bool allowed) noexcept
@@ -569,18 +570,24 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
             grOut = -d;
         }
 
+        DoublePair dry[stageChunk], driven[stageChunk], wet[stageChunk];
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
             const DoublePair raw = pairFiniteOrZero (DoublePair (_mm_set_pd ((double) right[i], (double) left[i])));
             double rawValues[2];
             raw.store (rawValues);
-            const DoublePair dry (_mm_set_pd (dryRight.process (rawValues[1]), dryLeft.process (rawValues[0])));
+            dry[k] = DoublePair (_mm_set_pd (dryRight.process (rawValues[1]), dryLeft.process (rawValues[0])));
             const DoublePair x = pairClamp (pairFiniteOrZero (raw * DoublePair (inputGain)), -10.0, 10.0);
+            driven[k] = x * DoublePair (gains[k]);
+        }
 
-            const DoublePair wet = outputStage (x, gains[k]);
-            const DoublePair y = scListen ? DoublePair (keys[k]) : dry + (wet - dry) * DoublePair (mix);
+        outputStage (driven, wet, count);
 
+        for (int k = 0; k < count; ++k)
+        {
+            const int i = start + k;
+            const DoublePair y = scListen ? DoublePair (keys[k]) : dry[k] + (wet[k] - dry[k]) * DoublePair (mix);
             const __m128 samples = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (y), -4.0, 4.0).v);
             _mm_store_ss (left + i, samples);
             _mm_store_ss (right + i, _mm_shuffle_ps (samples, samples, 1));

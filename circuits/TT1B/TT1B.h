@@ -76,9 +76,9 @@ private:
     double selected (int selection) const noexcept;
     double lowFrequencyTrim (double reduction, double weight) const noexcept;
     void updateEnvelopes (double s) noexcept;
-    // Both channels (lane 0 left, lane 1 right) through the gain, the oversampled stage, the DC
-    // blockers and the soft limit.
-    DoublePair outputStage (DoublePair x, double gain) noexcept;
+    // A stretch of up to 32 samples of both channels (lane 0 left, lane 1 right), the gain
+    // applied, through the oversampled stage, the DC blockers and the soft limit.
+    void outputStage (const DoublePair* driven, DoublePair* wet, int count) noexcept;
 
     // Settings.
     double ratio = 4.0;

@@ -139,7 +139,6 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
     dryR.setDelay (dryDelay);
 
     const bool useSideChain = scExternal && sideLeft != nullptr && sideRight != nullptr;
-    alignas (16) double upL[Oversampler4x::factor], upR[Oversampler4x::factor];
     const DoublePair makeupGain (makeup);
 
     // Each stretch of samples runs stage by stage (side chain, cell, audio path): the stages
@@ -172,9 +171,13 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
         }
         gainReduction = -gainSmoothB;
 
+        // The audio path stage by stage: the delays, the interpolation of the stretch, the
+        // waveshaper, the decimation, then the output stage. Both channels run interleaved
+        // (left, right) through the oversampler.
+        alignas (16) double driven[2 * stageChunk], up[8 * stageChunk], down[2 * stageChunk];
+        DoublePair dryOut[stageChunk], delayedListen[stageChunk];
         for (int i = 0; i < count; ++i)
         {
-            const int n = start + i;
             // Writing at the position and reading the entry after it delays by lookahead - 1.
             const auto pos = (size_t) ringPosition;
             const auto next = (size_t) (ringPosition + 1 == lookahead ? 0 : ringPosition + 1);
@@ -183,18 +186,31 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
             rawRing[pos] = raw[i];
             double rawDelayed[2];
             rawRing[next].store (rawDelayed);
-            const DoublePair dryOut (_mm_set_pd (dryR.process (rawDelayed[1]), dryL.process (rawDelayed[0])));
+            dryOut[i] = DoublePair (_mm_set_pd (dryR.process (rawDelayed[1]), dryL.process (rawDelayed[0])));
 
             scaledRing[pos] = scaled[i];
-            const DoublePair delayed = scaledRing[next] * DoublePair (gain[i]);
-            double delayedValues[2];
-            delayed.store (delayedValues);
-            oversampler.upsample (delayedValues[0], delayedValues[1], upL, upR);
+            (scaledRing[next] * DoublePair (gain[i])).store (driven + 2 * i);
+
+            // The listen signal is aligned with the detector's view, ahead of the processed audio.
+            const auto listenPos = (size_t) listenPosition;
+            const auto listenNext = (size_t) (listenPosition + 1 == lookahead ? 0 : listenPosition + 1);
+            listenRing[listenPos] = listen[i];
+            delayedListen[i] = listenRing[listenNext];
+            listenPosition = (int) listenNext;
+        }
+
+        oversampler.upsampleBlock (driven, up, count);
+        for (int i = 0; i < count; ++i)
+        {
             shaper.beginSample (gain[i], level[i]);
-            shaper.shapeFrame (upL, upR);
-            double downL = 0.0, downR = 0.0;
-            oversampler.downsample (upL, upR, downL, downR);
-            const DoublePair y = pairClamp (DoublePair (_mm_set_pd (downR, downL)), -inputLimit, inputLimit);
+            shaper.shapePairs (up + 8 * i);
+        }
+        oversampler.downsampleBlock (up, down, count);
+
+        for (int i = 0; i < count; ++i)
+        {
+            const int n = start + i;
+            const DoublePair y = pairClamp (DoublePair::load (down + 2 * i), -inputLimit, inputLimit);
 
             const DoublePair z = y - dcIn + DoublePair (dcCoef) * dcOut;
             dcIn = y;
@@ -205,14 +221,7 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
             shelfState2 = DoublePair (outputShelf.b2) * z - DoublePair (outputShelf.a2) * shelved;
             const DoublePair w = outputLimiter (pairClamp (shelved * makeupGain, -inputLimit, inputLimit));
 
-            // The listen signal is aligned with the detector's view, ahead of the processed audio.
-            const auto listenPos = (size_t) listenPosition;
-            const auto listenNext = (size_t) (listenPosition + 1 == lookahead ? 0 : listenPosition + 1);
-            listenRing[listenPos] = listen[i];
-            const DoublePair delayedListen = listenRing[listenNext];
-            listenPosition = (int) listenNext;
-
-            const DoublePair out = scListen ? delayedListen : dryOut + (w - dryOut) * DoublePair (mix);
+            const DoublePair out = scListen ? delayedListen[i] : dryOut[i] + (w - dryOut[i]) * DoublePair (mix);
             const __m128 samples = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (out), -outputLimit, outputLimit).v);
             _mm_store_ss (left + n, samples);
             _mm_store_ss (right + n, _mm_shuffle_ps (samples, samples, 1));

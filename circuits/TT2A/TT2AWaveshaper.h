@@ -4,6 +4,7 @@
 // whose even and odd terms are scaled by a slow envelope of the applied signal and grow with
 // the reduction, and the asymmetric soft limiter of its output stage.
 
+#include "processor/dsp/DoublePair.h"
 #include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/SoftClip.h"
 
@@ -48,6 +49,9 @@ public:
     // The four oversampled values of both channels of one base sample, shaped in place in the
     // order left, right, left, right ... (the same values as eight calls of shape).
     void shapeFrame (double* left, double* right) noexcept;
+    // The same frame as four pairs (left, right) of consecutive values, shaped in place; inline,
+    // so it runs in the caller's encoding (SSE2 or AVX).
+    inline __attribute__ ((always_inline)) void shapePairs (double* frame) noexcept;
 
     // Where the processor has AVX (checked at run time) shapeFrame uses its encoding of the same
     // operations, with the same results; off forces the SSE2 path (for tests).
@@ -57,6 +61,8 @@ public:
 private:
     void shapeFrameBody (double* left, double* right) noexcept;
     void shapeFrameWide (double* left, double* right) noexcept;
+    // The frame's four pairs (left, right) through the envelopes and the curve.
+    inline __attribute__ ((always_inline)) void shapeInPlace (DoublePair* frame) noexcept;
 
     // The envelopes' step for one value; returns the clamped value.
     double advance (double u) noexcept;
@@ -73,3 +79,98 @@ private:
     double lowAbs = 0.0;
     double absLevel = 0.0;
 };
+
+namespace tt2ashaper
+{
+// The curve for the clamped value k, the envelope floor e and the low share's inputs.
+template <typename V>
+inline V shapeCurve (V k, V e, V lowAbs, V absLevel, V k2, V k3) noexcept
+{
+    // The even term shrinks when the programme is mostly low-frequency; the odd terms grow with
+    // the reduction (gain below 1). One division gives both 1/e and the low share.
+    const V level = pairMax (V (1e-6), absLevel);
+    const V r = V (1.0) / (level * e);
+    const V inverseE = level * r;
+    const V p = pairClamp (lowAbs * e * r, 0.0, 1.0);
+    const V q = pairMin (pairMax (k, V (-4.0) * e), V (4.0) * e);
+    const V q2OverE = q * q * inverseE;
+    // k + (1 - 0.52·p)·0.0027·q²/e + (k2 - p³·k3)·q³/e², with q²/e taken out.
+    return k + q2OverE * ((V (0.0027) - V (0.0027 * 0.52) * p) + (k2 - p * p * p * k3) * q * inverseE);
+}
+
+// One-pole y += (x - y)·step over the two values of a pair in order, from the value before them:
+// (a·y + s·x0, a²·y + a·s·x0 + s·x1) with a = 1 - step.
+struct PairStep
+{
+    DoublePair retained, inputShare, carry; // (a, a²), s, (0, a)
+
+    explicit PairStep (double step) noexcept
+        : retained (_mm_set_pd ((1.0 - step) * (1.0 - step), 1.0 - step))
+        , inputShare (step)
+        , carry (_mm_set_pd (1.0 - step, 0.0))
+    {
+    }
+
+    // y holds the value before the pair in both lanes, and then the pair's last value.
+    DoublePair run (DoublePair& y, DoublePair x) const noexcept
+    {
+        const DoublePair shared = inputShare * x;
+        const DoublePair forced = shared + carry * DoublePair (_mm_unpacklo_pd (shared.v, shared.v));
+        const DoublePair out = retained * y + forced;
+        y = DoublePair (_mm_unpackhi_pd (out.v, out.v));
+        return out;
+    }
+};
+} // namespace tt2ashaper
+
+inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapePairs (double* pairs) noexcept
+{
+    DoublePair frame[4] = { DoublePair::load (pairs), DoublePair::load (pairs + 2), DoublePair::load (pairs + 4),
+                            DoublePair::load (pairs + 6) };
+    shapeInPlace (frame);
+    for (int i = 0; i < 4; ++i)
+        frame[i].store (pairs + 2 * i);
+}
+
+inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapeInPlace (DoublePair* frame) noexcept
+{
+    // Each pair (left, right) is two consecutive steps of the envelopes; the envelope of the
+    // applied signal moves toward a target that holds for the whole frame, so its steps come
+    // from powers of its coefficient.
+    const tt2ashaper::PairStep lowStep (lowCoef), absStep (absCoef);
+    const double* powers = envTarget > env ? attackPowers : releasePowers;
+    const DoublePair target (envTarget);
+    const DoublePair distance (env - envTarget);
+    const DoublePair gains (k2), cubes (k3);
+
+    // The envelopes first, then the curve, which only reads them. The states stay in registers:
+    // the outputs could alias the members.
+    DoublePair lowState (low), lowAbsState (lowAbs), absState (absLevel);
+    DoublePair k[4], lowLevels[4], levels[4];
+    for (int i = 0; i < 4; ++i)
+    {
+        k[i] = pairClamp (frame[i], -5.0, 5.0);
+        lowLevels[i] = absStep.run (lowAbsState, pairAbs (lowStep.run (lowState, k[i])));
+        levels[i] = absStep.run (absState, pairAbs (k[i]));
+    }
+    __m128d beyondTwo = _mm_setzero_pd();
+    for (int i = 0; i < 4; ++i)
+    {
+        const DoublePair e = pairMax (target + distance * DoublePair::load (powers + 2 * i), DoublePair (1e-4));
+        frame[i] = tt2ashaper::shapeCurve (k[i], e, lowLevels[i], levels[i], gains, cubes);
+        beyondTwo = _mm_or_pd (beyondTwo, _mm_cmpgt_pd (pairAbs (frame[i]).v, _mm_set1_pd (2.0)));
+    }
+    if (_mm_movemask_pd (beyondTwo) != 0)
+    {
+        for (int i = 0; i < 4; ++i)
+        {
+            double out[2];
+            frame[i].store (out);
+            frame[i] = DoublePair (_mm_set_pd (softClipBeyondTwo (out[1]), softClipBeyondTwo (out[0])));
+        }
+    }
+    low = _mm_cvtsd_f64 (lowState.v);
+    lowAbs = _mm_cvtsd_f64 (lowAbsState.v);
+    absLevel = _mm_cvtsd_f64 (absState.v);
+    env = envTarget + (env - envTarget) * powers[7];
+}

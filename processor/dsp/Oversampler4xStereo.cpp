@@ -26,6 +26,7 @@ inline void storeLanes (PairValue v, double& a, double& b) noexcept
     _mm_storel_pd (&a, v);
     _mm_storeh_pd (&b, v);
 }
+inline void storePair (PairValue v, double* p) noexcept { _mm_storeu_pd (p, v); }
 #else
 struct PairValue
 {
@@ -45,7 +46,54 @@ inline void storeLanes (PairValue v, double& a, double& b) noexcept
     a = v.a;
     b = v.b;
 }
+inline void storePair (PairValue v, double* p) noexcept
+{
+    p[0] = v.a;
+    p[1] = v.b;
+}
 #endif
+
+// The four phases of one interpolated sample of both channels. newest points at the newest
+// input pair (the pair k samples back at newest - 2k), foldedTaps at row 0 of the folded taps
+// (four pairs a row); length is the phase length.
+struct Phases
+{
+    PairValue phase[4];
+};
+
+inline __attribute__ ((always_inline)) Phases interpolateFolded (const double* newest, const double* foldedTaps, int length) noexcept
+{
+    // The sums of phases 0 and 1 with their mirror phases 3 and 2, and the differences.
+    PairValue sum0 = zeroPair(), sum1 = zeroPair(), difference0 = zeroPair(), difference1 = zeroPair();
+    for (int k = 0; k < length / 2; ++k)
+    {
+        const PairValue near = loadPair (newest - 2 * k), far = loadPair (newest - 2 * (length - 1 - k));
+        const PairValue u = addPairs (near, far), v = subtractPairs (near, far);
+        const double* taps = foldedTaps + 8 * k;
+        sum0 = multiplyAdd (sum0, loadPair (taps), u);
+        sum1 = multiplyAdd (sum1, loadPair (taps + 2), u);
+        difference0 = multiplyAdd (difference0, loadPair (taps + 4), v);
+        difference1 = multiplyAdd (difference1, loadPair (taps + 6), v);
+    }
+    return { { halfOf (addPairs (sum0, difference0)), halfOf (addPairs (sum1, difference1)),
+               halfOf (subtractPairs (sum1, difference1)), halfOf (subtractPairs (sum0, difference0)) } };
+}
+
+// One decimated pair: window at the newest oversampled pair (the pair j values back at
+// window + 2j), taps at tap 0 (each stored twice), n taps. Four running sums, tap j in sum
+// j mod 4, joined as (s0 + s1) + (s2 + s3): the order of Oversampler4x.
+inline __attribute__ ((always_inline)) PairValue decimateWindow (const double* window, const double* taps, int n) noexcept
+{
+    PairValue acc0 = zeroPair(), acc1 = zeroPair(), acc2 = zeroPair(), acc3 = zeroPair();
+    for (int j = 0; j < n; j += 4)
+    {
+        acc0 = multiplyAdd (acc0, loadPair (taps + 2 * j), loadPair (window + 2 * j));
+        acc1 = multiplyAdd (acc1, loadPair (taps + 2 * j + 2), loadPair (window + 2 * j + 2));
+        acc2 = multiplyAdd (acc2, loadPair (taps + 2 * j + 4), loadPair (window + 2 * j + 4));
+        acc3 = multiplyAdd (acc3, loadPair (taps + 2 * j + 6), loadPair (window + 2 * j + 6));
+    }
+    return addPairs (addPairs (acc0, acc1), addPairs (acc2, acc3));
+}
 } // namespace
 
 Oversampler4xStereo::Oversampler4xStereo()
@@ -109,13 +157,13 @@ const Oversampler4xStereo::Pair* Oversampler4xStereo::pushUp (double inputL, dou
     return newest;
 }
 
-const Oversampler4xStereo::Pair* Oversampler4xStereo::pushDown (const double* inputL, const double* inputR) noexcept
+const Oversampler4xStereo::Pair* Oversampler4xStereo::pushDown (const double* inputL, const double* inputR, int stride) noexcept
 {
     const int n = tapCount;
     for (int i = 0; i < factor; ++i)
     {
         downIndex = downIndex == 0 ? n - 1 : downIndex - 1;
-        const Pair x { { inputL[i], inputR[i] } };
+        const Pair x { { inputL[stride * i], inputR[stride * i] } };
         downHistory[(size_t) downIndex] = x;
         downHistory[(size_t) (downIndex + n)] = x;
     }
@@ -131,23 +179,9 @@ void Oversampler4xStereo::upsample (double inputL, double inputR, double* output
     }
 
     const Pair* newest = pushUp (inputL, inputR);
-    const int length = tapCount / factor;
-    // The sums of phases 0 and 1 with their mirror phases 3 and 2, and the differences.
-    PairValue sum0 = zeroPair(), sum1 = zeroPair(), difference0 = zeroPair(), difference1 = zeroPair();
-    for (int k = 0; k < length / 2; ++k)
-    {
-        const PairValue near = loadPair (newest[-k].v), far = loadPair (newest[-(length - 1 - k)].v);
-        const PairValue u = addPairs (near, far), v = subtractPairs (near, far);
-        const auto& taps = foldedUpTaps[(size_t) k];
-        sum0 = multiplyAdd (sum0, loadPair (taps[0].v), u);
-        sum1 = multiplyAdd (sum1, loadPair (taps[1].v), u);
-        difference0 = multiplyAdd (difference0, loadPair (taps[2].v), v);
-        difference1 = multiplyAdd (difference1, loadPair (taps[3].v), v);
-    }
-    storeLanes (halfOf (addPairs (sum0, difference0)), outputL[0], outputR[0]);
-    storeLanes (halfOf (addPairs (sum1, difference1)), outputL[1], outputR[1]);
-    storeLanes (halfOf (subtractPairs (sum1, difference1)), outputL[2], outputR[2]);
-    storeLanes (halfOf (subtractPairs (sum0, difference0)), outputL[3], outputR[3]);
+    const Phases out = interpolateFolded (newest->v, foldedUpTaps[0][0].v, tapCount / factor);
+    for (int i = 0; i < factor; ++i)
+        storeLanes (out.phase[i], outputL[i], outputR[i]);
 }
 
 void Oversampler4xStereo::downsample (const double* inputL, const double* inputR, double& outputL, double& outputR) noexcept
@@ -159,44 +193,116 @@ void Oversampler4xStereo::downsample (const double* inputL, const double* inputR
     }
 
     const Pair* window = pushDown (inputL, inputR);
-    const int n = tapCount;
-    // Four running sums, tap j in sum j mod 4, joined as (s0 + s1) + (s2 + s3): the order of
-    // Oversampler4x.
-    PairValue acc0 = zeroPair(), acc1 = zeroPair(), acc2 = zeroPair(), acc3 = zeroPair();
-    for (int j = 0; j < n; j += factor)
+    storeLanes (decimateWindow (window->v, downTaps[0].v, tapCount), outputL, outputR);
+}
+
+void Oversampler4xStereo::upsampleBlock (const double* input, double* output, int numSamples) noexcept
+{
+    if (wide)
+        upsampleBlockWide (input, output, numSamples);
+    else if (tapCount == Oversampler4x::longTapCount)
+        upsampleRun<Oversampler4x::longTapCount> (input, output, numSamples);
+    else
+        upsampleRun<Oversampler4x::shortTapCount> (input, output, numSamples);
+}
+
+void Oversampler4xStereo::downsampleBlock (const double* input, double* output, int numSamples) noexcept
+{
+    if (wide)
+        downsampleBlockWide (input, output, numSamples);
+    else if (tapCount == Oversampler4x::longTapCount)
+        downsampleRun<Oversampler4x::longTapCount> (input, output, numSamples);
+    else
+        downsampleRun<Oversampler4x::shortTapCount> (input, output, numSamples);
+}
+
+// The block loops for one filter set, its lengths known to the compiler.
+template <int Taps>
+const Oversampler4xStereo::Pair* Oversampler4xStereo::pushUpRun (const double* input) noexcept
+{
+    constexpr int length = Taps / factor;
+    const Pair x { { 4.0 * input[0], 4.0 * input[1] } };
+    upHistory[(size_t) upIndex] = x;
+    upHistory[(size_t) (upIndex + length)] = x;
+    const Pair* newest = upHistory.data() + upIndex + length;
+    upIndex = upIndex + 1 == length ? 0 : upIndex + 1;
+    return newest;
+}
+
+template <int Taps>
+void Oversampler4xStereo::upsampleRun (const double* input, double* output, int numSamples) noexcept
+{
+    for (int s = 0; s < numSamples; ++s)
     {
-        acc0 = multiplyAdd (acc0, loadPair (downTaps[(size_t) j].v), loadPair (window[j].v));
-        acc1 = multiplyAdd (acc1, loadPair (downTaps[(size_t) j + 1].v), loadPair (window[j + 1].v));
-        acc2 = multiplyAdd (acc2, loadPair (downTaps[(size_t) j + 2].v), loadPair (window[j + 2].v));
-        acc3 = multiplyAdd (acc3, loadPair (downTaps[(size_t) j + 3].v), loadPair (window[j + 3].v));
+        const Pair* newest = pushUpRun<Taps> (input + 2 * s);
+        const Phases out = interpolateFolded (newest->v, foldedUpTaps[0][0].v, Taps / factor);
+        for (int i = 0; i < factor; ++i)
+            storePair (out.phase[i], output + 8 * s + 2 * i);
     }
-    storeLanes (addPairs (addPairs (acc0, acc1), addPairs (acc2, acc3)), outputL, outputR);
+}
+
+template <int Taps>
+void Oversampler4xStereo::downsampleRun (const double* input, double* output, int numSamples) noexcept
+{
+    for (int s = 0; s < numSamples; ++s)
+    {
+        const Pair* window = pushDown (input + 8 * s, input + 8 * s + 1, 2);
+        storePair (decimateWindow (window->v, downTaps[0].v, Taps), output + 2 * s);
+    }
 }
 
 #if defined(KV5R_AVX_ENCODING)
 // The same sums, two pairs to a 256-bit register: lanes (sum a left, sum a right, sum b left,
 // sum b right). Multiplies and adds stay separate (no fused multiply-add), so every lane rounds
 // as the pair path does.
-__attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleWide (double inputL, double inputR, double* outputL,
-                                                                         double* outputR) noexcept
+namespace
 {
-    const Pair* newest = pushUp (inputL, inputR);
-    const int length = tapCount / factor;
+// Phases 0 and 1 (low) and phases 3 and 2 (high) of one interpolated sample, each as (left,
+// right, left, right); the arguments as interpolateFolded's.
+__attribute__ ((target ("avx"), always_inline)) inline void interpolateFoldedWide (const double* newest, const double* foldedTaps, int length,
+                                                                                   __m256d& low, __m256d& high) noexcept
+{
     // Lanes (phase 0 left, right, phase 1 left, right) of the sums and of the differences.
     __m256d sums = _mm256_setzero_pd(), differences = _mm256_setzero_pd();
     for (int k = 0; k < length / 2; ++k)
     {
         // Both inputs broadcast to both halves straight from memory.
-        const __m256d near = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (newest[-k].v));
-        const __m256d far = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (newest[-(length - 1 - k)].v));
-        const double* taps = foldedUpTaps[(size_t) k][0].v; // sums of phases 0, 1, then differences, each twice
+        const __m256d near = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (newest - 2 * k));
+        const __m256d far = _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (newest - 2 * (length - 1 - k)));
+        const double* taps = foldedTaps + 8 * k; // sums of phases 0, 1, then differences, each twice
         sums = _mm256_add_pd (sums, _mm256_mul_pd (_mm256_loadu_pd (taps), _mm256_add_pd (near, far)));
         differences = _mm256_add_pd (differences, _mm256_mul_pd (_mm256_loadu_pd (taps + 4), _mm256_sub_pd (near, far)));
     }
     const __m256d half = _mm256_set1_pd (0.5);
+    low = _mm256_mul_pd (_mm256_add_pd (sums, differences), half);
+    high = _mm256_mul_pd (_mm256_sub_pd (sums, differences), half);
+}
+
+// One decimated pair, as decimateWindow: lanes (sum 0, sum 1) and (sum 2, sum 3) of both
+// channels, joined in the same order.
+__attribute__ ((target ("avx"), always_inline)) inline __m128d decimateWindowWide (const double* window, const double* taps, int n) noexcept
+{
+    __m256d acc01 = _mm256_setzero_pd(), acc23 = _mm256_setzero_pd();
+    for (int j = 0; j < n; j += 4)
+    {
+        acc01 = _mm256_add_pd (acc01, _mm256_mul_pd (_mm256_loadu_pd (taps + 2 * j), _mm256_loadu_pd (window + 2 * j)));
+        acc23 = _mm256_add_pd (acc23, _mm256_mul_pd (_mm256_loadu_pd (taps + 2 * j + 4), _mm256_loadu_pd (window + 2 * j + 4)));
+    }
+    const __m128d first = _mm_add_pd (_mm256_castpd256_pd128 (acc01), _mm256_extractf128_pd (acc01, 1));
+    const __m128d second = _mm_add_pd (_mm256_castpd256_pd128 (acc23), _mm256_extractf128_pd (acc23, 1));
+    return _mm_add_pd (first, second);
+}
+} // namespace
+
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleWide (double inputL, double inputR, double* outputL,
+                                                                         double* outputR) noexcept
+{
+    const Pair* newest = pushUp (inputL, inputR);
+    __m256d lowPhases, highPhases;
+    interpolateFoldedWide (newest->v, foldedUpTaps[0][0].v, tapCount / factor, lowPhases, highPhases);
     alignas (32) double low[4], high[4];
-    _mm256_store_pd (low, _mm256_mul_pd (_mm256_add_pd (sums, differences), half));  // phases 0, 1
-    _mm256_store_pd (high, _mm256_mul_pd (_mm256_sub_pd (sums, differences), half)); // phases 3, 2
+    _mm256_store_pd (low, lowPhases);   // phases 0, 1
+    _mm256_store_pd (high, highPhases); // phases 3, 2
     outputL[0] = low[0];
     outputR[0] = low[1];
     outputL[1] = low[2];
@@ -211,22 +317,74 @@ __attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleWide (const
                                                                            double& outputL, double& outputR) noexcept
 {
     const Pair* window = pushDown (inputL, inputR);
-    const int n = tapCount;
-    __m256d acc01 = _mm256_setzero_pd(), acc23 = _mm256_setzero_pd();
-    for (int j = 0; j < n; j += factor)
+    storeLanes (decimateWindowWide (window->v, downTaps[0].v, tapCount), outputL, outputR);
+}
+
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleBlockWide (const double* input, double* output,
+                                                                              int numSamples) noexcept
+{
+    if (tapCount == Oversampler4x::longTapCount)
+        upsampleRunWide<Oversampler4x::longTapCount> (input, output, numSamples);
+    else
+        upsampleRunWide<Oversampler4x::shortTapCount> (input, output, numSamples);
+}
+
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleBlockWide (const double* input, double* output,
+                                                                                int numSamples) noexcept
+{
+    if (tapCount == Oversampler4x::longTapCount)
+        downsampleRunWide<Oversampler4x::longTapCount> (input, output, numSamples);
+    else
+        downsampleRunWide<Oversampler4x::shortTapCount> (input, output, numSamples);
+}
+
+template <int Taps>
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleRunWide (const double* input, double* output,
+                                                                            int numSamples) noexcept
+{
+    for (int s = 0; s < numSamples; ++s)
     {
-        const double* taps = downTaps[(size_t) j].v; // taps j..j+3, each twice
-        const double* values = window[j].v;
-        acc01 = _mm256_add_pd (acc01, _mm256_mul_pd (_mm256_loadu_pd (taps), _mm256_loadu_pd (values)));
-        acc23 = _mm256_add_pd (acc23, _mm256_mul_pd (_mm256_loadu_pd (taps + 4), _mm256_loadu_pd (values + 4)));
+        const Pair* newest = pushUpRun<Taps> (input + 2 * s);
+        __m256d low, high;
+        interpolateFoldedWide (newest->v, foldedUpTaps[0][0].v, Taps / factor, low, high);
+        _mm256_storeu_pd (output + 8 * s, low);                                        // phases 0, 1
+        _mm256_storeu_pd (output + 8 * s + 4, _mm256_permute2f128_pd (high, high, 1)); // phases 2, 3
     }
-    const __m128d first = _mm_add_pd (_mm256_castpd256_pd128 (acc01), _mm256_extractf128_pd (acc01, 1));
-    const __m128d second = _mm_add_pd (_mm256_castpd256_pd128 (acc23), _mm256_extractf128_pd (acc23, 1));
-    storeLanes (_mm_add_pd (first, second), outputL, outputR);
+}
+
+template <int Taps>
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleRunWide (const double* input, double* output,
+                                                                              int numSamples) noexcept
+{
+    constexpr int n = Taps;
+    for (int s = 0; s < numSamples; ++s)
+    {
+        const double* values = input + 8 * s;
+        const Pair* window;
+        if ((downIndex & 3) == 0)
+        {
+            // The four new pairs land newest first below the index, two to a 256-bit store
+            // (halves swapped), so the window's first loads read whole stores back.
+            downIndex = (downIndex == 0 ? n : downIndex) - factor;
+            double* slot = downHistory[(size_t) downIndex].v;
+            const __m256d older = _mm256_loadu_pd (values), newer = _mm256_loadu_pd (values + 4);
+            const __m256d newest = _mm256_permute2f128_pd (newer, newer, 1), oldest = _mm256_permute2f128_pd (older, older, 1);
+            _mm256_storeu_pd (slot, newest);
+            _mm256_storeu_pd (slot + 4, oldest);
+            _mm256_storeu_pd (slot + 2 * n, newest);
+            _mm256_storeu_pd (slot + 2 * n + 4, oldest);
+            window = downHistory.data() + downIndex;
+        }
+        else
+            window = pushDown (values, values + 1, 2);
+        storePair (decimateWindowWide (window->v, downTaps[0].v, n), output + 2 * s);
+    }
 }
 #else
 void Oversampler4xStereo::upsampleWide (double, double, double*, double*) noexcept
 {
 }
 void Oversampler4xStereo::downsampleWide (const double*, const double*, double&, double&) noexcept {}
+void Oversampler4xStereo::upsampleBlockWide (const double*, double*, int) noexcept {}
+void Oversampler4xStereo::downsampleBlockWide (const double*, double*, int) noexcept {}
 #endif

@@ -10,6 +10,7 @@
 // Fixed-size state, nothing allocates.
 
 #include "Oversampler4x.h"
+#include "WideEncoding.h"
 
 #include <array>
 
@@ -29,6 +30,16 @@ public:
     void upsample (double inputL, double inputR, double* outputL, double* outputR) noexcept;
     // Four oversampled values of each channel in, one base-rate sample of each out.
     void downsample (const double* inputL, const double* inputR, double& outputL, double& outputR) noexcept;
+
+    // The same over a run of samples with the channels interleaved as pairs (left, right), for
+    // models that work stage by stage: upsampleBlock reads numSamples pairs and writes four pairs
+    // per sample (phase 0 .. 3: output[8s + 2i] left, output[8s + 2i + 1] right), and
+    // downsampleBlock takes those four pairs per sample back to one. The values equal numSamples
+    // calls of upsample or downsample to the bit, and both forms may be mixed on one history;
+    // consecutive samples' sums overlap, and no caller regroups the channels. The input and the
+    // output must not overlap.
+    void upsampleBlock (const double* input, double* output, int numSamples) noexcept;
+    void downsampleBlock (const double* input, double* output, int numSamples) noexcept;
 
     // The AVX path is taken where the processor has it; off forces the SSE2 path (for tests).
     void allowWidePath (bool allowed) noexcept;
@@ -51,9 +62,25 @@ private:
     // Writes the newest inputs into the rings; returns the newest input pair (upsample) or the
     // decimation window (downsample).
     const Pair* pushUp (double inputL, double inputR) noexcept;
-    const Pair* pushDown (const double* inputL, const double* inputR) noexcept;
+    // stride: the step between one channel's consecutive values (1 separate, 2 interleaved).
+    const Pair* pushDown (const double* inputL, const double* inputR, int stride = 1) noexcept;
     void upsampleWide (double inputL, double inputR, double* outputL, double* outputR) noexcept;
     void downsampleWide (const double* inputL, const double* inputR, double& outputL, double& outputR) noexcept;
+    void upsampleBlockWide (const double* input, double* output, int numSamples) noexcept;
+    void downsampleBlockWide (const double* input, double* output, int numSamples) noexcept;
+    // The block loops for the set of Taps taps.
+    template <int Taps>
+    const Pair* pushUpRun (const double* input) noexcept;
+    template <int Taps>
+    void upsampleRun (const double* input, double* output, int numSamples) noexcept;
+    template <int Taps>
+    void downsampleRun (const double* input, double* output, int numSamples) noexcept;
+#if defined(KV5R_AVX_ENCODING)
+    template <int Taps>
+    __attribute__ ((target ("avx"))) void upsampleRunWide (const double* input, double* output, int numSamples) noexcept;
+    template <int Taps>
+    __attribute__ ((target ("avx"))) void downsampleRunWide (const double* input, double* output, int numSamples) noexcept;
+#endif
 
     Oversampler4x design; // designs the filter sets; its own history stays unused
     bool wide = false;    // the AVX path is in use
@@ -68,7 +95,8 @@ private:
     // Mirrored rings as in Oversampler4x (each value written twice, length apart); the
     // decimation ring runs backwards.
     std::array<Pair, 2 * maxPhaseLength> upHistory {};
-    std::array<Pair, 2 * maxTaps> downHistory {};
+    // 32-byte aligned: the AVX block path writes and reads it two pairs at a time.
+    alignas (32) std::array<Pair, 2 * maxTaps> downHistory {};
     std::array<Pair, 2 * maxTaps> downForward {};
     int upIndex = 0;
     int downIndex = 0;

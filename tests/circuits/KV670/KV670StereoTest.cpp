@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <type_traits>
 
 using namespace kv670test;
@@ -248,4 +249,48 @@ TEST (KV670Stereo, ResetClearsSignalStateAndKeepsSettings)
     auto again = programme (0.7, 0.4);
     run (kv, again.left, again.right, 200);
     EXPECT_EQ (a.left, again.left);
+}
+
+TEST (KV670Stereo, SettingsChangedAfterUseRenderAsOnAFreshInstance)
+{
+    // The detector's timings are kept between blocks: every setting they depend on, changed
+    // after the instance has run, must reach them.
+    const std::vector<std::function<void (KV670&)>> changes = {
+        [] (KV670& kv) { kv.setTimeConstant (4); },
+        [] (KV670& kv) {
+            kv.setCtrlLink (false);
+            kv.setTimeConstantB (6);
+        },
+        [] (KV670& kv) {
+            kv.setCtrlLink (false);
+            kv.setThresholdB (-12.0);
+        },
+        [] (KV670& kv) {
+            kv.setCtrlLink (false);
+            kv.setTimeConstantB (2);
+            kv.setStereoMode (KV670::dualMono);
+        },
+        [] (KV670& kv) { kv.setThreshold (-18.0); },
+    };
+    for (size_t i = 0; i < changes.size(); ++i)
+    {
+        KV670 used, fresh;
+        render (used, programme (0.7, 0.4, 0.1));
+        changes[i](used);
+        changes[i](fresh);
+        const auto a = render (used, programme (0.7, 0.4));
+        const auto b = render (fresh, programme (0.7, 0.4));
+        EXPECT_EQ (a.left, b.left) << "change " << i;
+        EXPECT_EQ (a.right, b.right) << "change " << i;
+    }
+
+    // A new rate reaches them too.
+    KV670 used, fresh;
+    render (used, programme (0.7, 0.4, 0.1));
+    auto a = programme (0.7, 0.4), b = programme (0.7, 0.4);
+    used.prepare (96000.0, 512);
+    fresh.prepare (96000.0, 512);
+    run (used, a.left, a.right, 200);
+    run (fresh, b.left, b.right, 200);
+    EXPECT_EQ (a.left, b.left);
 }

@@ -256,11 +256,11 @@ TEST (TT2AWaveshaper, FrameEqualsValueByValueShapingOnBothPaths)
     };
     for (const Case c : { Case { 44100.0, 0.3 }, Case { 48000.0, 2.6 }, Case { 96000.0, 7.0 } })
     {
-        TT2AWaveshaper single, narrow, wide;
+        TT2AWaveshaper single, narrow, wide, pairs; // pairs: the interleaved frame form
         narrow.allowWidePath (false);
         EXPECT_FALSE (narrow.usesWidePath());
         EXPECT_EQ (wide.usesWidePath(), __builtin_cpu_supports ("avx") != 0);
-        for (auto* s : { &single, &narrow, &wide })
+        for (auto* s : { &single, &narrow, &wide, &pairs })
             s->prepare (c.rate);
         std::mt19937 random (7);
         std::uniform_real_distribution<double> unit (-1.0, 1.0);
@@ -278,8 +278,15 @@ TEST (TT2AWaveshaper, FrameEqualsValueByValueShapingOnBothPaths)
             double wideL[4], wideR[4];
             std::copy (left, left + 4, wideL);
             std::copy (right, right + 4, wideR);
-            for (auto* s : { &single, &narrow, &wide })
+            for (auto* s : { &single, &narrow, &wide, &pairs })
                 s->beginSample (gain, level);
+            double interleaved[8];
+            for (int i = 0; i < 4; ++i)
+            {
+                interleaved[2 * i] = left[i];
+                interleaved[2 * i + 1] = right[i];
+            }
+            pairs.shapePairs (interleaved);
             for (int i = 0; i < 4; ++i)
             {
                 expectL[i] = single.shape (left[i]);
@@ -293,6 +300,8 @@ TEST (TT2AWaveshaper, FrameEqualsValueByValueShapingOnBothPaths)
                 ASSERT_NEAR (right[i], expectR[i], 1e-12) << c.rate << " Hz, sample " << n << ", value " << i;
                 ASSERT_EQ (wideL[i], left[i]) << c.rate << " Hz, sample " << n;
                 ASSERT_EQ (wideR[i], right[i]) << c.rate << " Hz, sample " << n;
+                ASSERT_EQ (interleaved[2 * i], left[i]) << c.rate << " Hz, sample " << n;
+                ASSERT_EQ (interleaved[2 * i + 1], right[i]) << c.rate << " Hz, sample " << n;
             }
         }
     }

@@ -74,3 +74,99 @@ TEST (Oversampler4xStereo, EqualsTwoChannelsWithEitherFilterSet)
         for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
             expectSameAsTwoChannels (rate, widePath);
 }
+
+namespace
+{
+// Runs of 1 to 24 samples through the interleaved block calls, every few runs a sample through
+// the separate-channel calls on the same history, against a second oversampler fed sample by
+// sample; the nonlinear stage between the two directions stands in for a model's.
+void expectBlocksEqualSamples (double rate, bool widePath)
+{
+    Oversampler4xStereo blocks, samples;
+    for (Oversampler4xStereo* os : { &blocks, &samples })
+    {
+        os->allowWidePath (widePath);
+        os->setCutoff (0.145);
+        os->prepare (rate);
+    }
+
+    unsigned state = 7u;
+    auto next = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return (double) (state >> 8) / 8388608.0 - 1.0;
+    };
+    auto shape = [] (double x, int channel) { return std::tanh ((channel == 0 ? 2.0 : 3.0) * x); };
+
+    constexpr int maxRun = 24;
+    int sample = 0;
+    for (int run = 0; run < 400; ++run)
+    {
+        const int length = run % 5 == 4 ? 1 : 1 + (int) ((next() + 1.0) * 0.5 * (maxRun - 1));
+        if (run == 200)
+            for (Oversampler4xStereo* os : { &blocks, &samples })
+                os->setCutoff (0.2);
+
+        double input[2 * maxRun], up[8 * maxRun], down[2 * maxRun];
+        for (int i = 0; i < 2 * length; ++i)
+            input[i] = next();
+
+        if (run % 7 == 3)
+        {
+            // The separate-channel form on the block oversampler's history.
+            for (int s = 0; s < length; ++s)
+            {
+                double l[4], r[4];
+                blocks.upsample (input[2 * s], input[2 * s + 1], l, r);
+                for (int i = 0; i < 4; ++i)
+                {
+                    up[8 * s + 2 * i] = l[i];
+                    up[8 * s + 2 * i + 1] = r[i];
+                }
+            }
+        }
+        else
+            blocks.upsampleBlock (input, up, length);
+        for (int i = 0; i < 8 * length; ++i)
+            up[i] = shape (up[i], i % 2);
+        if (run % 11 == 5)
+        {
+            for (int s = 0; s < length; ++s)
+            {
+                double l[4], r[4];
+                for (int i = 0; i < 4; ++i)
+                {
+                    l[i] = up[8 * s + 2 * i];
+                    r[i] = up[8 * s + 2 * i + 1];
+                }
+                blocks.downsample (l, r, down[2 * s], down[2 * s + 1]);
+            }
+        }
+        else
+            blocks.downsampleBlock (up, down, length);
+
+        for (int s = 0; s < length; ++s, ++sample)
+        {
+            double l[4], r[4];
+            samples.upsample (input[2 * s], input[2 * s + 1], l, r);
+            for (int i = 0; i < 4; ++i)
+            {
+                ASSERT_EQ (shape (l[i], 0), up[8 * s + 2 * i]) << rate << " Hz, wide " << widePath << ", sample " << sample;
+                ASSERT_EQ (shape (r[i], 1), up[8 * s + 2 * i + 1]) << rate << " Hz, wide " << widePath << ", sample " << sample;
+                l[i] = shape (l[i], 0);
+                r[i] = shape (r[i], 1);
+            }
+            double outL = 0.0, outR = 0.0;
+            samples.downsample (l, r, outL, outR);
+            ASSERT_EQ (outL, down[2 * s]) << rate << " Hz, wide " << widePath << ", sample " << sample;
+            ASSERT_EQ (outR, down[2 * s + 1]) << rate << " Hz, wide " << widePath << ", sample " << sample;
+        }
+    }
+}
+} // namespace
+
+TEST (Oversampler4xStereo, BlocksOfInterleavedPairsEqualSampleBySampleCalls)
+{
+    for (bool widePath : { false, true })
+        for (double rate : { 44100.0, 96000.0 })
+            expectBlocksEqualSamples (rate, widePath);
+}
