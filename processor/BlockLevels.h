@@ -110,6 +110,47 @@ inline StereoLevels stereoLevels (const float* left, const float* right, int n) 
     return { sum, top };
 }
 
+// One pass over a block of two channels in place: every sample whose magnitude is not at most
+// bound (beyond it, or not finite) set to 0, and the levels of the cleaned samples as
+// stereoLevels gives them. Four samples a time: the peak is taken over floats (their magnitudes
+// convert to double exactly and in order), the terms are added to the one running double in
+// sample order.
+inline StereoLevels boundedStereoLevels (float* left, float* right, int n, float bound) noexcept
+{
+    const __m128 limit = _mm_set1_ps (bound);
+    const __m128d half = _mm_set1_pd (0.5);
+    const auto clean = [limit] (__m128 x) { return _mm_and_ps (_mm_cmple_ps (magnitudes (x), limit), x); };
+    const auto terms = [half] (__m128d l, __m128d r) {
+        return _mm_mul_pd (_mm_add_pd (_mm_mul_pd (l, l), _mm_mul_pd (r, r)), half);
+    };
+    __m128 peak = _mm_setzero_ps();
+    double sum = 0.0;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 l = clean (_mm_loadu_ps (left + i)), r = clean (_mm_loadu_ps (right + i));
+        _mm_storeu_ps (left + i, l);
+        _mm_storeu_ps (right + i, r);
+        peak = _mm_max_ps (peak, _mm_max_ps (magnitudes (l), magnitudes (r)));
+        const __m128d low = terms (_mm_cvtps_pd (l), _mm_cvtps_pd (r));
+        const __m128d high = terms (_mm_cvtps_pd (_mm_movehl_ps (l, l)), _mm_cvtps_pd (_mm_movehl_ps (r, r)));
+        sum += _mm_cvtsd_f64 (low);
+        sum += _mm_cvtsd_f64 (_mm_unpackhi_pd (low, low));
+        sum += _mm_cvtsd_f64 (high);
+        sum += _mm_cvtsd_f64 (_mm_unpackhi_pd (high, high));
+    }
+    double top = (double) horizontalMax (peak);
+    for (; i < n; ++i)
+    {
+        left[i] = std::abs (left[i]) <= bound ? left[i] : 0.0f;
+        right[i] = std::abs (right[i]) <= bound ? right[i] : 0.0f;
+        const double l = (double) left[i], r = (double) right[i];
+        sum += (l * l + r * r) * 0.5;
+        top = std::max (top, std::max (std::abs (l), std::abs (r)));
+    }
+    return { sum, top };
+}
+
 // Copies n samples, each one that is not finite (exponent field all ones) as 0; from and to may
 // be the same.
 inline void copyFinite (const float* from, float* to, int n) noexcept

@@ -404,8 +404,7 @@ void CompressorSlot::process (float* left, float* right, const float* sideLeft, 
     if (left == nullptr || right == nullptr || n <= 0 || running == nullptr)
         return;
 
-    silenceUnusableInput (left, right, n);
-    trackInputStatistics (left, right, n);
+    silenceAndTrackInput (left, right, n);
 
     if (old != nullptr && n <= (int) workLeft.size() && ringsAllocated())
         runCrossfadingCircuits (*running, left, right, sideLeft, sideRight, n);
@@ -445,12 +444,20 @@ void CompressorSlot::fillStatisticsSteps() noexcept
         statisticsSteps[m] = 1.0 - std::exp (-(double) m / sampleRate);
 }
 
-void CompressorSlot::trackInputStatistics (const float* left, const float* right, int n) noexcept
+void CompressorSlot::silenceAndTrackInput (float* left, float* right, int n) noexcept
 {
     // The one-second mean square and peak of the input, over the first m samples of the block.
+    // The input is finite once cleaned, so the maximum does not depend on the order it is taken
+    // in. A block measured whole is cleaned and measured in the same pass.
     const int m = std::min (n, std::max (maxBlockSize, minStatisticsLength));
-    // The input is finite here, so the maximum does not depend on the order it is taken in.
-    const auto levels = blocklevels::stereoLevels (left, right, m);
+    blocklevels::StereoLevels levels;
+    if (m == n)
+        levels = blocklevels::boundedStereoLevels (left, right, n, maxInputMagnitude);
+    else
+    {
+        silenceUnusableInput (left, right, n);
+        levels = blocklevels::stereoLevels (left, right, m);
+    }
     const double peak = levels.peak;
     const double ms = levels.sumOfMeanSquares / (double) m;
     // The processor's sub-blocks change length every call: their steps are kept per length.

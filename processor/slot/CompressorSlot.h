@@ -197,7 +197,8 @@ private:
 
     // The stages of process, in the order it runs them.
     static void silenceUnusableInput (float* left, float* right, int n) noexcept;
-    void trackInputStatistics (const float* left, const float* right, int n) noexcept;
+    // silenceUnusableInput, then the input statistics over the cleaned block.
+    void silenceAndTrackInput (float* left, float* right, int n) noexcept;
     void runCrossfadingCircuits (ICompressorCircuit& running, float* left, float* right, const float* sideLeft,
                                  const float* sideRight, int n) noexcept;
     void runCircuit (ICompressorCircuit& running, float* left, float* right, const float* sideLeft, const float* sideRight,

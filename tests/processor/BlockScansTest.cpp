@@ -105,6 +105,42 @@ TEST (BlockLevels, CleanStereoEqualsItsSeparatePasses)
     }
 }
 
+TEST (BlockLevels, BoundedStereoLevelsEqualsCleaningThenMeasuring)
+{
+    // Samples beyond the bound, at it, and not finite, in either channel at every tail length.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float bound = 0.25f;
+    for (int n : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 13, 24, 37, 512 })
+    {
+        auto left = signal (n, 5u + (unsigned) n), right = signal (n, 61u + (unsigned) n);
+        for (int i = 0; i < n; i += 3)
+            (i % 2 == 0 ? left : right)[(size_t) i] = i % 9 == 0 ? nan : (i % 4 == 0 ? -inf : -bound);
+        if (n > 1)
+            right[(size_t) n - 1] = inf;
+
+        auto expectedLeft = left, expectedRight = right;
+        double sum = 0.0, peak = 0.0;
+        for (int i = 0; i < n; ++i)
+        {
+            float& l = expectedLeft[(size_t) i];
+            float& r = expectedRight[(size_t) i];
+            l = std::abs (l) <= bound ? l : 0.0f;
+            r = std::abs (r) <= bound ? r : 0.0f;
+            sum += ((double) l * (double) l + (double) r * (double) r) * 0.5;
+            peak = std::max (peak, (double) std::max (std::abs (l), std::abs (r)));
+        }
+
+        const auto levels = blocklevels::boundedStereoLevels (left.data(), right.data(), n, bound);
+        EXPECT_EQ (levels.sumOfMeanSquares, sum) << n;
+        EXPECT_EQ (levels.peak, peak) << n;
+        for (int i = 0; i < n; ++i)
+        {
+            ASSERT_TRUE (sameBits (left[(size_t) i], expectedLeft[(size_t) i])) << n << " sample " << i;
+            ASSERT_TRUE (sameBits (right[(size_t) i], expectedRight[(size_t) i])) << n << " sample " << i;
+        }
+    }
+}
+
 TEST (DryInputHistory, BlockWritesWrapAsSingleWrites)
 {
     // Blocks that end exactly at the ring's end, cross it, and one longer than the ring.
