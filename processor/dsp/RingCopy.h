@@ -13,7 +13,9 @@ inline int write (float* ring, int size, int at, const float* from, int n) noexc
     const int first = std::min (n, size - at);
     std::copy (from, from + first, ring + at);
     std::copy (from + first, from + n, ring);
-    return (at + n) % size;
+    // at + n stays below twice the size: one subtraction wraps it, without a division.
+    const int next = at + n;
+    return next >= size ? next - size : next;
 }
 
 // Reads n samples from position at of a ring of size entries.
