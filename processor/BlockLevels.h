@@ -110,19 +110,65 @@ inline StereoLevels stereoLevels (const float* left, const float* right, int n) 
     return { sum, top };
 }
 
-// Sets every sample that is not finite (exponent field all ones) to 0.
-inline void zeroNonFinite (float* data, int n) noexcept
+// Copies n samples, each one that is not finite (exponent field all ones) as 0; from and to may
+// be the same.
+inline void copyFinite (const float* from, float* to, int n) noexcept
 {
     const __m128i exponent = _mm_set1_epi32 (0x7f800000);
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
-        const __m128 x = _mm_loadu_ps (data + i);
+        const __m128 x = _mm_loadu_ps (from + i);
         const __m128i bad = _mm_cmpeq_epi32 (_mm_and_si128 (_mm_castps_si128 (x), exponent), exponent);
-        _mm_storeu_ps (data + i, _mm_andnot_ps (_mm_castsi128_ps (bad), x));
+        _mm_storeu_ps (to + i, _mm_andnot_ps (_mm_castsi128_ps (bad), x));
     }
     for (; i < n; ++i)
-        data[i] = std::isfinite (data[i]) ? data[i] : 0.0f;
+        to[i] = std::isfinite (from[i]) ? from[i] : 0.0f;
+}
+
+// One pass over a block of two channels in place: every sample that is not finite set to 0 (as
+// zeroNonFinite), pairs[i] = max (|left[i]|, |right[i]|) of the cleaned samples (as
+// pairMagnitudes) and each channel's largest magnitude (as peakMagnitude).
+struct ChannelPeaks
+{
+    float left = 0.0f, right = 0.0f;
+};
+
+inline ChannelPeaks cleanStereo (float* left, float* right, float* pairs, int n) noexcept
+{
+    const __m128i exponent = _mm_set1_epi32 (0x7f800000);
+    const auto clean = [exponent] (__m128 x) {
+        const __m128i bad = _mm_cmpeq_epi32 (_mm_and_si128 (_mm_castps_si128 (x), exponent), exponent);
+        return _mm_andnot_ps (_mm_castsi128_ps (bad), x);
+    };
+    __m128 peakLeft = _mm_setzero_ps(), peakRight = _mm_setzero_ps();
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 l = clean (_mm_loadu_ps (left + i)), r = clean (_mm_loadu_ps (right + i));
+        _mm_storeu_ps (left + i, l);
+        _mm_storeu_ps (right + i, r);
+        const __m128 ml = magnitudes (l), mr = magnitudes (r);
+        _mm_storeu_ps (pairs + i, _mm_max_ps (ml, mr));
+        peakLeft = _mm_max_ps (peakLeft, ml);
+        peakRight = _mm_max_ps (peakRight, mr);
+    }
+    ChannelPeaks peaks { horizontalMax (peakLeft), horizontalMax (peakRight) };
+    for (; i < n; ++i)
+    {
+        left[i] = std::isfinite (left[i]) ? left[i] : 0.0f;
+        right[i] = std::isfinite (right[i]) ? right[i] : 0.0f;
+        pairs[i] = std::max (std::abs (left[i]), std::abs (right[i]));
+        peaks.left = std::max (peaks.left, std::abs (left[i]));
+        peaks.right = std::max (peaks.right, std::abs (right[i]));
+    }
+    return peaks;
+}
+
+// Sets every sample that is not finite to 0.
+inline void zeroNonFinite (float* data, int n) noexcept
+{
+    copyFinite (data, data, n);
 }
 } // namespace blocklevels
 #endif

@@ -160,11 +160,14 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
 
     const auto io = prepareBlockChannels (buffer, input.getNumChannels() < 2, output, n);
     dryInput.write (io.left, io.right, n);
-    const bool magnitudesValid = storeInputMagnitudes (io.left, io.right, n);
+    const bool magnitudesValid = io.magnitudesStored;
 
     const int focused = juce::jlimit (0, numSlots - 1, focusedSlot.load());
     const bool muted = renderingForBypass || isSlotBypassed (focused);
-    peakMeters.measureInput (io.left, io.right, n, currentSampleRate, muted);
+    if (io.magnitudesStored)
+        peakMeters.measureInputPeaks (io.peakLeft, io.peakRight, n, currentSampleRate, muted);
+    else
+        peakMeters.measureInput (io.left, io.right, n, currentSampleRate, muted);
 
     runSubBlocks (io, n, applying, magnitudesValid, muted);
     fadeReturnFromBypass (io.left, io.right, n);
@@ -222,8 +225,19 @@ TarnelCompressorProcessor::BlockChannels TarnelCompressorProcessor::prepareBlock
             std::copy (io.left, io.left + n, io.right);
     }
 
-    blocklevels::zeroNonFinite (io.left, n);
-    blocklevels::zeroNonFinite (io.right, n);
+    // Cleaned in one pass that also takes the meters' input levels.
+    if ((int) inputMagnitude.size() >= n)
+    {
+        const auto peaks = blocklevels::cleanStereo (io.left, io.right, inputMagnitude.data(), n);
+        io.magnitudesStored = true;
+        io.peakLeft = peaks.left;
+        io.peakRight = peaks.right;
+    }
+    else
+    {
+        blocklevels::zeroNonFinite (io.left, n);
+        blocklevels::zeroNonFinite (io.right, n);
+    }
 
     if (io.sideLeft != nullptr && sideCopyReady && (hasUnusableKey (io.sideLeft, n) || hasUnusableKey (io.sideRight, n)))
     {
@@ -241,28 +255,36 @@ TarnelCompressorProcessor::BlockChannels TarnelCompressorProcessor::prepareBlock
     return io;
 }
 
-bool TarnelCompressorProcessor::storeInputMagnitudes (const float* left, const float* right, int n) noexcept
-{
-    if ((int) inputMagnitude.size() < n)
-        return false;
-    blocklevels::pairMagnitudes (left, right, inputMagnitude.data(), n);
-    return true;
-}
-
 void TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bool applying, bool magnitudesValid, bool muted) noexcept
 {
+    // The routing, the fade step and the focused circuit hold for the whole block; the meters
+    // keep each sub-block's reductions and take the block's levels once it is done.
+    if (n <= 0)
+        return;
+    router.beginBlock();
+    const double fadeStep = bypassFadeStep();
+    const auto* focused = focusedCircuit();
+    const bool deferMeters = magnitudesValid && (int) subBlockReadings.size() >= n / 2 + 1;
+    int count = 0;
+
     for (int pos = 0; pos < n;)
     {
         const int k = std::min (nextSubBlockLength (subBlockSeed, dispatch.getMaxPendingDistance(), currentSampleRate), n - pos);
 
-        if (! applying)
+        if (! applying && ! dispatch.skipSettledStep())
             smoothAndPushParameters (k);
 
         router.process (io.left + pos, io.right + pos, io.sideLeft != nullptr ? io.sideLeft + pos : nullptr,
-                        io.sideRight != nullptr ? io.sideRight + pos : nullptr, k, glideFactor (k), bypassFadeStep());
-        updateMeters (io.left, io.right, magnitudesValid, muted, pos, k);
+                        io.sideRight != nullptr ? io.sideRight + pos : nullptr, k, glideFactor (k), fadeStep);
+        if (deferMeters)
+            subBlockReadings[(size_t) count++] = readMeters (focused, muted, k);
+        else
+            updateMeters (io.left, io.right, magnitudesValid, muted, pos, k);
         pos += k;
     }
+
+    if (deferMeters)
+        meterRails.addBlock (inputMagnitude.data(), io.left, io.right, muted, subBlockReadings.data(), count, n, meterRate());
 }
 
 void TarnelCompressorProcessor::fadeReturnFromBypass (float* left, float* right, int n) noexcept
@@ -336,20 +358,30 @@ void TarnelCompressorProcessor::processBlockBypassed (juce::AudioBuffer<float>& 
     hostBypassFader.fadeToDry (outputs, outChannels, processed, haveCopy, dryInput, n, delay, bypassFadeStep());
 }
 
+double TarnelCompressorProcessor::meterRate() const noexcept
+{
+    return currentSampleRate > 0.0 ? currentSampleRate : meterFallbackRate;
+}
+
+MeterRails::SubBlockReading TarnelCompressorProcessor::readMeters (const ICompressorCircuit* c, bool muted, int length) const noexcept
+{
+    const auto reduction = [muted] (double value) { return muted ? 0.0f : (float) std::max (-value, 0.0); };
+    MeterRails::SubBlockReading r;
+    r.length = length;
+    r.reductionA = c != nullptr ? reduction (c->getGainReduction()) : 0.0f;
+    r.reductionB = c != nullptr ? reduction (c->getGainReductionB()) : 0.0f;
+    r.reductionC = c != nullptr ? reduction (c->getGainReductionC()) : 0.0f;
+    r.fall = (float) railFallFactor (length);
+    return r;
+}
+
 void TarnelCompressorProcessor::updateMeters (const float* left, const float* right, bool magnitudesValid, bool muted,
                                               int start, int length) noexcept
 {
     if (! magnitudesValid)
         return;
 
-    const double sr = currentSampleRate > 0.0 ? currentSampleRate : meterFallbackRate;
-    auto* c = focusedCircuit();
-    const auto reduction = [muted] (double value) { return muted ? 0.0f : (float) std::max (-value, 0.0); };
-    const float gA = c != nullptr ? reduction (c->getGainReduction()) : 0.0f;
-    const float gB = c != nullptr ? reduction (c->getGainReductionB()) : 0.0f;
-    const float gC = c != nullptr ? reduction (c->getGainReductionC()) : 0.0f;
-
-    meterRails.stepRails (gB, gC, length, sr, (float) railFallFactor (length));
-
-    meterRails.addHistorySamples (inputMagnitude.data() + start, left + start, right + start, muted, gA, length);
+    const auto r = readMeters (focusedCircuit(), muted, length);
+    meterRails.stepRails (r.reductionB, r.reductionC, length, meterRate(), r.fall);
+    meterRails.addHistorySamples (inputMagnitude.data() + start, left + start, right + start, muted, r.reductionA, length);
 }

@@ -181,41 +181,69 @@ int ChainRouter::computeLatency() const noexcept
     return total;
 }
 
-void ChainRouter::process (float* left, float* right, const float* scLeft, const float* scRight, int n, double glide,
-                           double fadeStep) noexcept
+void ChainRouter::beginBlock() noexcept
 {
     const int c = getChainSize();
+    blockChainSize = c;
+    blockAllSerial = true;
 
     // Only the active slots' lanes are read: a slot outside the chain resets on entry whatever
     // its lane was, so the lane kept for it does not matter.
-    std::array<int, numSlots> lanes {};
+    blockLanes.fill (0);
     for (int i = 0; i < c; ++i)
-        lanes[(size_t) i] = laneOf (i);
+    {
+        blockLanes[(size_t) i] = laneOf (i);
+        blockBypassed[(size_t) i] = isSlotBypassed (i);
+        blockAllSerial = blockAllSerial && blockLanes[(size_t) i] == 0;
+    }
+    reentryPending = true;
+}
 
+void ChainRouter::resetEnteringSlots() noexcept
+{
     // A slot that (re-)enters the chain or changes its lane starts from clean state, so its
-    // delay lines and envelopes do not replay audio from the last time it ran.
+    // delay lines and envelopes do not replay audio from the last time it ran. This runs in the
+    // block's first sub-block, after its smoothing step, as the slot's own settings expect.
+    reentryPending = false;
     for (int i = 0; i < numSlots; ++i)
     {
-        const bool active = i < c;
-        const int laneKey = lanes[(size_t) i];
+        const bool active = i < blockChainSize;
+        const int laneKey = blockLanes[(size_t) i];
         if (active && (! slotWasActive[(size_t) i] || slotLastLane[(size_t) i] != laneKey))
             slots[(size_t) i]->resetForReentry();
         slotWasActive[(size_t) i] = active;
         slotLastLane[(size_t) i] = laneKey;
+    }
+}
+
+void ChainRouter::process (float* left, float* right, const float* scLeft, const float* scRight, int n, double glide,
+                           double fadeStep) noexcept
+{
+    if (reentryPending)
+        resetEnteringSlots();
+
+    const int c = blockChainSize;
+
+    if (blockAllSerial)
+    {
+        for (int k = 0; k < c; ++k)
+            processSerialSlot (k, blockBypassed[(size_t) k], left, right, scLeft, scRight, n, fadeStep);
+        sectionGainsPrimed = true;
+        return;
     }
 
     int sectionsDone = 0;
     int k = 0;
     while (k < c)
     {
-        if (lanes[(size_t) k] == 0)
+        if (blockLanes[(size_t) k] == 0)
         {
-            processSerialSlot (k, left, right, scLeft, scRight, n, fadeStep);
+            processSerialSlot (k, blockBypassed[(size_t) k], left, right, scLeft, scRight, n, fadeStep);
             ++k;
         }
         else
         {
-            k = processSection (k, c, sectionsDone, lanes, left, right, scLeft, scRight, n, glide, fadeStep);
+            k = processSection (k, c, sectionsDone, blockLanes, left, right, scLeft, scRight, n, glide, fadeStep);
             ++sectionsDone;
         }
     }
@@ -223,12 +251,12 @@ void ChainRouter::process (float* left, float* right, const float* scLeft, const
     sectionGainsPrimed = true;
 }
 
-void ChainRouter::processSerialSlot (int k, float* left, float* right, const float* scLeft, const float* scRight, int n,
-                                     double fadeStep) noexcept
+void ChainRouter::processSerialSlot (int k, bool bypassed, float* left, float* right, const float* scLeft, const float* scRight,
+                                     int n, double fadeStep) noexcept
 {
     auto& slot = *slots[(size_t) k];
     auto& ring = slotDryRings[(size_t) k];
-    const double h = isSlotBypassed (k) ? 1.0 : 0.0;
+    const double h = bypassed ? 1.0 : 0.0;
     const double step = fadeStep;
     const bool ringsReady = (int) ring.left.size() == slotRingSize && (int) ring.right.size() == slotRingSize;
     double& fade = slotBypassFade[(size_t) k];
@@ -311,7 +339,7 @@ int ChainRouter::processSection (int first, int c, int sectionIndex, const std::
         return section.end;
 
     feedSectionLanes (section, m, left, right, n);
-    runSectionSlots (section, lanes, scLeft, scRight, n, fadeStep);
+    runSectionSlots (section, lanes, blockBypassed, scLeft, scRight, n, fadeStep);
     alignSectionLanes (section, m, n);
     mixSectionLanes (section, m, left, right, n);
     finishSectionOutput (m, left, right, n);
@@ -375,7 +403,8 @@ void ChainRouter::feedSectionLanes (const SectionLanes& section, int m, const fl
 }
 
 void ChainRouter::runSectionSlots (SectionLanes& section, const std::array<int, numSlots>& laneOfSlot,
-                                   const float* scLeft, const float* scRight, int n, double fadeStep) noexcept
+                                   const std::array<bool, numSlots>& bypassed, const float* scLeft, const float* scRight, int n,
+                                   double fadeStep) noexcept
 {
     // Run the section's slots in chain order on their lanes.
     const double step = fadeStep;
@@ -383,7 +412,7 @@ void ChainRouter::runSectionSlots (SectionLanes& section, const std::array<int, 
     for (int j = section.first; j < section.end; ++j)
     {
         const int p = laneOfSlot[(size_t) j];
-        const double h = isSlotBypassed (j) ? 1.0 : 0.0;
+        const double h = bypassed[(size_t) j] ? 1.0 : 0.0;
         double& fade = slotBypassFade[(size_t) j];
         const double before = fade;
         fade = moveToward (fade, h, step * n);

@@ -54,6 +54,11 @@ public:
     // Latency of the whole chain: serial slots add up, a section adds its longest lane.
     int computeLatency() const noexcept;
 
+    // Takes the chain size, the lanes and the slots' bypass switches for the block that follows;
+    // its first sub-block lets every slot that (re-)enters the chain or changes its lane start
+    // from clean state. Called once per block, before its first sub-block.
+    void beginBlock() noexcept;
+
     // Runs the active chain in place over one sub-block of n samples. glide is the one-pole
     // factor of the section gains over the sub-block, fadeStep the bypass fades' step per sample.
     void process (float* left, float* right, const float* scLeft, const float* scRight, int n, double glide,
@@ -89,13 +94,15 @@ private:
         void clear() noexcept;
     };
 
-    void processSerialSlot (int slotIndex, float* left, float* right, const float* scLeft, const float* scRight, int n,
-                            double fadeStep) noexcept;
+    void resetEnteringSlots() noexcept;
+    void processSerialSlot (int slotIndex, bool bypassed, float* left, float* right, const float* scLeft, const float* scRight,
+                            int n, double fadeStep) noexcept;
     int processSection (int firstSlot, int chainSize, int sectionIndex, const std::array<int, numSlots>& lanes, float* left,
                         float* right, const float* scLeft, const float* scRight, int n, double glide, double fadeStep) noexcept;
     void glideSectionGains (int section, double glide) noexcept;
     void feedSectionLanes (const SectionLanes& lanes, int section, const float* left, const float* right, int n) noexcept;
-    void runSectionSlots (SectionLanes& lanes, const std::array<int, numSlots>& laneOfSlot, const float* scLeft,
+    void runSectionSlots (SectionLanes& lanes, const std::array<int, numSlots>& laneOfSlot, const std::array<bool, numSlots>& bypassed,
+                          const float* scLeft,
                           const float* scRight, int n, double fadeStep) noexcept;
     void alignSectionLanes (const SectionLanes& lanes, int section, int n) noexcept;
     void mixSectionLanes (const SectionLanes& lanes, int section, float* left, float* right, int n) noexcept;
@@ -119,4 +126,11 @@ private:
     std::array<std::vector<float>, 2> slotScratch;
     std::array<bool, numSlots> slotWasActive {};
     std::array<int, numSlots> slotLastLane {};
+
+    // The routing beginBlock took for the block in progress.
+    int blockChainSize = 1;
+    std::array<int, numSlots> blockLanes {};
+    std::array<bool, numSlots> blockBypassed {};
+    bool blockAllSerial = true;
+    bool reentryPending = false;
 };

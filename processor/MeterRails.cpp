@@ -86,3 +86,43 @@ void MeterRails::addHistorySamples (const float* input, const float* left, const
             publishHistoryRecord();
     }
 }
+
+void MeterRails::addBlock (const float* input, const float* left, const float* right, bool muted, const SubBlockReading* readings,
+                           int count, int n, double sampleRate) noexcept
+{
+    for (int j = 0; j < count; ++j)
+        stepRails (readings[j].reductionB, readings[j].reductionC, readings[j].length, sampleRate, readings[j].fall);
+
+    // The reductions of the sub-blocks a stretch overlaps, in sub-block order: next is the first
+    // sub-block not yet taken, nextStart where it begins.
+    int next = 0, nextStart = 0;
+    for (int i = 0; i < n;)
+    {
+        const int stretch = std::min (n - i, std::max (historyDecimation - historyCount, 1));
+        const int end = i + stretch;
+        const float in = blocklevels::largest (input + i, stretch, historyInput);
+        historyOutput = muted ? blocklevels::largest (input + i, stretch, historyOutput)
+                              : std::max (historyOutput, blocklevels::peakMagnitude (left + i, right + i, stretch));
+        historyInput = in;
+        // Every sub-block that starts before the stretch ends; the last of them may reach on
+        // into the next stretch, which takes it again.
+        int last = next;
+        while (next < count && nextStart < end)
+        {
+            historyReduction = std::max (historyReduction, readings[next].reductionA);
+            last = next;
+            nextStart += readings[next].length;
+            ++next;
+        }
+        if (nextStart > end)
+        {
+            // The last one goes on past this stretch.
+            next = last;
+            nextStart -= readings[last].length;
+        }
+        historyCount += stretch;
+        i = end;
+        if (historyCount >= historyDecimation)
+            publishHistoryRecord();
+    }
+}

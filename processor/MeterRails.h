@@ -44,6 +44,21 @@ public:
     void addHistorySamples (const float* input, const float* left, const float* right, bool muted, float reduction,
                             int length) noexcept;
 
+    // What one sub-block leaves for the meters: its length, the focused circuit's reductions A, B
+    // and C after it (dB, positive) and the rails' fall factor for its length.
+    struct SubBlockReading
+    {
+        int length = 0;
+        float reductionA = 0.0f, reductionB = 0.0f, reductionC = 0.0f;
+        float fall = 0.0f;
+    };
+    // A whole block of n samples split into count sub-blocks (their lengths add up to n), as
+    // stepRails and addHistorySamples take them sub-block by sub-block, with the same readings:
+    // the history's stretches are scanned whole, each with the largest reduction A of the
+    // sub-blocks it overlaps.
+    void addBlock (const float* input, const float* left, const float* right, bool muted, const SubBlockReading* readings,
+                   int count, int n, double sampleRate) noexcept;
+
 private:
     void publishHistoryRecord() noexcept;
 

@@ -75,6 +75,7 @@ void SlotParameterDispatch::cachePointers()
     {
         circuitTypeValues[(size_t) s] = switchValuePtr[(size_t) s][swCircuitType];
         allButtonsInValue[(size_t) s] = switchValuePtr[(size_t) s][swAllButtonsIn];
+        holdMasks[(size_t) s] = &slots[(size_t) s]->holdMask;
     }
 
     pointersCached = true;

@@ -50,6 +50,21 @@ public:
     // Audio thread, every sub-block of n samples: glides the smoothed values by the factor and
     // pushes those that moved (all of them, unglided, after pushAll).
     void smoothAndPush (int n, double glideFactor);
+    // Audio thread, in place of smoothAndPush: when every slot is settled, no target has moved
+    // and no hold is asked for, does what smoothAndPush would (nothing but clearing the pending
+    // distance) and returns true; otherwise returns false and changes nothing.
+    bool skipSettledStep() noexcept
+    {
+        if (! (smoothersPrimed && allSettled) || anyTargetsMoved.load())
+            return false;
+        uint32_t held = 0;
+        for (const auto* mask : holdMasks)
+            held |= mask->load();
+        if (held != 0)
+            return false;
+        maxPendingDistance = 0.0;
+        return true;
+    }
     // Hands a value of the per-slot control in row (SlotControls::rows) to the slot (0..9).
     void applyControl (int slot, int row, double value);
 
@@ -77,6 +92,8 @@ private:
     std::array<std::array<std::atomic<float>*, numSmoothed>, numSlots> smoothedValuePtr {};
     std::array<std::array<std::atomic<float>*, numSwitches>, numSlots> switchValuePtr {};
     std::array<std::atomic<float>*, numSlots> circuitTypeValues {}, allButtonsInValue {};
+    // Every slot's hold request (cachePointers takes them; the slots outlive the dispatch's use).
+    std::array<const std::atomic<uint32_t>*, numSlots> holdMasks {};
     std::unordered_map<juce::String, std::pair<int, int>> switchIdMap;
     bool pointersCached = false;
 

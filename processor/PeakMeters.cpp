@@ -47,10 +47,14 @@ void PeakMeters::reset() noexcept
 
 void PeakMeters::measureInput (const float* left, const float* right, int n, double sampleRate, bool muted) noexcept
 {
+    measureInputPeaks (peakOf (left, n), peakOf (right, n), n, sampleRate, muted);
+}
+
+void PeakMeters::measureInputPeaks (float peakLeft, float peakRight, int n, double sampleRate, bool muted) noexcept
+{
     blockRate = sampleRate;
     release = (float) std::exp (-(double) n / (std::max (sampleRate, 1.0) * peakReleaseSeconds));
 
-    const float peakLeft = peakOf (left, n), peakRight = peakOf (right, n);
     holdPeaks (inputHold, out.inputPeak, muted, peakLeft, peakRight, release);
     inputBlockPeak = std::max (peakLeft, peakRight);
 }

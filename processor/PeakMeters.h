@@ -34,6 +34,8 @@ public:
 
     // The input of a block of n samples at the rate (Hz); muted, the held peaks fall.
     void measureInput (const float* left, const float* right, int n, double sampleRate, bool muted) noexcept;
+    // The same from the block's left and right peaks, already taken.
+    void measureInputPeaks (float peakLeft, float peakRight, int n, double sampleRate, bool muted) noexcept;
     // The output of the same block, then the activity and, unless muted, the held maxima with
     // the focused circuit's gain reduction and needle (null: none).
     void measureOutput (const float* left, const float* right, int n, bool muted, const ICompressorCircuit* focused) noexcept;

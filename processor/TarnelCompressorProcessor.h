@@ -240,17 +240,22 @@ private:
         float* right = nullptr;
         const float* sideLeft = nullptr;
         const float* sideRight = nullptr;
+        // Whether the input's pair magnitudes are stored (inputMagnitude), and its peaks.
+        bool magnitudesStored = false;
+        float peakLeft = 0.0f, peakRight = 0.0f;
     };
     void armBypassFades();
     bool isHostBypassOn() const noexcept;
     void publishChainLatency() noexcept;
     BlockChannels prepareBlockChannels (juce::AudioBuffer<float>& buffer, bool monoIn, juce::AudioBuffer<float>& output, int n) noexcept;
-    bool storeInputMagnitudes (const float* left, const float* right, int n) noexcept;
     void runSubBlocks (const BlockChannels& io, int n, bool applying, bool magnitudesValid, bool muted) noexcept;
     void fadeReturnFromBypass (float* left, float* right, int n) noexcept;
     // The step of every bypass fade per sample (a 150 ms raised-cosine fade).
     double bypassFadeStep() const noexcept;
     void updateMeters (const float* left, const float* right, bool magnitudesValid, bool muted, int start, int length) noexcept;
+    // The focused circuit's reductions after a sub-block of length samples (0 while muted).
+    MeterRails::SubBlockReading readMeters (const ICompressorCircuit* focused, bool muted, int length) const noexcept;
+    double meterRate() const noexcept;
     ICompressorCircuit* focusedCircuit() const noexcept;
     // One-pole factors for a sub-block of n samples: the 35 ms parameter and section-gain glide
     // and the 30 ms fall of the gain-reduction rails; tabled by prepareToPlay for every sub-block
@@ -289,6 +294,8 @@ private:
     std::vector<float> inputMagnitude;
     PeakMeters peakMeters { { inputPeak, outputPeak, inputPeakMax, outputPeakMax, gainReductionMax, meterReadingMax, activity } };
     MeterRails meterRails { { railA, railB, railMarkerA, railMarkerB, levelHistory, historyWriteIndex } };
+    // One reading per sub-block of the block in progress (sized for the longest block).
+    std::vector<MeterRails::SubBlockReading> subBlockReadings;
     uint32_t subBlockSeed = initialSubBlockSeed;
     static constexpr int maxSubBlock = 24;
     std::array<double, maxSubBlock + 1> glideTable {}, railFallTable {};

@@ -8,7 +8,7 @@
 //
 // The share outside compares the one-slot processor with the circuit and the saturation stage
 // run alone in the same sub-blocks: the processor's own generator of sub-block lengths, from
-// its starting seed, with settled parameters. A circuit's cost per call therefore counts as the
+// its starting seed, on the processor's own slot once its parameters have settled. A circuit's cost per call therefore counts as the
 // circuit's, and "outside" is the processor's own work: the slot around the circuit (statistics,
 // alignment, output and automatic gain, guards), routing, smoothing and the meters.
 #include "processor/ParameterIds.h"
@@ -97,6 +97,22 @@ double timeBlocks (const Noise& noise, int blocks, Body&& body)
     return threadSeconds() - start;
 }
 
+// Sets up the processor with the given number of compressing slots in series and runs it until
+// its parameters have settled.
+void settledProcessor (TarnelCompressorProcessor& p, int circuit, int slots, double rate, const Noise& noise, int blocks)
+{
+    set (p, "chainSize", (float) slots);
+    for (int s = 0; s < slots; ++s)
+    {
+        set (p, slotParameterId ("circuitType", s), (float) circuit);
+        set (p, slotParameterId ("threshold", s), -30.0f);
+        set (p, slotParameterId ("ratio", s), 4.0f);
+    }
+    p.prepareToPlay (rate, block);
+    juce::MidiBuffer midi;
+    timeBlocks (noise, blocks / 8 + 1, [&] (auto& buffer) { p.processBlock (buffer, midi); });
+}
+
 // Real-time factor of the processor with the given number of compressing slots in series.
 double processorFactor (int circuit, int slots, double rate, double seconds, const Noise& noise)
 {
@@ -104,39 +120,30 @@ double processorFactor (int circuit, int slots, double rate, double seconds, con
     for (int run = 0; run < runs; ++run)
     {
         TarnelCompressorProcessor p;
-        set (p, "chainSize", (float) slots);
-        for (int s = 0; s < slots; ++s)
-        {
-            set (p, slotParameterId ("circuitType", s), (float) circuit);
-            set (p, slotParameterId ("threshold", s), -30.0f);
-            set (p, slotParameterId ("ratio", s), 4.0f);
-        }
-        p.prepareToPlay (rate, block);
-        juce::MidiBuffer midi;
         const int blocks = std::max (1, (int) (seconds * rate / block));
-        timeBlocks (noise, blocks / 8 + 1, [&] (auto& buffer) { p.processBlock (buffer, midi); }); // settle
+        settledProcessor (p, circuit, slots, rate, noise, blocks);
+        juce::MidiBuffer midi;
         const double elapsed = timeBlocks (noise, blocks, [&] (auto& buffer) { p.processBlock (buffer, midi); });
         factors.push_back ((blocks * block / rate) / elapsed);
     }
     return median (factors);
 }
 
-// Real-time factor of the circuit and the saturation stage alone, as one slot holds them, called
-// in the processor's sub-blocks.
+// Real-time factor of the circuit and the saturation stage alone, as the one-slot processor holds
+// them, called in the processor's sub-blocks.
 double innerFactor (int circuit, double rate, double seconds, const Noise& noise)
 {
     std::vector<double> factors;
     for (int run = 0; run < runs; ++run)
     {
-        CompressorSlot slot;
-        slot.threshold = -30.0;
-        slot.ratio = 4.0;
-        slot.selectCircuit (circuit);
-        slot.prepare (rate, block);
-        slot.selectCircuit (circuit);
+        // The one-slot processor's own slot, after its parameters have settled: the circuit and
+        // the saturation stage run with exactly the settings the processor gives them.
+        TarnelCompressorProcessor p;
+        const int blocks = std::max (1, (int) (seconds * rate / block));
+        settledProcessor (p, circuit, 1, rate, noise, blocks);
+        CompressorSlot& slot = p.getSlot (0);
         auto& running = slot.getCurrent();
         auto& saturation = slot.getSaturation();
-        const int blocks = std::max (1, (int) (seconds * rate / block));
         uint32_t seed = TarnelCompressorProcessor::initialSubBlockSeed;
         auto body = [&] (juce::AudioBuffer<float>& buffer) {
             float* l = buffer.getWritePointer (0);

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -32,6 +33,27 @@ int roundHalfAway (double x) noexcept
 double sanitised (float x) noexcept
 {
     return std::isfinite (x) ? (double) x : 0.0;
+}
+
+// Each lane where it is finite, else 0.
+DoublePair finiteOrZero (DoublePair x) noexcept
+{
+    return DoublePair (_mm_and_pd (_mm_cmplt_pd (pairAbs (x).v, _mm_set1_pd (std::numeric_limits<double>::infinity())), x.v));
+}
+
+// Samples n and n + 1 of p as doubles; a lane at or past count reads 0.
+DoublePair loadTwo (const float* p, int n, int count) noexcept
+{
+    __m128 two;
+    if (n + 1 < count)
+    {
+        long long bits; // the two floats as one unaligned 64-bit load
+        std::memcpy (&bits, p + n, sizeof bits);
+        two = _mm_castsi128_ps (_mm_cvtsi64_si128 (bits));
+    }
+    else
+        two = _mm_load_ss (p + n);
+    return DoublePair (_mm_cvtps_pd (two));
 }
 } // namespace
 
@@ -73,8 +95,7 @@ void BrovaneDigital::sizeBuffers()
         lookahead = 1;
     averageLength = roundHalfAway (0.000625 * sampleRate) + 2;
 
-    delayL.assign ((size_t) lookahead, 0.0);
-    delayR.assign ((size_t) lookahead, 0.0);
+    delayed.assign (2 * (size_t) lookahead, 0.0);
     windowValues.assign ((size_t) lookahead + 1, 0.0);
     averager1.assign ((size_t) averageLength, 1.0);
     averager2.assign ((size_t) averageLength, 1.0);
@@ -85,8 +106,7 @@ void BrovaneDigital::reset()
     grEnvelope = 0.0;
     slowEnvelope = 0.0;
 
-    std::fill (delayL.begin(), delayL.end(), 0.0);
-    std::fill (delayR.begin(), delayR.end(), 0.0);
+    std::fill (delayed.begin(), delayed.end(), 0.0);
     delayPosition = 0;
 
     // An empty window reads as zeros: the previous block's maxima are all 0.
@@ -94,8 +114,6 @@ void BrovaneDigital::reset()
     windowValues[(size_t) lookahead] = -std::numeric_limits<double>::infinity();
     windowPlace = 0;
     windowPrefix = -std::numeric_limits<double>::infinity();
-    heldReduction = 0.0;
-    heldGain = 1.0;
 
     std::fill (averager1.begin(), averager1.end(), 1.0);
     std::fill (averager2.begin(), averager2.end(), 1.0);
@@ -193,32 +211,50 @@ void BrovaneDigital::recompute() noexcept
 
 void BrovaneDigital::buildAttackSegment (int i) noexcept
 {
-    // The step and its slope over the gap d at both ends; a cubic Hermite segment between.
+    auto& segment = attackTable[(size_t) i];
+    segment.generation = attackGeneration;
+
+    // The step and its slope over the gap d.
     const double span = attackTableSpan, samples = attackTableSamples;
-    auto valueAndSlope = [span, samples] (double d, double& value, double& slopePerSegment) {
+    auto valueAndSlope = [span, samples] (double d, double& value, double& slopeAtD) {
         const double e = std::exp (d);
         const double c = e * span + samples;
         if (c <= 1.0e-6)
         {
             value = 1.0;
-            slopePerSegment = 0.0;
+            slopeAtD = 0.0;
             return;
         }
         const double decay = std::exp (-ln10 / c);
         value = 1.0 - decay;
-        slopePerSegment = -decay * ln10 / (c * c) * e * span / attackSegmentsPerUnit;
+        slopeAtD = -decay * ln10 / (c * c) * e * span;
     };
-    const double d0 = attackLowestGap + (double) i / attackSegmentsPerUnit;
-    const double d1 = attackLowestGap + (double) (i + 1) / attackSegmentsPerUnit;
+
+    // Below the lowest gap and above 0 the step is constant (above 0 it is never used).
+    if (i == 0 || i == attackCentreSegment + 1)
+    {
+        double unusedSlope;
+        valueAndSlope (i == 0 ? attackLowestGap : 0.0, segment.c0, unusedSlope);
+        segment.c1 = segment.c2 = segment.c3 = 0.0;
+        return;
+    }
+
+    // A cubic Hermite segment between the ends centre -+ 1/64, in s = 0..1 over the segment,
+    // then written in t = gap - centre (s = 1/2 + 32·t).
+    const double h = 1.0 / attackSegmentsPerUnit;
+    const double centre = (double) (i - attackCentreSegment) * h;
     double y0, m0, y1, m1;
-    valueAndSlope (d0, y0, m0);
-    valueAndSlope (d1, y1, m1);
-    auto& segment = attackTable[(size_t) i];
-    segment.c0 = y0;
-    segment.c1 = m0;
-    segment.c2 = 3.0 * (y1 - y0) - 2.0 * m0 - m1;
-    segment.c3 = 2.0 * (y0 - y1) + m0 + m1;
-    segment.generation = attackGeneration;
+    valueAndSlope (centre - 0.5 * h, y0, m0);
+    valueAndSlope (centre + 0.5 * h, y1, m1);
+    m0 *= h;
+    m1 *= h;
+    const double b2 = 3.0 * (y1 - y0) - 2.0 * m0 - m1;
+    const double b3 = 2.0 * (y0 - y1) + m0 + m1;
+    const double k = attackSegmentsPerUnit;
+    segment.c0 = y0 + 0.5 * m0 + 0.25 * b2 + 0.125 * b3;
+    segment.c1 = (m0 + b2 + 0.75 * b3) * k;
+    segment.c2 = (b2 + 1.5 * b3) * k * k;
+    segment.c3 = b3 * k * k * k;
 }
 
 double BrovaneDigital::kneeCurveLookup (int row, double x) noexcept
@@ -265,6 +301,15 @@ void BrovaneDigital::buildKneeSegments() noexcept
         c[2] = slope * 0.5 * (2.0 * p0 - 5.0 * p1 + 4.0 * p2 - p3);
         c[3] = slope * 0.5 * (3.0 * (p1 - p2) + p3 - p0);
     }
+
+    // The pair form's segments: zero below the table, the table, then the lines beyond it.
+    kneeSpans[0] = { 0.0, 0.0, 0.0, 0.0 };
+    for (int i = 0; i < T::kneeColumns - 1; ++i)
+        kneeSpans[(size_t) i + 1] = kneeSegments[(size_t) i];
+    const double top = P[T::kneeColumns - 1];
+    for (int i = 35; i < kneeSpanCount - 1; ++i)
+        kneeSpans[(size_t) i] = { slope * (top + (double) (i - 35)), slope, 0.0, 0.0 };
+    kneeSpans[kneeSpanCount - 1] = { slope * (top + 6.0), slope * (1.0 + kneeBlendTail), 0.0, 0.0 };
 }
 
 double BrovaneDigital::kneeReduction (double x) const noexcept
@@ -283,36 +328,43 @@ double BrovaneDigital::kneeReduction (double x) const noexcept
     return c[0] + t * (c[1] + t * (c[2] + t * c[3]));
 }
 
-// Two lanes of kneeReduction for overshoots that are never NaN: both branches worked out, one
-// kept per lane, with the same operations (and so the same values) as the scalar form.
+// Two lanes of kneeReduction for overshoots that are never NaN, read from kneeSpans: no
+// lane needs a branch of its own.
 inline DoublePair BrovaneDigital::kneeReductionPair (DoublePair x) const noexcept
 {
-    namespace T = brovaneDigitalTables;
-
-    const DoublePair a = x - DoublePair (T::kneeLowestOvershoot);
-    // The segment index of each lane; lanes outside the table read segment 0 and are replaced.
-    const __m128d inTable = _mm_and_pd (_mm_cmpgt_pd (a.v, _mm_setzero_pd()),
-                                        _mm_cmplt_pd (x.v, _mm_set1_pd (T::kneeHighestOvershoot)));
-    const __m128d indexSource = _mm_and_pd (inTable, a.v);
-    const __m128i truncated = _mm_cvttpd_epi32 (indexSource);
-    const int i0 = std::min (_mm_cvtsi128_si32 (truncated), T::kneeColumns - 2);
-    const int i1 = std::min (_mm_cvtsi128_si32 (_mm_srli_si128 (truncated, 4)), T::kneeColumns - 2);
-    const DoublePair t = DoublePair (indexSource) - DoublePair (_mm_set_pd ((double) i1, (double) i0));
-
-    const double* c0 = kneeSegments[(size_t) i0].data();
-    const double* c1 = kneeSegments[(size_t) i1].data();
+    const DoublePair a = x + DoublePair (15.0);
+    const DoublePair clamped = pairMin (pairMax (a, DoublePair (0.0)), DoublePair ((double) (kneeSpanCount - 1)));
+    const __m128i index = _mm_cvttpd_epi32 (clamped.v);
+    const DoublePair t = a - DoublePair (_mm_cvtepi32_pd (index));
+    const double* c0 = kneeSpans[(size_t) _mm_cvtsi128_si32 (index)].data();
+    const double* c1 = kneeSpans[(size_t) _mm_cvtsi128_si32 (_mm_srli_si128 (index, 4))].data();
     const __m128d low0 = _mm_loadu_pd (c0), high0 = _mm_loadu_pd (c0 + 2);
     const __m128d low1 = _mm_loadu_pd (c1), high1 = _mm_loadu_pd (c1 + 2);
     const DoublePair k0 (_mm_unpacklo_pd (low0, low1)), k1 (_mm_unpackhi_pd (low0, low1));
     const DoublePair k2 (_mm_unpacklo_pd (high0, high1)), k3 (_mm_unpackhi_pd (high0, high1));
-    const DoublePair inside = k0 + t * (k1 + t * (k2 + t * k3));
+    return k0 + t * (k1 + t * (k2 + t * k3));
+}
 
-    const DoublePair beyond = DoublePair (slope)
-                              * ((x - DoublePair (20.0)) + DoublePair (kneeBlend[T::kneeColumns - 1])
-                                 + pairMax (DoublePair (0.0), x - DoublePair (26.0)) * DoublePair (kneeBlendTail));
+// The peaks' reduction (dB) with the extra depth, in place. Each step runs over the whole
+// stretch before the next: one sample's chain of log, knee and exp is long, and stretches of
+// independent steps let the processor overlap many samples.
+void BrovaneDigital::reduceStretch (Stretch& s, int count) const noexcept
+{
+    double* const r = s.reduction;
+    const DoublePair toDb (20.0 / ln10), thresholdDb (threshold);
+    for (int n = 0; n < count; n += 2)
+        (toDb * fastLog (DoublePair::load (r + n)) - thresholdDb).store (r + n);
+    for (int n = 0; n < count; n += 2)
+        kneeReductionPair (DoublePair::load (r + n)).store (r + n);
 
-    const __m128d above = _mm_cmpge_pd (x.v, _mm_set1_pd (T::kneeHighestOvershoot));
-    return DoublePair (_mm_or_pd (_mm_and_pd (inTable, inside.v), _mm_and_pd (above, beyond.v)));
+    const DoublePair depth (extraDepth);
+    for (int n = 0; n < count; n += 2)
+    {
+        const DoublePair v = DoublePair::load (r + n);
+        const DoublePair deeper = v + (DoublePair (1.0) - fastExp (v * DoublePair (-1.0 / 3.0))) * depth;
+        const __m128d reducing = _mm_cmpgt_pd (v.v, _mm_setzero_pd());
+        DoublePair (_mm_or_pd (_mm_and_pd (reducing, deeper.v), _mm_andnot_pd (reducing, v.v))).store (r + n);
+    }
 }
 
 // The detector of one stretch of samples: the level of the (filtered) side chain, its reduction
@@ -323,6 +375,12 @@ void BrovaneDigital::detectStretch (Stretch& s, const float* left, const float* 
 {
     const bool useHighPass = scHighPassHz > 25.0;
     const bool useLowPass = scLowPassHz < 19000.0;
+    if (! useHighPass && ! useLowPass)
+    {
+        detectUnfiltered (s, left, right, sideLeft, sideRight, count);
+        return;
+    }
+
     const bool external = scExternal;
     const double gainIn = inputGain;
 
@@ -365,15 +423,33 @@ void BrovaneDigital::detectStretch (Stretch& s, const float* left, const float* 
     if ((count & 1) != 0)
         s.reduction[count] = s.reduction[count - 1];
 
-    const DoublePair thresholdDb (threshold), depth (extraDepth);
+    reduceStretch (s, count);
+}
+
+// The same per lane as detectStretch's loop with both filters off, on two samples at once; an
+// odd count's spare lane reads silence and is dropped.
+void BrovaneDigital::detectUnfiltered (Stretch& s, const float* left, const float* right, const float* sideLeft,
+                                       const float* sideRight, int count) noexcept
+{
+    const DoublePair gainIn (inputGain);
+    const float* keyL = scExternal ? sideLeft : nullptr;
+    const float* keyR = scExternal ? sideRight : nullptr;
+
     for (int n = 0; n < count; n += 2)
     {
-        const DoublePair level = DoublePair (20.0 / ln10) * fastLog (DoublePair::load (s.reduction + n));
-        const DoublePair v = kneeReductionPair (level - thresholdDb);
-        const DoublePair deeper = v + (DoublePair (1.0) - fastExp (v * DoublePair (-1.0 / 3.0))) * depth;
-        const __m128d reducing = _mm_cmpgt_pd (v.v, _mm_setzero_pd());
-        DoublePair (_mm_or_pd (_mm_and_pd (reducing, deeper.v), _mm_andnot_pd (reducing, v.v))).store (s.reduction + n);
+        const DoublePair xL = finiteOrZero (loadTwo (left, n, count)) * gainIn;
+        const DoublePair xR = finiteOrZero (loadTwo (right, n, count)) * gainIn;
+        xL.store (s.xL + n);
+        xR.store (s.xR + n);
+
+        const DoublePair dL = finiteOrZero (keyL != nullptr ? loadTwo (keyL, n, count) : xL);
+        const DoublePair dR = finiteOrZero (keyR != nullptr ? loadTwo (keyR, n, count) : xR);
+        dL.store (s.dL + n);
+        dR.store (s.dR + n);
+
+        pairMax (DoublePair (1.0e-7), pairMax (pairAbs (dL), pairAbs (dR))).store (s.reduction + n);
     }
+    reduceStretch (s, count);
 }
 
 void BrovaneDigital::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
@@ -393,35 +469,39 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
     meterValue = needle.process (-grEnvelope, numSamples);
 }
 
-// The envelopes, the lookahead window, the averages and the delayed audio over one stretch.
-void BrovaneDigital::applyStretch (const Stretch& s, float* left, float* right, int numSamples) noexcept
+// The attack step for a gap (dB, below 0), read from the segment of the nearest centre. The
+// rounding addition gives the nearest multiple of 1/32 in its value and in its low bits.
+inline double BrovaneDigital::attackStep (AttackSegment* segments, uint64_t upToDate, double gap) noexcept
+{
+    const double rounded = gap + attackRounding;
+    const long long steps = (long long) (fastmath::bitsOf (rounded) - fastmath::bitsOf (attackRounding));
+    const int i = (int) std::min (std::max (steps + attackCentreSegment, 0ll), (long long) attackSegmentCount - 1);
+    const double t = gap - (rounded - attackRounding);
+    if (segments[i].generation != upToDate)
+        buildAttackSegment (i);
+    const AttackSegment& a = segments[(size_t) i];
+    return (a.c0 + t * a.c1) + (t * t) * (a.c2 + t * a.c3);
+}
+
+// The envelopes and the lookahead window over one stretch: the one recursion of the model, so
+// it does nothing else.
+void BrovaneDigital::followStretch (Stretch& s, int count) noexcept
 {
     // The loop works on local copies of the settings and the running state: written through
     // the buffers' pointers, members would be reloaded from memory on every sample.
-    const bool listen = scListen, autoReleaseOn = autoRelease;
-    const double gainIn = inputGain, makeupGain = makeup, wet = mix;
+    const bool autoReleaseOn = autoRelease;
     const double rate = sampleRate, release = releaseCoef, position = releasePosition;
     const double slowRise = slowRiseCoef, slowFall = slowFallCoef;
-    const double inverseInput = gainIn != 0.0 ? 1.0 / gainIn : 0.0;
-    const double inverseLength = 1.0 / (double) averageLength;
     AttackSegment* const attackSegment = attackTable.data();
     const uint64_t attackUpToDate = attackGeneration;
 
     double gr = grEnvelope, slow = slowEnvelope, autoSamples = autoReleaseSamples;
-    double heldDb = heldReduction, heldLinear = heldGain;
-    double s1 = sum1, s2 = sum2;
-    int averageAt = averagePosition, delayAt = delayPosition;
-    double* const average1 = averager1.data();
-    double* const average2 = averager2.data();
-    double* const delayedL = delayL.data();
-    double* const delayedR = delayR.data();
-    const int length = averageLength, window = lookahead;
-
+    const int window = lookahead;
     double* const windowAt = windowValues.data();
     int place = windowPlace;
     double prefix = windowPrefix;
 
-    for (int n = 0; n < numSamples; ++n)
+    for (int n = 0; n < count; ++n)
     {
         const double v = s.reduction[n];
 
@@ -432,25 +512,14 @@ void BrovaneDigital::applyStretch (const Stretch& s, float* left, float* right, 
         }
 
         // Main envelope: large attack steps run at nearly the attack time, small ones slower.
+        // The branch between attack and release keeps the attack step's table read out of
+        // the releasing samples' chain of dependent steps.
         {
             const double w = std::max (slow, v);
-
-            // The attack step for the gap gr - w (clamped to -25..0), read from its segment; it
-            // is worked out also while releasing, so the choice needs no branch.
-            const double u = (std::min (std::max (-25.0, gr - w), 0.0) - attackLowestGap) * attackSegmentsPerUnit;
-            const int i = std::min ((int) u, attackSegmentCount - 1);
-            const double t = u - i;
-            if (attackSegment[i].generation != attackUpToDate)
-                buildAttackSegment (i);
-            const AttackSegment& a = attackSegment[i];
-            const double attackCoef = a.c0 + t * (a.c1 + t * (a.c2 + t * a.c3));
-
-            double coef;
-            if (! autoReleaseOn)
-                coef = chooseIfNotAbove (w, gr, release, attackCoef);
-            else if (gr < w)
-                coef = attackCoef;
-            else
+            double coef = release;
+            if (gr < w)
+                coef = attackStep (attackSegment, attackUpToDate, gr - w);
+            else if (autoReleaseOn)
             {
                 autoSamples = (std::min (0.6 * std::pow (std::max (0.0, gr) / 48.0, 0.45), 1.0) * 0.4 + 0.05)
                               * (1.5 * position + 0.25) * rate;
@@ -459,9 +528,9 @@ void BrovaneDigital::applyStretch (const Stretch& s, float* left, float* right, 
             gr += (w - gr) * coef;
         }
 
-        // Lookahead: the deepest reduction of the window, then two moving averages.
+        // Lookahead: the deepest reduction of the window.
         prefix = std::max (prefix, gr);
-        const double held = std::max (windowAt[place + 1], prefix);
+        s.reduction[n] = std::max (windowAt[place + 1], prefix);
         windowAt[place] = gr;
         if (++place == window)
         {
@@ -470,60 +539,78 @@ void BrovaneDigital::applyStretch (const Stretch& s, float* left, float* right, 
             place = 0;
             prefix = -std::numeric_limits<double>::infinity();
         }
+    }
 
-        if (held != heldDb) // the window maximum often holds for many samples
-        {
-            heldDb = held;
-            heldLinear = fastExp (held * (-ln10 / 20.0));
-        }
-        const double g = heldLinear;
+    grEnvelope = gr;
+    slowEnvelope = slow;
+    autoReleaseSamples = autoSamples;
+    windowPlace = place;
+    windowPrefix = prefix;
+}
 
+// The envelopes, the lookahead window, the averages and the delayed audio over one stretch.
+void BrovaneDigital::applyStretch (Stretch& s, float* left, float* right, int numSamples) noexcept
+{
+    followStretch (s, numSamples);
+
+    // The window maximum's linear gain, two samples at a time (the spare lane of an odd count
+    // holds a finite reduction and is dropped).
+    for (int n = 0; n < numSamples; n += 2)
+        fastExp (DoublePair::load (s.reduction + n) * DoublePair (-ln10 / 20.0)).store (s.gain + n);
+
+    const bool listen = scListen;
+    const double gainIn = inputGain;
+    const DoublePair makeupGain (makeup), wet (mix);
+    const DoublePair inverseInput (gainIn != 0.0 ? 1.0 / gainIn : 0.0);
+    const double inverseLength = 1.0 / (double) averageLength;
+
+    double s1 = sum1, s2 = sum2;
+    int averageAt = averagePosition, delayAt = delayPosition;
+    double* const average1 = averager1.data();
+    double* const average2 = averager2.data();
+    double* const delayLine = delayed.data();
+    const int length = averageLength, window = lookahead;
+    const __m128i finiteLimit = _mm_set1_epi32 (0x7f800000);
+    const __m128i magnitudeMask = _mm_set1_epi32 (0x7fffffff);
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        // Two moving averages of the gain.
+        const double g = s.gain[n];
         s1 += g - average1[averageAt];
         average1[averageAt] = g;
         const double firstAverage = s1 * inverseLength;
         s2 += firstAverage - average2[averageAt];
         average2[averageAt] = firstAverage;
         averageAt = averageAt + 1 < length ? averageAt + 1 : 0;
-        const double gain = std::min (std::max (s2 * inverseLength, 0.0), 1.0);
+        const DoublePair gain (std::min (std::max (s2 * inverseLength, 0.0), 1.0));
 
-        // Audio delay of lookahead - 1 samples.
-        delayedL[delayAt] = s.xL[n];
-        delayedR[delayAt] = s.xR[n];
+        // Audio delay of lookahead - 1 samples, both channels side by side.
+        _mm_storeu_pd (delayLine + 2 * delayAt, _mm_set_pd (s.xR[n], s.xL[n]));
         delayAt = delayAt + 1 < window ? delayAt + 1 : 0;
-        const double yL = delayedL[delayAt];
-        const double yR = delayedR[delayAt];
+        const DoublePair y = DoublePair::load (delayLine + 2 * delayAt);
 
-        double outL, outR;
+        DoublePair out;
         if (listen)
-        {
-            outL = s.dL[n];
-            outR = s.dR[n];
-        }
+            out = DoublePair (_mm_set_pd (s.dR[n], s.dL[n]));
         else
         {
-            const double dryL = yL * inverseInput;
-            const double dryR = yR * inverseInput;
-            outL = dryL + (gain * yL * makeupGain - dryL) * wet;
-            outR = dryR + (gain * yR * makeupGain - dryR) * wet;
+            const DoublePair dry = y * inverseInput;
+            out = dry + (gain * y * makeupGain - dry) * wet;
         }
 
-        const float fl = (float) outL;
-        const float fr = (float) outR;
-        left[n] = std::isfinite (fl) ? fl : 0.0f;
-        right[n] = std::isfinite (fr) ? fr : 0.0f;
+        // To float; a lane that is not finite becomes 0.
+        const __m128 f = _mm_cvtpd_ps (out.v);
+        const __m128i finite = _mm_cmplt_epi32 (_mm_and_si128 (_mm_castps_si128 (f), magnitudeMask), finiteLimit);
+        const __m128 kept = _mm_and_ps (f, _mm_castsi128_ps (finite));
+        left[n] = _mm_cvtss_f32 (kept);
+        right[n] = _mm_cvtss_f32 (_mm_shuffle_ps (kept, kept, 1));
     }
 
-    grEnvelope = gr;
-    slowEnvelope = slow;
-    autoReleaseSamples = autoSamples;
-    heldReduction = heldDb;
-    heldGain = heldLinear;
     sum1 = s1;
     sum2 = s2;
     averagePosition = averageAt;
     delayPosition = delayAt;
-    windowPlace = place;
-    windowPrefix = prefix;
 }
 
 void BrovaneDigital::setMix (double wetShare)

@@ -66,35 +66,53 @@ private:
     double kneeReduction (double overshootDb) const noexcept;
     // The knee-curve interpolation over one row of values and its tail extra.
     static double kneeTableLookup (const double* row, double tailExtra, double overshootDb) noexcept;
-    // The spline segments of kneeSegments from kneeBlend and the slope.
+    // The spline segments of kneeSegments and kneeSpans from kneeBlend and the slope.
     void buildKneeSegments() noexcept;
 
     // One stretch of the block: the delayed input, the side chain and its reduction per sample.
+    // Every array has one spare lane, so stages that work two samples at a time can run over
+    // an odd count.
     struct Stretch
     {
         static constexpr int length = 64;
-        double xL[length], xR[length]; // input times the input gain
-        double dL[length], dR[length]; // the side chain after its filters
-        double reduction[length + 1];  // dB before the envelopes (one spare lane)
+        double xL[length + 1], xR[length + 1]; // input times the input gain
+        double dL[length + 1], dR[length + 1]; // the side chain after its filters
+        double reduction[length + 1];          // dB before the envelopes, then the window maximum
+        double gain[length + 1];               // the window maximum as a linear gain
     };
     // The attack step 1 - exp(-ln 10 / (exp(d)·span + attackSamples)) over the gap d = gr - w
-    // (-25..0) as cubic segments of 1/32 (relative error below 3e-9), each worked out when it is
-    // first read after the attack or the rate changed.
+    // as cubic segments of 1/32 (relative error below 3e-9) centred on d = -25, -25 + 1/32, ...
+    // 0 (segments 1..800), each worked out when it is first read after the attack or the rate
+    // changed. Segment 0 holds the step at -25 for every lower gap; the last one a constant for
+    // gaps above 0, where the release applies. A gap's segment is the nearest centre, found by
+    // adding attackRounding (its last place is 1/32).
     static constexpr double attackLowestGap = -25.0;
     static constexpr double attackSegmentsPerUnit = 32.0;
-    static constexpr int attackSegmentCount = 800;
+    static constexpr int attackCentreSegment = 801; // the segment centred on a gap of 0
+    static constexpr int attackSegmentCount = attackCentreSegment + 2;
+    static constexpr double attackRounding = 3.0 * 70368744177664.0; // 1.5·2^47
     struct AttackSegment
     {
+        // c0 + c1·t + c2·t² + c3·t³ for the gap centre + t, |t| <= 1/64.
         double c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0;
         uint64_t generation = 0;
     };
-    static_assert (attackSegmentCount == (int) (-attackLowestGap * attackSegmentsPerUnit), "segments cover the gap");
+    static_assert (attackCentreSegment == 1 + (int) (-attackLowestGap * attackSegmentsPerUnit), "segments cover the gap");
     void buildAttackSegment (int index) noexcept;
+    double attackStep (AttackSegment* segments, uint64_t upToDate, double gap) noexcept;
 
     DoublePair kneeReductionPair (DoublePair overshootDb) const noexcept;
+    // The reduction (dB, with the extra depth) of the stretch's detector peaks (linear, 1e-7
+    // and above), in place.
+    void reduceStretch (Stretch& s, int count) const noexcept;
     void detectStretch (Stretch& s, const float* left, const float* right, const float* sideLeft,
                         const float* sideRight, int count) noexcept;
-    void applyStretch (const Stretch& s, float* left, float* right, int numSamples) noexcept;
+    // detectStretch without side-chain filters, two samples at a time.
+    void detectUnfiltered (Stretch& s, const float* left, const float* right, const float* sideLeft,
+                           const float* sideRight, int count) noexcept;
+    // The envelopes and the lookahead window: s.reduction becomes the window maximum.
+    void followStretch (Stretch& s, int count) noexcept;
+    void applyStretch (Stretch& s, float* left, float* right, int numSamples) noexcept;
 
     // Settings.
     double ratio = 4.0;
@@ -121,6 +139,12 @@ private:
     // The blended row's spline as one cubic per 1 dB segment, times the slope: segment i holds
     // c0..c3 of c0 + c1·t + c2·t² + c3·t³ for the overshoot -14 + i + t dB.
     std::array<std::array<double, 4>, 34> kneeSegments {};
+    // The whole reduction curve for kneeReductionPair as one cubic per 1 dB segment, in
+    // t = x + 15 - i for segment i: segment 0 is zero (every overshoot up to -14 dB),
+    // segments 1..34 are kneeSegments, 35..40 the straight line above +20 dB and 41 its
+    // steeper continuation from +26 dB on, which also serves every larger overshoot.
+    static constexpr int kneeSpanCount = 42;
+    std::array<std::array<double, 4>, kneeSpanCount> kneeSpans {};
     std::array<AttackSegment, attackSegmentCount> attackTable {};
     uint64_t attackGeneration = 1; // segments of another generation are stale (0 is never current)
     double attackTableSpan = 0.0, attackTableSamples = -1.0;
@@ -135,7 +159,7 @@ private:
 
     int lookahead = 1;
     int averageLength = 2;
-    std::vector<double> delayL, delayR;
+    std::vector<double> delayed; // the lookahead delay, left and right side by side
     int delayPosition = 0;
 
     // The reduction window's maximum, in blocks of `lookahead` samples: windowValues[j + 1..]
@@ -148,8 +172,6 @@ private:
     std::vector<double> windowValues;
     int windowPlace = 0;
     double windowPrefix = 0.0;
-    double heldReduction = 0.0; // dB, last window maximum
-    double heldGain = 1.0;      // its linear gain
 
     std::vector<double> averager1, averager2;
     double sum1 = 0.0, sum2 = 0.0;

@@ -110,7 +110,11 @@ double FetCircuit::conditionModes (double e, double uL, double uR) noexcept
         {
             const double m = std::abs (mid);
             const double h = midEnv;
-            midEnv += (m - h) * (m > 2.0 * h ? 0.05 : (m > h ? 0.002 : 0.0001));
+            // The envelope's step by how far the level lies above it, picked without a branch
+            // (the comparisons follow the program from sample to sample). h is never negative,
+            // so m > 2h implies m > h.
+            static constexpr double envelopeSteps[3] = { 0.0001, 0.002, 0.05 };
+            midEnv += (m - h) * envelopeSteps[(int) (m > h) + (int) (m > 2.0 * h)];
             const double beta = std::min (std::max (midLow2, 0.0) / std::max (midEnv, 1e-6), 1.5);
             lfRatioAvg += (beta - lfRatioAvg) * lfRatioStep;
             const double level = -detector.getReductionDb(); // 20·log10 of e, all buttons being off
@@ -300,86 +304,4 @@ void FetCircuit::setLevelCompensation (bool on)
 int FetCircuit::getLatency() const
 {
     return fetLatency (sampleRate, oversampler.getLatency());
-}
-
-void FetCircuit::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
-{
-    const int count = std::max (numSamples, 0);
-    if (! prepared || left == nullptr || right == nullptr || ring.empty())
-    {
-        finishBlock (count);
-        return;
-    }
-
-    const int osLatency = oversampler.getLatency();
-    for (auto& d : dryDelays)
-        d.setDelay (osLatency);
-
-    const bool external = scExternal && sideLeft != nullptr && sideRight != nullptr;
-    const int n = lookahead;
-    std::array<double, Oversampler4x::factor> upL {}, upR {};
-
-    for (int i = 0; i < count; ++i)
-    {
-        const float inL = left[i];
-        const float inR = right[i];
-
-        // A non-finite input sample counts as 0 on the dry path too.
-        const double dryL = dryDelays[0].process (brovane::finiteOrZero ((double) inL));
-        const double dryR = dryDelays[1].process (brovane::finiteOrZero ((double) inR));
-        const double xL = gainPathInput (inL);
-        const double xR = gainPathInput (inR);
-
-        // The mid signal of the low-frequency modulation is taken before the limit.
-        const double uL = std::isfinite ((double) inL * inputGain) ? (double) inL * inputGain : 0.0;
-        const double uR = std::isfinite ((double) inR * inputGain) ? (double) inR * inputGain : 0.0;
-        double e = conditionGain (uL, uR);
-
-        // Lookahead rings: the frame written now, the oldest one aligned with it.
-        const int p = ringIndex;
-        ring[(size_t) p] = { xL, xR, dryL, dryR, conditionedGain, e,
-                             detector.getLevelLinear(), detector.getGapWeight(), detector.getSpike() };
-        const int q = p + 1 >= n ? p + 1 - n : p + 1;
-        const Frame& aligned = ring[(size_t) q];
-
-        e = usesFastStages() ? ringAhead (p, ratioSet.fastLead).combined
-                             : ringAhead (p, conditionedLead (p)).conditioned;
-        ringIndex = q;
-        e = smoothLedGain (e);
-
-        cell.beginSample (cellReduction (e), aligned.level, aligned.gapWeight);
-        oversampler.upsample (e * aligned.inL, e * aligned.inR, upL.data(), upR.data());
-        cell.processFrame (upL.data(), upR.data());
-        double hL = 0.0, hR = 0.0;
-        oversampler.downsample (upL.data(), upR.data(), hL, hR);
-        shapeCellOutput (e, hL, hR);
-
-        const double yL = dcBlock (0, std::clamp (hL, -10.0, 10.0));
-        const double yR = dcBlock (1, std::clamp (hR, -10.0, 10.0));
-
-        // Side chain.
-        double cL = sidechain.process (external ? sidechainInput (sideLeft[i]) : xL, 0);
-        double cR = sidechain.process (external ? sidechainInput (sideRight[i]) : xR, 1);
-        shapeSidechain (cL, cR);
-
-        const double level = detectorLevel (cL, cR);
-        detector.comboMode = ratioSet.comboMode;
-        detector.process (level, ratio, threshold, allButtonsIn);
-
-        // Output.
-        listenRing[(size_t) p] = { cL, cR };
-        const auto& listened = listenRing[(size_t) q];
-        if (scListen)
-        {
-            left[i] = finishListen (listened[0]);
-            right[i] = finishListen (listened[1]);
-        }
-        else
-        {
-            left[i] = finishOutput (yL, aligned.dryL);
-            right[i] = finishOutput (yR, aligned.dryR);
-        }
-    }
-
-    finishBlock (count);
 }

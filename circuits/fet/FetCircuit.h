@@ -46,9 +46,6 @@ public:
     double getGainReduction() const override { return lastGrDb; } // dB, 0 or below
     CircuitTraits getTraits() const override { return circuitTraitsFor (tables.circuitIndex); }
     int getLatency() const override; // samples
-    // The per-sample loop both models share; the model's differences are the hooks below.
-    void process (float* left, float* right, const float* sideLeft, const float* sideRight,
-                  int numSamples) override;
 
     // Read-only views for the editor, tests and benchmarks.
     const FetRatioSet& getRatioSet() const noexcept { return ratioSet; }
@@ -100,6 +97,12 @@ protected:
         const int k = writeIndex + std::min (i, n - 1) + 1;
         return ring[(size_t) (k >= n ? k - n : k)];
     }
+
+    // The per-sample loop both models share (FetCircuitLoop.h); each model's process runs it
+    // with itself, so the model's differences are the hooks above, called without a virtual call.
+    template <typename Model>
+    void processSamples (Model& model, float* left, float* right, const float* sideLeft, const float* sideRight,
+                         int numSamples) noexcept;
 
     // Shared part of prepare: rate, oversampler, coefficients, detector, meter, lookahead rings.
     void prepareCommon (double newSampleRate);

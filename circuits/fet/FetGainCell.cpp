@@ -29,6 +29,10 @@ inline V highPass (V& state, V a, V b, V x) noexcept
     return x - lowPass (state, a, b, x);
 }
 
+// base + step where c <= 0, else base. It picks between two positive values within a factor of
+// two of each other exactly: their difference step is exact, and so is base + step.
+inline double addWhereNonPositive (double c, double base, double step) noexcept { return c <= 0.0 ? base + step : base; }
+
 // One channel's element of each state; a constant's lanes are equal.
 struct ScalarLane
 {
@@ -39,6 +43,12 @@ struct ScalarLane
 };
 
 #if defined(__SSE2__)
+inline DoublePair addWhereNonPositive (DoublePair c, DoublePair base, DoublePair step) noexcept
+{
+    // base + 0 leaves a positive base as it is.
+    return base + DoublePair (_mm_and_pd (_mm_cmple_pd (c.v, _mm_setzero_pd()), step.v));
+}
+
 // Both channels' elements as one pair.
 struct PairLane
 {
@@ -53,6 +63,19 @@ struct PairLane
 FetGainCell::FetGainCell (FetVariant modelVariant) noexcept
     : vintage (modelVariant == FetVariant::vintage)
 {
+    k.one = 1.0;
+    k.zero = 0.0;
+    k.clipLimit = 3.0;
+    k.three = 3.0;
+    k.twentySeven = 27.0;
+    k.minusClipLimit = -3.0;
+    k.lfLimit = 2.0;
+    k.minusLfLimit = -2.0;
+    k.lfOnset = 0.25;
+    k.oddShape = 2.2;
+    k.rectifiedShape = 8.0;
+    k.lowShare = 1.3;
+    k.envelopeFloor = 1e-7;
     prepare (44100.0);
     configure (cfg);
     setSetLowPass (90.0);
@@ -68,6 +91,7 @@ void FetGainCell::prepare (double baseSampleRate) noexcept
     const auto step = [fo] (double seconds) { return brovane::onePoleStep (seconds * fo); };
 
     setPole (k.a90, k.b90, pole (90.0));
+    k.b90Scaled = 11.16 * k.b90.value();
     setPole (k.a150, k.b150, pole (150.0));
     setPole (k.a750, k.b750, pole (750.0));
     setPole (k.a1200, k.b1200, pole (1200.0));
@@ -80,7 +104,7 @@ void FetGainCell::prepare (double baseSampleRate) noexcept
     k.derivativeStep = 1.0 - pole (500.0);
     k.rampStep = 1.0 - pole (900.0);
     k.tiltStep = 1.0 - pole (1100.0);
-    k.baseRate = baseRate;
+    k.ratePerMs = baseRate / 1000.0;
 }
 
 void FetGainCell::setSetLowPass (double hz) noexcept
@@ -99,20 +123,19 @@ void FetGainCell::configure (const FetCellConfig& config) noexcept
     const double inputShape = 1.0 + 0.3 * drive;
     const double gain = drive * cfg.cellGain;
     const double noButtons = cfg.allButtonsIn ? 0.0 : 1.0;
-    k.drive = drive;
     k.evenWeight = 0.004 * drive * (buttonMode ? 0.4 : 1.0);
     k.satShare = 0.055 * drive * drive;
     k.inputShape = inputShape;
-    k.invInputShape = 1.0 / inputShape;
+    cellGain = gain;
     k.outputShapePositive = outputShape;
-    k.outputShapeNegative = 0.93 * outputShape;
-    k.invOutputShapePositive = 1.0 / outputShape;
-    k.invOutputShapeNegative = 1.0 / (0.93 * outputShape);
-    k.cellFreqGain = cfg.cellFreqGain;
-    k.lfInputScale = vintage ? 0.075 : 0.3;
-    k.gain = gain;
-    k.cubicWeight = 0.00099 * gain;
-    k.productWeight = noButtons * 0.00046 * gain;
+    k.outputShapeStep = 0.93 * outputShape - outputShape;
+    k.inputShare = k.satShare.value() / inputShape / 9.0;
+    k.outputSharePositive = k.satShare.value() / outputShape / 9.0;
+    k.outputShareStep = k.satShare.value() / (0.93 * outputShape) / 9.0 - k.outputSharePositive.value();
+    k.keptShare = 1.0 - k.satShare.value();
+    cubicWeight = 4.0 * 0.00099 * gain;
+    productWeight = 4.0 * noButtons * 0.00046 * gain;
+    lfInputScale = (vintage ? 0.075 : 0.3) * drive;
 
     if (! buttonMode)
         transientK2 = 0.0;
@@ -122,7 +145,7 @@ void FetGainCell::configure (const FetCellConfig& config) noexcept
         transientK2 = -0.35;
     else
         transientK2 = 0.0;
-    k.transientDrive = drive * transientK2;
+    transientDrive = drive * transientK2;
 
     ratioWeight = 0.0;
     if (! buttonMode)
@@ -149,19 +172,28 @@ void FetGainCell::beginSample (double rho, double detectorLevel, double gapWeigh
     const double gA = std::max (1.0 - rho, 0.001);
     const double g = std::min (-fetGainToDb (gA), 24.0);
     frameG = g;
-    f.boost = (buttonMode || g <= 19.0) ? 1.0 : fetDbToGain (0.16 * std::clamp (g - 19.0, 0.0, 16.0));
+    const double boost = (buttonMode || g <= 19.0) ? 1.0 : fetDbToGain (0.16 * std::clamp (g - 19.0, 0.0, 16.0));
+    f.boost = boost;
+    frameBoosted = boost != 1.0;
     const double level = std::max (detectorLevel, 0.0001);
     const double gX = std::max (gA * detectorLevel, 0.0001);
     const double invGx = 1.0 / gX;
     const double invGx2 = invGx * invGx;
-    f.level = level;
-    f.invLevel = 1.0 / level;
-    f.gX = gX;
+    f.minusInvLevel = -1.0 / level;
+    f.lfGain = lfInputScale * level;
+    f.gXNinth = gX / 9.0;
     f.invGx = invGx;
-    f.invGx2 = invGx2;
-    f.invGx3 = invGx2 * invGx;
+    const double invGx3 = invGx2 * invGx;
+    f.cubicGain = cubicWeight * invGx3;
+    f.productGain = productWeight * invGx3;
+    const double gainGx = cellGain * gX;
+    f.oddClipGain = 0.024 / 2.2 / 9.0 * gainGx;
+    f.oddGain = 0.024 * gainGx;
+    f.rectifiedClipGain = 0.014 / 8.0 / 9.0 * gainGx;
+    f.rectifiedGain = 0.014 * gainGx;
+    f.transientGain = transientDrive * gX;
     const double sc = buttonMode ? gX : 0.15 * gX;
-    f.sc = sc;
+    f.scNinth = sc / 9.0;
     f.invSc = 1.0 / sc;
     f.softSign = 0.3 * gX;
 
@@ -170,15 +202,15 @@ void FetGainCell::beginSample (double rho, double detectorLevel, double gapWeigh
     if (buttonMode)
         t *= 0.5;
     frameT = t;
-    f.t = t;
-    f.twoT = 2.0 * t;
-    f.smallT = std::min (t, 0.001);
+    const double twoT = 2.0 * t;
+    f.secondSlope = buttonMode ? twoT * cfg.cellFreqGain * invGx2 : twoT * invGx2;
+    f.secondFloor = 2.0 * std::min (t, 0.001) * invGx2;
 
     f.weightTarget = std::clamp ((g - 0.3) / 0.6, 0.0, 1.0);
     const double qw = buttonMode ? 0.0 : ratioWeight * gapWeight * std::clamp ((g - 12.0) * 0.125, 0.0, 1.0);
     frameQw = qw;
-    f.rampWeight = (vintage ? 0.35 : 0.5) * qw * drive;
-    f.rampSecond = drive * qw;
+    f.rampWeight = (vintage ? 0.35 : 0.5) * qw * drive * gX;
+    f.rampSecond = drive * qw * gX;
     frameActive = g > 0.05;
 }
 
@@ -230,38 +262,50 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
     const auto K = [&lane] (const BothLanes& b) { return lane.fixed (b.lane); };
     const Constants& c0 = k;
     const Frame& fr = f;
+    // Nine times the soft clip, c·(c² + 27)/(c² + 3) with c the argument clamped to ±3: the 9 of
+    // the clip's denominator goes into the weight each use multiplies it by.
+    const auto clip9 = [&] (V v) {
+        const V clamped = pairMin (pairMax (v, K (c0.minusClipLimit)), K (c0.clipLimit));
+        const V square = clamped * clamped;
+        return clamped * (square + K (c0.twentySeven)) / (square + K (c0.three));
+    };
 
-    V t1[N], c[N], t2[N], x150[N], wt[N], t3[N], t4[N], t5[N];
+    // sum gathers the distortion terms in the order even, t1 .. t5; a term that is not running is
+    // left out rather than added as 0 (the sum never is -0, so adding +0 changes nothing).
+    V sum[N], c[N], x150[N], wt[N];
 
     {
         V lp90 = lane.get (s.lp90), lpSet = lane.get (s.lpSet), lp150 = lane.get (s.lp150), weight = lane.get (s.weight);
         V lpC150 = lane.get (s.lpC150);
         for (int j = 0; j < N; ++j)
         {
-            t1[j] = K (c0.satShare) * (pairSoftClip (K (c0.inputShape) * x[j]) * K (c0.invInputShape) - x[j]);
-            c[j] = 11.16 * lowPass (lp90, K (c0.a90), K (c0.b90), x[j]);
+            // The even term and t1 = satShare·(softClip(shape·x)/shape - x) share their x term.
+            const V evenAndT1 = (K (c0.evenWeight) * x[j] - K (c0.satShare)) * x[j]
+                                + clip9 (K (c0.inputShape) * x[j]) * K (c0.inputShare);
+            c[j] = lowPass (lp90, K (c0.a90), K (c0.b90Scaled), x[j]); // the band low-pass times 11.16
             const V setLow = lowPass (lpSet, K (c0.aSet), K (c0.bSet), x[j]);
 
+            // d2 / gX², the second-order drive over the squared working level.
             V d2;
             if (buttonMode)
             {
-                d2 = K (fr.twoT) * setLow * K (c0.cellFreqGain);
+                d2 = K (fr.secondSlope) * setLow;
             }
             else if (! vintage)
             {
                 const V e = lowPass (lpC150, K (c0.a150), K (c0.b150), c[j]);
-                d2 = 2.0 * ((c[j] - e) * K (fr.t) + K (fr.smallT) * e);
+                d2 = (c[j] - e) * K (fr.secondSlope) + K (fr.secondFloor) * e;
             }
             else
             {
-                d2 = K (fr.twoT) * c[j];
+                d2 = K (fr.secondSlope) * c[j];
             }
-            t2[j] = K (fr.gX) * pairSoftClip (d2 * x[j] * K (fr.invGx2));
+            const V t2 = K (fr.gXNinth) * clip9 (d2 * x[j]);
+            sum[j] = evenAndT1 + t2;
 
             x150[j] = lowPass (lp150, K (c0.a150), K (c0.b150), x[j]);
             weight += (K (fr.weightTarget) - weight) * K (c0.weightStep);
             wt[j] = weight;
-            t3[j] = t4[j] = t5[j] = 0.0;
         }
         lane.put (s.lp90, lp90);
         lane.put (s.lpSet, lpSet);
@@ -272,24 +316,43 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
 
     if (frameActive)
     {
-        V z[N], zPos[N], v[N];
+        V z[N], zPos[N], v[N], t4[N];
+        // gX·weight·boost and weight·boost; the boost is mostly exactly 1.
+        V gwb[N], wb[N];
+        if (frameBoosted)
+        {
+            for (int j = 0; j < N; ++j)
+            {
+                gwb[j] = K (fr.gXNinth) * wt[j] * K (fr.boost);
+                wb[j] = wt[j] * K (fr.boost);
+            }
+        }
+        else
+        {
+            for (int j = 0; j < N; ++j)
+            {
+                gwb[j] = K (fr.gXNinth) * wt[j];
+                wb[j] = wt[j];
+            }
+        }
 
         {
             V lp1200 = lane.get (s.lp1200);
             for (int j = 0; j < N; ++j)
             {
                 const V l1200 = lowPass (lp1200, K (c0.a1200), K (c0.b1200), x[j]);
-                t3[j] = K (fr.gX) * wt[j] * K (fr.boost)
-                        * pairSoftClip (4.0 * (K (c0.cubicWeight) * l1200 * l1200 * l1200 + K (c0.productWeight) * c[j] * x150[j] * x150[j]) * K (fr.invGx3));
+                sum[j] += gwb[j] * clip9 (K (fr.cubicGain) * l1200 * l1200 * l1200 + K (fr.productGain) * c[j] * x150[j] * x150[j]);
             }
             lane.put (s.lp1200, lp1200);
         }
 
         for (int j = 0; j < N; ++j)
         {
-            z[j] = pairClamp (x150[j] * K (fr.invGx), -3.0, 3.0);
-            zPos[j] = pairMax (z[j], V (0.0));
-            v[j] = ((pairSoftClip (2.2 * z[j]) * (1.0 / 2.2) - z[j]) * 0.024 - (pairSoftClip (8.0 * zPos[j]) * 0.125 - zPos[j]) * 0.014) * K (c0.gain) * K (fr.gX);
+            z[j] = pairMin (pairMax (x150[j] * K (fr.invGx), K (c0.minusClipLimit)), K (c0.clipLimit));
+            zPos[j] = pairMax (z[j], K (c0.zero));
+            // (0.024·(softClip(2.2z)/2.2 - z) - 0.014·(softClip(8z+)/8 - z+))·gain·gX
+            v[j] = (clip9 (K (c0.oddShape) * z[j]) * K (fr.oddClipGain) - z[j] * K (fr.oddGain))
+                   - (clip9 (K (c0.rectifiedShape) * zPos[j]) * K (fr.rectifiedClipGain) - zPos[j] * K (fr.rectifiedGain));
         }
 
         {
@@ -302,7 +365,7 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
             lane.put (s.lp750c, lp750c);
         }
         for (int j = 0; j < N; ++j)
-            t4[j] = K (fr.gX) * wt[j] * K (fr.boost) * pairSoftClip (v[j] * K (fr.invGx));
+            t4[j] = gwb[j] * clip9 (v[j] * K (fr.invGx));
 
         {
             V lf1500 = lane.get (s.lf1500), lfHp1 = lane.get (s.lfHp1), lfHp2 = lane.get (s.lfHp2);
@@ -310,10 +373,10 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
             {
                 for (int j = 0; j < N; ++j)
                 {
-                    const V q = pairClamp (-x150[j] * K (fr.invLevel), -2.0, 2.0);
-                    const V in = pairMax (q - 0.25, V (0.0)) * K (c0.lfInputScale) * K (fr.level) * K (c0.drive);
+                    const V q = pairMin (pairMax (x150[j] * K (fr.minusInvLevel), K (c0.minusLfLimit)), K (c0.lfLimit));
+                    const V in = pairMax (q - K (c0.lfOnset), K (c0.zero)) * K (fr.lfGain);
                     const V low = lowPass (lf1500, K (c0.a1500), K (c0.b1500), in);
-                    t4[j] += wt[j] * K (fr.boost) * highPass (lfHp2, K (c0.a220), K (c0.b220), highPass (lfHp1, K (c0.a220), K (c0.b220), low));
+                    t4[j] += wb[j] * highPass (lfHp2, K (c0.a220), K (c0.b220), highPass (lfHp1, K (c0.a220), K (c0.b220), low));
                 }
             }
             else
@@ -330,6 +393,8 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
             lane.put (s.lfHp1, lfHp1);
             lane.put (s.lfHp2, lfHp2);
         }
+        for (int j = 0; j < N; ++j)
+            sum[j] += t4[j];
 
         V hpK = lane.get (s.hpK);
         if (std::abs (transientK2) <= 1e-5 && frameQw <= 1e-5)
@@ -347,7 +412,7 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
             {
                 const V smoothed = lowPass (lpZ, K (c0.aLpZ), K (c0.bLpZ), zPos[j]);
                 const V y = cfg.allButtonsIn ? smoothed : zPos[j];
-                const V dy = (y - zPrev) * K (c0.baseRate) / 1000.0;
+                const V dy = (y - zPrev) * K (c0.ratePerMs);
                 zPrev = y;
 
                 if (! vintage)
@@ -366,8 +431,8 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
                 }
 
                 const V zz = lowPass (zz2, K (c0.a150), K (c0.b150), lowPass (zz1, K (c0.a150), K (c0.b150), z[j]));
-                const V p = pairMax (zz, V (0.0));
-                ds[j] = (p - zzPrev) * K (c0.baseRate) / 1000.0;
+                const V p = pairMax (zz, K (c0.zero));
+                ds[j] = (p - zzPrev) * K (c0.ratePerMs);
                 zzPrev = p;
                 if (! buttonMode)
                     slope[j] = ds[j];
@@ -375,15 +440,14 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
 
             for (int j = 0; j < N; ++j)
             {
-                const V t5a = highPass (hpK, K (c0.aHpK), K (c0.bHpK), K (c0.transientDrive) * slope[j] * K (fr.gX));
+                const V t5a = highPass (hpK, K (c0.aHpK), K (c0.bHpK), slope[j] * K (fr.transientGain));
                 const V sg = x[j] / (pairAbs (x[j]) + K (fr.softSign));
-                const V rampTarget = vintage ? K (fr.rampWeight) * ds[j] * sg * K (fr.gX)
-                                             : (K (fr.rampWeight) * ds[j] * sg + K (fr.rampSecond) * ds[j]) * K (fr.gX);
+                const V rampTarget = vintage ? ds[j] * sg * K (fr.rampWeight) : ds[j] * (sg * K (fr.rampWeight) + K (fr.rampSecond));
                 ramp += (rampTarget - ramp) * K (c0.rampStep);
                 slope[j] = t5a + ramp;
             }
             for (int j = 0; j < N; ++j)
-                t5[j] = wt[j] * K (fr.sc) * pairSoftClip (slope[j] * K (fr.invSc));
+                sum[j] += wt[j] * K (fr.scNinth) * clip9 (slope[j] * K (fr.invSc));
 
             lane.put (s.lpZ, lpZ);
             lane.put (s.zPrev, zPrev);
@@ -396,18 +460,17 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
         lane.put (s.hpK, hpK);
     }
 
-    V sum[N], tilt[N], w[N];
+    V tilt[N], w[N];
     {
         V tilt1 = lane.get (s.tilt1), tilt2 = lane.get (s.tilt2), envX = lane.get (s.envX), envL = lane.get (s.envL);
         for (int j = 0; j < N; ++j)
         {
-            sum[j] = K (c0.evenWeight) * x[j] * x[j] + t1[j] + t2[j] + t3[j] + t4[j] + t5[j];
             tilt1 += (sum[j] - tilt1) * K (c0.tiltStep);
             tilt2 += (tilt1 - tilt2) * K (c0.tiltStep);
             tilt[j] = tilt2;
             envX += (pairAbs (x[j]) - envX) * K (c0.envStep);
             envL += (pairAbs (x150[j]) - envL) * K (c0.envStep);
-            w[j] = pairClamp (1.0 - 1.3 * envL / pairMax (envX, V (1e-7)), 0.0, 1.0);
+            w[j] = pairMin (pairMax (K (c0.one) - K (c0.lowShare) * envL / pairMax (envX, K (c0.envelopeFloor)), K (c0.zero)), K (c0.one));
         }
         lane.put (s.tilt1, tilt1);
         lane.put (s.tilt2, tilt2);
@@ -419,8 +482,9 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
     {
         const V y = x[j] + tilt[j] + w[j] * (sum[j] - tilt[j]);
         // The output saturation is a little softer on the negative side.
-        const V so = pairSelectNonPositive (y, K (c0.outputShapeNegative), K (c0.outputShapePositive));
-        const V invSo = pairSelectNonPositive (y, K (c0.invOutputShapeNegative), K (c0.invOutputShapePositive));
-        x[j] = y + K (c0.satShare) * (pairSoftClip (so * y) * invSo - y);
+        // y + satShare·(softClip(so·y)/so - y)
+        const V so = addWhereNonPositive (y, K (c0.outputShapePositive), K (c0.outputShapeStep));
+        const V clipShare = addWhereNonPositive (y, K (c0.outputSharePositive), K (c0.outputShareStep));
+        x[j] = clip9 (so * y) * clipShare + K (c0.keptShare) * y;
     }
 }

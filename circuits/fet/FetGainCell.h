@@ -95,22 +95,32 @@ private:
     struct Constants
     {
         BothLanes a90, b90, aSet, bSet, a150, b150, a750, b750, a1200, b1200, a1500, b1500, a220, b220;
+        BothLanes b90Scaled; // 11.16·b90: the band low-pass gives the scaled band
         BothLanes aLpZ, bLpZ, aHpK, bHpK;
         BothLanes weightStep, envStep, derivativeStep, rampStep, tiltStep;
-        BothLanes drive, evenWeight, satShare, inputShape, invInputShape;
-        BothLanes outputShapePositive, outputShapeNegative, invOutputShapePositive, invOutputShapeNegative;
-        BothLanes cellFreqGain, lfInputScale, gain, cubicWeight, productWeight; // gain = drive·cell gain
-        BothLanes baseRate;
-        BothLanes transientDrive; // drive·k2
+        BothLanes evenWeight, satShare, inputShape, inputShare; // inputShare = satShare / inputShape
+        // The output shape and satShare/(9·shape) for y > 0, with the exact steps to y <= 0 (the
+        // negative side's shape is 0.93 times the positive one).
+        BothLanes outputShapePositive, outputShapeStep, outputSharePositive, outputShareStep;
+        BothLanes keptShare; // 1 - satShare
+        BothLanes ratePerMs; // base rate / 1000
+        // The fixed numbers of the chain, held like the rest so no use has to build them.
+        BothLanes one, zero;
+        BothLanes clipLimit, minusClipLimit, three, twentySeven, lfLimit, minusLfLimit, lfOnset;
+        BothLanes oddShape, rectifiedShape, lowShare, envelopeFloor;
     };
 
     // Values of the current base sample, in both lanes.
     struct Frame
     {
-        BothLanes gX, invGx, invGx2, invGx3, level, invLevel, sc, invSc, boost, weightTarget;
-        BothLanes twoT, t, smallT;        // 2t, t and min(t, 0.001)
-        BothLanes softSign;               // 0.3·gX
-        BothLanes rampWeight, rampSecond; // the ramp's products of qw and the drive
+        BothLanes gXNinth, invGx, scNinth, invSc, boost, weightTarget;    // gX/9, 1/gX, sc/9, 1/sc
+        BothLanes minusInvLevel, lfGain;                                  // -1/level; the low-frequency term's input scale, drive and level
+        BothLanes secondSlope, secondFloor;                               // the second-order drive's factors over gX²
+        BothLanes cubicGain, productGain;                                 // 4·weight/gX³ of the cubic and the product term
+        BothLanes oddClipGain, oddGain, rectifiedClipGain, rectifiedGain; // their weights times gain·gX
+        BothLanes transientGain;                                          // drive·k2·gX
+        BothLanes softSign;                                               // 0.3·gX
+        BothLanes rampWeight, rampSecond;                                 // the ramp's products of qw, the drive and gX
     };
 
     void setPole (BothLanes& a, BothLanes& b, double pole) noexcept
@@ -127,10 +137,12 @@ private:
     bool bypass = false;
     bool buttonMode = false;
     double drive = 1.0, ratioWeight = 0.0, transientK2 = 0.0;
+    double cellGain = 1.0, cubicWeight = 0.0, productWeight = 0.0, lfInputScale = 0.0, transientDrive = 0.0;
 
     // From beginSample.
     double frameG = 0.0, frameT = 0.0, frameQw = 0.0;
     bool frameActive = false;
+    bool frameBoosted = false; // the boost of the current sample is not exactly 1
 
     Constants k;
     Frame f;

@@ -1,5 +1,7 @@
 #include "StudioFET.h"
 
+#include "FetCircuitLoop.h"
+
 #include "StudioFETTables.h"
 #include "processor/dsp/OnePoleFilter.h"
 
@@ -31,6 +33,11 @@ void StudioFET::prepare (double newSampleRate, int)
     spikeOffset = fetNearest (sr * 0.0007);
 
     reset();
+}
+
+void StudioFET::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
+{
+    processSamples (*this, left, right, sideLeft, sideRight, numSamples);
 }
 
 void StudioFET::reset()

@@ -11,15 +11,17 @@
 
 #include <array>
 
-class StudioFET : public FetCircuit
+class StudioFET final : public FetCircuit
 {
 public:
     StudioFET();
 
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
+    void process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) override;
 
 private:
+    friend class FetCircuit; // the shared loop calls the hooks
     double conditionGain (double uL, double uR) noexcept override;
     int conditionedLead (int writeIndex) const noexcept override;
     double smoothLedGain (double e) noexcept override;

@@ -1,5 +1,7 @@
 #include "VintageFET.h"
 
+#include "FetCircuitLoop.h"
+
 #include "VintageFETTables.h"
 #include "processor/dsp/OnePoleFilter.h"
 
@@ -33,6 +35,11 @@ void VintageFET::prepare (double newSampleRate, int)
     leadAllButtons = fetNearest (sr * 0.00015);
 
     reset();
+}
+
+void VintageFET::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
+{
+    processSamples (*this, left, right, sideLeft, sideRight, numSamples);
 }
 
 void VintageFET::reset()

@@ -10,15 +10,17 @@
 
 #include <array>
 
-class VintageFET : public FetCircuit
+class VintageFET final : public FetCircuit
 {
 public:
     VintageFET();
 
     void prepare (double newSampleRate, int maximumBlockSize) override;
     void reset() override;
+    void process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) override;
 
 private:
+    friend class FetCircuit; // the shared loop calls the hooks
     double conditionGain (double uL, double uR) noexcept override;
     int conditionedLead (int writeIndex) const noexcept override;
     void shapeCellOutput (double e, double& hL, double& hR) noexcept override;

@@ -15,6 +15,21 @@
 #else
 #include <emmintrin.h>
 
+// Both lanes of a constant the pair operations use, read from memory. GCC builds a constant pair
+// from its scalar with a shuffle at every use, even from a visible constant array; a constant it
+// cannot see into is read straight into the arithmetic as an operand instead.
+struct alignas (16) PairConstant
+{
+    double lane[2];
+};
+
+namespace pairConstants
+{
+extern const PairConstant negativeZero, three, minusThree, nine, twentySeven;
+} // namespace pairConstants
+
+inline __m128d pairConstant (const PairConstant& c) noexcept { return _mm_load_pd (c.lane); }
+
 struct DoublePair
 {
     __m128d v;
@@ -39,7 +54,7 @@ struct DoublePair
     friend DoublePair operator- (DoublePair a, DoublePair b) noexcept { return DoublePair (_mm_sub_pd (a.v, b.v)); }
     friend DoublePair operator* (DoublePair a, DoublePair b) noexcept { return DoublePair (_mm_mul_pd (a.v, b.v)); }
     friend DoublePair operator/ (DoublePair a, DoublePair b) noexcept { return DoublePair (_mm_div_pd (a.v, b.v)); }
-    friend DoublePair operator- (DoublePair a) noexcept { return DoublePair (_mm_xor_pd (a.v, _mm_set1_pd (-0.0))); }
+    friend DoublePair operator- (DoublePair a) noexcept { return DoublePair (_mm_xor_pd (a.v, pairConstant (pairConstants::negativeZero))); }
     DoublePair& operator+= (DoublePair b) noexcept
     {
         v = _mm_add_pd (v, b.v);
@@ -55,7 +70,7 @@ struct DoublePair
 // std::max (a, b) is a < b ? b : a; maxpd (b, a) is b > a ? b : a, the same for ordered values.
 inline DoublePair pairMax (DoublePair a, DoublePair b) noexcept { return DoublePair (_mm_max_pd (b.v, a.v)); }
 inline DoublePair pairMin (DoublePair a, DoublePair b) noexcept { return DoublePair (_mm_min_pd (b.v, a.v)); }
-inline DoublePair pairAbs (DoublePair a) noexcept { return DoublePair (_mm_andnot_pd (_mm_set1_pd (-0.0), a.v)); }
+inline DoublePair pairAbs (DoublePair a) noexcept { return DoublePair (_mm_andnot_pd (pairConstant (pairConstants::negativeZero), a.v)); }
 // a where c <= 0, else b.
 inline DoublePair pairSelectNonPositive (DoublePair c, DoublePair a, DoublePair b) noexcept
 {
@@ -64,10 +79,11 @@ inline DoublePair pairSelectNonPositive (DoublePair c, DoublePair a, DoublePair 
 }
 inline DoublePair pairSoftClip (DoublePair x) noexcept
 {
-    const __m128d c = _mm_min_pd (_mm_set1_pd (3.0), _mm_max_pd (_mm_set1_pd (-3.0), x.v));
+    using namespace pairConstants;
+    const __m128d c = _mm_min_pd (pairConstant (three), _mm_max_pd (pairConstant (minusThree), x.v));
     const __m128d x2 = _mm_mul_pd (c, c);
-    return DoublePair (_mm_div_pd (_mm_mul_pd (c, _mm_add_pd (x2, _mm_set1_pd (27.0))),
-                                   _mm_add_pd (_mm_mul_pd (_mm_set1_pd (9.0), x2), _mm_set1_pd (27.0))));
+    return DoublePair (_mm_div_pd (_mm_mul_pd (c, _mm_add_pd (x2, pairConstant (twentySeven))),
+                                   _mm_add_pd (_mm_mul_pd (pairConstant (nine), x2), pairConstant (twentySeven))));
 }
 #endif
 

@@ -118,7 +118,12 @@ inline V log1pPolynomial (V r) noexcept
 inline double fastExp (double x) noexcept
 {
     using namespace fastmath;
+#if defined(__SSE2__)
+    // x < lo ? lo : (x > hi ? hi : x) as maxsd and minsd, without compares and branches.
+    x = _mm_cvtsd_f64 (_mm_min_sd (_mm_set_sd (expHighest), _mm_max_sd (_mm_set_sd (expLowest), _mm_set_sd (x))));
+#else
     x = x < expLowest ? expLowest : (x > expHighest ? expHighest : x);
+#endif
     // x = (n/128)·ln 2 + r: 2^(n/128) from the table and the exponent, e^r from the polynomial.
     const double t = x * stepsPerLn2 + roundingMagic;
     const double n = t - roundingMagic;

@@ -13,12 +13,8 @@ void GrMeterBallistics::reset() noexcept
     delayedStamp = -1;
 }
 
-void GrMeterBallistics::refreshSteps() noexcept
+void GrMeterBallistics::rebuildSteps() noexcept
 {
-    if (stepKey.sampleRate == sampleRate && stepKey.omega == omega && stepKey.damping == damping
-        && stepKey.riseFactor == riseFactor && stepKey.time == time)
-        return;
-
     stepKey = { sampleRate, omega, damping, riseFactor, time };
     for (auto& direction : steps)
         for (auto& entry : direction)

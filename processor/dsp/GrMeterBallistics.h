@@ -70,7 +70,13 @@ private:
         double sampleRate = 0.0, omega = 0.0, damping = 0.0, riseFactor = 0.0, time = 0.0;
     };
     // Drops the steps and recomputes the roots when the configuration has changed.
-    void refreshSteps() noexcept;
+    void refreshSteps() noexcept
+    {
+        if (stepKey.sampleRate != sampleRate || stepKey.omega != omega || stepKey.damping != damping
+            || stepKey.riseFactor != riseFactor || stepKey.time != time)
+            rebuildSteps();
+    }
+    void rebuildSteps() noexcept;
     template <typename Fill>
     const Step& stepFor (int numSamples, bool rising, Fill&& fill) noexcept;
 

@@ -40,14 +40,15 @@ public:
     // writes never reach the entries the stretch reads.
     void processBlock (float* samples, int n) noexcept
     {
-        blocklevels::zeroNonFinite (samples, n);
-
         for (int start = 0; start < n;)
         {
             const int count = std::min (n - start, size - delay);
             float* x = samples + start;
             const int read = (counter - delay + size) & (size - 1);
-            counter = ringcopy::write (ring.data(), size, counter, x, count);
+            const int first = std::min (count, size - counter);
+            blocklevels::copyFinite (x, ring.data() + counter, first);
+            blocklevels::copyFinite (x + first, ring.data(), count - first);
+            counter = (counter + count) & (size - 1);
             ringcopy::read (ring.data(), size, read, x, count);
             start += count;
         }

@@ -155,6 +155,7 @@ double SaturationStage::waveshape (double u, double k2, double k3, double m) noe
 
 void SaturationStage::process (float* left, float* right, int numSamples) noexcept
 {
+    passedDry = false;
     if (left == nullptr || right == nullptr || numSamples <= 0)
         return;
 
@@ -183,6 +184,7 @@ void SaturationStage::process (float* left, float* right, int numSamples) noexce
         {
             for (size_t ch = 0; ch < 2; ++ch)
                 channels[ch].dry.processBlock (buffers[ch], numSamples);
+            passedDry = true;
             return;
         }
 

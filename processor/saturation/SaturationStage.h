@@ -48,6 +48,9 @@ public:
     // Whether the oversampler runs its long filter set (rates below 60000 Hz).
     bool usesLongFilters() const noexcept { return oversamplers[0].usesLongFilters(); }
     bool isRunning() const noexcept { return running; }
+    // Whether the last process call only passed its block through the dry delay: its output is
+    // then finite (the delay holds finite samples only).
+    bool passedDryOnly() const noexcept { return passedDry; }
     double getSampleRate() const noexcept { return sampleRate; } // Hz, 0 until prepared
     double getDrive() const noexcept { return drive; }           // smoothed drive 0..1
     double getCrestGain() const noexcept { return crestGain; }   // 0.02..1
@@ -80,6 +83,7 @@ private:
     double sampleRate = 0.0;
     double drive = 0.0;
     bool running = false;
+    bool passedDry = false;
     int activeVoicing = 0;
     double fastEnvelope = 0.0;
     double slowEnvelope = 0.0;

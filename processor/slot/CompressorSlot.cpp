@@ -413,9 +413,11 @@ void CompressorSlot::process (float* left, float* right, const float* sideLeft, 
         runCircuit (*running, left, right, sideLeft, sideRight, n);
 
     saturation.process (left, right, n);
-    applyOutputGain (left, right, n);
-    applyAutomaticGain (*running, left, right, n);
-    guardNonFiniteOutput (left, right, n);
+    const bool scaled = applyOutputGain (left, right, n);
+    const bool scaledAutomatically = applyAutomaticGain (*running, left, right, n);
+    // A block the saturation stage only delayed and nothing scaled is finite already.
+    if (scaled || scaledAutomatically || ! saturation.passedDryOnly())
+        guardNonFiniteOutput (left, right, n);
 }
 
 void CompressorSlot::fillOutputGainRing (float factor) noexcept
@@ -567,7 +569,7 @@ void CompressorSlot::runCircuit (ICompressorCircuit& running, float* left, float
     }
 }
 
-void CompressorSlot::applyOutputGain (float* left, float* right, int n) noexcept
+bool CompressorSlot::applyOutputGain (float* left, float* right, int n) noexcept
 {
     // Delayed by the saturation latency so it stays aligned with the audio.
     const int delay = std::min (outputGainRingSize - 1, saturation.getLatency());
@@ -582,9 +584,10 @@ void CompressorSlot::applyOutputGain (float* left, float* right, int n) noexcept
                 right[i] *= factor;
             }
         outputGainRingIndex = (outputGainRingIndex + n) & outputGainMask;
-        return;
+        return factor != 1.0f;
     }
 
+    bool scaled = false;
     outputGainRun = factor == outputGainRunValue ? std::min (outputGainRun + n, outputGainRingSize) : std::min (n, outputGainRingSize);
     outputGainRunValue = factor;
     for (int i = 0; i < n; ++i)
@@ -595,12 +598,14 @@ void CompressorSlot::applyOutputGain (float* left, float* right, int n) noexcept
         {
             left[i] *= g;
             right[i] *= g;
+            scaled = true;
         }
         outputGainRingIndex = (outputGainRingIndex + 1) & outputGainMask;
     }
+    return scaled;
 }
 
-void CompressorSlot::applyAutomaticGain (ICompressorCircuit& running, float* left, float* right, int n) noexcept
+bool CompressorSlot::applyAutomaticGain (ICompressorCircuit& running, float* left, float* right, int n) noexcept
 {
     // Smoothed per block and ramped across it.
     double target = autoGain >= 1 ? estimateAutoMakeup (running) : 0.0;
@@ -620,7 +625,8 @@ void CompressorSlot::applyAutomaticGain (ICompressorCircuit& running, float* lef
         h = autoMakeupDb == 0.0 ? 1.0 : dbToGain (autoMakeupDb);
     }
 
-    if (! (autoGainFactor == 1.0 && h == 1.0))
+    const bool scaled = ! (autoGainFactor == 1.0 && h == 1.0);
+    if (scaled)
     {
         const double step = (h - autoGainFactor) / (double) std::max (n, 1);
         for (int k = 1; k <= n; ++k)
@@ -631,6 +637,7 @@ void CompressorSlot::applyAutomaticGain (ICompressorCircuit& running, float* lef
         }
     }
     autoGainFactor = h;
+    return scaled;
 }
 
 void CompressorSlot::guardNonFiniteOutput (float* left, float* right, int n) noexcept

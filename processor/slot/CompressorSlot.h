@@ -202,8 +202,9 @@ private:
                                  const float* sideRight, int n) noexcept;
     void runCircuit (ICompressorCircuit& running, float* left, float* right, const float* sideLeft, const float* sideRight,
                      int n) noexcept;
-    void applyOutputGain (float* left, float* right, int n) noexcept;
-    void applyAutomaticGain (ICompressorCircuit& running, float* left, float* right, int n) noexcept;
+    // Each returns whether it scaled any sample.
+    bool applyOutputGain (float* left, float* right, int n) noexcept;
+    bool applyAutomaticGain (ICompressorCircuit& running, float* left, float* right, int n) noexcept;
     void guardNonFiniteOutput (float* left, float* right, int n) noexcept;
 
     CircuitSet circuits;

@@ -75,6 +75,36 @@ TEST (BlockLevels, ZeroNonFiniteKeepsEveryFiniteValue)
         EXPECT_TRUE (sameBits (v[i], expected[i])) << i;
 }
 
+TEST (BlockLevels, CleanStereoEqualsItsSeparatePasses)
+{
+    // Non-finite samples in either channel at every tail length, and a host block.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (int n : { 0, 1, 3, 4, 5, 7, 8, 11, 24, 512 })
+    {
+        auto left = signal (n, 3u + (unsigned) n), right = signal (n, 91u + (unsigned) n);
+        for (int i = 0; i < n; i += 3)
+            (i % 2 == 0 ? left : right)[(size_t) i] = i % 4 == 0 ? nan : -inf;
+        if (n > 1)
+            right[(size_t) n - 1] = inf;
+
+        auto expectedLeft = left, expectedRight = right;
+        blocklevels::zeroNonFinite (expectedLeft.data(), n);
+        blocklevels::zeroNonFinite (expectedRight.data(), n);
+        std::vector<float> pairs ((size_t) n), expectedPairs ((size_t) n);
+        blocklevels::pairMagnitudes (expectedLeft.data(), expectedRight.data(), expectedPairs.data(), n);
+
+        const auto peaks = blocklevels::cleanStereo (left.data(), right.data(), pairs.data(), n);
+        EXPECT_TRUE (sameBits (peaks.left, blocklevels::peakMagnitude (expectedLeft.data(), n))) << n;
+        EXPECT_TRUE (sameBits (peaks.right, blocklevels::peakMagnitude (expectedRight.data(), n))) << n;
+        for (int i = 0; i < n; ++i)
+        {
+            ASSERT_TRUE (sameBits (left[(size_t) i], expectedLeft[(size_t) i])) << n << " sample " << i;
+            ASSERT_TRUE (sameBits (right[(size_t) i], expectedRight[(size_t) i])) << n << " sample " << i;
+            ASSERT_TRUE (sameBits (pairs[(size_t) i], expectedPairs[(size_t) i])) << n << " sample " << i;
+        }
+    }
+}
+
 TEST (DryInputHistory, BlockWritesWrapAsSingleWrites)
 {
     // Blocks that end exactly at the ring's end, cross it, and one longer than the ring.

@@ -8,6 +8,7 @@
 // which rewrites tests/processor/references/renders.txt in the source tree.
 
 #include "ProcessorTestSupport.h"
+#include "support/StoredLines.h"
 
 #include "processor/ParameterIds.h"
 #include "processor/dsp/CircuitTraits.h"
@@ -269,47 +270,17 @@ std::string formatResult (const std::string& name, const Result& r)
     return out.str();
 }
 
-std::map<std::string, std::string> loadReferences()
-{
-    std::map<std::string, std::string> refs;
-    std::ifstream in (referenceFile().getFullPathName().toStdString());
-    std::string line;
-    while (std::getline (in, line))
-    {
-        if (line.empty() || line[0] == '#')
-            continue;
-        refs[line.substr (0, line.find (' '))] = line;
-    }
-    return refs;
-}
 } // namespace
 
 TEST (ReferenceRenders, EveryRenderMatchesItsStoredReference)
 {
-    const auto renders = allRenders();
+    std::ostringstream header;
+    header << "# name latency hash probes (left, right at samples";
+    for (int pos : probePositions)
+        header << ' ' << pos;
+    header << "); written by KV5R_WRITE_REFERENCES=1 test_reference_renders";
 
-    if (std::getenv ("KV5R_WRITE_REFERENCES") != nullptr)
-    {
-        std::ofstream out (referenceFile().getFullPathName().toStdString());
-        out << "# name latency hash probes (left, right at samples";
-        for (int pos : probePositions)
-            out << ' ' << pos;
-        out << "); written by KV5R_WRITE_REFERENCES=1 test_reference_renders\n";
-        for (const auto& spec : renders)
-            out << formatResult (spec.name, render (spec)) << '\n';
-        SUCCEED() << "references written to " << referenceFile().getFullPathName();
-        return;
-    }
-
-    const auto refs = loadReferences();
-    ASSERT_FALSE (refs.empty()) << "no references in " << referenceFile().getFullPathName();
-    EXPECT_EQ (refs.size(), renders.size());
-
-    for (const auto& spec : renders)
-    {
-        const auto found = refs.find (spec.name);
-        ASSERT_NE (found, refs.end()) << spec.name << " has no stored reference";
-        const auto actual = formatResult (spec.name, render (spec));
-        EXPECT_EQ (actual, found->second) << "render " << spec.name << " differs from its reference";
-    }
+    checkStoredLines (
+        allRenders(), referenceFile().getFullPathName().toStdString(), header.str(),
+        [] (const Render& spec) { return formatResult (spec.name, render (spec)); }, [] (const Render& spec) { return spec.name; });
 }

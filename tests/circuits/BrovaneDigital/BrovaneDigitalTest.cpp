@@ -382,6 +382,44 @@ TEST (BrovaneDigital, ScListenOutputsTheFilteredDetectorSignal)
     EXPECT_LT (quiet.left.back(), 0.01f * 0.5f);
 }
 
+// A missing side-chain channel means that channel's own input keys it: in calls of odd and even
+// lengths, a model given only the left key renders exactly as one given the right input as its
+// right key.
+TEST (BrovaneDigital, MissingKeyChannelReadsItsOwnInput)
+{
+    const int n = 6000;
+    Stereo input (n), key (n);
+    for (int i = 0; i < n; ++i)
+    {
+        input.left[(size_t) i] = 0.4f * (float) std::sin (0.013 * i);
+        input.right[(size_t) i] = (i / 700) % 2 == 0 ? 0.05f : 0.8f * (float) std::sin (0.07 * i);
+        key.left[(size_t) i] = 0.6f * (float) std::sin (0.002 * i);
+    }
+    key.right = input.right;
+
+    BrovaneDigital oneKey, bothKeys;
+    for (auto* c : { &oneKey, &bothKeys })
+    {
+        c->prepare (48000.0, 512);
+        c->setThreshold (-30.0);
+        c->setScExternal (true);
+    }
+    Stereo a = input, b = input;
+    for (int pos = 0, call = 0; pos < n; ++call)
+    {
+        const int len = std::min (1 + (call * 7) % 24, n - pos);
+        oneKey.process (a.left.data() + pos, a.right.data() + pos, key.left.data() + pos, nullptr, len);
+        bothKeys.process (b.left.data() + pos, b.right.data() + pos, key.left.data() + pos, key.right.data() + pos, len);
+        pos += len;
+    }
+    for (int i = 0; i < n; ++i)
+    {
+        ASSERT_EQ (a.left[(size_t) i], b.left[(size_t) i]) << i;
+        ASSERT_EQ (a.right[(size_t) i], b.right[(size_t) i]) << i;
+    }
+    EXPECT_LT (oneKey.getGainReduction(), -1.0); // the keys did compress
+}
+
 TEST (BrovaneDigital, MixAndMakeup)
 {
     BrovaneDigital c;
