@@ -4,6 +4,8 @@
 #include "processor/dsp/DoublePair.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/FastExpLog.h"
+#include "processor/dsp/OnePolePair.h"
+#include "processor/dsp/PairGuards.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,9 +22,44 @@ constexpr double maxScHighPassHz = 2000.0;
 constexpr double oversamplerCutoff = 0.145;
 constexpr double dcCornerFactor = 31.4; // DC blocker coefficient is 1 - 31.4/rate
 constexpr int stageChunk = 32;          // samples per stage-by-stage stretch
+static_assert (stageChunk <= ClassicVcaWetFilter::maxBlock);
 
-using brovane::finiteOrZero;
+constexpr double maxFloat = 3.4028234663852886e38;
 
+// The two channels' emphasis chains (designed alike) side by side, as EmphasisChain::process.
+struct EmphasisPair
+{
+    OnePolePair stages[EmphasisChain::numStages];
+    DoublePair gains[EmphasisChain::numStages];
+    DoublePair outputScale;
+
+    EmphasisPair (const EmphasisChain& left, const EmphasisChain& right) noexcept
+        : stages { { left.stages[0], right.stages[0] },
+                   { left.stages[1], right.stages[1] },
+                   { left.stages[2], right.stages[2] },
+                   { left.stages[3], right.stages[3] },
+                   { left.stages[4], right.stages[4] } }
+        , outputScale (_mm_set_pd (right.outputScale, left.outputScale))
+    {
+        for (int k = 0; k < EmphasisChain::numStages; ++k)
+            gains[k] = DoublePair (_mm_set_pd (right.gains[(size_t) k], left.gains[(size_t) k]));
+    }
+
+    DoublePair process (DoublePair x) noexcept
+    {
+        DoublePair y = x;
+        for (int k = 0; k < EmphasisChain::numStages - 1; ++k)
+            y = y + gains[k] * stages[k].process (y);
+        constexpr int last = EmphasisChain::numStages - 1;
+        return (y + gains[last] * stages[last].process (y)) * outputScale;
+    }
+
+    void store (EmphasisChain& left, EmphasisChain& right) const noexcept
+    {
+        for (int k = 0; k < EmphasisChain::numStages; ++k)
+            stages[k].store (left.stages[(size_t) k], right.stages[(size_t) k]);
+    }
+};
 } // namespace
 
 ClassicVCA::ClassicVCA()
@@ -55,12 +92,8 @@ void ClassicVCA::prepare (double newSampleRate, int)
 
 void ClassicVCA::reset()
 {
-    const int latency = getLatency();
-    for (auto* d : { &dryL, &dryR })
-    {
-        d->clear();
-        d->setDelay (latency);
-    }
+    dryRing.fill (0.0);
+    dryPosition = 0;
 
     meanSquare = 0.0;
     gainReduction = 0.0;
@@ -107,14 +140,21 @@ void ClassicVCA::process (float* left, float* right, const float* sideLeft, cons
     if (left == nullptr || right == nullptr || numSamples <= 0)
         return;
 
-    const int latency = getLatency();
-    dryL.setDelay (latency);
-    dryR.setDelay (latency);
-
+    // The dry path: the guarded inputs on a ring, read back the latency later. The ring holds
+    // a stretch more than the latency, so a stretch's inputs all go in before any is read.
+    const int latency = std::min (getLatency(), dryRingSize - stageChunk);
     const bool useSideChain = scExternal && sideLeft != nullptr && sideRight != nullptr;
     const bool useLowPass = scLowPassHz < lowPassLimitHz;
     const bool useEmphasis = emphasisL.active;
     const double s = slope();
+
+    // Both channels side by side: each lane does what that channel's own filter would.
+    OnePolePair highPass (highPassL, highPassR), lowPass (lowPassL, lowPassR);
+    EmphasisPair emphasis (emphasisL, emphasisR);
+    DoublePair dcIn (_mm_set_pd (dcR.in, dcL.in)), dcOut (_mm_set_pd (dcR.out, dcL.out));
+    const DoublePair gainIn (inputGain), dcPole (dcCoef), makeupPair (makeup), mixPair (mix);
+    double ms = meanSquare, reduction = gainReduction; // kept in registers, stored at the end
+    const double rmsPole = rmsCoef, rmsWeight = 1.0 - rmsCoef, grPole = grCoef, grWeight = 1.0 - grCoef;
 
     // Each stretch runs in stages: the detector, the decibels of its mean squares two at a
     // time, the reduction, its gains two at a time, then the audio path.
@@ -125,30 +165,30 @@ void ClassicVCA::process (float* left, float* right, const float* sideLeft, cons
         float* const outR = right + start;
         alignas (16) double levels[stageChunk + 1];
         alignas (16) double reductions[stageChunk + 1];
-        double keyL[stageChunk], keyR[stageChunk];
+        alignas (16) double scaled[2 * stageChunk]; // the input times its gain, then the wet path
+        alignas (16) double keys[2 * stageChunk];
+        const int dryRead = dryPosition - latency + dryRingSize;
 
         for (int n = 0; n < count; ++n)
         {
-            const double xL = finiteOrZero (outL[n]) * inputGain;
-            const double xR = finiteOrZero (outR[n]) * inputGain;
-            const double dL = useSideChain ? finiteOrZero (sideLeft[start + n]) : xL;
-            const double dR = useSideChain ? finiteOrZero (sideRight[start + n]) : xR;
+            const DoublePair raw = pairFiniteOrZero (DoublePair (_mm_set_pd ((double) outR[n], (double) outL[n])));
+            raw.store (dryRing.data() + 2 * ((dryPosition + n) & dryMask));
+            const DoublePair x = raw * gainIn;
+            const DoublePair d = useSideChain
+                                     ? pairFiniteOrZero (DoublePair (_mm_set_pd ((double) sideRight[start + n], (double) sideLeft[start + n])))
+                                     : x;
+            x.store (scaled + 2 * n);
 
-            double gL = highPassL.process (dL);
-            double gR = highPassR.process (dR);
+            DoublePair g = highPass.process (d);
             if (useLowPass)
-            {
-                gL = lowPassL.process (gL);
-                gR = lowPassR.process (gR);
-            }
-            keyL[n] = gL;
-            keyR[n] = gR;
+                g = lowPass.process (g);
+            g.store (keys + 2 * n);
 
-            const double eL = useEmphasis ? emphasisL.process (gL) : gL;
-            const double eR = useEmphasis ? emphasisR.process (gR) : gR;
-
-            meanSquare = (1.0 - rmsCoef) * std::max (eL * eL, eR * eR) + rmsCoef * meanSquare;
-            levels[n] = std::max (1e-30, meanSquare);
+            const DoublePair e = useEmphasis ? emphasis.process (g) : g;
+            const __m128d squares = (e * e).v;
+            const double louder = _mm_cvtsd_f64 (_mm_max_sd (_mm_unpackhi_pd (squares, squares), squares));
+            ms = rmsWeight * louder + rmsPole * ms;
+            levels[n] = std::max (1e-30, ms);
         }
         levels[count] = 1.0;
 
@@ -159,40 +199,56 @@ void ClassicVCA::process (float* left, float* right, const float* sideLeft, cons
         {
             const double over = levels[n];
             const double target = over > 0.0 ? s * over : 0.0;
-            gainReduction = std::max (0.0, (1.0 - grCoef) * target + grCoef * gainReduction);
-            reductions[n] = -gainReduction;
+            reduction = std::max (0.0, grWeight * target + grPole * reduction);
+            reductions[n] = -reduction;
         }
         reductions[count] = 0.0;
 
         for (int n = 0; n < count; n += 2)
             fastDbToGain (DoublePair::load (reductions + n)).store (levels + n);
 
+        // The wet path's inputs of the whole stretch, then its filter over them at once.
         for (int n = 0; n < count; ++n)
         {
-            const double inL = finiteOrZero (outL[n]);
-            const double inR = finiteOrZero (outR[n]);
-            const double dryOutL = dryL.process (inL);
-            const double dryOutR = dryR.process (inR);
             const double gain = reductions[n] < 0.0 ? std::clamp (levels[n], minimumGain, 1.0) : 1.0;
+            (DoublePair (gain) * DoublePair::load (scaled + 2 * n)).store (scaled + 2 * n);
+        }
+        wetFilter.process (scaled, scaled, count);
 
-            double yL = 0.0, yR = 0.0;
-            wetFilter.process (gain * (inL * inputGain), gain * (inR * inputGain), yL, yR);
+        for (int n = 0; n < count; ++n)
+        {
+            const DoublePair y = DoublePair::load (scaled + 2 * n);
+            const DoublePair z = y - dcIn + dcPole * dcOut;
+            dcIn = y;
+            dcOut = z;
 
-            const double zL = dcL.process (yL, dcCoef);
-            const double zR = dcR.process (yR, dcCoef);
-
+            DoublePair o;
             if (scListen)
             {
-                outL[n] = toOutputSample (keyL[n]);
-                outR[n] = toOutputSample (keyR[n]);
+                o = DoublePair::load (keys + 2 * n);
             }
             else
             {
-                outL[n] = toOutputSample (dryOutL + (makeup * zL - dryOutL) * mix);
-                outR[n] = toOutputSample (dryOutR + (makeup * zR - dryOutR) * mix);
+                const DoublePair dry = DoublePair::load (dryRing.data() + 2 * ((dryRead + n) & dryMask));
+                o = dry + (makeupPair * z - dry) * mixPair;
             }
+            // As toOutputSample: not finite gives 0, beyond the float range its end.
+            const __m128 out = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (o), -maxFloat, maxFloat).v);
+            outL[n] = _mm_cvtss_f32 (out);
+            outR[n] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
         }
+        dryPosition = (dryPosition + count) & dryMask;
     }
+
+    meanSquare = ms;
+    gainReduction = reduction;
+    highPass.store (highPassL, highPassR);
+    lowPass.store (lowPassL, lowPassR);
+    emphasis.store (emphasisL, emphasisR);
+    _mm_storel_pd (&dcL.in, dcIn.v);
+    _mm_storeh_pd (&dcR.in, dcIn.v);
+    _mm_storel_pd (&dcL.out, dcOut.v);
+    _mm_storeh_pd (&dcR.out, dcOut.v);
 
     meterValue = needle.process (-gainReduction, numSamples);
 }

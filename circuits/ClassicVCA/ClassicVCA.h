@@ -17,7 +17,8 @@
 #include "processor/dsp/SideChainSettings.h"
 #include "processor/dsp/OnePoleFilter.h"
 #include "processor/dsp/Oversampler4x.h"
-#include "processor/dsp/ShortDelayLine.h"
+
+#include <array>
 
 class ClassicVCA : public SideChainSettings
 {
@@ -67,7 +68,11 @@ private:
     ClassicVcaWetFilter wetFilter;
     double dcCoef = 0.0;
     DcBlocker dcL, dcR;
-    ShortDelayLine dryL, dryR;
+    // The dry path's delay: the inputs as left/right pairs on a ring, read back the latency later.
+    static constexpr int dryRingSize = 64;
+    static constexpr int dryMask = dryRingSize - 1;
+    alignas (16) std::array<double, 2 * dryRingSize> dryRing {};
+    int dryPosition = 0;
 
     GrMeterBallistics needle;
 };

@@ -18,6 +18,8 @@ public:
 
     // Long enough for the oversampler's long filter set (48 base-rate taps) with room to spare.
     static constexpr int maxTaps = 64;
+    // Most samples the block form takes in one go (it splits longer calls).
+    static constexpr int maxBlock = 32;
 
     // Takes the base-rate impulse response of up- then down-sampling through a copy of the
     // prepared oversampler, then clears the history.
@@ -26,6 +28,9 @@ public:
 
     // One base-rate sample of each channel in, one of each out.
     void process (double inL, double inR, double& outL, double& outR) noexcept;
+    // count samples of both channels as interleaved left/right pairs, in and out (out may be
+    // in); the same values as count calls of the form above.
+    void process (const double* in, double* out, int count) noexcept;
 
     int getTapCount() const noexcept { return tapCount; }
 
@@ -35,14 +40,16 @@ public:
     bool usesWidePath() const noexcept { return wide; }
 
 private:
-    void processWide (const double* window, double* out) const noexcept;
+    // Ring of the inputs, in pairs: a block's inputs all go in before any of its outputs is
+    // summed, so the ring holds a block more than the longest window.
+    static constexpr int ringPairs = maxTaps + maxBlock;
 
     int tapCount = 1;
     bool wide = false;
     // Each tap twice, as the pair both channels multiply by.
     alignas (16) std::array<double, 2 * maxTaps> tapPairs {};
-    // Interleaved left/right pairs, mirrored (each pair written twice, maxTaps apart) so the
-    // window of the newest tapCount pairs is always contiguous.
-    alignas (16) std::array<double, 4 * maxTaps> history {};
+    // Interleaved left/right pairs, mirrored (each pair written twice, ringPairs apart) so the
+    // window of any pair's tapCount predecessors is contiguous, newest at the lowest address.
+    alignas (16) std::array<double, 4 * ringPairs> history {};
     int position = 0;
 };

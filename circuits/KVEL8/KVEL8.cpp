@@ -311,33 +311,29 @@ double KVEL8::curveAt (Detector& d, int step, double input) noexcept
     return d.curveValue;
 }
 
-KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
+inline void KVEL8::followInput (Detector& d, double x) const noexcept
+{
+    d.fast += (x - d.fast) * (x > d.fast ? fastUp : fastDown);
+    d.slow += (x - d.slow) * (x > d.slow ? slowUp : slowDown);
+}
+
+inline KVEL8::Release KVEL8::releaseStep (Detector& d, bool rising) noexcept
 {
     const int s = ratioStep;
     const double off = levelOffset;
     const bool peakWeighted = kvel8tables::steps[(size_t) s].peakWeight > 0.0;
 
-    d.fast += (x - d.fast) * (x > d.fast ? fastUp : fastDown);
-    d.slow += (x - d.slow) * (x > d.slow ? slowUp : slowDown);
-
-    double e = fastDbToGain (d.level);
-    const bool rising = x > e;
-    if (rising)
-    {
-        e += (x - e) * attackCoefficient;
-        d.level = fastGainToDb (std::max (1e-7, e));
-    }
-
     // The fast-peak term depends on the fast follower alone, which stays put from here on.
-    const double peak = peakWeighted ? peakTerm (d) : 0.0;
+    Release r;
+    r.peak = peakWeighted ? peakTerm (d) : 0.0;
     double g = curveAt (d, s, d.level + off);
     if (peakWeighted)
-        g = std::max (g, peak);
+        g = std::max (g, r.peak);
 
     if (g > 1e-6)
     {
         // Release in the reduction domain, mapped back to the level through the curve's slope.
-        const double slope = std::max (0.05, kvel8Curve (s, d.level + off + 0.5) - kvel8Curve (s, d.level + off - 0.5));
+        r.slope = std::max (0.05, kvel8Curve (s, d.level + off + 0.5) - kvel8Curve (s, d.level + off - 0.5));
         const bool longRelease = releaseSeconds > 0.4;
         double drop;
         if (holdFraction > 0.0)
@@ -360,20 +356,28 @@ KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
         double q = 1.0;
         if (rising)
             q = (s >= 6 && attackMs > 10.0) ? 0.0 : 0.25;
-        d.level -= q * drop / slope;
+        r.fall = q * drop;
+        r.active = true;
     }
+    return r;
+}
+
+inline double KVEL8::releasedReduction (Detector& d, double peak) noexcept
+{
     d.level = std::max (d.level, -140.0);
-
-    double g2 = curveAt (d, s, d.level + off);
-    if (peakWeighted)
+    double g2 = curveAt (d, ratioStep, d.level + levelOffset);
+    if (kvel8tables::steps[(size_t) ratioStep].peakWeight > 0.0)
         g2 = std::max (g2, peak);
+    return g2;
+}
 
-    if (s >= 1 && punch > 0.01)
-    {
-        const double k = std::max (0.5, punch);
-        g2 = std::max (0.0, g2 - punch * (1.0 - fastExp (-g2 / k)));
-    }
+inline bool KVEL8::punchActive() const noexcept
+{
+    return ratioStep >= 1 && punch > 0.01;
+}
 
+inline double KVEL8::finishDetect (Detector& d, double g2) const noexcept
+{
     d.average += (g2 - d.average) * averageCoefficient;
 
     const double b = averageBlend;
@@ -406,8 +410,80 @@ KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
             d.shortHold = 0.0;
         }
     }
+    return out;
+}
 
-    return { out, e };
+KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
+{
+    followInput (d, x);
+
+    double e = fastDbToGain (d.level);
+    const bool rising = x > e;
+    if (rising)
+    {
+        e += (x - e) * attackCoefficient;
+        d.level = fastGainToDb (std::max (1e-7, e));
+    }
+
+    const Release r = releaseStep (d, rising);
+    if (r.active)
+        d.level -= r.fall / r.slope;
+
+    double g2 = releasedReduction (d, r.peak);
+    if (punchActive())
+    {
+        const double k = std::max (0.5, punch);
+        g2 = std::max (0.0, g2 - punch * (1.0 - fastExp (-g2 / k)));
+    }
+    return { finishDetect (d, g2), e };
+}
+
+void KVEL8::detectBoth (double xA, double xB, DetectorResult& a, DetectorResult& b) noexcept
+{
+    // The steps of detect for both detectors, with the exponentials, logarithms and the division
+    // of the two worked out side by side (each lane the same operation as detect's).
+    Detector* const d[2] = { &detectors[0], &detectors[1] };
+    const double x[2] = { xA, xB };
+    followInput (*d[0], x[0]);
+    followInput (*d[1], x[1]);
+
+    double e[2], raised[2], raisedDb[2];
+    fastDbToGain (DoublePair (_mm_set_pd (d[1]->level, d[0]->level))).store (e);
+    const bool rising[2] = { x[0] > e[0], x[1] > e[1] };
+    for (int c = 0; c < 2; ++c)
+        raised[c] = e[c] + (x[c] - e[c]) * attackCoefficient;
+    if (rising[0] || rising[1])
+    {
+        fastGainToDb (pairMax (DoublePair (1e-7), DoublePair::load (raised))).store (raisedDb);
+        for (int c = 0; c < 2; ++c)
+            if (rising[c])
+            {
+                e[c] = raised[c];
+                d[c]->level = raisedDb[c];
+            }
+    }
+
+    const Release r[2] = { releaseStep (*d[0], rising[0]), releaseStep (*d[1], rising[1]) };
+    if (r[0].active || r[1].active)
+    {
+        double falls[2];
+        (DoublePair (_mm_set_pd (r[1].fall, r[0].fall)) / DoublePair (_mm_set_pd (r[1].slope, r[0].slope))).store (falls);
+        for (int c = 0; c < 2; ++c)
+            if (r[c].active)
+                d[c]->level -= falls[c];
+    }
+
+    double g2[2] = { releasedReduction (*d[0], r[0].peak), releasedReduction (*d[1], r[1].peak) };
+    if (punchActive())
+    {
+        const double k = std::max (0.5, punch);
+        double kept[2];
+        fastExp (-DoublePair::load (g2) / DoublePair (k)).store (kept);
+        for (int c = 0; c < 2; ++c)
+            g2[c] = std::max (0.0, g2[c] - punch * (1.0 - kept[c]));
+    }
+    a = { finishDetect (*d[0], g2[0]), e[0] };
+    b = { finishDetect (*d[1], g2[1]), e[1] };
 }
 
 KVEL8::Character KVEL8::characterFor (double gr, double gain, double envelope, double driveGain) const noexcept
@@ -528,8 +604,8 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
             double reductionA, reductionB, envA, envB;
             if (dualMono)
             {
-                const auto a = detect (detectors[0], std::abs (sL));
-                const auto b = detect (detectors[1], std::abs (sR));
+                DetectorResult a, b;
+                detectBoth (std::abs (sL), std::abs (sR), a, b);
                 reductionA = a.reductionDb;
                 envA = a.envelope;
                 reductionB = b.reductionDb;
@@ -589,11 +665,16 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
 
             if (modeValue >= 1)
                 drive += (driveAmount - drive) * driveCoefficient;
-            const double driveGain = drive > 1e-4 ? fastDbToGain (26.0 * fastPow (drive, 0.75)) : 1.0;
+            // The drive settles at its target: its gain is worked out again only when it moves.
+            if (drive != gainDrive)
+            {
+                gainDrive = drive;
+                heldDriveGain = drive > 1e-4 ? fastDbToGain (26.0 * fastPow (drive, 0.75)) : 1.0;
+            }
 
-            characters[0][k] = characterFor (reductions[0][k], gains[0][k], envelopes[0][k], driveGain);
+            characters[0][k] = characterFor (reductions[0][k], gains[0][k], envelopes[0][k], heldDriveGain);
             // Linked channels share reduction, gain and envelope, so their settings are the same.
-            characters[1][k] = dualMono ? characterFor (reductions[1][k], gains[1][k], envelopes[1][k], driveGain)
+            characters[1][k] = dualMono ? characterFor (reductions[1][k], gains[1][k], envelopes[1][k], heldDriveGain)
                                         : characters[0][k];
         }
         oversampler.upsampleBlock (driven, up, count);

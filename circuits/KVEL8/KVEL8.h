@@ -103,7 +103,25 @@ private:
     void updateSideChainFilters() noexcept;
     int dryDelay() const noexcept;
     double peakTerm (const Detector& d) const noexcept;
+    // What the release step of a sample leaves for the level: the fall (dB of reduction) and the
+    // curve's slope it divides by, when the level releases at all.
+    struct Release
+    {
+        double peak = 0.0; // the fast-peak term
+        double fall = 0.0, slope = 1.0;
+        bool active = false;
+    };
+
     DetectorResult detect (Detector& d, double x) noexcept;
+    // detect for both detectors, their laws worked out side by side (the same values).
+    void detectBoth (double xA, double xB, DetectorResult& a, DetectorResult& b) noexcept;
+    // The stages of detect: the fast and slow followers, the release step, the reduction read
+    // after it and the averaging and hold stages (inline in both).
+    inline __attribute__ ((always_inline)) void followInput (Detector& d, double x) const noexcept;
+    inline __attribute__ ((always_inline)) Release releaseStep (Detector& d, bool rising) noexcept;
+    inline __attribute__ ((always_inline)) double releasedReduction (Detector& d, double peak) noexcept;
+    inline __attribute__ ((always_inline)) bool punchActive() const noexcept;
+    inline __attribute__ ((always_inline)) double finishDetect (Detector& d, double g2) const noexcept;
     // kvel8Curve (ratioStep, input), from the detector's last reading when it is the same.
     static double curveAt (Detector& d, int step, double input) noexcept;
     Character characterFor (double grDb, double gain, double envelope, double driveGain) const noexcept;
@@ -146,6 +164,7 @@ private:
     double presenceGain = 1.0;
 
     double drive = 0.0;
+    double gainDrive = 0.0, heldDriveGain = 1.0; // the drive gain and the drive it was worked out at
     Detector detectors[2];
     Channel channels[2];
     Oversampler4xStereo oversampler; // both channels

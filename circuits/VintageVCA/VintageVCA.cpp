@@ -5,6 +5,8 @@
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/OnePoleFilter.h"
+#include "processor/dsp/OnePolePair.h"
+#include "processor/dsp/PairGuards.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,8 +16,7 @@ namespace
 {
 constexpr double maxScHighPassHz = 500.0;
 constexpr double holdFloorDb = -140.0;
-
-using brovane::finiteOrZero;
+constexpr double maxFloat = 3.4028234663852886e38;
 
 constexpr int stageChunk = 32; // samples per stage-by-stage stretch
 
@@ -23,6 +24,30 @@ template <typename V>
 V fromDb (V dB) noexcept
 {
     return fastDbToGain (dB);
+}
+
+// Reduction (dB) of one curve row at a curve input (dB); linear beyond +20 dB.
+inline double curveOf (const std::array<double, vintagevca::curvePoints>& values, double x) noexcept
+{
+    using namespace vintagevca;
+    if (! (x > curveFirstInputDb)) // also catches NaN
+        return 0.0;
+
+    const double a = (x - curveFirstInputDb) / curveStepDb;
+    constexpr int last = curvePoints - 1;
+    if (a >= (double) last)
+        return values[last] + (values[last] - values[last - 1]) * 0.5 * (x - 20.0);
+
+    const int i = (int) a;
+    const double t = a - (double) i;
+    return values[(size_t) i] + (values[(size_t) i + 1] - values[(size_t) i]) * t;
+}
+
+// fromDb (-drop) for a drop in dB: within ln 2/256 of 1 the exp polynomial alone.
+inline double gainOfDrop (double drop) noexcept
+{
+    const double x = drop * (-fastmath::ln10 / 20.0);
+    return std::abs (x) <= fastmath::ln2Hi / 256.0 ? fastmath::expPolynomial (x) : fastExp (x);
 }
 
 // Index of the nearest entry of an ascending list; a value exactly between two takes the smaller.
@@ -62,6 +87,8 @@ void VintageVCA::prepare (double newSampleRate, int)
 void VintageVCA::reset()
 {
     holdDb = holdFloorDb;
+    heldDb = holdDb;
+    heldGain = fromDb (holdDb);
     fastEnvelope = 0.0;
     autoState = 0.0;
     gainState = 1.0;
@@ -104,27 +131,7 @@ void VintageVCA::recompute() noexcept
 
 double VintageVCA::curveAt (int row, double x) noexcept
 {
-    using namespace vintagevca;
-    const auto& values = gainCurves[(size_t) std::clamp (row, 0, 2)];
-
-    if (! (x > curveFirstInputDb)) // also catches NaN
-        return 0.0;
-
-    const double a = (x - curveFirstInputDb) / curveStepDb;
-    constexpr int last = curvePoints - 1;
-    if (a >= (double) last)
-        return values[last] + (values[last] - values[last - 1]) * 0.5 * (x - 20.0);
-
-    const int i = (int) a;
-    const double t = a - (double) i;
-    return values[(size_t) i] + (values[(size_t) i + 1] - values[(size_t) i]) * t;
-}
-
-double VintageVCA::levelFor (double heldGain) const noexcept
-{
-    const double u = ratio > 6.0 ? 0.4 : 0.04;
-    const double v = heldGain;
-    return fastToDb (v + u * std::max (0.0, fastEnvelope - v), holdFloorDb) + 0.35 - thresholdOffset;
+    return curveOf (vintagevca::gainCurves[(size_t) std::clamp (row, 0, 2)], x);
 }
 
 void VintageVCA::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
@@ -135,9 +142,31 @@ void VintageVCA::process (float* left, float* right, const float* sideLeft, cons
     const bool useSideChain = scExternal && sideLeft != nullptr && sideRight != nullptr;
     const bool useHighPass = scHighPassHz > 25.0;
     const bool slowAttackStage = ratio > 6.0 && slowAttackOn;
-    // The hold in dB and its linear value, worked out once per value the hold takes.
-    double heldDb = holdDb;
-    double heldGain = fromDb (holdDb);
+    const bool fastReleaseFloor = releaseIndex == 0 && ratio > 6.0;
+    const bool widerAttack = ratio < 3.0;
+    const double envelopeShare = ratio > 6.0 ? 0.4 : 0.04;
+    const auto& row = vintagevca::gainCurves[(size_t) curveRow];
+
+    // The signal state in locals for the call (written back at its end); both channels' filters
+    // as pairs, each lane doing what that channel's own filter would.
+    double hold = holdDb, holdAt = heldDb, holdGain = heldGain, fast = fastEnvelope;
+    double slowState = slowAttackState, autoLevel = autoState, smoothGain = gainState, reduction = gainReduction;
+    OnePolePair highPass1 (highPassL1, highPassR1), highPass2 (highPassL2, highPassR2);
+    const DoublePair gainIn (inputGain), makeupPair (makeup), mixPair (mix);
+    const double smoothWeight = 1.0 - gainSmooth;
+
+    // Curve input (dB) for the hold's linear value, mixing in the fast envelope above it.
+    const auto levelFor = [&] (double held) noexcept {
+        return fastToDb (held + envelopeShare * std::max (0.0, fast - held), holdFloorDb) + 0.35 - thresholdOffset;
+    };
+    const auto curve = [&row] (double x) noexcept { return curveOf (row, x); };
+
+    // The hold's linear value is worked out once per value the hold takes, across calls too.
+    if (hold != holdAt)
+    {
+        holdAt = hold;
+        holdGain = fromDb (hold);
+    }
 
     // Each stretch runs in two stages: the detector and the reduction sample by sample, then the
     // gains of two samples at once and the audio.
@@ -147,50 +176,51 @@ void VintageVCA::process (float* left, float* right, const float* sideLeft, cons
         float* const outL = left + start;
         float* const outR = right + start;
         alignas (16) double reductions[stageChunk + 1];
-        double keyL[stageChunk], keyR[stageChunk];
+        alignas (16) double inputs[2 * stageChunk];
+        alignas (16) double keys[2 * stageChunk];
 
         for (int n = 0; n < count; ++n)
         {
-            const double inL = finiteOrZero (outL[n]);
-            const double inR = finiteOrZero (outR[n]);
-            const double xL = inL * inputGain;
-            const double xR = inR * inputGain;
-
-            double dL = useSideChain ? finiteOrZero (sideLeft[start + n]) : xL;
-            double dR = useSideChain ? finiteOrZero (sideRight[start + n]) : xR;
+            const DoublePair in = pairFiniteOrZero (DoublePair (_mm_set_pd ((double) outR[n], (double) outL[n])));
+            in.store (inputs + 2 * n);
+            DoublePair d = useSideChain
+                               ? pairFiniteOrZero (DoublePair (_mm_set_pd ((double) sideRight[start + n], (double) sideLeft[start + n])))
+                               : in * gainIn;
             if (useHighPass)
-            {
-                dL = highPassL2.process (highPassL1.process (dL));
-                dR = highPassR2.process (highPassR1.process (dR));
-            }
+                d = highPass2.process (highPass1.process (d));
+            d.store (keys + 2 * n);
 
             // Peak hold: rises toward the louder channel at the attack rate. The hold's linear value
             // is the one the last sample worked out, unless the hold moved since.
-            const double m = std::max (std::abs (dL), std::abs (dR));
-            if (holdDb != heldDb)
+            const __m128d magnitudes = pairAbs (d).v;
+            const double m = _mm_cvtsd_f64 (_mm_max_sd (_mm_unpackhi_pd (magnitudes, magnitudes), magnitudes));
+            if (hold != holdAt)
             {
-                heldDb = holdDb;
-                heldGain = fromDb (holdDb);
+                holdAt = hold;
+                holdGain = fromDb (hold);
             }
-            const double held = heldGain;
+            const double held = holdGain;
             const bool attacking = m > held;
             if (attacking)
             {
-                holdDb = fastToDb (held + (m - held) * attackCoef, holdFloorDb);
-                heldDb = holdDb;
-                heldGain = fromDb (holdDb);
+                // Above the floor the hold's linear value is the value it was set from, so the
+                // chain need not wait for its decibels and back.
+                const double risen = held + (m - held) * attackCoef;
+                hold = fastToDb (risen, holdFloorDb);
+                holdAt = hold;
+                holdGain = risen > 1.0e-7 ? risen : fromDb (hold);
             }
 
-            fastEnvelope += (m - fastEnvelope) * (m > fastEnvelope ? fastAttackCoef : fastReleaseCoef);
+            fast += (m - fast) * (m > fast ? fastAttackCoef : fastReleaseCoef);
 
-            double level = levelFor (heldGain);
+            double level = levelFor (holdGain);
             const double w = curve (level);
 
             double b = 1.0;
             if (attacking)
             {
                 b = releaseScale;
-                if (ratio < 3.0)
+                if (widerAttack)
                     b *= std::max (1.0, 0.41 * w * attackBoost);
             }
 
@@ -202,59 +232,60 @@ void VintageVCA::process (float* left, float* right, const float* sideLeft, cons
                 double r;
                 if (autoRelease)
                 {
-                    r = std::max (0.0, w - autoState) * autoAttackCoef + autoSlowCoef * std::min (autoState, w);
+                    r = std::max (0.0, w - autoLevel) * autoAttackCoef + autoSlowCoef * std::min (autoLevel, w);
                 }
                 else
                 {
                     r = w * releaseCoef;
-                    if (releaseIndex == 0 && ! attacking && ratio > 6.0)
+                    if (fastReleaseFloor && ! attacking)
                         r = std::max (r, slope * releaseFloor);
                 }
-                holdDb -= r * b / slope;
-                heldDb = holdDb;
-                heldGain = fromDb (holdDb);
-                level = levelFor (heldGain);
+                const double drop = r * b / slope;
+                hold -= drop;
+                holdAt = hold;
+                // After an attack the linear value is the risen one times the drop's gain; a
+                // small drop's gain is its exp polynomial alone, without the table step.
+                holdGain = attacking ? holdGain * gainOfDrop (drop) : fromDb (hold);
+                level = levelFor (holdGain);
             }
             else if (! attacking)
             {
-                holdDb += (fastToDb (m, holdFloorDb) - holdDb) * trackCoef;
+                hold += (fastToDb (m, holdFloorDb) - hold) * trackCoef;
             }
 
-            holdDb = std::max (holdDb, holdFloorDb);
+            hold = std::max (hold, holdFloorDb);
 
             double c = curve (level);
 
             if (slowAttackStage)
             {
-                if (c > slowAttackState)
+                if (c > slowState)
                 {
-                    slowAttackState += (c - slowAttackState) * slowAttackCoef;
-                    c = slowAttackState + 0.05 * (c - slowAttackState);
+                    slowState += (c - slowState) * slowAttackCoef;
+                    c = slowState + 0.05 * (c - slowState);
                 }
                 else
                 {
-                    slowAttackState = c;
+                    slowState = c;
                 }
             }
 
             if (autoRelease)
             {
-                if (0.84 * c > autoState)
-                    autoState += (0.84 * c - autoState) * autoRiseCoef;
-                else if (c < autoState)
-                    autoState -= autoSlowCoef * autoState;
+                if (0.84 * c > autoLevel)
+                    autoLevel += (0.84 * c - autoLevel) * autoRiseCoef;
+                else if (c < autoLevel)
+                    autoLevel -= autoSlowCoef * autoLevel;
                 else
-                    autoState -= 0.25 * autoSlowCoef * autoState;
+                    autoLevel -= 0.25 * autoSlowCoef * autoLevel;
             }
             else
             {
-                autoState = 0.0;
+                autoLevel = 0.0;
             }
 
-            gainReduction = c;
+            reduction = c;
             reductions[n] = -std::max (c, 0.0);
-            keyL[n] = dL;
-            keyR[n] = dR;
         }
         reductions[count] = 0.0;
 
@@ -263,21 +294,34 @@ void VintageVCA::process (float* left, float* right, const float* sideLeft, cons
 
         for (int n = 0; n < count; ++n)
         {
-            gainState = reductions[n] * (1.0 - gainSmooth) + gainSmooth * gainState;
+            smoothGain = reductions[n] * smoothWeight + gainSmooth * smoothGain;
+            DoublePair o;
             if (scListen)
             {
-                outL[n] = toOutputSample (keyL[n]);
-                outR[n] = toOutputSample (keyR[n]);
+                o = DoublePair::load (keys + 2 * n);
             }
             else
             {
-                const double inL = finiteOrZero (outL[n]);
-                const double inR = finiteOrZero (outR[n]);
-                outL[n] = toOutputSample (inL + (makeup * gainState * (inL * inputGain) - inL) * mix);
-                outR[n] = toOutputSample (inR + (makeup * gainState * (inR * inputGain) - inR) * mix);
+                const DoublePair in = DoublePair::load (inputs + 2 * n);
+                o = in + (makeupPair * DoublePair (smoothGain) * (in * gainIn) - in) * mixPair;
             }
+            // As toOutputSample: not finite gives 0, beyond the float range its end.
+            const __m128 out = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (o), -maxFloat, maxFloat).v);
+            outL[n] = _mm_cvtss_f32 (out);
+            outR[n] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
         }
     }
+
+    holdDb = hold;
+    heldDb = holdAt;
+    heldGain = holdGain;
+    fastEnvelope = fast;
+    slowAttackState = slowState;
+    autoState = autoLevel;
+    gainState = smoothGain;
+    gainReduction = reduction;
+    highPass1.store (highPassL1, highPassR1);
+    highPass2.store (highPassL2, highPassR2);
 
     meterValue = needle.process (-gainReduction, numSamples);
 }

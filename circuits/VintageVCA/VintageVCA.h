@@ -46,8 +46,6 @@ public:
 private:
     void recompute() noexcept;
     double curve (double inputDb) const noexcept { return curveAt (curveRow, inputDb); }
-    // Curve input (dB) for the hold's linear value, mixing in the fast envelope above it.
-    double levelFor (double heldGain) const noexcept;
 
     // Settings.
     double ratio = 4.0;
@@ -69,6 +67,8 @@ private:
 
     // Signal state.
     double holdDb = -140.0;
+    double heldDb = -140.0; // the hold value heldGain belongs to
+    double heldGain = 1e-7; // linear value of the hold at heldDb
     double fastEnvelope = 0.0;
     double slowAttackState = 0.0; // dB; kept across resets
     double autoState = 0.0;       // dB

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -63,4 +64,26 @@ void checkStoredRenders (const std::vector<Case>& cases, size_t perCase, const c
                 std::printf ("%-22s %s %3d: largest difference %.3g\n", name.c_str(), cutWords, cut, worst);
         }
     }
+}
+
+// Runs a circuit over left and right in calls of 1, 2, ... up to maxCall samples in turn (so the
+// cuts fall everywhere) and returns its output interleaved, as the stored renders keep it.
+template <typename Circuit>
+std::vector<float> processInCycledCalls (Circuit& circuit, std::vector<float> left, std::vector<float> right, int maxCall)
+{
+    const int length = (int) left.size();
+    for (int i = 0, call = 0; i < length; ++call)
+    {
+        const int n = std::min (1 + call % maxCall, length - i);
+        circuit.process (left.data() + i, right.data() + i, nullptr, nullptr, n);
+        i += n;
+    }
+
+    std::vector<float> out (2 * left.size());
+    for (size_t i = 0; i < left.size(); ++i)
+    {
+        out[2 * i] = left[i];
+        out[2 * i + 1] = right[i];
+    }
+    return out;
 }

@@ -163,9 +163,9 @@ int check (int first, int step)
         bool finite = true, reached = entry.grHi <= 0.0f;
         float previous = -1.0f;
         juce::String levels;
-        for (int step = 0; step <= 12; ++step)
+        for (int level = 0; level <= 12; ++level)
         {
-            const auto m = measure (processor, -36.0f + 3.0f * (float) step, random);
+            const auto m = measure (processor, -36.0f + 3.0f * (float) level, random);
             finite = finite && m.finite;
             const float gr = m.meanGr;
             if (gr >= entry.grLo && gr <= entry.grHi)

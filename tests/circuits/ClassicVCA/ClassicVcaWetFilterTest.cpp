@@ -92,3 +92,41 @@ TEST (ClassicVcaWetFilter, WidePathGivesThePairPathsValues)
         }
     }
 }
+
+// Blocks of every length up to the most taken in one go, and longer ones split into pieces, in
+// both paths, give the values of one sample per call to the bit, across the ring's wrap and its
+// mirror.
+TEST (ClassicVcaWetFilter, BlocksGiveTheValuesOfSingleSamples)
+{
+    for (const double rate : { 48000.0, 96000.0 })
+        for (const bool allowWide : { true, false })
+        {
+            Oversampler4x os;
+            os.setCutoff (0.145);
+            os.prepare (rate);
+            ClassicVcaWetFilter single, blocks;
+            single.allowWidePath (allowWide);
+            blocks.allowWidePath (allowWide);
+            single.design (os);
+            blocks.design (os);
+
+            std::mt19937 random (11);
+            std::uniform_real_distribution<double> noise (-1.0, 1.0);
+            constexpr int longest = 3 * ClassicVcaWetFilter::maxBlock + 5; // split into pieces
+            for (int round = 0; round < 3; ++round)
+                for (int length = 1; length <= longest; length += length < ClassicVcaWetFilter::maxBlock ? 1 : 37)
+                {
+                    double in[2 * longest], out[2 * longest];
+                    for (int i = 0; i < 2 * length; ++i)
+                        in[i] = noise (random);
+                    blocks.process (in, out, length);
+                    for (int n = 0; n < length; ++n)
+                    {
+                        double l = 0.0, r = 0.0;
+                        single.process (in[2 * n], in[2 * n + 1], l, r);
+                        ASSERT_EQ (out[2 * n], l) << rate << " Hz, wide " << allowWide << ", length " << length << ", sample " << n;
+                        ASSERT_EQ (out[2 * n + 1], r) << rate << " Hz, wide " << allowWide << ", length " << length << ", sample " << n;
+                    }
+                }
+        }
+}
