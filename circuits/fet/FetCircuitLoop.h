@@ -27,67 +27,105 @@ void FetCircuit::processSamples (Model& model, float* left, float* right, const 
 
     const bool external = scExternal && sideLeft != nullptr && sideRight != nullptr;
     const int n = lookahead;
-    std::array<double, Oversampler4x::factor> upL {}, upR {};
+    detector.comboMode = ratioSet.comboMode;
 
-    for (int i = 0; i < count; ++i)
+    // The block runs in stretches, stage by stage: the gain path and the detector sample by
+    // sample (the gain of a sample reads the detector as the previous sample left it), then the
+    // interpolation of the stretch, the cell, the decimation and the output. Each value sees the
+    // same operations in the same order as in a loop over single samples; both channels run
+    // interleaved (left, right) through the oversampler.
+    constexpr int stretch = 32;
+    constexpr int factor = Oversampler4x::factor;
+    alignas (16) double driven[2 * stretch], up[2 * factor * stretch], down[2 * stretch];
+    alignas (16) double dry[2 * stretch], listened[2 * stretch];
+    double gainAt[stretch], reduction[stretch], levelAt[stretch], gapAt[stretch];
+
+    for (int start = 0; start < count; start += stretch)
     {
-        const float inL = left[i];
-        const float inR = right[i];
+        const int length = std::min (stretch, count - start);
+        float* const outL = left + start;
+        float* const outR = right + start;
+        const float* const scL = external ? sideLeft + start : nullptr;
+        const float* const scR = external ? sideRight + start : nullptr;
 
-        // A non-finite input sample counts as 0 on the dry path too.
-        const double dryL = dryDelays[0].process (brovane::finiteOrZero ((double) inL));
-        const double dryR = dryDelays[1].process (brovane::finiteOrZero ((double) inR));
-        const double xL = gainPathInput (inL);
-        const double xR = gainPathInput (inR);
+        for (int i = 0; i < length; ++i)
+        {
+            const float inL = outL[i];
+            const float inR = outR[i];
 
-        // The mid signal of the low-frequency modulation is taken before the limit.
-        const double uL = std::isfinite ((double) inL * inputGain) ? (double) inL * inputGain : 0.0;
-        const double uR = std::isfinite ((double) inR * inputGain) ? (double) inR * inputGain : 0.0;
-        double e = model.Model::conditionGain (uL, uR);
+            // A non-finite input sample counts as 0 on the dry path too.
+            const double dryL = dryDelays[0].process (brovane::finiteOrZero ((double) inL));
+            const double dryR = dryDelays[1].process (brovane::finiteOrZero ((double) inR));
+            const double xL = gainPathInput (inL);
+            const double xR = gainPathInput (inR);
 
-        // Lookahead rings: the frame written now, the oldest one aligned with it.
-        const int p = ringIndex;
-        ring[(size_t) p] = { xL, xR, dryL, dryR, conditionedGain, e,
-                             detector.getLevelLinear(), detector.getGapWeight(), detector.getSpike() };
-        const int q = p + 1 >= n ? p + 1 - n : p + 1;
-        const Frame& aligned = ring[(size_t) q];
+            // The mid signal of the low-frequency modulation is taken before the limit.
+            const double uL = std::isfinite ((double) inL * inputGain) ? (double) inL * inputGain : 0.0;
+            const double uR = std::isfinite ((double) inR * inputGain) ? (double) inR * inputGain : 0.0;
+            double e = model.Model::conditionGain (uL, uR);
 
-        e = usesFastStages() ? ringAhead (p, ratioSet.fastLead).combined
-                             : ringAhead (p, model.Model::conditionedLead (p)).conditioned;
-        ringIndex = q;
-        e = model.Model::smoothLedGain (e);
+            // Lookahead rings: the frame written now, the oldest one aligned with it.
+            const int p = ringIndex;
+            ring[(size_t) p] = { xL, xR, dryL, dryR, conditionedGain, e,
+                                 detector.getLevelLinear(), detector.getGapWeight(), detector.getSpike() };
+            const int q = p + 1 >= n ? p + 1 - n : p + 1;
+            const Frame& aligned = ring[(size_t) q];
 
-        cell.beginSample (model.Model::cellReduction (e), aligned.level, aligned.gapWeight);
-        oversampler.upsample (e * aligned.inL, e * aligned.inR, upL.data(), upR.data());
-        cell.processFrame (upL.data(), upR.data());
-        double hL = 0.0, hR = 0.0;
-        oversampler.downsample (upL.data(), upR.data(), hL, hR);
-        model.Model::shapeCellOutput (e, hL, hR);
+            e = usesFastStages() ? ringAhead (p, ratioSet.fastLead).combined
+                                 : ringAhead (p, model.Model::conditionedLead (p)).conditioned;
+            ringIndex = q;
+            e = model.Model::smoothLedGain (e);
 
-        const double yL = dcBlock (0, std::clamp (hL, -10.0, 10.0));
-        const double yR = dcBlock (1, std::clamp (hR, -10.0, 10.0));
+            // The cell's view of this sample; the bias it reads is the detector's before this sample.
+            gainAt[i] = e;
+            reduction[i] = model.Model::cellReduction (e);
+            levelAt[i] = aligned.level;
+            gapAt[i] = aligned.gapWeight;
+            driven[2 * i] = e * aligned.inL;
+            driven[2 * i + 1] = e * aligned.inR;
+            dry[2 * i] = aligned.dryL;
+            dry[2 * i + 1] = aligned.dryR;
 
-        // Side chain.
-        double cL = sidechain.process (external ? sidechainInput (sideLeft[i]) : xL, 0);
-        double cR = sidechain.process (external ? sidechainInput (sideRight[i]) : xR, 1);
-        model.Model::shapeSidechain (cL, cR);
+            // Side chain.
+            double cL = sidechain.process (external ? sidechainInput (scL[i]) : xL, 0);
+            double cR = sidechain.process (external ? sidechainInput (scR[i]) : xR, 1);
+            model.Model::shapeSidechain (cL, cR);
 
-        const double level = detectorLevel (cL, cR);
-        detector.comboMode = ratioSet.comboMode;
-        detector.process (level, ratio, threshold, allButtonsIn);
+            const double level = detectorLevel (cL, cR);
+            detector.process (level, ratio, threshold, allButtonsIn);
+
+            listenRing[(size_t) p] = { cL, cR };
+            const auto& heard = listenRing[(size_t) q];
+            listened[2 * i] = heard[0];
+            listened[2 * i + 1] = heard[1];
+        }
+
+        oversampler.upsampleBlock (driven, up, length);
+        for (int i = 0; i < length; ++i)
+        {
+            cell.beginSample (reduction[i], levelAt[i], gapAt[i]);
+            cell.processFramePairs (up + 2 * factor * i);
+        }
+        oversampler.downsampleBlock (up, down, length);
 
         // Output.
-        listenRing[(size_t) p] = { cL, cR };
-        const auto& listened = listenRing[(size_t) q];
-        if (scListen)
+        for (int i = 0; i < length; ++i)
         {
-            left[i] = finishListen (listened[0]);
-            right[i] = finishListen (listened[1]);
-        }
-        else
-        {
-            left[i] = finishOutput (yL, aligned.dryL);
-            right[i] = finishOutput (yR, aligned.dryR);
+            double hL = down[2 * i], hR = down[2 * i + 1];
+            model.Model::shapeCellOutput (gainAt[i], hL, hR);
+
+            const double yL = dcBlock (0, std::clamp (hL, -10.0, 10.0));
+            const double yR = dcBlock (1, std::clamp (hR, -10.0, 10.0));
+            if (scListen)
+            {
+                outL[i] = finishListen (listened[2 * i]);
+                outR[i] = finishListen (listened[2 * i + 1]);
+            }
+            else
+            {
+                outL[i] = finishOutput (yL, dry[2 * i]);
+                outR[i] = finishOutput (yR, dry[2 * i + 1]);
+            }
         }
     }
 

@@ -250,6 +250,34 @@ void FetGainCell::processFrame (double* left, double* right) noexcept
 #endif
 }
 
+void FetGainCell::processFramePairs (double* pairs) noexcept
+{
+    if (bypass)
+        return;
+#if defined(__SSE2__)
+    DoublePair v[4];
+    for (int j = 0; j < 4; ++j)
+        v[j] = DoublePair::load (pairs + 2 * j);
+    processValues (PairLane {}, v);
+    for (int j = 0; j < 4; ++j)
+        v[j].store (pairs + 2 * j);
+#else
+    double l[4], r[4];
+    for (int j = 0; j < 4; ++j)
+    {
+        l[j] = pairs[2 * j];
+        r[j] = pairs[2 * j + 1];
+    }
+    processValues (ScalarLane { 0 }, l);
+    processValues (ScalarLane { 1 }, r);
+    for (int j = 0; j < 4; ++j)
+    {
+        pairs[2 * j] = l[j];
+        pairs[2 * j + 1] = r[j];
+    }
+#endif
+}
+
 // The chain runs stage by stage over the N values: each stage's recursive filters step through
 // the values in order, and the work between them (the soft clips above all) is independent from
 // value to value, so it overlaps instead of waiting on the previous value's whole chain. Every

@@ -54,6 +54,9 @@ public:
     // are interleaved so their independent filter chains overlap; the result equals running
     // each channel on its own.
     void processFrame (double* left, double* right) noexcept;
+    // The same four values of both channels held as interleaved pairs (left, right), in place,
+    // as the stereo oversampler's block calls lay them out.
+    void processFramePairs (double* pairs) noexcept;
 
     double getReductionDb() const noexcept { return frameG; } // the cell's G of the current sample, dB
     bool isButtonMode() const noexcept { return buttonMode; }

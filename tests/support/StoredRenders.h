@@ -87,3 +87,27 @@ std::vector<float> processInCycledCalls (Circuit& circuit, std::vector<float> le
     }
     return out;
 }
+
+// The stored-render tests' signal: a tone on each side (leftHz, rightHz) with white noise from the
+// given seed, in bursts of 500 samples that alternate between 0.7 and quietLevel, so a compressor
+// attacks and releases in turn.
+struct BurstSignal
+{
+    std::vector<float> left, right;
+};
+
+inline BurstSignal burstSignal (int length, double rate, unsigned seed, double quietLevel, double leftHz, double rightHz)
+{
+    BurstSignal s { std::vector<float> ((size_t) length), std::vector<float> ((size_t) length) };
+    const double twoPi = 6.283185307179586;
+    for (int i = 0; i < length; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const double n = 0.3 * (2.0 * (double) (seed >> 8) / 16777216.0 - 1.0);
+        const double t = i / rate;
+        const double level = (i / 500) % 2 == 0 ? 0.7 : quietLevel;
+        s.left[(size_t) i] = (float) (level * (0.6 * std::sin (twoPi * leftHz * t) + n));
+        s.right[(size_t) i] = (float) (level * (0.6 * std::sin (twoPi * rightHz * t) - 0.5 * n));
+    }
+    return s;
+}

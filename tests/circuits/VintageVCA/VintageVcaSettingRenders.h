@@ -84,19 +84,7 @@ inline std::vector<float> render (const Case& k, int maxCall)
     c.setMakeup (4.0);
     c.setMix (1.0);
 
-    std::vector<float> left ((size_t) length), right ((size_t) length);
-    unsigned seed = 11u;
-    const double twoPi = 6.283185307179586;
-    for (int i = 0; i < length; ++i)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        const double n = 0.3 * (2.0 * (double) (seed >> 8) / 16777216.0 - 1.0);
-        const double t = i / k.rate;
-        const double level = (i / 500) % 2 == 0 ? 0.7 : 0.04;
-        left[(size_t) i] = (float) (level * (0.6 * std::sin (twoPi * 130.0 * t) + n));
-        right[(size_t) i] = (float) (level * (0.6 * std::sin (twoPi * 1870.0 * t) - 0.5 * n));
-    }
-
-    return processInCycledCalls (c, std::move (left), std::move (right), maxCall);
+    auto signal = burstSignal (length, k.rate, 11u, 0.04, 130.0, 1870.0);
+    return processInCycledCalls (c, std::move (signal.left), std::move (signal.right), maxCall);
 }
 } // namespace vintageVcaRenders

@@ -156,7 +156,8 @@ TEST (FetGainCell, StaysBoundedOnExtremeInput)
 // The stereo frame (both channels side by side, four values at a time) gives to the bit what the
 // single-value path gives each channel alone, in every mode the cell branches on: continuous
 // and set ratios, all buttons, a combination with its transient term, and the reduction
-// crossing the level where the heavier terms switch on.
+// crossing the level where the heavier terms switch on. The frame of interleaved pairs gives the
+// same values.
 TEST (FetGainCell, FrameEqualsEachChannelAlone)
 {
     struct Case
@@ -171,8 +172,9 @@ TEST (FetGainCell, FrameEqualsEachChannelAlone)
     {
         for (const auto& c : cases)
         {
-            FetGainCell frameCell (tables->variant), leftCell (tables->variant), rightCell (tables->variant);
-            for (FetGainCell* cell : { &frameCell, &leftCell, &rightCell })
+            FetGainCell frameCell (tables->variant), pairCell (tables->variant), leftCell (tables->variant),
+                rightCell (tables->variant);
+            for (FetGainCell* cell : { &frameCell, &pairCell, &leftCell, &rightCell })
             {
                 cell->prepare (baseRate);
                 const auto config = configFor (*tables, c.ratio, c.allButtons, c.drive);
@@ -188,18 +190,22 @@ TEST (FetGainCell, FrameEqualsEachChannelAlone)
                 const double level = 0.05 + 0.3 * (double) ((i / 1000) % 3);
                 const double gap = (double) ((i / 3000) % 2);
                 frameCell.beginSample (rho, level, gap);
+                pairCell.beginSample (rho, level, gap);
                 leftCell.beginSample (rho, level, gap);
                 rightCell.beginSample (rho, level, gap);
 
-                double l[4], r[4];
+                double l[4], r[4], pairs[8];
                 for (size_t j = 0; j < 4; ++j)
                 {
-                    l[j] = left[i + j];
-                    r[j] = right[i + j];
+                    l[j] = pairs[2 * j] = left[i + j];
+                    r[j] = pairs[2 * j + 1] = right[i + j];
                 }
                 frameCell.processFrame (l, r);
+                pairCell.processFramePairs (pairs);
                 for (size_t j = 0; j < 4; ++j)
                 {
+                    ASSERT_EQ (pairs[2 * j], l[j]) << tables->circuitIndex << " ratio " << c.ratio << " at " << i + j;
+                    ASSERT_EQ (pairs[2 * j + 1], r[j]) << tables->circuitIndex << " ratio " << c.ratio << " at " << i + j;
                     ASSERT_EQ (l[j], leftCell.process (left[i + j], 0)) << tables->circuitIndex << " ratio " << c.ratio << " at " << i + j;
                     ASSERT_EQ (r[j], rightCell.process (right[i + j], 1)) << tables->circuitIndex << " ratio " << c.ratio << " at " << i + j;
                 }

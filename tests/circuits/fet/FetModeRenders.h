@@ -9,6 +9,7 @@
 
 #include "circuits/fet/StudioFET.h"
 #include "circuits/fet/VintageFET.h"
+#include "support/StoredRenders.h"
 
 #include <array>
 #include <cmath>
@@ -87,32 +88,7 @@ inline std::vector<float> render (const Case& k, int maxCall)
     c->setScLowPass (s.lowPassHz);
     c->setMix (1.0);
 
-    std::vector<float> left ((size_t) length), right ((size_t) length);
-    unsigned seed = 7u;
-    const double twoPi = 6.283185307179586;
-    for (int i = 0; i < length; ++i)
-    {
-        seed = seed * 1664525u + 1013904223u;
-        const double n = 0.3 * (2.0 * (double) (seed >> 8) / 16777216.0 - 1.0);
-        const double t = i / k.rate;
-        const double level = (i / 500) % 2 == 0 ? 0.7 : 0.05;
-        left[(size_t) i] = (float) (level * (0.6 * std::sin (twoPi * 110.0 * t) + n));
-        right[(size_t) i] = (float) (level * (0.6 * std::sin (twoPi * 2330.0 * t) - 0.5 * n));
-    }
-
-    for (int i = 0, call = 0; i < length; ++call)
-    {
-        const int n = std::min (1 + call % maxCall, length - i);
-        c->process (left.data() + i, right.data() + i, nullptr, nullptr, n);
-        i += n;
-    }
-
-    std::vector<float> out ((size_t) (2 * length));
-    for (int i = 0; i < length; ++i)
-    {
-        out[(size_t) (2 * i)] = left[(size_t) i];
-        out[(size_t) (2 * i + 1)] = right[(size_t) i];
-    }
-    return out;
+    auto signal = burstSignal (length, k.rate, 7u, 0.05, 110.0, 2330.0);
+    return processInCycledCalls (*c, std::move (signal.left), std::move (signal.right), maxCall);
 }
 } // namespace fetModeRenders

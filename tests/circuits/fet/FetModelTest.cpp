@@ -360,3 +360,47 @@ TYPED_TEST (FetModelTest, OddSampleRatesGiveASafeResult)
             ASSERT_TRUE (std::isfinite (v));
     }
 }
+
+// The output does not depend on how the host cuts the signal into blocks, in the paths where each
+// sample's work reads another buffer or an earlier stage: an external key with its own left and
+// right, the side-chain listen, and all buttons with level compensation and a partial mix. Block
+// lengths cross every stretch boundary the models work in.
+TYPED_TEST (FetModelTest, BlockLengthsNeverChangeTheOutput)
+{
+    struct Case
+    {
+        bool external, listen, allButtons;
+    };
+    const auto render = [] (const Case& c, const std::vector<int>& blocks) {
+        TypeParam m;
+        m.prepare (48000.0, 2048);
+        m.setThreshold (-36.0);
+        m.setScExternal (c.external);
+        m.setScListen (c.listen);
+        m.setAllButtonsIn (c.allButtons);
+        m.setLevelCompensation (c.allButtons);
+        m.setMix (c.allButtons ? 0.7 : 1.0);
+        m.setModeValue (2.0);
+        auto left = fettest::noise (6000, 0.8, 11);
+        auto right = fettest::noise (6000, 0.5, 12);
+        const auto keyL = fettest::noise (6000, 0.9, 13);
+        const auto keyR = fettest::noise (6000, 0.2, 14);
+        size_t pos = 0;
+        for (size_t b = 0; pos < left.size(); ++b)
+        {
+            const int n = (int) std::min ((size_t) blocks[b % blocks.size()], left.size() - pos);
+            m.process (left.data() + pos, right.data() + pos, keyL.data() + pos, keyR.data() + pos, n);
+            pos += (size_t) n;
+        }
+        left.insert (left.end(), right.begin(), right.end());
+        return left;
+    };
+
+    for (const Case c : { Case { true, false, false }, Case { false, true, true }, Case { true, true, false }, Case { false, false, true } })
+    {
+        SCOPED_TRACE (testing::Message() << "external " << c.external << " listen " << c.listen << " all " << c.allButtons);
+        const auto single = render (c, { 1 });
+        EXPECT_EQ (render (c, { 31, 32, 33, 2, 65, 1, 500 }), single);
+        EXPECT_EQ (render (c, { 2048 }), single);
+    }
+}
