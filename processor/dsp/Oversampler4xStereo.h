@@ -97,8 +97,6 @@ private:
     std::array<Pair, 2 * maxPhaseLength> upHistory {};
     // 32-byte aligned: the AVX block path writes and reads it two pairs at a time.
     alignas (32) std::array<Pair, 2 * maxTaps> downHistory {};
-    std::array<Pair, 2 * maxTaps> downForward {};
     int upIndex = 0;
     int downIndex = 0;
-    int forwardIndex = 0;
 };
