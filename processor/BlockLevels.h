@@ -53,16 +53,6 @@ inline float peakMagnitude (const float* left, const float* right, int n) noexce
     return p;
 }
 
-// out[i] = max (|left[i]|, |right[i]|) for n samples.
-inline void pairMagnitudes (const float* left, const float* right, float* out, int n) noexcept
-{
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-        _mm_storeu_ps (out + i, _mm_max_ps (magnitudes (_mm_loadu_ps (left + i)), magnitudes (_mm_loadu_ps (right + i))));
-    for (; i < n; ++i)
-        out[i] = std::max (std::abs (left[i]), std::abs (right[i]));
-}
-
 // The largest of n values, or start if that is larger (the values must not be NaN).
 inline float largest (const float* data, int n, float start) noexcept
 {
@@ -168,8 +158,7 @@ inline void copyFinite (const float* from, float* to, int n) noexcept
 }
 
 // One pass over a block of two channels in place: every sample that is not finite set to 0 (as
-// zeroNonFinite), pairs[i] = max (|left[i]|, |right[i]|) of the cleaned samples (as
-// pairMagnitudes) and each channel's largest magnitude (as peakMagnitude).
+// zeroNonFinite), pairs[i] = max (|left[i]|, |right[i]|) of the cleaned samples and each channel's largest magnitude (as peakMagnitude).
 struct ChannelPeaks
 {
     float left = 0.0f, right = 0.0f;

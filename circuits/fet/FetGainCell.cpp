@@ -223,33 +223,6 @@ double FetGainCell::process (double x, int channel) noexcept
     return v[0];
 }
 
-void FetGainCell::processFrame (double* left, double* right) noexcept
-{
-    if (bypass)
-        return;
-#if defined(__SSE2__)
-    DoublePair v[4];
-    for (int j = 0; j < 4; ++j)
-        v[j] = DoublePair (_mm_set_pd (right[j], left[j]));
-    processValues (PairLane {}, v);
-    for (int j = 0; j < 4; ++j)
-    {
-        _mm_storel_pd (left + j, v[j].v);
-        _mm_storeh_pd (right + j, v[j].v);
-    }
-#else
-    double l[4] = { left[0], left[1], left[2], left[3] };
-    double r[4] = { right[0], right[1], right[2], right[3] };
-    processValues (ScalarLane { 0 }, l);
-    processValues (ScalarLane { 1 }, r);
-    for (int j = 0; j < 4; ++j)
-    {
-        left[j] = l[j];
-        right[j] = r[j];
-    }
-#endif
-}
-
 void FetGainCell::processFramePairs (double* pairs) noexcept
 {
     if (bypass)

@@ -50,12 +50,10 @@ public:
 
     // One oversampled value of channel 0 (left) or 1 (right).
     double process (double x, int channel) noexcept;
-    // The four oversampled values of one base sample of both channels, in place. The channels
-    // are interleaved so their independent filter chains overlap; the result equals running
-    // each channel on its own.
-    void processFrame (double* left, double* right) noexcept;
-    // The same four values of both channels held as interleaved pairs (left, right), in place,
-    // as the stereo oversampler's block calls lay them out.
+    // The four oversampled values of one base sample of both channels, in place, held as
+    // interleaved pairs (left, right) as the stereo oversampler's block calls lay them out. The
+    // channels run side by side so their independent filter chains overlap; the result equals
+    // running each channel on its own.
     void processFramePairs (double* pairs) noexcept;
 
     double getReductionDb() const noexcept { return frameG; } // the cell's G of the current sample, dB

@@ -10,8 +10,7 @@
 // Each lane's value, or 0 where it is not finite (as brovane::finiteOrZero).
 inline DoublePair pairFiniteOrZero (DoublePair x) noexcept
 {
-    const __m128d magnitude = _mm_andnot_pd (_mm_set1_pd (-0.0), x.v);
-    return DoublePair (_mm_and_pd (_mm_cmple_pd (magnitude, _mm_set1_pd (std::numeric_limits<double>::max())), x.v));
+    return DoublePair (_mm_and_pd (_mm_cmple_pd (pairAbs (x).v, _mm_set1_pd (std::numeric_limits<double>::max())), x.v));
 }
 
 // shape applied to each lane when either lane's magnitude is beyond limit, else x unchanged;

@@ -50,7 +50,8 @@ TEST (BlockLevels, ScansEqualPlainLoops)
             const double l = (double) left[(size_t) i], r = (double) right[(size_t) i];
             sum += (l * l + r * r) * 0.5;
         }
-        blocklevels::pairMagnitudes (left.data(), right.data(), pairs.data(), n);
+        auto cleanLeft = left, cleanRight = right; // finite already: cleaning leaves them as they are
+        blocklevels::cleanStereo (cleanLeft.data(), cleanRight.data(), pairs.data(), n);
 
         EXPECT_TRUE (sameBits (blocklevels::peakMagnitude (left.data(), n), peakLeft)) << n;
         EXPECT_TRUE (sameBits (blocklevels::peakMagnitude (left.data(), right.data(), n), peakBoth)) << n;
@@ -91,7 +92,8 @@ TEST (BlockLevels, CleanStereoEqualsItsSeparatePasses)
         blocklevels::zeroNonFinite (expectedLeft.data(), n);
         blocklevels::zeroNonFinite (expectedRight.data(), n);
         std::vector<float> pairs ((size_t) n), expectedPairs ((size_t) n);
-        blocklevels::pairMagnitudes (expectedLeft.data(), expectedRight.data(), expectedPairs.data(), n);
+        for (int i = 0; i < n; ++i)
+            expectedPairs[(size_t) i] = std::max (std::abs (expectedLeft[(size_t) i]), std::abs (expectedRight[(size_t) i]));
 
         const auto peaks = blocklevels::cleanStereo (left.data(), right.data(), pairs.data(), n);
         EXPECT_TRUE (sameBits (peaks.left, blocklevels::peakMagnitude (expectedLeft.data(), n))) << n;

@@ -172,9 +172,8 @@ TEST (FetGainCell, FrameEqualsEachChannelAlone)
     {
         for (const auto& c : cases)
         {
-            FetGainCell frameCell (tables->variant), pairCell (tables->variant), leftCell (tables->variant),
-                rightCell (tables->variant);
-            for (FetGainCell* cell : { &frameCell, &pairCell, &leftCell, &rightCell })
+            FetGainCell pairCell (tables->variant), leftCell (tables->variant), rightCell (tables->variant);
+            for (FetGainCell* cell : { &pairCell, &leftCell, &rightCell })
             {
                 cell->prepare (baseRate);
                 const auto config = configFor (*tables, c.ratio, c.allButtons, c.drive);
@@ -189,25 +188,21 @@ TEST (FetGainCell, FrameEqualsEachChannelAlone)
                 const double rho = 0.5 + 0.5 * std::sin ((double) i * 0.0007);
                 const double level = 0.05 + 0.3 * (double) ((i / 1000) % 3);
                 const double gap = (double) ((i / 3000) % 2);
-                frameCell.beginSample (rho, level, gap);
                 pairCell.beginSample (rho, level, gap);
                 leftCell.beginSample (rho, level, gap);
                 rightCell.beginSample (rho, level, gap);
 
-                double l[4], r[4], pairs[8];
+                double pairs[8];
                 for (size_t j = 0; j < 4; ++j)
                 {
-                    l[j] = pairs[2 * j] = left[i + j];
-                    r[j] = pairs[2 * j + 1] = right[i + j];
+                    pairs[2 * j] = left[i + j];
+                    pairs[2 * j + 1] = right[i + j];
                 }
-                frameCell.processFrame (l, r);
                 pairCell.processFramePairs (pairs);
                 for (size_t j = 0; j < 4; ++j)
                 {
-                    ASSERT_EQ (pairs[2 * j], l[j]) << tables->circuitIndex << " ratio " << c.ratio << " at " << i + j;
-                    ASSERT_EQ (pairs[2 * j + 1], r[j]) << tables->circuitIndex << " ratio " << c.ratio << " at " << i + j;
-                    ASSERT_EQ (l[j], leftCell.process (left[i + j], 0)) << tables->circuitIndex << " ratio " << c.ratio << " at " << i + j;
-                    ASSERT_EQ (r[j], rightCell.process (right[i + j], 1)) << tables->circuitIndex << " ratio " << c.ratio << " at " << i + j;
+                    ASSERT_EQ (pairs[2 * j], leftCell.process (left[i + j], 0)) << tables->circuitIndex << " ratio " << c.ratio << " at " << i + j;
+                    ASSERT_EQ (pairs[2 * j + 1], rightCell.process (right[i + j], 1)) << tables->circuitIndex << " ratio " << c.ratio << " at " << i + j;
                 }
             }
         }
