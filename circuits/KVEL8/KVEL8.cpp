@@ -114,10 +114,13 @@ void KVEL8::recompute() noexcept
     if (s >= 1 && step.punchBaseDb > 0.0)
         punch = 1.25 * step.punchBaseDb * std::clamp ((attackMs - 1.0) / 27.0, 0.0, 1.0) * std::clamp (1.0 - std::log (std::max (1.0, releaseMs) / 40.0) / std::log (32.5), 0.0, 1.0);
 
+    punchInverseKnee = 1.0 / std::max (0.5, punch);
+
     if (! (sampleRate > 0.0))
         return;
 
     const double sr = sampleRate;
+    poleStepPerHz = 2.0 * pi / (4.0 * sr);
     const double theta = std::clamp (threshold, -60.0, 0.0);
     levelOffset = (-30.0 - theta) + 6.34;
     stageGain = std::pow (10.0, std::clamp ((-30.0 - theta) * 1.135 + 6.34, 0.0, 40.0) / 20.0);
@@ -333,7 +336,8 @@ inline KVEL8::Release KVEL8::releaseStep (Detector& d, bool rising) noexcept
     if (g > 1e-6)
     {
         // Release in the reduction domain, mapped back to the level through the curve's slope.
-        r.slope = std::max (0.05, kvel8Curve (s, d.level + off + 0.5) - kvel8Curve (s, d.level + off - 0.5));
+        // Its reciprocal is worked out while the fall still waits for the reduction.
+        r.inverseSlope = 1.0 / std::max (0.05, kvel8Curve (s, d.level + off + 0.5) - kvel8Curve (s, d.level + off - 0.5));
         const bool longRelease = releaseSeconds > 0.4;
         double drop;
         if (holdFraction > 0.0)
@@ -427,20 +431,19 @@ KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
 
     const Release r = releaseStep (d, rising);
     if (r.active)
-        d.level -= r.fall / r.slope;
+        d.level -= r.fall * r.inverseSlope;
 
     double g2 = releasedReduction (d, r.peak);
     if (punchActive())
     {
-        const double k = std::max (0.5, punch);
-        g2 = std::max (0.0, g2 - punch * (1.0 - fastExp (-g2 / k)));
+        g2 = std::max (0.0, g2 - punch * (1.0 - fastExp (-g2 * punchInverseKnee)));
     }
     return { finishDetect (d, g2), e };
 }
 
 void KVEL8::detectBoth (double xA, double xB, DetectorResult& a, DetectorResult& b) noexcept
 {
-    // The steps of detect for both detectors, with the exponentials, logarithms and the division
+    // The steps of detect for both detectors, with the exponentials, logarithms and the falls
     // of the two worked out side by side (each lane the same operation as detect's).
     Detector* const d[2] = { &detectors[0], &detectors[1] };
     const double x[2] = { xA, xB };
@@ -467,7 +470,7 @@ void KVEL8::detectBoth (double xA, double xB, DetectorResult& a, DetectorResult&
     if (r[0].active || r[1].active)
     {
         double falls[2];
-        (DoublePair (_mm_set_pd (r[1].fall, r[0].fall)) / DoublePair (_mm_set_pd (r[1].slope, r[0].slope))).store (falls);
+        (DoublePair (_mm_set_pd (r[1].fall, r[0].fall)) * DoublePair (_mm_set_pd (r[1].inverseSlope, r[0].inverseSlope))).store (falls);
         for (int c = 0; c < 2; ++c)
             if (r[c].active)
                 d[c]->level -= falls[c];
@@ -476,9 +479,8 @@ void KVEL8::detectBoth (double xA, double xB, DetectorResult& a, DetectorResult&
     double g2[2] = { releasedReduction (*d[0], r[0].peak), releasedReduction (*d[1], r[1].peak) };
     if (punchActive())
     {
-        const double k = std::max (0.5, punch);
         double kept[2];
-        fastExp (-DoublePair::load (g2) / DoublePair (k)).store (kept);
+        fastExp (-DoublePair::load (g2) * DoublePair (punchInverseKnee)).store (kept);
         for (int c = 0; c < 2; ++c)
             g2[c] = std::max (0.0, g2[c] - punch * (1.0 - kept[c]));
     }
@@ -489,47 +491,60 @@ void KVEL8::detectBoth (double xA, double xB, DetectorResult& a, DetectorResult&
 KVEL8::Character KVEL8::characterFor (double gr, double gain, double envelope, double driveGain) const noexcept
 {
     const int m = modeValue;
-    Character c;
-    c.level = std::max (1e-5, envelope * gain);
+    const double level = std::max (1e-5, envelope * gain);
+    double m1 = 0.0, m2 = 0.0;
     if (m == 1)
-        c.m1 = attenuation (std::min (12.0, std::max (0.0, gr - 18.0))) * std::clamp ((gr - 0.5) / 6.5, 0.0, 1.0) * 0.005 * driveGain;
+        m1 = attenuation (std::min (12.0, std::max (0.0, gr - 18.0))) * std::clamp ((gr - 0.5) / 6.5, 0.0, 1.0) * 0.005 * driveGain;
     if (m == 2)
-        c.m2 = attenuation (std::min (18.0, 3.0 * std::max (0.0, gr - 12.0))) * std::clamp (gr / 8.0, 0.0, 1.0) * 0.05 * driveGain;
-    c.k2 = attenuation (std::min (14.0, 2.0 * std::max (0.0, gr - 20.0))) * 0.00172 * stageGain / std::max (1e-4, gain);
+        m2 = attenuation (std::min (18.0, 3.0 * std::max (0.0, gr - 12.0))) * std::clamp (gr / 8.0, 0.0, 1.0) * 0.05 * driveGain;
+    double k2 = attenuation (std::min (14.0, 2.0 * std::max (0.0, gr - 20.0))) * 0.00172 * stageGain / std::max (1e-4, gain);
     if (m == 1)
-        c.k2 *= 1.0 + driveGain;
+        k2 *= 1.0 + driveGain;
     else if (m == 2)
-        c.k2 *= 1.0 + 2.2 * driveGain;
-    c.k3 = attenuation (std::min (12.0, 2.5 * std::max (0.0, gr - 11.0))) * std::clamp ((gr - 0.5) / 3.5, 0.0, 1.0) * 0.009;
-    c.c3 = 0.003 + (m == 2 ? 0.045 * driveGain : 0.0);
+        k2 *= 1.0 + 2.2 * driveGain;
+    const double k3 = attenuation (std::min (12.0, 2.5 * std::max (0.0, gr - 11.0))) * std::clamp ((gr - 0.5) / 3.5, 0.0, 1.0) * 0.009;
+    const double c3 = 0.003 + (m == 2 ? 0.045 * driveGain : 0.0);
+
+    Character c;
+    c.inverseLevel = 1.0 / level;
+    c.clipShare = (m2 + k3) * level;
+    c.squareShare = m1 * c.inverseLevel + k2;
+    c.cubeShare = c3 * stageGain * stageGain;
 
     // The character low-pass closes from 20 kHz to 600 Hz between 12 and 14 dB of reduction.
     const double a = std::clamp ((gr - 12.0) / 2.0, 0.0, 1.0);
     const double fc = a == 0.0 ? 20000.0 : fastExp ((1.0 - a) * std::log (20000.0) + a * std::log (600.0));
-    c.poleStep = std::min (1.0, 2.0 * pi * fc / (4.0 * sampleRate));
+    c.poleStep = std::min (1.0, fc * poleStepPerHz);
     return c;
 }
 
-void KVEL8::characterStages (const Character& cL, const Character& cR, double* frame) noexcept
+KVEL8::CharacterPair KVEL8::bothChannels (const Character& left, const Character& right) noexcept
+{
+    const auto pair = [] (double l, double r) { return DoublePair (_mm_set_pd (r, l)); };
+    return { pair (left.poleStep, right.poleStep), pair (left.inverseLevel, right.inverseLevel),
+             pair (left.clipShare, right.clipShare), pair (left.squareShare, right.squareShare),
+             pair (left.cubeShare, right.cubeShare) };
+}
+
+void KVEL8::characterStages (const CharacterPair& c, double* frame) noexcept
 {
     // Both channels side by side, with the factors that stay the same over the four values
-    // worked out once, each as the same product the per-value expression forms.
-    const auto pair = [] (double l, double r) { return DoublePair (_mm_set_pd (r, l)); };
-    const DoublePair level = pair (cL.level, cR.level);
-    const DoublePair poleStep = pair (cL.poleStep, cR.poleStep);
-    const DoublePair clipShare = pair ((cL.m2 + cL.k3) * cL.level, (cR.m2 + cR.k3) * cR.level);
-    const DoublePair squareShare = pair (cL.m1 / cL.level + cL.k2, cR.m1 / cR.level + cR.k2);
-    const DoublePair cubeShare = pair (cL.c3 * stageGain * stageGain, cR.c3 * stageGain * stageGain);
+    // worked out once per sample.
     const DoublePair gain (stageGain);
-    DoublePair state = pair (channels[0].characterState, channels[1].characterState);
+    DoublePair state = DoublePair (_mm_set_pd (channels[1].characterState, channels[0].characterState));
 
     for (int j = 0; j < Oversampler4x::factor; ++j)
     {
         const DoublePair x = DoublePair::load (frame + 2 * j);
-        state += (x - state) * poleStep;
-        const DoublePair v = pairClamp (state / level, -4.0, 4.0);
-        DoublePair y = x + clipShare * (pairSoftClip (DoublePair (2.3) * v) / DoublePair (2.3) - v) + squareShare * x * x;
-        y += cubeShare * y * y * y;
+        state += (x - state) * c.poleStep;
+        const DoublePair v = pairClamp (state * c.inverseLevel, -4.0, 4.0);
+        // softClip (2.3·v) / 2.3 as one fraction: w·(w² + 27) / (2.3·(9w² + 27)) with w the
+        // clamped 2.3·v.
+        const DoublePair w = pairClamp (DoublePair (2.3) * v, -3.0, 3.0);
+        const DoublePair w2 = w * w;
+        const DoublePair clipped = w * (w2 + DoublePair (27.0)) / (DoublePair (2.3 * 9.0) * w2 + DoublePair (2.3 * 27.0));
+        DoublePair y = x + c.clipShare * (clipped - v) + c.squareShare * x * x;
+        y += c.cubeShare * y * y * y;
 
         if (ratioStep == 0)
         {
@@ -654,7 +669,7 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
         // the output stage. Both channels run interleaved (left, right) through the oversampler.
         alignas (16) double driven[2 * stageChunk], up[8 * stageChunk], down[2 * stageChunk];
         double dry[2][stageChunk];
-        Character characters[2][stageChunk];
+        CharacterPair characters[stageChunk];
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
@@ -672,14 +687,14 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
                 heldDriveGain = drive > 1e-4 ? fastDbToGain (26.0 * fastPow (drive, 0.75)) : 1.0;
             }
 
-            characters[0][k] = characterFor (reductions[0][k], gains[0][k], envelopes[0][k], heldDriveGain);
+            const Character leftSettings = characterFor (reductions[0][k], gains[0][k], envelopes[0][k], heldDriveGain);
             // Linked channels share reduction, gain and envelope, so their settings are the same.
-            characters[1][k] = dualMono ? characterFor (reductions[1][k], gains[1][k], envelopes[1][k], heldDriveGain)
-                                        : characters[0][k];
+            characters[k] = bothChannels (leftSettings, dualMono ? characterFor (reductions[1][k], gains[1][k], envelopes[1][k], heldDriveGain)
+                                                                 : leftSettings);
         }
         oversampler.upsampleBlock (driven, up, count);
         for (int k = 0; k < count; ++k)
-            characterStages (characters[0][k], characters[1][k], up + 8 * k);
+            characterStages (characters[k], up + 8 * k);
         oversampler.downsampleBlock (up, down, count);
 
         for (int k = 0; k < count; ++k)

@@ -9,6 +9,7 @@
 // side-chain high-pass control turns into a presence boost of the detector signal.
 
 #include "processor/dsp/BiquadCoefficients.h"
+#include "processor/dsp/DoublePair.h"
 #include "processor/dsp/GrMeterBallistics.h"
 #include "processor/dsp/ICompressorCircuit.h"
 #include "processor/dsp/OnePoleFilter.h"
@@ -85,12 +86,19 @@ private:
         double characterState = 0.0;
     };
 
-    // Per-sample character settings of one channel.
+    // Per-sample character settings of one channel, as the character stage reads them: the
+    // low-pass step, the reciprocal of the envelope level the clip reads its state against and
+    // the weights of the clip, square and cube terms.
     struct Character
     {
-        double level = 1e-5;
-        double m1 = 0.0, m2 = 0.0, k2 = 0.0, k3 = 0.0, c3 = 0.003;
         double poleStep = 1.0;
+        double inverseLevel = 1e5;
+        double clipShare = 0.0, squareShare = 0.0, cubeShare = 0.0;
+    };
+    // The same settings of both channels side by side (lane 0 left, lane 1 right).
+    struct CharacterPair
+    {
+        DoublePair poleStep, inverseLevel, clipShare, squareShare, cubeShare;
     };
 
     struct DetectorResult
@@ -104,11 +112,11 @@ private:
     int dryDelay() const noexcept;
     double peakTerm (const Detector& d) const noexcept;
     // What the release step of a sample leaves for the level: the fall (dB of reduction) and the
-    // curve's slope it divides by, when the level releases at all.
+    // reciprocal of the curve's slope it is divided by, when the level releases at all.
     struct Release
     {
         double peak = 0.0; // the fast-peak term
-        double fall = 0.0, slope = 1.0;
+        double fall = 0.0, inverseSlope = 1.0;
         bool active = false;
     };
 
@@ -125,8 +133,9 @@ private:
     // kvel8Curve (ratioStep, input), from the detector's last reading when it is the same.
     static double curveAt (Detector& d, int step, double input) noexcept;
     Character characterFor (double grDb, double gain, double envelope, double driveGain) const noexcept;
+    static CharacterPair bothChannels (const Character& left, const Character& right) noexcept;
     // The character stage on the four oversampled pairs (left, right) of a sample, in place.
-    void characterStages (const Character& cL, const Character& cR, double* frame) noexcept;
+    void characterStages (const CharacterPair& c, double* frame) noexcept;
 
     // Settings.
     int ratioStep = 3;
@@ -140,6 +149,8 @@ private:
     // Derived by recompute.
     double attackMs = 8.0, releaseMs = 200.0;
     double punch = 0.0;
+    double punchInverseKnee = 2.0; // 1 / max(0.5, punch)
+    double poleStepPerHz = 0.0;    // 2π / (4·rate): the character low-pass step per Hz
     double levelOffset = 6.34;
     double stageGain = 2.07;
     double holdFraction = 0.0;
