@@ -11,8 +11,13 @@
 #include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/SoftClip.h"
 
+#include "processor/dsp/WideEncoding.h"
+
 #include <algorithm>
 #include <cmath>
+
+// The per-sample stages are inlined into both encodings of the block loop.
+#define KV5R_KVEL8_STAGE inline __attribute__ ((always_inline))
 
 namespace
 {
@@ -44,6 +49,7 @@ double softLimit (double w) noexcept
 
 KVEL8::KVEL8()
 {
+    allowWidePath (true);
     oversampler.setCutoff (0.145);
     dryLeft.setDelay (Oversampler4x::shortLatency);
     dryRight.setDelay (Oversampler4x::shortLatency);
@@ -297,14 +303,14 @@ int KVEL8::getLatency() const
     return oversampler.getLatency();
 }
 
-double KVEL8::peakTerm (const Detector& d) const noexcept
+KV5R_KVEL8_STAGE double KVEL8::peakTerm (const Detector& d) const noexcept
 {
     const double w = kvel8tables::steps[(size_t) ratioStep].peakWeight;
     return std::min (w * kvel8Curve (ratioStep, levelOffset + fastToDb (d.fast, detectorFloorDb)),
                      0.3 * std::max (0.0, levelOffset - 6.34) + 2.4);
 }
 
-double KVEL8::curveAt (Detector& d, int step, double input) noexcept
+KV5R_KVEL8_STAGE double KVEL8::curveAt (Detector& d, int step, double input) noexcept
 {
     if (input == d.curveInput && step == d.curveStep)
         return d.curveValue;
@@ -314,13 +320,13 @@ double KVEL8::curveAt (Detector& d, int step, double input) noexcept
     return d.curveValue;
 }
 
-inline void KVEL8::followInput (Detector& d, double x) const noexcept
+KV5R_KVEL8_STAGE void KVEL8::followInput (Detector& d, double x) const noexcept
 {
     d.fast += (x - d.fast) * (x > d.fast ? fastUp : fastDown);
     d.slow += (x - d.slow) * (x > d.slow ? slowUp : slowDown);
 }
 
-inline KVEL8::Release KVEL8::releaseStep (Detector& d, bool rising) noexcept
+KV5R_KVEL8_STAGE KVEL8::Release KVEL8::releaseStep (Detector& d, bool rising) noexcept
 {
     const int s = ratioStep;
     const double off = levelOffset;
@@ -366,7 +372,7 @@ inline KVEL8::Release KVEL8::releaseStep (Detector& d, bool rising) noexcept
     return r;
 }
 
-inline double KVEL8::releasedReduction (Detector& d, double peak) noexcept
+KV5R_KVEL8_STAGE double KVEL8::releasedReduction (Detector& d, double peak) noexcept
 {
     d.level = std::max (d.level, -140.0);
     double g2 = curveAt (d, ratioStep, d.level + levelOffset);
@@ -375,12 +381,12 @@ inline double KVEL8::releasedReduction (Detector& d, double peak) noexcept
     return g2;
 }
 
-inline bool KVEL8::punchActive() const noexcept
+KV5R_KVEL8_STAGE bool KVEL8::punchActive() const noexcept
 {
     return ratioStep >= 1 && punch > 0.01;
 }
 
-inline double KVEL8::finishDetect (Detector& d, double g2) const noexcept
+KV5R_KVEL8_STAGE double KVEL8::finishDetect (Detector& d, double g2) const noexcept
 {
     d.average += (g2 - d.average) * averageCoefficient;
 
@@ -417,7 +423,7 @@ inline double KVEL8::finishDetect (Detector& d, double g2) const noexcept
     return out;
 }
 
-KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
+KV5R_KVEL8_STAGE KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
 {
     followInput (d, x);
 
@@ -441,7 +447,7 @@ KVEL8::DetectorResult KVEL8::detect (Detector& d, double x) noexcept
     return { finishDetect (d, g2), e };
 }
 
-void KVEL8::detectBoth (double xA, double xB, DetectorResult& a, DetectorResult& b) noexcept
+KV5R_KVEL8_STAGE void KVEL8::detectBoth (double xA, double xB, DetectorResult& a, DetectorResult& b) noexcept
 {
     // The steps of detect for both detectors, with the exponentials, logarithms and the falls
     // of the two worked out side by side (each lane the same operation as detect's).
@@ -488,7 +494,7 @@ void KVEL8::detectBoth (double xA, double xB, DetectorResult& a, DetectorResult&
     b = { finishDetect (*d[1], g2[1]), e[1] };
 }
 
-KVEL8::Character KVEL8::characterFor (double gr, double gain, double envelope, double driveGain) const noexcept
+KV5R_KVEL8_STAGE KVEL8::Character KVEL8::characterFor (double gr, double gain, double envelope, double driveGain) const noexcept
 {
     const int m = modeValue;
     const double level = std::max (1e-5, envelope * gain);
@@ -518,7 +524,7 @@ KVEL8::Character KVEL8::characterFor (double gr, double gain, double envelope, d
     return c;
 }
 
-KVEL8::CharacterPair KVEL8::bothChannels (const Character& left, const Character& right) noexcept
+KV5R_KVEL8_STAGE KVEL8::CharacterPair KVEL8::bothChannels (const Character& left, const Character& right) noexcept
 {
     const auto pair = [] (double l, double r) { return DoublePair (_mm_set_pd (r, l)); };
     return { pair (left.poleStep, right.poleStep), pair (left.inverseLevel, right.inverseLevel),
@@ -526,7 +532,7 @@ KVEL8::CharacterPair KVEL8::bothChannels (const Character& left, const Character
              pair (left.cubeShare, right.cubeShare) };
 }
 
-void KVEL8::characterStages (const CharacterPair& c, double* frame) noexcept
+KV5R_KVEL8_STAGE void KVEL8::characterStages (const CharacterPair& c, double* frame) noexcept
 {
     // Both channels side by side, with the factors that stay the same over the four values
     // worked out once per sample.
@@ -567,10 +573,37 @@ void KVEL8::characterStages (const CharacterPair& c, double* frame) noexcept
     _mm_storeh_pd (&channels[1].characterState, state.v);
 }
 
+void KVEL8::allowWidePath (bool allowed) noexcept
+{
+    wide = allowed && avxEncodingAvailable();
+}
+
 void KVEL8::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
         return;
+#if defined(KV5R_AVX_ENCODING)
+    if (wide)
+    {
+        processWide (left, right, sideLeft, sideRight, numSamples);
+        return;
+    }
+#endif
+    processBlock (left, right, sideLeft, sideRight, numSamples);
+}
+
+#if defined(KV5R_AVX_ENCODING)
+// The same operations in AVX's encoding (see WideEncoding.h).
+__attribute__ ((target ("avx"))) void KVEL8::processWide (float* left, float* right, const float* sideLeft,
+                                                          const float* sideRight, int numSamples) noexcept
+{
+    processBlock (left, right, sideLeft, sideRight, numSamples);
+}
+#endif
+
+KV5R_KVEL8_STAGE void KVEL8::processBlock (float* left, float* right, const float* sideLeft, const float* sideRight,
+                                           int numSamples) noexcept
+{
 
     dryLeft.setDelay (dryDelay());
     dryRight.setDelay (dryDelay());

@@ -64,7 +64,14 @@ public:
     double getPresenceAmount() const noexcept { return presenceAmount; } // ε, 0..1
     double getDrive() const noexcept { return drive; }                   // smoothed drive, 0..1
 
+    // Where the processor has AVX (checked at run time) process uses its encoding of the same
+    // operations, with the same results; off forces the SSE2 path (for tests).
+    void allowWidePath (bool allowed) noexcept;
+    bool usesWidePath() const noexcept { return wide; }
+
 private:
+    void processBlock (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
+    void processWide (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
     struct Detector
     {
         double level = -140.0;              // dB, in the curve's domain
@@ -182,6 +189,7 @@ private:
     ShortDelayLine dryLeft, dryRight;
     GrMeterBallistics needle;
 
+    bool wide = false;                        // the AVX encoding is in use
     double grMax = 0.0, grA = 0.0, grB = 0.0; // dB of reduction, 0 or more
     double meterValue = 0.0;
 };
