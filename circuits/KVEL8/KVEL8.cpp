@@ -15,6 +15,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(KV5R_AVX_ENCODING)
+#include <immintrin.h>
+#endif
 
 // The per-sample stages are inlined into both encodings of the block loop.
 #define KV5R_KVEL8_STAGE inline __attribute__ ((always_inline))
@@ -532,29 +535,65 @@ KV5R_KVEL8_STAGE KVEL8::CharacterPair KVEL8::bothChannels (const Character& left
              pair (left.cubeShare, right.cubeShare) };
 }
 
-KV5R_KVEL8_STAGE void KVEL8::characterStages (const CharacterPair& c, double* frame) noexcept
+namespace
 {
-    // Both channels side by side, with the factors that stay the same over the four values
-    // worked out once per sample.
-    const DoublePair gain (stageGain);
+// The character curve of one value pair, after its low-pass: x the stage's input, state the
+// low-pass output, with the sample's settings.
+inline __attribute__ ((always_inline)) DoublePair characterCurve (DoublePair x, DoublePair state, DoublePair inverseLevel,
+                                                                  DoublePair clipShare, DoublePair squareShare,
+                                                                  DoublePair cubeShare) noexcept
+{
+    const DoublePair v = pairClamp (state * inverseLevel, -4.0, 4.0);
+    // softClip (2.3·v) / 2.3 as one fraction: w·(w² + 27) / (2.3·(9w² + 27)) with w the clamped
+    // 2.3·v.
+    const DoublePair w = pairClamp (DoublePair (2.3) * v, -3.0, 3.0);
+    const DoublePair w2 = w * w;
+    const DoublePair clipped = w * (w2 + DoublePair (27.0)) / (DoublePair (2.3 * 9.0) * w2 + DoublePair (2.3 * 27.0));
+    DoublePair y = x + clipShare * (clipped - v) + squareShare * x * x;
+    return y + cubeShare * y * y * y;
+}
+
+} // namespace
+
+KV5R_KVEL8_STAGE void KVEL8::characterStages (const CharacterPair* settings, double* values, int count) noexcept
+{
+    // The low-pass runs through the stretch first (each value needs the one before); the curve
+    // then reads each value and its low-passed value alone.
+    alignas (32) double states[8 * stageChunk];
     DoublePair state = DoublePair (_mm_set_pd (channels[1].characterState, channels[0].characterState));
-
-    for (int j = 0; j < Oversampler4x::factor; ++j)
-    {
-        const DoublePair x = DoublePair::load (frame + 2 * j);
-        state += (x - state) * c.poleStep;
-        const DoublePair v = pairClamp (state * c.inverseLevel, -4.0, 4.0);
-        // softClip (2.3·v) / 2.3 as one fraction: w·(w² + 27) / (2.3·(9w² + 27)) with w the
-        // clamped 2.3·v.
-        const DoublePair w = pairClamp (DoublePair (2.3) * v, -3.0, 3.0);
-        const DoublePair w2 = w * w;
-        const DoublePair clipped = w * (w2 + DoublePair (27.0)) / (DoublePair (2.3 * 9.0) * w2 + DoublePair (2.3 * 27.0));
-        DoublePair y = x + c.clipShare * (clipped - v) + c.squareShare * x * x;
-        y += c.cubeShare * y * y * y;
-
-        if (ratioStep == 0)
+    for (int k = 0; k < count; ++k)
+        for (int j = 0; j < Oversampler4x::factor; ++j)
         {
-            // Asymmetric soft ceiling of the unity-ratio step.
+            state += (DoublePair::load (values + 8 * k + 2 * j) - state) * settings[k].poleStep;
+            state.store (states + 8 * k + 2 * j);
+        }
+    _mm_storel_pd (&channels[0].characterState, state.v);
+    _mm_storeh_pd (&channels[1].characterState, state.v);
+
+#if defined(KV5R_AVX_ENCODING)
+    if (wide)
+        characterCurvesWide (settings, states, values, count);
+    else
+#endif
+        for (int k = 0; k < count; ++k)
+        {
+            const CharacterPair& c = settings[k];
+            for (int j = 0; j < Oversampler4x::factor; ++j)
+            {
+                double* value = values + 8 * k + 2 * j;
+                characterCurve (DoublePair::load (value), DoublePair::load (states + 8 * k + 2 * j), c.inverseLevel, c.clipShare,
+                                c.squareShare, c.cubeShare)
+                    .store (value);
+            }
+        }
+
+    if (ratioStep == 0)
+    {
+        // Asymmetric soft ceiling of the unity-ratio step.
+        const DoublePair gain (stageGain);
+        for (int i = 0; i < Oversampler4x::factor * count; ++i)
+        {
+            DoublePair y = DoublePair::load (values + 2 * i);
             const DoublePair driven = gain * y;
             const __m128d positive = _mm_cmpge_pd (driven.v, _mm_setzero_pd());
             const DoublePair p (_mm_or_pd (_mm_and_pd (positive, _mm_set1_pd (1.3 * 1.2)),
@@ -566,12 +605,41 @@ KV5R_KVEL8_STAGE void KVEL8::characterStages (const CharacterPair& c, double* fr
             const DoublePair root = fastPow (DoublePair (1.0) + a8 * a8, DoublePair (1.0 / 16.0));
             const __m128d huge = _mm_cmpgt_pd (a.v, _mm_set1_pd (1e8));
             y = y / DoublePair (_mm_or_pd (_mm_and_pd (huge, a.v), _mm_andnot_pd (huge, root.v)));
+            y.store (values + 2 * i);
         }
-        y.store (frame + 2 * j);
     }
-    _mm_storel_pd (&channels[0].characterState, state.v);
-    _mm_storeh_pd (&channels[1].characterState, state.v);
 }
+
+#if defined(KV5R_AVX_ENCODING)
+__attribute__ ((target ("avx"))) void KVEL8::characterCurvesWide (const CharacterPair* settings, const double* states, double* values,
+                                                                  int count) noexcept
+{
+    for (int k = 0; k < count; ++k)
+    {
+        const CharacterPair& c = settings[k];
+        const __m256d inverseLevel = _mm256_broadcast_pd (&c.inverseLevel.v), clipShare = _mm256_broadcast_pd (&c.clipShare.v);
+        const __m256d squareShare = _mm256_broadcast_pd (&c.squareShare.v), cubeShare = _mm256_broadcast_pd (&c.cubeShare.v);
+        // characterCurve on two value pairs at once, the same operations in each lane.
+        for (int j = 0; j < Oversampler4x::factor; j += 2)
+        {
+            double* value = values + 8 * k + 2 * j;
+            const __m256d x = _mm256_loadu_pd (value);
+            const __m256d v = _mm256_min_pd (_mm256_set1_pd (4.0), _mm256_max_pd (_mm256_set1_pd (-4.0),
+                                                                                  _mm256_mul_pd (_mm256_load_pd (states + 8 * k + 2 * j),
+                                                                                                 inverseLevel)));
+            const __m256d w = _mm256_min_pd (_mm256_set1_pd (3.0),
+                                             _mm256_max_pd (_mm256_set1_pd (-3.0), _mm256_mul_pd (_mm256_set1_pd (2.3), v)));
+            const __m256d w2 = _mm256_mul_pd (w, w);
+            const __m256d clipped = _mm256_div_pd (_mm256_mul_pd (w, _mm256_add_pd (w2, _mm256_set1_pd (27.0))),
+                                                   _mm256_add_pd (_mm256_mul_pd (_mm256_set1_pd (2.3 * 9.0), w2),
+                                                                  _mm256_set1_pd (2.3 * 27.0)));
+            const __m256d y = _mm256_add_pd (_mm256_add_pd (x, _mm256_mul_pd (clipShare, _mm256_sub_pd (clipped, v))),
+                                             _mm256_mul_pd (_mm256_mul_pd (squareShare, x), x));
+            _mm256_storeu_pd (value, _mm256_add_pd (y, _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (cubeShare, y), y), y)));
+        }
+    }
+}
+#endif
 
 void KVEL8::allowWidePath (bool allowed) noexcept
 {
@@ -726,8 +794,7 @@ KV5R_KVEL8_STAGE void KVEL8::processBlock (float* left, float* right, const floa
                                                                  : leftSettings);
         }
         oversampler.upsampleBlock (driven, up, count);
-        for (int k = 0; k < count; ++k)
-            characterStages (characters[k], up + 8 * k);
+        characterStages (characters, up, count);
         oversampler.downsampleBlock (up, down, count);
 
         for (int k = 0; k < count; ++k)

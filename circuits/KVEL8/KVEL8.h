@@ -141,8 +141,11 @@ private:
     static double curveAt (Detector& d, int step, double input) noexcept;
     Character characterFor (double grDb, double gain, double envelope, double driveGain) const noexcept;
     static CharacterPair bothChannels (const Character& left, const Character& right) noexcept;
-    // The character stage on the four oversampled pairs (left, right) of a sample, in place.
-    void characterStages (const CharacterPair& c, double* frame) noexcept;
+    // The character stage on the four oversampled pairs (left, right) of each sample of a
+    // stretch, in place, with each sample's settings.
+    void characterStages (const CharacterPair* settings, double* values, int count) noexcept;
+    // Its curve, two pairs per operation (AVX), from the low-passed values.
+    void characterCurvesWide (const CharacterPair* settings, const double* states, double* values, int count) noexcept;
 
     // Settings.
     int ratioStep = 3;
