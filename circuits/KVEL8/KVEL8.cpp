@@ -9,6 +9,7 @@
 #include "processor/dsp/DoublePair.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/FastExpLog.h"
+#include "processor/dsp/PairGuards.h"
 #include "processor/dsp/SoftClip.h"
 
 #include "processor/dsp/WideEncoding.h"
@@ -797,30 +798,28 @@ KV5R_KVEL8_STAGE void KVEL8::processBlock (float* left, float* right, const floa
         characterStages (characters, up, count);
         oversampler.downsampleBlock (up, down, count);
 
+        // The output stage of both channels side by side (lane 0 left, lane 1 right).
+        const auto pair = [] (double l, double r) { return DoublePair (_mm_set_pd (r, l)); };
+        DoublePair dcState = pair (chL.dcState, chR.dcState), dcPrevious = pair (chL.dcPrevious, chR.dcPrevious);
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
-            const double oL = down[2 * k], oR = down[2 * k + 1];
-            const double zL = dcCoefficient * chL.dcState + (oL - chL.dcPrevious);
-            chL.dcState = zL;
-            chL.dcPrevious = oL;
-            const double zR = dcCoefficient * chR.dcState + (oR - chR.dcPrevious);
-            chR.dcState = zR;
-            chR.dcPrevious = oR;
+            const DoublePair o = DoublePair::load (down + 2 * k);
+            const DoublePair z = DoublePair (dcCoefficient) * dcState + (o - dcPrevious);
+            dcState = z;
+            dcPrevious = o;
 
-            const double wL = softLimit (zL * makeup);
-            const double wR = softLimit (zR * makeup);
-            const double dL = dry[0][k], dR = dry[1][k];
-            double yL = dL + (wL - dL) * mix;
-            double yR = dR + (wR - dR) * mix;
-            if (scListen)
-            {
-                yL = keys[0][k];
-                yR = keys[1][k];
-            }
-            left[i] = (float) finiteOrZero (yL);
-            right[i] = (float) finiteOrZero (yR);
+            const DoublePair w = pairShapedBeyond (z * DoublePair (makeup), 0.9, [] (double v) { return softLimit (v); });
+            const DoublePair d = pair (dry[0][k], dry[1][k]);
+            const DoublePair y = scListen ? pair (keys[0][k], keys[1][k]) : d + (w - d) * DoublePair (mix);
+            const __m128 samples = _mm_cvtpd_ps (pairFiniteOrZero (y).v);
+            _mm_store_ss (left + i, samples);
+            _mm_store_ss (right + i, _mm_shuffle_ps (samples, samples, 1));
         }
+        _mm_storel_pd (&chL.dcState, dcState.v);
+        _mm_storeh_pd (&chR.dcState, dcState.v);
+        _mm_storel_pd (&chL.dcPrevious, dcPrevious.v);
+        _mm_storeh_pd (&chR.dcPrevious, dcPrevious.v);
     }
 
     meterValue = needle.process (-grMax, numSamples);
