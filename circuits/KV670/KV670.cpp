@@ -3,6 +3,7 @@
 #include "KV670Tables.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/FastExpLog.h"
+#include "processor/dsp/WideEncoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,6 +100,7 @@ bool isLinked (int stereoMode) noexcept
 
 KV670::KV670()
 {
+    allowWidePath (true);
     oversampler.setCutoff (0.145);
     dryLeft.setDelay (Oversampler4x::shortLatency);
     dryRight.setDelay (Oversampler4x::shortLatency);
@@ -273,7 +275,7 @@ int KV670::getLatency() const
     return oversampler.getLatency();
 }
 
-double KV670::holdReduction (Channel& ch, int n, double grDb) const noexcept
+inline __attribute__ ((always_inline)) double KV670::holdReduction (Channel& ch, int n, double grDb) const noexcept
 {
     if (n < 5)
         return grDb;
@@ -338,10 +340,37 @@ void KV670::updateDetectorTimings (int nA, int nB, bool linked, double threshold
     timings.levelScaleB = threshold == thresholdBInUse ? 1.0 : std::pow (10.0, (threshold - thresholdBInUse) / 20.0);
 }
 
+void KV670::allowWidePath (bool allowed) noexcept
+{
+    wide = allowed && avxEncodingAvailable();
+}
+
 void KV670::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
         return;
+#if defined(KV5R_AVX_ENCODING)
+    if (wide)
+    {
+        processWide (left, right, sideLeft, sideRight, numSamples);
+        return;
+    }
+#endif
+    processBlock (left, right, sideLeft, sideRight, numSamples);
+}
+
+#if defined(KV5R_AVX_ENCODING)
+// The same operations in AVX's encoding (see WideEncoding.h).
+__attribute__ ((target ("avx"))) void KV670::processWide (float* left, float* right, const float* sideLeft,
+                                                          const float* sideRight, int numSamples) noexcept
+{
+    processBlock (left, right, sideLeft, sideRight, numSamples);
+}
+#endif
+
+inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, float* right, const float* sideLeft,
+                                                                 const float* sideRight, int numSamples) noexcept
+{
 
     dryLeft.setDelay (dryDelay());
     dryRight.setDelay (dryDelay());

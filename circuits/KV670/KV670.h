@@ -61,7 +61,14 @@ public:
     KV670Trim getTrimA() const noexcept { return trimA; }
     KV670Trim getTrimB() const noexcept { return trimB; }
 
+    // Where the processor has AVX (checked at run time) process uses its encoding of the same
+    // operations, with the same results; off forces the SSE2 path (for tests).
+    void allowWidePath (bool allowed) noexcept;
+    bool usesWidePath() const noexcept { return wide; }
+
 private:
+    void processBlock (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
+    void processWide (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
     // Signal state of one side.
     struct Channel
     {
@@ -124,5 +131,6 @@ private:
     ShortDelayLine dryLeft, dryRight;
     GrMeterBallistics needle;
 
+    bool wide = false;                            // the AVX encoding is in use
     double grAverage = 0.0, grA = 0.0, grB = 0.0; // dB, 0 or below
 };
