@@ -347,7 +347,10 @@ KV5R_KVEL8_STAGE KVEL8::Release KVEL8::releaseStep (Detector& d, bool rising) no
     {
         // Release in the reduction domain, mapped back to the level through the curve's slope.
         // Its reciprocal is worked out while the fall still waits for the reduction.
-        r.inverseSlope = 1.0 / std::max (0.05, kvel8Curve (s, d.level + off + 0.5) - kvel8Curve (s, d.level + off - 0.5));
+        const DoublePair x = DoublePair (d.level + off) + DoublePair (_mm_set_pd (-0.5, 0.5));
+        double around[2];
+        kvel8CurvePair (s, x).store (around);
+        r.inverseSlope = 1.0 / std::max (0.05, around[0] - around[1]);
         const bool longRelease = releaseSeconds > 0.4;
         double drop;
         if (holdFraction > 0.0)
