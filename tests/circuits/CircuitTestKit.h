@@ -200,4 +200,34 @@ inline void expectNonFiniteCountsAsZero (const std::function<std::unique_ptr<ICo
     EXPECT_TRUE (std::isfinite (a->getMeter()));
     EXPECT_EQ (a->getGainReduction(), b->getGainReduction());
 }
+// Runs the signal through two circuits set up alike by configure, one held to the SSE2 path, the
+// other on the AVX encoding where the processor has it, in calls of blockSize samples, and
+// expects the same bits in every sample and the same readings. Circuit has allowWidePath and
+// usesWidePath.
+template <typename Circuit>
+inline void expectEncodingsAgree (const std::function<void (Circuit&)>& configure, const Stereo& in, const Stereo* side,
+                                  int blockSize, const char* what)
+{
+    Circuit narrow, wide;
+    narrow.allowWidePath (false);
+    EXPECT_FALSE (narrow.usesWidePath());
+    EXPECT_EQ (wide.usesWidePath(), __builtin_cpu_supports ("avx") != 0);
+    Stereo outputs[2] = { in, in };
+    Circuit* circuits[2] = { &narrow, &wide };
+    for (int k = 0; k < 2; ++k)
+    {
+        configure (*circuits[k]);
+        run (*circuits[k], outputs[k], side, blockSize);
+    }
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        ASSERT_EQ (outputs[0].left[i], outputs[1].left[i]) << what << ", sample " << i;
+        ASSERT_EQ (outputs[0].right[i], outputs[1].right[i]) << what << ", sample " << i;
+    }
+    EXPECT_EQ (narrow.getGainReduction(), wide.getGainReduction()) << what;
+    EXPECT_EQ (narrow.getGainReductionB(), wide.getGainReductionB()) << what;
+    EXPECT_EQ (narrow.getGainReductionC(), wide.getGainReductionC()) << what;
+    EXPECT_EQ (narrow.getMeter(), wide.getMeter()) << what;
+}
+
 } // namespace circuittest

@@ -2,9 +2,12 @@
 
 #include "KV670TestSupport.h"
 
+#include "circuits/CircuitTestKit.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 #include <type_traits>
 
 using namespace kv670test;
@@ -312,38 +315,25 @@ TEST (KV670Stereo, AvxEncodingGivesTheSameBitsAsSse2)
                            { KV670::dualMS, 6, 3, false, 0.0, 20.0, true, false },
                            { KV670::linkedMS, 4, 6, false, 2.0, 20.0, false, false },
                            { KV670::linkedLR, 2, 5, false, 1.0, 400.0, false, true } };
-    const Stereo base = programme (0.8, 0.5);
-    const std::vector<float> key = sine (0.9, 90.0, 0.4, rate);
+    const Stereo signal = programme (0.8, 0.5);
+    circuittest::Stereo base, key;
+    base.left = signal.left;
+    base.right = signal.right;
+    key.left = key.right = sine (0.9, 90.0, 0.4, rate);
     for (const Case& c : cases)
-    {
-        KV670 narrow, wide;
-        narrow.allowWidePath (false);
-        EXPECT_FALSE (narrow.usesWidePath());
-        EXPECT_EQ (wide.usesWidePath(), __builtin_cpu_supports ("avx") != 0);
-        Stereo outputs[2] = { base, base };
-        KV670* circuits[2] = { &narrow, &wide };
-        for (int k = 0; k < 2; ++k)
-        {
-            KV670& kv = *circuits[k];
-            kv.prepare (rate, 512);
-            kv.setThreshold (-30.0);
-            kv.setThresholdB (-24.0);
-            kv.setStereoMode (c.stereoMode);
-            kv.setTimeConstant (c.timeConstant);
-            kv.setTimeConstantB (c.timeConstantB);
-            kv.setCtrlLink (c.link);
-            kv.setModeValue (c.character);
-            kv.setScHighPass (c.scHighPass);
-            kv.setScExternal (c.external);
-            kv.setScListen (c.listen);
-            run (kv, outputs[k].left, outputs[k].right, 37, {}, key.data(), key.data());
-        }
-        for (size_t i = 0; i < base.left.size(); ++i)
-        {
-            ASSERT_EQ (outputs[0].left[i], outputs[1].left[i]) << "case " << (&c - cases) << ", sample " << i;
-            ASSERT_EQ (outputs[0].right[i], outputs[1].right[i]) << "case " << (&c - cases) << ", sample " << i;
-        }
-        EXPECT_EQ (narrow.getGainReductionB(), wide.getGainReductionB());
-        EXPECT_EQ (narrow.getGainReductionC(), wide.getGainReductionC());
-    }
+        circuittest::expectEncodingsAgree<KV670> (
+            [&c] (KV670& kv) {
+                kv.prepare (rate, 512);
+                kv.setThreshold (-30.0);
+                kv.setThresholdB (-24.0);
+                kv.setStereoMode (c.stereoMode);
+                kv.setTimeConstant (c.timeConstant);
+                kv.setTimeConstantB (c.timeConstantB);
+                kv.setCtrlLink (c.link);
+                kv.setModeValue (c.character);
+                kv.setScHighPass (c.scHighPass);
+                kv.setScExternal (c.external);
+                kv.setScListen (c.listen);
+            },
+            base, &key, 37, ("case " + std::to_string (&c - cases)).c_str());
 }

@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace
@@ -266,37 +267,23 @@ TEST (KVEL8Dynamics, AvxEncodingGivesTheSameBitsAsSse2)
                            { 10.0, -45.0, 1, 0, 400.0, 8000.0, false, false },
                            { 50.0, -50.0, 2, 1, 150.0, 20000.0, true, false },
                            { 20.0, -40.0, 2, 0, 20.0, 20000.0, false, true } };
-    const Stereo base { sine (0.7, 220.0, 0.3), sine (0.4, 3300.0, 0.3) };
-    const std::vector<float> key = sine (0.9, 90.0, 0.3);
+    circuittest::Stereo base, key;
+    base.left = sine (0.7, 220.0, 0.3);
+    base.right = sine (0.4, 3300.0, 0.3);
+    key.left = key.right = sine (0.9, 90.0, 0.3);
     for (const Case& c : cases)
-    {
-        KVEL8 narrow, wide;
-        narrow.allowWidePath (false);
-        EXPECT_FALSE (narrow.usesWidePath());
-        EXPECT_EQ (wide.usesWidePath(), __builtin_cpu_supports ("avx") != 0);
-        Stereo outputs[2] = { base, base };
-        KVEL8* circuits[2] = { &narrow, &wide };
-        for (int k = 0; k < 2; ++k)
-        {
-            KVEL8& el8 = *circuits[k];
-            el8.prepare (rate, 512);
-            el8.setRatio (c.ratio);
-            el8.setThreshold (c.threshold);
-            el8.setModeValue (c.mode);
-            el8.setDriveAmount (0.7);
-            el8.setStereoMode (c.stereo);
-            el8.setScHighPass (c.scHighPass);
-            el8.setScLowPass (c.scLowPass);
-            el8.setScExternal (c.external);
-            el8.setScListen (c.listen);
-            run (el8, outputs[k], key.data(), key.data(), 37);
-        }
-        for (size_t i = 0; i < base.left.size(); ++i)
-        {
-            ASSERT_EQ (outputs[0].left[i], outputs[1].left[i]) << "case " << (&c - cases) << ", sample " << i;
-            ASSERT_EQ (outputs[0].right[i], outputs[1].right[i]) << "case " << (&c - cases) << ", sample " << i;
-        }
-        EXPECT_EQ (narrow.getGainReductionB(), wide.getGainReductionB());
-        EXPECT_EQ (narrow.getGainReductionC(), wide.getGainReductionC());
-    }
+        circuittest::expectEncodingsAgree<KVEL8> (
+            [&c] (KVEL8& el8) {
+                el8.prepare (rate, 512);
+                el8.setRatio (c.ratio);
+                el8.setThreshold (c.threshold);
+                el8.setModeValue (c.mode);
+                el8.setDriveAmount (0.7);
+                el8.setStereoMode (c.stereo);
+                el8.setScHighPass (c.scHighPass);
+                el8.setScLowPass (c.scLowPass);
+                el8.setScExternal (c.external);
+                el8.setScListen (c.listen);
+            },
+            base, &key, 37, ("case " + std::to_string (&c - cases)).c_str());
 }
