@@ -5,6 +5,10 @@
 #include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/WideEncoding.h"
 
+#if defined(KV5R_AVX_ENCODING)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -59,6 +63,53 @@ DoublePair tubePolynomial (DoublePair v) noexcept
     const DoublePair v2 = v * v;
     return v * (DoublePair (0.66666669) + v2 * (DoublePair (0.09876344) + v2 * (DoublePair (0.02637503) + v2 * (DoublePair (0.00806981) + v2 * DoublePair (0.00386426)))));
 }
+
+// The tube curve's settings of one sample, both sides: odd-order distortion grows with the
+// reduction (1 - gain) and the drive, the even term with the reduction up to 0.1.
+struct TubeSettings
+{
+    DoublePair inputScale, outputScale, even;
+};
+
+TubeSettings tubeSettings (DoublePair g, DoublePair drive) noexcept
+{
+    const DoublePair rr = pairMax (DoublePair (1e-6), DoublePair (1.0) - g);
+    const DoublePair kk = DoublePair (1.0) + DoublePair (6.5) * rr * rr;
+    TubeSettings t;
+    t.even = DoublePair (0.0075) * pairMin (DoublePair (1.0), (DoublePair (1.0) - g) / DoublePair (0.1));
+    t.inputScale = DoublePair (0.47) * kk * drive;
+    t.outputScale = DoublePair (1.0) / (DoublePair (0.3133333443) * kk * drive);
+    return t;
+}
+
+#if defined(KV5R_AVX_ENCODING)
+// The tube curve on the four oversampled pairs of each sample, two pairs per operation with the
+// sample's settings in both halves (the same operations as the SSE2 loop in each lane).
+__attribute__ ((target ("avx"))) void tubeStageWide (const TubeSettings* settings, double* values, int count) noexcept
+{
+    const __m256d signBit = _mm256_set1_pd (-0.0);
+    for (int k = 0; k < count; ++k)
+    {
+        const __m256d inputScale = _mm256_broadcast_pd (&settings[k].inputScale.v);
+        const __m256d outputScale = _mm256_broadcast_pd (&settings[k].outputScale.v);
+        const __m256d even = _mm256_broadcast_pd (&settings[k].even.v);
+        for (int j = 0; j < Oversampler4x::factor; j += 2)
+        {
+            double* value = values + 8 * k + 2 * j;
+            const __m256d v = _mm256_min_pd (_mm256_set1_pd (4.0),
+                                             _mm256_max_pd (_mm256_set1_pd (-4.0), _mm256_mul_pd (inputScale, _mm256_loadu_pd (value))));
+            const __m256d v2 = _mm256_mul_pd (v, v);
+            __m256d p = _mm256_add_pd (_mm256_set1_pd (0.00806981), _mm256_mul_pd (v2, _mm256_set1_pd (0.00386426)));
+            p = _mm256_add_pd (_mm256_set1_pd (0.02637503), _mm256_mul_pd (v2, p));
+            p = _mm256_add_pd (_mm256_set1_pd (0.09876344), _mm256_mul_pd (v2, p));
+            p = _mm256_mul_pd (v, _mm256_add_pd (_mm256_set1_pd (0.66666669), _mm256_mul_pd (v2, p)));
+            const __m256d evenTerm = _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (even, _mm256_andnot_pd (signBit, v)), v), v);
+            const __m256d y = _mm256_mul_pd (_mm256_add_pd (evenTerm, p), outputScale);
+            _mm256_storeu_pd (value, _mm256_min_pd (_mm256_set1_pd (8.0), _mm256_max_pd (_mm256_set1_pd (-8.0), y)));
+        }
+    }
+}
+#endif
 
 void storeLanes (DoublePair v, double& a, double& b) noexcept
 {
@@ -506,22 +557,24 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
         // Tube stages: gain (applied above), 4x oversampled shaping, decimation.
         oversampler.upsampleBlock (driven, up, count);
         if (coloured)
+        {
+            TubeSettings tube[stageChunk];
             for (int k = 0; k < count; ++k)
-            {
-                const DoublePair g = gains[k];
-                const DoublePair rr = pairMax (DoublePair (1e-6), DoublePair (1.0) - g);
-                const DoublePair kk = DoublePair (1.0) + DoublePair (6.5) * rr * rr;
-                const DoublePair even = DoublePair (0.0075) * pairMin (DoublePair (1.0), (DoublePair (1.0) - g) / DoublePair (0.1));
-                const DoublePair inputScale = DoublePair (0.47) * kk * drive;
-                const DoublePair outputScale = DoublePair (1.0) / (DoublePair (0.3133333443) * kk * drive);
-                for (int j = 0; j < Oversampler4x::factor; ++j)
-                {
-                    double* value = up + 8 * k + 2 * j;
-                    const DoublePair v = pairClamp (inputScale * DoublePair::load (value), -4.0, 4.0);
-                    const DoublePair y = (even * pairAbs (v) * v * v + tubePolynomial (v)) * outputScale;
-                    pairClamp (y, -8.0, 8.0).store (value);
-                }
-            }
+                tube[k] = tubeSettings (gains[k], drive);
+#if defined(KV5R_AVX_ENCODING)
+            if (wide)
+                tubeStageWide (tube, up, count);
+            else
+#endif
+                for (int k = 0; k < count; ++k)
+                    for (int j = 0; j < Oversampler4x::factor; ++j)
+                    {
+                        double* value = up + 8 * k + 2 * j;
+                        const DoublePair v = pairClamp (tube[k].inputScale * DoublePair::load (value), -4.0, 4.0);
+                        const DoublePair y = (tube[k].even * pairAbs (v) * v * v + tubePolynomial (v)) * tube[k].outputScale;
+                        pairClamp (y, -8.0, 8.0).store (value);
+                    }
+        }
         oversampler.downsampleBlock (up, down, count);
 
         for (int k = 0; k < count; ++k)
