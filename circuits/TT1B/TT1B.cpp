@@ -475,11 +475,17 @@ KV5R_TT1B_STAGE void TT1B::outputStage (const DoublePair* driven, DoublePair* we
     // Interpolation of the stretch, the shaping of its oversampled pairs, decimation.
     alignas (16) double up[8 * stageChunk], down[2 * stageChunk];
     oversampler.upsampleBlock (reinterpret_cast<const double*> (driven), up, count);
-    const DoublePair coefficient (postCoefficient);
-    for (int i = 0; i < Oversampler4x::factor * count; ++i)
+    // The smoothing after the clipper, post += (x - post)·c, two values per step: the second
+    // value reads the one before the pair (a = 1 - c), so each step waits for one product and
+    // one sum only.
+    const DoublePair share (postCoefficient), keep (1.0 - postCoefficient), keepTwice = keep * keep;
+    for (int i = 0; i < Oversampler4x::factor * count; i += 2)
     {
-        post = post + (softClipBeyondTwo (DoublePair::load (up + 2 * i)) - post) * coefficient;
-        post.store (up + 2 * i);
+        const DoublePair first = share * softClipBeyondTwo (DoublePair::load (up + 2 * i));
+        const DoublePair second = share * softClipBeyondTwo (DoublePair::load (up + 2 * i + 2));
+        (keep * post + first).store (up + 2 * i);
+        post = keepTwice * post + (keep * first + second);
+        post.store (up + 2 * i + 2);
     }
     oversampler.downsampleBlock (up, down, count);
 
