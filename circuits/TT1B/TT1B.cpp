@@ -544,7 +544,8 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
     for (int start = 0; start < numSamples; start += stageChunk)
     {
         const int count = std::min (stageChunk, numSamples - start);
-        double gains[stageChunk], keys[stageChunk];
+        alignas (16) double gains[stageChunk + 1];
+        double keys[stageChunk];
 
         for (int k = 0; k < count; ++k)
         {
@@ -572,9 +573,13 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
                 d = d0 + (d - d0) * selectFade;
                 selectFade = std::min (1.0, selectFade + selectStep);
             }
-            gains[k] = fastDbToGain (-d);
-            grOut = -d;
+            gains[k] = -d;
         }
+        grOut = gains[count - 1];
+        // The gains two samples at a time.
+        gains[count] = 0.0;
+        for (int k = 0; k < count; k += 2)
+            fastDbToGain (DoublePair::load (gains + k)).store (gains + k);
 
         DoublePair dry[stageChunk], driven[stageChunk], wet[stageChunk];
         for (int k = 0; k < count; ++k)
