@@ -147,7 +147,7 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
     for (int start = 0; start < numSamples; start += stageChunk)
     {
         const int count = std::min (stageChunk, numSamples - start);
-        double level[stageChunk], gain[stageChunk];
+        alignas (16) double level[stageChunk + 1], levelDb[stageChunk + 1], gain[stageChunk + 1];
         DoublePair raw[stageChunk], scaled[stageChunk], listen[stageChunk];
 
         for (int i = 0; i < count; ++i)
@@ -162,14 +162,22 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
             listen[i] = sideChain.getListenSignal();
         }
 
+        // The cell reads the levels in dB and gives the gains in dB: both conversions run two
+        // samples at a time around its loop.
+        level[count] = 1.0;
+        for (int i = 0; i < count; i += 2)
+            cellInputDb (DoublePair::load (level + i)).store (levelDb + i);
         for (int i = 0; i < count; ++i)
         {
-            const double reduction = cell.process (level[i], threshold, limitMode);
+            const double reduction = cell.processDb (levelDb[i], threshold, limitMode);
             smoothToward (gainSmoothA, reduction, gainCoef);
             smoothToward (gainSmoothB, gainSmoothA, gainCoef);
-            gain[i] = fastDbToGain (-gainSmoothB);
+            gain[i] = -gainSmoothB;
         }
         gainReduction = -gainSmoothB;
+        gain[count] = 0.0;
+        for (int i = 0; i < count; i += 2)
+            fastDbToGain (DoublePair::load (gain + i)).store (gain + i);
 
         // The audio path stage by stage: the delays, the interpolation of the stretch, the
         // waveshaper, the decimation, then the output stage. Both channels run interleaved

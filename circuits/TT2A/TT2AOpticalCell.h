@@ -30,6 +30,8 @@ public:
     // One sample: side-chain level (linear), threshold (dB), mode; returns the reduction (dB, 0 or
     // more). Inline, so the circuit's block loop holds it in each of its encodings.
     inline __attribute__ ((always_inline)) double process (double level, double thresholdDb, bool limitMode) noexcept;
+    // The same step for the level already in dB (cellInputDb of the linear level).
+    inline __attribute__ ((always_inline)) double processDb (double levelDb, double thresholdDb, bool limitMode) noexcept;
 
     double getOutput() const noexcept { return output; } // dB
     double getLit() const noexcept { return lit; }       // 0..1
@@ -81,12 +83,31 @@ inline double opticalCurve (double levelDb, double thresholdDb, bool limitMode) 
     return r;
 }
 
+// The level the cell reads, in dB: -140 at or below 1e-7.
+inline double cellInputDb (double level) noexcept
+{
+    return level > 1e-7 ? fastGainToDb (level) : -140.0;
+}
+
+// cellInputDb of both lanes.
+inline DoublePair cellInputDb (DoublePair level) noexcept
+{
+    const __m128d audible = _mm_cmpgt_pd (level.v, _mm_set1_pd (1e-7));
+    const DoublePair db = fastGainToDb (pairMax (level, DoublePair (1e-7)));
+    return DoublePair (_mm_or_pd (_mm_and_pd (audible, db.v), _mm_andnot_pd (audible, _mm_set1_pd (-140.0))));
+}
+
 // log(19) + 1.6·log(10): the sustained-overshoot time 19·(10/m)^1.6 ms as one exponential.
 inline const double tt2aSustainedLogBase = std::log (19.0) + 1.6 * std::log (10.0);
 
 inline double TT2AOpticalCell::process (double level, double thresholdDb, bool limitMode) noexcept
 {
-    const double t = opticalCurve (level > 1e-7 ? fastGainToDb (level) : -140.0, thresholdDb, limitMode);
+    return processDb (cellInputDb (level), thresholdDb, limitMode);
+}
+
+inline double TT2AOpticalCell::processDb (double levelDb, double thresholdDb, bool limitMode) noexcept
+{
+    const double t = opticalCurve (levelDb, thresholdDb, limitMode);
 
     // The light: slow to come up and slower to fade, with a quick kick to 60% when struck.
     const double on = t > 1.0 ? 1.0 : 0.0;
