@@ -345,26 +345,31 @@ KV5R_TT1B_STAGE double TT1B::selected (int selection) const noexcept
     }
 }
 
-KV5R_TT1B_STAGE double TT1B::lowFrequencyTrim (double reduction, double weight) const noexcept
+KV5R_TT1B_STAGE DoublePair TT1B::lowFrequencyTrim (DoublePair reduction, double weight, DoublePair high, DoublePair all,
+                                                   DoublePair ratio) noexcept
 {
-    const double v = std::max (0.0, reduction);
-    if (v == 0.0)
-        return reduction > 0.0 ? reduction : 0.0;
-
-    const double c = v > 26.0 ? (v - 26.0) / 12.0 : 0.0;
-    const double v3 = v * v * v;
+    // Each lane the operations of the scalar form, its branches as selections.
+    const auto select = [] (__m128d mask, DoublePair a, DoublePair b) {
+        return DoublePair (_mm_or_pd (_mm_and_pd (mask, a.v), _mm_andnot_pd (mask, b.v)));
+    };
+    const DoublePair zero (0.0);
+    const DoublePair v = pairMax (zero, reduction);
+    const DoublePair c = select (_mm_cmpgt_pd (v.v, _mm_set1_pd (26.0)), (v - DoublePair (26.0)) / DoublePair (12.0), zero);
+    const DoublePair v3 = v * v * v;
     constexpr double corner3 = 1.139 * 1.139 * 1.139;
     // 10^(-(0.65·v + 0.0038·v²)/20)·e^-c, and above 10.2 dB a further factor that lets bright
     // material keep more of its reduction, as one exponential.
-    double exponent = -(0.65 * v + 0.0038 * v * v) * (fastmath::ln10 / 20.0) - c;
-    if (v > 10.2)
+    DoublePair exponent = -(DoublePair (0.65) * v + DoublePair (0.0038) * v * v) * DoublePair (fastmath::ln10 / 20.0) - c;
+    const __m128d bright = _mm_cmpgt_pd (v.v, _mm_set1_pd (10.2));
+    if (_mm_movemask_pd (bright) != 0)
     {
-        const double b = std::sqrt (std::max (0.0, meanHigh) / std::max (1e-12, meanAll - meanHigh));
-        const double bw = std::clamp ((b - 0.1) / 0.15, 0.0, 1.0);
-        exponent -= 0.10937279186999999 * bw * (v - 10.2);
+        const DoublePair b (_mm_sqrt_pd ((pairMax (zero, high) / pairMax (DoublePair (1e-12), all - high)).v));
+        const DoublePair bw = pairClamp ((b - DoublePair (0.1)) / DoublePair (0.15), 0.0, 1.0);
+        exponent = exponent - select (bright, DoublePair (0.10937279186999999) * bw * (v - DoublePair (10.2)), zero);
     }
-    const double m = fastExp (exponent) * v3 / (v3 + corner3) * weight * lowRatio;
-    return std::max (0.0, reduction - m);
+    const DoublePair m = fastExp (exponent) * v3 / (v3 + DoublePair (corner3)) * DoublePair (weight) * ratio;
+    const DoublePair trimmed = pairMax (zero, reduction - m);
+    return DoublePair (_mm_andnot_pd (_mm_cmpeq_pd (v.v, zero.v), trimmed.v));
 }
 
 KV5R_TT1B_STAGE void TT1B::updateEnvelopes (double s) noexcept
@@ -545,6 +550,7 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
     {
         const int count = std::min (stageChunk, numSamples - start);
         alignas (16) double gains[stageChunk + 1];
+        alignas (16) double reductions[stageChunk + 1], previous[stageChunk + 1], analysis[3][stageChunk + 1];
         double keys[stageChunk];
 
         for (int k = 0; k < count; ++k)
@@ -565,11 +571,28 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
             keys[k] = s;
 
             updateEnvelopes (s);
+            reductions[k] = selected (arSelect);
+            previous[k] = selected (previousSelect);
+            analysis[0][k] = meanHigh;
+            analysis[1][k] = meanAll;
+            analysis[2][k] = lowRatio;
+        }
 
-            double d = lowFrequencyTrim (selected (arSelect), trimWeight);
+        // The low-frequency trim reads nothing the detector loop goes on with: it follows it,
+        // two samples at a time, then the crossfade of a changed selection.
+        reductions[count] = previous[count] = 0.0;
+        for (int i = 0; i < 3; ++i)
+            analysis[i][count] = 0.0;
+        for (int k = 0; k < count; k += 2)
+            lowFrequencyTrim (DoublePair::load (reductions + k), trimWeight, DoublePair::load (analysis[0] + k),
+                              DoublePair::load (analysis[1] + k), DoublePair::load (analysis[2] + k))
+                .store (reductions + k);
+        for (int k = 0; k < count; ++k)
+        {
+            double d = reductions[k];
             if (selectFade < 1.0)
             {
-                const double d0 = selected (previousSelect);
+                const double d0 = previous[k];
                 d = d0 + (d - d0) * selectFade;
                 selectFade = std::min (1.0, selectFade + selectStep);
             }

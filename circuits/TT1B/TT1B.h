@@ -74,7 +74,10 @@ private:
     void updateSideChainFilters() noexcept;
     int dryDelay() const noexcept;
     double selected (int selection) const noexcept;
-    double lowFrequencyTrim (double reduction, double weight) const noexcept;
+    // The low-frequency trim of the reductions of two samples (one per lane), given the
+    // brightness analysis (the high band's and the whole signal's mean square) and the
+    // low-frequency ratio of each.
+    static DoublePair lowFrequencyTrim (DoublePair reduction, double weight, DoublePair high, DoublePair all, DoublePair ratio) noexcept;
     void updateEnvelopes (double s) noexcept;
     // A stretch of up to 32 samples of both channels (lane 0 left, lane 1 right), the gain
     // applied, through the oversampled stage, the DC blockers and the soft limit.
