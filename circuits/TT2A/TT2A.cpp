@@ -162,14 +162,14 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
             listen[i] = sideChain.getListenSignal();
         }
 
-        // The cell reads the levels in dB and gives the gains in dB: both conversions run two
-        // samples at a time around its loop.
+        // The cell reads the levels in dB through its static curve and gives the gains in dB:
+        // the curve and both conversions run two samples at a time around its loop.
         level[count] = 1.0;
         for (int i = 0; i < count; i += 2)
-            cellInputDb (DoublePair::load (level + i)).store (levelDb + i);
+            opticalCurve (cellInputDb (DoublePair::load (level + i)), threshold, limitMode).store (levelDb + i);
         for (int i = 0; i < count; ++i)
         {
-            const double reduction = cell.processDb (levelDb[i], threshold, limitMode);
+            const double reduction = cell.processTarget (levelDb[i]);
             smoothToward (gainSmoothA, reduction, gainCoef);
             smoothToward (gainSmoothB, gainSmoothA, gainCoef);
             gain[i] = -gainSmoothB;

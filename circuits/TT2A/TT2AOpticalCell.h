@@ -32,6 +32,8 @@ public:
     inline __attribute__ ((always_inline)) double process (double level, double thresholdDb, bool limitMode) noexcept;
     // The same step for the level already in dB (cellInputDb of the linear level).
     inline __attribute__ ((always_inline)) double processDb (double levelDb, double thresholdDb, bool limitMode) noexcept;
+    // The same step for the reduction the curve asks for (opticalCurve of the level in dB).
+    inline __attribute__ ((always_inline)) double processTarget (double t) noexcept;
 
     double getOutput() const noexcept { return output; } // dB
     double getLit() const noexcept { return lit; }       // 0..1
@@ -83,6 +85,31 @@ inline double opticalCurve (double levelDb, double thresholdDb, bool limitMode) 
     return r;
 }
 
+// opticalCurve of both lanes (the same values), its branches as selections.
+inline DoublePair opticalCurve (DoublePair levelDb, double thresholdDb, bool limitMode) noexcept
+{
+    const auto select = [] (__m128d mask, DoublePair a, DoublePair b) {
+        return DoublePair (_mm_or_pd (_mm_and_pd (mask, a.v), _mm_andnot_pd (mask, b.v)));
+    };
+    const DoublePair over = levelDb - DoublePair (thresholdDb);
+    const __m128d above = _mm_cmpgt_pd (over.v, _mm_setzero_pd());
+    const DoublePair root (_mm_sqrt_pd (_mm_sqrt_pd (pairMax (over, DoublePair (0.0)).v)));
+    DoublePair r = pairMin (DoublePair (0.32) * (over * root) * DoublePair (limitMode ? 1.08 : 1.0), DoublePair (60.0));
+
+    const double e = -(thresholdDb + 33.4);
+    const __m128d steep = _mm_cmpgt_pd (r.v, _mm_set1_pd (18.0));
+    r = select (steep, DoublePair (18.0) + (r - DoublePair (18.0)) * DoublePair (0.8 + 0.2 * std::clamp (e / 11.6, 0.0, 1.0)), r);
+
+    const double g = std::clamp (1.0 - 0.0196 * std::max (e, 0.0), 0.72, 1.0);
+    if (g < 1.0)
+    {
+        const __m128d deep = _mm_cmpgt_pd (r.v, _mm_set1_pd (10.0));
+        const DoublePair pulled = r + pairMin (DoublePair (1.0), (r - DoublePair (10.0)) * DoublePair (0.125)) * DoublePair (g - 1.0) * (r - DoublePair (30.0));
+        r = select (deep, pulled, r);
+    }
+    return DoublePair (_mm_and_pd (above, r.v));
+}
+
 // The level the cell reads, in dB: -140 at or below 1e-7.
 inline double cellInputDb (double level) noexcept
 {
@@ -107,7 +134,11 @@ inline double TT2AOpticalCell::process (double level, double thresholdDb, bool l
 
 inline double TT2AOpticalCell::processDb (double levelDb, double thresholdDb, bool limitMode) noexcept
 {
-    const double t = opticalCurve (levelDb, thresholdDb, limitMode);
+    return processTarget (opticalCurve (levelDb, thresholdDb, limitMode));
+}
+
+inline double TT2AOpticalCell::processTarget (double t) noexcept
+{
 
     // The light: slow to come up and slower to fade, with a quick kick to 60% when struck.
     const double on = t > 1.0 ? 1.0 : 0.0;
