@@ -211,8 +211,11 @@ void BrovaneDigital::recompute() noexcept
 
 void BrovaneDigital::buildAttackSegment (int i) noexcept
 {
-    auto& segment = attackTable[(size_t) i];
-    segment.generation = attackGeneration;
+    attackTable.generation[(size_t) i] = attackGeneration;
+    double& c0 = attackTable.c[0][(size_t) i];
+    double& c1 = attackTable.c[1][(size_t) i];
+    double& c2 = attackTable.c[2][(size_t) i];
+    double& c3 = attackTable.c[3][(size_t) i];
 
     // The step and its slope over the gap d.
     const double span = attackTableSpan, samples = attackTableSamples;
@@ -230,12 +233,12 @@ void BrovaneDigital::buildAttackSegment (int i) noexcept
         slopeAtD = -decay * ln10 / (c * c) * e * span;
     };
 
-    // Below the lowest gap and above 0 the step is constant (above 0 it is never used).
+    // Below the lowest gap the step is constant.
     if (i == 0 || i == attackCentreSegment + 1)
     {
         double unusedSlope;
-        valueAndSlope (i == 0 ? attackLowestGap : 0.0, segment.c0, unusedSlope);
-        segment.c1 = segment.c2 = segment.c3 = 0.0;
+        valueAndSlope (attackLowestGap, c0, unusedSlope);
+        c1 = c2 = c3 = 0.0;
         return;
     }
 
@@ -251,10 +254,10 @@ void BrovaneDigital::buildAttackSegment (int i) noexcept
     const double b2 = 3.0 * (y1 - y0) - 2.0 * m0 - m1;
     const double b3 = 2.0 * (y0 - y1) + m0 + m1;
     const double k = attackSegmentsPerUnit;
-    segment.c0 = y0 + 0.5 * m0 + 0.25 * b2 + 0.125 * b3;
-    segment.c1 = (m0 + b2 + 0.75 * b3) * k;
-    segment.c2 = (b2 + 1.5 * b3) * k * k;
-    segment.c3 = b3 * k * k * k;
+    c0 = y0 + 0.5 * m0 + 0.25 * b2 + 0.125 * b3;
+    c1 = (m0 + b2 + 0.75 * b3) * k;
+    c2 = (b2 + 1.5 * b3) * k * k;
+    c3 = b3 * k * k * k;
 }
 
 double BrovaneDigital::kneeCurveLookup (int row, double x) noexcept
@@ -471,16 +474,15 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
 
 // The attack step for a gap (dB, below 0), read from the segment of the nearest centre. The
 // rounding addition gives the nearest multiple of 1/32 in its value and in its low bits.
-inline double BrovaneDigital::attackStep (AttackSegment* segments, uint64_t upToDate, double gap) noexcept
+inline double BrovaneDigital::attackStep (AttackTable& table, uint64_t upToDate, double gap) noexcept
 {
     const double rounded = gap + attackRounding;
-    const long long steps = (long long) (fastmath::bitsOf (rounded) - fastmath::bitsOf (attackRounding));
-    const int i = (int) std::min (std::max (steps + attackCentreSegment, 0ll), (long long) attackSegmentCount - 1);
+    const uint64_t steps = fastmath::bitsOf (rounded) - fastmath::bitsOf (attackRounding);
+    const size_t i = (size_t) std::min (steps + (uint64_t) attackCentreSegment, (uint64_t) attackSegmentCount - 1);
     const double t = gap - (rounded - attackRounding);
-    if (segments[i].generation != upToDate)
-        buildAttackSegment (i);
-    const AttackSegment& a = segments[(size_t) i];
-    return (a.c0 + t * a.c1) + (t * t) * (a.c2 + t * a.c3);
+    if (table.generation[i] != upToDate)
+        buildAttackSegment ((int) i);
+    return (table.c[0][i] + t * table.c[1][i]) + (t * t) * (table.c[2][i] + t * table.c[3][i]);
 }
 
 // The envelopes and the lookahead window over one stretch: the one recursion of the model, so
@@ -492,7 +494,7 @@ void BrovaneDigital::followStretch (Stretch& s, int count) noexcept
     const bool autoReleaseOn = autoRelease;
     const double rate = sampleRate, release = releaseCoef, position = releasePosition;
     const double slowRise = slowRiseCoef, slowFall = slowFallCoef;
-    AttackSegment* const attackSegment = attackTable.data();
+    AttackTable& attackSegments = attackTable;
     const uint64_t attackUpToDate = attackGeneration;
 
     double gr = grEnvelope, slow = slowEnvelope, autoSamples = autoReleaseSamples;
@@ -518,7 +520,7 @@ void BrovaneDigital::followStretch (Stretch& s, int count) noexcept
             const double w = std::max (slow, v);
             double coef = release;
             if (gr < w)
-                coef = attackStep (attackSegment, attackUpToDate, gr - w);
+                coef = attackStep (attackSegments, attackUpToDate, gr - w);
             else if (autoReleaseOn)
             {
                 autoSamples = (std::min (0.6 * std::pow (std::max (0.0, gr) / 48.0, 0.45), 1.0) * 0.4 + 0.05)
