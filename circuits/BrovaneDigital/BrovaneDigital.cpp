@@ -2,6 +2,7 @@
 
 #include "BrovaneDigitalTables.h"
 #include "processor/dsp/FastExpLog.h"
+#include "processor/dsp/WideEncoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -59,6 +60,7 @@ DoublePair loadTwo (const float* p, int n, int count) noexcept
 
 BrovaneDigital::BrovaneDigital()
 {
+    allowWidePath (true);
     needle.setShape (brovaneDigitalTables::needleShape);
     needle.sampleRate = sampleRate;
 
@@ -333,7 +335,7 @@ double BrovaneDigital::kneeReduction (double x) const noexcept
 
 // Two lanes of kneeReduction for overshoots that are never NaN, read from kneeSpans: no
 // lane needs a branch of its own.
-inline DoublePair BrovaneDigital::kneeReductionPair (DoublePair x) const noexcept
+inline __attribute__ ((always_inline)) DoublePair BrovaneDigital::kneeReductionPair (DoublePair x) const noexcept
 {
     const DoublePair a = x + DoublePair (15.0);
     const DoublePair clamped = pairMin (pairMax (a, DoublePair (0.0)), DoublePair ((double) (kneeSpanCount - 1)));
@@ -351,7 +353,7 @@ inline DoublePair BrovaneDigital::kneeReductionPair (DoublePair x) const noexcep
 // The peaks' reduction (dB) with the extra depth, in place. Each step runs over the whole
 // stretch before the next: one sample's chain of log, knee and exp is long, and stretches of
 // independent steps let the processor overlap many samples.
-void BrovaneDigital::reduceStretch (Stretch& s, int count) const noexcept
+inline __attribute__ ((always_inline)) void BrovaneDigital::reduceStretch (Stretch& s, int count) const noexcept
 {
     double* const r = s.reduction;
     const DoublePair toDb (20.0 / ln10), thresholdDb (threshold);
@@ -373,8 +375,8 @@ void BrovaneDigital::reduceStretch (Stretch& s, int count) const noexcept
 // The detector of one stretch of samples: the level of the (filtered) side chain, its reduction
 // on the knee and the extra depth. None of it depends on the envelopes, so it runs two samples
 // at a time ahead of the envelope loop.
-void BrovaneDigital::detectStretch (Stretch& s, const float* left, const float* right, const float* sideLeft,
-                                    const float* sideRight, int count) noexcept
+inline __attribute__ ((always_inline)) void BrovaneDigital::detectStretch (Stretch& s, const float* left, const float* right, const float* sideLeft,
+                                                                           const float* sideRight, int count) noexcept
 {
     const bool useHighPass = scHighPassHz > 25.0;
     const bool useLowPass = scLowPassHz < 19000.0;
@@ -431,8 +433,8 @@ void BrovaneDigital::detectStretch (Stretch& s, const float* left, const float* 
 
 // The same per lane as detectStretch's loop with both filters off, on two samples at once; an
 // odd count's spare lane reads silence and is dropped.
-void BrovaneDigital::detectUnfiltered (Stretch& s, const float* left, const float* right, const float* sideLeft,
-                                       const float* sideRight, int count) noexcept
+inline __attribute__ ((always_inline)) void BrovaneDigital::detectUnfiltered (Stretch& s, const float* left, const float* right, const float* sideLeft,
+                                                                              const float* sideRight, int count) noexcept
 {
     const DoublePair gainIn (inputGain);
     const float* keyL = scExternal ? sideLeft : nullptr;
@@ -459,22 +461,30 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
         return;
-
-    for (int done = 0; done < numSamples; done += Stretch::length)
-    {
-        const int count = std::min (Stretch::length, numSamples - done);
-        Stretch stretch;
-        detectStretch (stretch, left + done, right + done, sideLeft != nullptr ? sideLeft + done : nullptr,
-                       sideRight != nullptr ? sideRight + done : nullptr, count);
-        applyStretch (stretch, left + done, right + done, count);
-    }
+#if defined(KV5R_AVX_ENCODING)
+    if (wide)
+        processWide (left, right, sideLeft, sideRight, numSamples);
+    else
+#endif
+        processStretches (left, right, sideLeft, sideRight, numSamples);
 
     meterValue = needle.process (-grEnvelope, numSamples);
 }
 
+void BrovaneDigital::allowWidePath (bool allowed) noexcept { wide = allowed && avxEncodingAvailable(); }
+
+#if defined(KV5R_AVX_ENCODING)
+// The same operations in AVX's encoding (see WideEncoding.h).
+__attribute__ ((target ("avx"))) void BrovaneDigital::processWide (float* left, float* right, const float* sideLeft,
+                                                                   const float* sideRight, int numSamples) noexcept
+{
+    processStretches (left, right, sideLeft, sideRight, numSamples);
+}
+#endif
+
 // The attack step for a gap (dB, below 0), read from the segment of the nearest centre. The
 // rounding addition gives the nearest multiple of 1/32 in its value and in its low bits.
-inline double BrovaneDigital::attackStep (AttackTable& table, uint64_t upToDate, double gap) noexcept
+inline __attribute__ ((always_inline)) double BrovaneDigital::attackStep (AttackTable& table, uint64_t upToDate, double gap) noexcept
 {
     const double rounded = gap + attackRounding;
     const uint64_t steps = fastmath::bitsOf (rounded) - fastmath::bitsOf (attackRounding);
@@ -487,7 +497,7 @@ inline double BrovaneDigital::attackStep (AttackTable& table, uint64_t upToDate,
 
 // The envelopes and the lookahead window over one stretch: the one recursion of the model, so
 // it does nothing else.
-void BrovaneDigital::followStretch (Stretch& s, int count) noexcept
+inline __attribute__ ((always_inline)) void BrovaneDigital::followStretch (Stretch& s, int count) noexcept
 {
     // The loop works on local copies of the settings and the running state: written through
     // the buffers' pointers, members would be reloaded from memory on every sample.
@@ -551,7 +561,7 @@ void BrovaneDigital::followStretch (Stretch& s, int count) noexcept
 }
 
 // The envelopes, the lookahead window, the averages and the delayed audio over one stretch.
-void BrovaneDigital::applyStretch (Stretch& s, float* left, float* right, int numSamples) noexcept
+inline __attribute__ ((always_inline)) void BrovaneDigital::applyStretch (Stretch& s, float* left, float* right, int numSamples) noexcept
 {
     followStretch (s, numSamples);
 
@@ -613,6 +623,19 @@ void BrovaneDigital::applyStretch (Stretch& s, float* left, float* right, int nu
     sum2 = s2;
     averagePosition = averageAt;
     delayPosition = delayAt;
+}
+
+inline __attribute__ ((always_inline)) void BrovaneDigital::processStretches (float* left, float* right, const float* sideLeft,
+                                                                              const float* sideRight, int numSamples) noexcept
+{
+    for (int done = 0; done < numSamples; done += Stretch::length)
+    {
+        const int count = std::min (Stretch::length, numSamples - done);
+        Stretch stretch;
+        detectStretch (stretch, left + done, right + done, sideLeft != nullptr ? sideLeft + done : nullptr,
+                       sideRight != nullptr ? sideRight + done : nullptr, count);
+        applyStretch (stretch, left + done, right + done, count);
+    }
 }
 
 void BrovaneDigital::setMix (double wetShare)

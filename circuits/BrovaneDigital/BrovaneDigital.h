@@ -47,6 +47,11 @@ public:
     // The knee-curve reduction (dB, before the slope) of row 0..3 at an overshoot x (dB).
     static double kneeCurveLookup (int row, double overshootDb) noexcept;
 
+    // Where the processor has AVX (checked at run time) process uses its encoding of the same
+    // operations, with the same results; off forces the SSE2 path (for tests).
+    void allowWidePath (bool allowed) noexcept;
+    bool usesWidePath() const noexcept { return wide; }
+
     // Derived values, for inspection.
     double getAttackTime() const noexcept { return attackTime; }   // s
     double getReleaseTime() const noexcept { return releaseTime; } // s
@@ -115,6 +120,9 @@ private:
     // The envelopes and the lookahead window: s.reduction becomes the window maximum.
     void followStretch (Stretch& s, int count) noexcept;
     void applyStretch (Stretch& s, float* left, float* right, int numSamples) noexcept;
+    // The stretches of a block: detectStretch then applyStretch on each.
+    void processStretches (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
+    void processWide (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
 
     // Settings.
     double ratio = 4.0;
@@ -123,6 +131,7 @@ private:
     double releaseTime = 0.15; // s
     double mix = 1.0;
     bool autoRelease = false;
+    bool wide = false; // the AVX encoding is in use
     double scHighPassHz = 20.0;
 
     // Derived by recompute.
