@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <limits>
 
 namespace
@@ -355,6 +356,13 @@ inline __attribute__ ((always_inline)) DoublePair BrovaneDigital::kneeReductionP
 // independent steps let the processor overlap many samples.
 inline __attribute__ ((always_inline)) void BrovaneDigital::reduceStretch (Stretch& s, int count) const noexcept
 {
+#if defined(KV5R_AVX_ENCODING)
+    if (quad)
+    {
+        reduceQuads (s, count);
+        return;
+    }
+#endif
     double* const r = s.reduction;
     const DoublePair toDb (20.0 / ln10), thresholdDb (threshold);
     for (int n = 0; n < count; n += 2)
@@ -371,6 +379,80 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::reduceStretch (Stret
         DoublePair (_mm_or_pd (_mm_and_pd (reducing, deeper.v), _mm_andnot_pd (reducing, v.v))).store (r + n);
     }
 }
+
+#if defined(KV5R_AVX_ENCODING)
+// reduceStretch four samples at a time, with AVX2's 256-bit integer operations and gathers: per
+// lane the same operations in the same order as the pair form and FastExpLog.h's, so the same
+// bits. The lanes past the last pair read peaks of 1 and are dropped.
+__attribute__ ((target ("avx2"))) void BrovaneDigital::reduceQuads (Stretch& s, int count) const noexcept
+{
+    namespace F = fastmath;
+    double* const r = s.reduction;
+    const int end = (count + 3) & ~3;
+    for (int n = (count + 1) & ~1; n < end; ++n)
+        r[n] = 1.0;
+
+    // The overshoot 20·log10(peak) - threshold, as fastLog works out the log.
+    for (int n = 0; n < end; n += 4)
+    {
+        const __m256i bits = _mm256_castpd_si256 (_mm256_loadu_pd (r + n));
+        const __m256i exponentBits = _mm256_or_si256 (_mm256_srli_epi64 (bits, 52), _mm256_set1_epi64x (0x4330000000000000ll));
+        const __m256d k = _mm256_sub_pd (_mm256_castsi256_pd (exponentBits), _mm256_set1_pd (F::twoPow52 + 1023.0));
+        const __m256i j = _mm256_and_si256 (_mm256_srli_epi64 (bits, 52 - F::tableBits), _mm256_set1_epi64x (F::tableSize - 1));
+        const __m256i mantissa = _mm256_or_si256 (_mm256_and_si256 (bits, _mm256_set1_epi64x (0x000fffffffffffffll)), _mm256_set1_epi64x (0x3ff0000000000000ll));
+        const __m256d inverse = _mm256_i64gather_pd (F::tables.inverseCentre, j, 8);
+        const __m256d logCentre = _mm256_i64gather_pd (F::tables.logCentre, j, 8);
+        const __m256d q = _mm256_sub_pd (_mm256_mul_pd (_mm256_castsi256_pd (mantissa), inverse), _mm256_set1_pd (1.0));
+        const __m256d q2 = _mm256_mul_pd (q, q);
+        const __m256d high = _mm256_add_pd (_mm256_add_pd (_mm256_set1_pd (-0.25), _mm256_mul_pd (q, _mm256_set1_pd (0.2))), _mm256_mul_pd (q2, _mm256_set1_pd (-1.0 / 6.0)));
+        const __m256d low = _mm256_add_pd (_mm256_set1_pd (-0.5), _mm256_mul_pd (q, _mm256_set1_pd (1.0 / 3.0)));
+        const __m256d log1p = _mm256_add_pd (q, _mm256_mul_pd (q2, _mm256_add_pd (low, _mm256_mul_pd (q2, high))));
+        const __m256d logValue = _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (k, _mm256_set1_pd (F::ln2Hi)), logCentre),
+                                                _mm256_add_pd (log1p, _mm256_mul_pd (k, _mm256_set1_pd (F::ln2Lo))));
+        _mm256_storeu_pd (r + n, _mm256_sub_pd (_mm256_mul_pd (_mm256_set1_pd (20.0 / ln10), logValue), _mm256_set1_pd (threshold)));
+    }
+
+    // The knee, as kneeReductionPair reads it.
+    for (int n = 0; n < end; n += 4)
+    {
+        const __m256d a = _mm256_add_pd (_mm256_loadu_pd (r + n), _mm256_set1_pd (15.0));
+        const __m256d clamped = _mm256_min_pd (_mm256_set1_pd ((double) (kneeSpanCount - 1)), _mm256_max_pd (_mm256_set1_pd (0.0), a));
+        const __m128i index = _mm256_cvttpd_epi32 (clamped);
+        const __m256d t = _mm256_sub_pd (a, _mm256_cvtepi32_pd (index));
+        const __m128i row = _mm_slli_epi32 (index, 2); // four coefficients to a segment
+        const double* const spans = kneeSpans[0].data();
+        const __m256d every = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
+        const __m256d k0 = _mm256_mask_i32gather_pd (_mm256_setzero_pd(), spans, row, every, 8);
+        const __m256d k1 = _mm256_mask_i32gather_pd (_mm256_setzero_pd(), spans + 1, row, every, 8);
+        const __m256d k2 = _mm256_mask_i32gather_pd (_mm256_setzero_pd(), spans + 2, row, every, 8);
+        const __m256d k3 = _mm256_mask_i32gather_pd (_mm256_setzero_pd(), spans + 3, row, every, 8);
+        const __m256d inner = _mm256_add_pd (k2, _mm256_mul_pd (t, k3));
+        _mm256_storeu_pd (r + n, _mm256_add_pd (k0, _mm256_mul_pd (t, _mm256_add_pd (k1, _mm256_mul_pd (t, inner)))));
+    }
+
+    // The extra depth where the knee reduces, its exp as fastExp works it out.
+    for (int n = 0; n < end; n += 4)
+    {
+        const __m256d v = _mm256_loadu_pd (r + n);
+        const __m256d x = _mm256_min_pd (_mm256_set1_pd (F::expHighest), _mm256_max_pd (_mm256_set1_pd (F::expLowest), _mm256_mul_pd (v, _mm256_set1_pd (-1.0 / 3.0))));
+        const __m256d t = _mm256_add_pd (_mm256_mul_pd (x, _mm256_set1_pd (F::stepsPerLn2)), _mm256_set1_pd (F::roundingMagic));
+        const __m256d m = _mm256_sub_pd (t, _mm256_set1_pd (F::roundingMagic));
+        const __m256d q = _mm256_sub_pd (_mm256_sub_pd (x, _mm256_mul_pd (m, _mm256_set1_pd (F::ln2StepHi))), _mm256_mul_pd (m, _mm256_set1_pd (F::ln2StepLo)));
+        const __m256i steps = _mm256_sub_epi64 (_mm256_castpd_si256 (t), _mm256_set1_epi64x ((long long) F::roundingMagicBits));
+        const __m256i j = _mm256_and_si256 (steps, _mm256_set1_epi64x (F::tableSize - 1));
+        const __m256i entries = _mm256_castpd_si256 (_mm256_i64gather_pd (F::tables.exp2, j, 8));
+        const __m256i scale = _mm256_add_epi64 (entries, _mm256_slli_epi64 (_mm256_sub_epi64 (steps, j), 52 - F::tableBits));
+        const __m256d q2 = _mm256_mul_pd (q, q);
+        const __m256d high = _mm256_add_pd (_mm256_set1_pd (1.0 / 24.0), _mm256_mul_pd (q, _mm256_set1_pd (1.0 / 120.0)));
+        const __m256d middle = _mm256_add_pd (_mm256_set1_pd (0.5), _mm256_mul_pd (q, _mm256_set1_pd (1.0 / 6.0)));
+        const __m256d polynomial = _mm256_add_pd (_mm256_add_pd (_mm256_set1_pd (1.0), q), _mm256_mul_pd (q2, _mm256_add_pd (middle, _mm256_mul_pd (q2, high))));
+        const __m256d e = _mm256_mul_pd (_mm256_castsi256_pd (scale), polynomial);
+        const __m256d deeper = _mm256_add_pd (v, _mm256_mul_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), e), _mm256_set1_pd (extraDepth)));
+        const __m256d reducing = _mm256_cmp_pd (v, _mm256_setzero_pd(), _CMP_GT_OQ);
+        _mm256_storeu_pd (r + n, _mm256_blendv_pd (v, deeper, reducing));
+    }
+}
+#endif
 
 // The detector of one stretch of samples: the level of the (filtered) side chain, its reduction
 // on the knee and the extra depth. None of it depends on the envelopes, so it runs two samples
@@ -471,7 +553,13 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
     meterValue = needle.process (-grEnvelope, numSamples);
 }
 
-void BrovaneDigital::allowWidePath (bool allowed) noexcept { wide = allowed && avxEncodingAvailable(); }
+void BrovaneDigital::allowWidePath (bool allowed) noexcept
+{
+    wide = allowed && avxEncodingAvailable();
+#if defined(KV5R_AVX_ENCODING)
+    quad = wide && __builtin_cpu_supports ("avx2") != 0;
+#endif
+}
 
 #if defined(KV5R_AVX_ENCODING)
 // The same operations in AVX's encoding (see WideEncoding.h).

@@ -112,6 +112,7 @@ private:
     // The reduction (dB, with the extra depth) of the stretch's detector peaks (linear, 1e-7
     // and above), in place.
     void reduceStretch (Stretch& s, int count) const noexcept;
+    void reduceQuads (Stretch& s, int count) const noexcept; // reduceStretch with AVX2
     void detectStretch (Stretch& s, const float* left, const float* right, const float* sideLeft,
                         const float* sideRight, int count) noexcept;
     // detectStretch without side-chain filters, two samples at a time.
@@ -132,6 +133,7 @@ private:
     double mix = 1.0;
     bool autoRelease = false;
     bool wide = false; // the AVX encoding is in use
+    bool quad = false; // and the detector's reduction four samples at a time, with AVX2
     double scHighPassHz = 20.0;
 
     // Derived by recompute.

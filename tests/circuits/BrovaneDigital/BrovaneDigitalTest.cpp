@@ -528,7 +528,8 @@ TEST (BrovaneDigital, ChangedSettingsAfterUseThenResetRenderAsAFreshModel)
 TEST (BrovaneDigital, AvxEncodingGivesTheSse2Bits)
 {
     // Each case runs loud and quiet noise (so the envelope both attacks and releases) in call
-    // lengths from 1 to 40 through both encodings; every output sample and meter reading must
+    // lengths from 1 to 40 through both encodings (the AVX one with the detector's four-wide
+    // AVX2 reduction where the processor has it); every output sample and meter reading must
     // be the same bits.
     struct Case
     {
