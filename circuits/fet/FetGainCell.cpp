@@ -6,6 +6,7 @@
 #include "processor/dsp/DoublePair.h"
 #include "processor/dsp/SoftClip.h"
 #include "processor/dsp/DspMath.h"
+#include "processor/dsp/WideEncoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,6 +64,7 @@ struct PairLane
 FetGainCell::FetGainCell (FetVariant modelVariant) noexcept
     : vintage (modelVariant == FetVariant::vintage)
 {
+    allowWidePath (true);
     k.one = 1.0;
     k.zero = 0.0;
     k.clipLimit = 3.0;
@@ -223,10 +225,41 @@ double FetGainCell::process (double x, int channel) noexcept
     return v[0];
 }
 
+void FetGainCell::allowWidePath (bool allowed) noexcept
+{
+    wide = allowed && avxEncodingAvailable();
+}
+
 void FetGainCell::processFramePairs (double* pairs) noexcept
 {
     if (bypass)
         return;
+#if defined(KV5R_AVX_ENCODING)
+    if (wide)
+    {
+        processFramePairsWide (pairs);
+        return;
+    }
+#endif
+    processFramePairsBody (pairs);
+}
+
+#if defined(KV5R_AVX_ENCODING)
+// The same operations in AVX's encoding (see WideEncoding.h): three-operand forms and operands
+// straight from memory, so the chain needs none of the SSE2 form's register copies.
+__attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double* pairs) noexcept
+{
+    processFramePairsBody (pairs);
+}
+#else
+void FetGainCell::processFramePairsWide (double* pairs) noexcept
+{
+    processFramePairsBody (pairs);
+}
+#endif
+
+inline __attribute__ ((always_inline)) void FetGainCell::processFramePairsBody (double* pairs) noexcept
+{
 #if defined(__SSE2__)
     DoublePair v[4];
     for (int j = 0; j < 4; ++j)
@@ -257,7 +290,7 @@ void FetGainCell::processFramePairs (double* pairs) noexcept
 // value sees exactly the operations it would see alone. Constants and the values of the base
 // sample are read in both lanes (K, F), never broadcast in the loops.
 template <typename V, typename Lane, int N>
-inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
+inline __attribute__ ((always_inline)) void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
 {
     Lanes& s = lanes;
     const auto K = [&lane] (const BothLanes& b) { return lane.fixed (b.lane); };

@@ -15,6 +15,10 @@
 
 #include <array>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 // Model values the cell reads; the model passes them whenever one of them changes.
 struct FetCellConfig
 {
@@ -56,18 +60,29 @@ public:
     // running each channel on its own.
     void processFramePairs (double* pairs) noexcept;
 
+    // Where the processor has AVX (checked at run time) the frame runs the same operations in
+    // AVX's encoding, giving the same bits; off forces the SSE2 encoding (for tests).
+    void allowWidePath (bool allowed) noexcept;
+    bool usesWidePath() const noexcept { return wide; }
+
     double getReductionDb() const noexcept { return frameG; } // the cell's G of the current sample, dB
     bool isButtonMode() const noexcept { return buttonMode; }
 
 private:
     // A value held in both lanes, so the pair path reads it as one aligned pair instead of
-    // broadcasting a scalar at every use.
+    // broadcasting a scalar at every use. Both lanes are written by one 16-byte store: the pair
+    // load that follows soon after in the same sample then takes its value from that store
+    // instead of waiting for two separate 8-byte stores to reach the cache.
     struct alignas (16) BothLanes
     {
         double lane[2] {};
         BothLanes& operator= (double x) noexcept
         {
+#if defined(__SSE2__)
+            _mm_store_pd (lane, _mm_set1_pd (x));
+#else
             lane[0] = lane[1] = x;
+#endif
             return *this;
         }
         double value() const noexcept { return lane[0]; }
@@ -76,7 +91,10 @@ private:
     // The chain over N consecutive oversampled values in place, written once for scalars (one
     // channel, Lane picks it) and for pairs of doubles (both channels side by side).
     template <typename V, typename Lane, int N>
-    void processValues (const Lane& lane, V (&x)[N]) noexcept;
+    __attribute__ ((always_inline)) void processValues (const Lane& lane, V (&x)[N]) noexcept;
+    // The frame of pairs in the build's encoding and in AVX's.
+    void processFramePairsBody (double* pairs) noexcept;
+    void processFramePairsWide (double* pairs) noexcept;
 
     // Per-channel states, element 0 left and 1 right, so both channels load as one pair.
     struct Lanes
@@ -132,6 +150,7 @@ private:
 
     const bool vintage;
     double baseRate = 44100.0;
+    bool wide = false; // the AVX encoding is in use
 
     // From the configuration.
     FetCellConfig cfg;

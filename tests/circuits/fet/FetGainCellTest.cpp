@@ -157,7 +157,7 @@ TEST (FetGainCell, StaysBoundedOnExtremeInput)
 // single-value path gives each channel alone, in every mode the cell branches on: continuous
 // and set ratios, all buttons, a combination with its transient term, and the reduction
 // crossing the level where the heavier terms switch on. The frame of interleaved pairs gives the
-// same values.
+// same values, in the SSE2 encoding and in AVX's where the processor has it.
 TEST (FetGainCell, FrameEqualsEachChannelAlone)
 {
     struct Case
@@ -172,8 +172,11 @@ TEST (FetGainCell, FrameEqualsEachChannelAlone)
     {
         for (const auto& c : cases)
         {
-            FetGainCell pairCell (tables->variant), leftCell (tables->variant), rightCell (tables->variant);
-            for (FetGainCell* cell : { &pairCell, &leftCell, &rightCell })
+            FetGainCell pairCell (tables->variant), narrowCell (tables->variant), leftCell (tables->variant), rightCell (tables->variant);
+            narrowCell.allowWidePath (false);
+            EXPECT_FALSE (narrowCell.usesWidePath());
+            EXPECT_EQ (pairCell.usesWidePath(), __builtin_cpu_supports ("avx") != 0);
+            for (FetGainCell* cell : { &pairCell, &narrowCell, &leftCell, &rightCell })
             {
                 cell->prepare (baseRate);
                 const auto config = configFor (*tables, c.ratio, c.allButtons, c.drive);
@@ -188,19 +191,21 @@ TEST (FetGainCell, FrameEqualsEachChannelAlone)
                 const double rho = 0.5 + 0.5 * std::sin ((double) i * 0.0007);
                 const double level = 0.05 + 0.3 * (double) ((i / 1000) % 3);
                 const double gap = (double) ((i / 3000) % 2);
-                pairCell.beginSample (rho, level, gap);
-                leftCell.beginSample (rho, level, gap);
-                rightCell.beginSample (rho, level, gap);
+                for (FetGainCell* cell : { &pairCell, &narrowCell, &leftCell, &rightCell })
+                    cell->beginSample (rho, level, gap);
 
-                double pairs[8];
+                double pairs[8], narrowPairs[8];
                 for (size_t j = 0; j < 4; ++j)
                 {
-                    pairs[2 * j] = left[i + j];
-                    pairs[2 * j + 1] = right[i + j];
+                    pairs[2 * j] = narrowPairs[2 * j] = left[i + j];
+                    pairs[2 * j + 1] = narrowPairs[2 * j + 1] = right[i + j];
                 }
                 pairCell.processFramePairs (pairs);
+                narrowCell.processFramePairs (narrowPairs);
                 for (size_t j = 0; j < 4; ++j)
                 {
+                    ASSERT_EQ (pairs[2 * j], narrowPairs[2 * j]) << tables->circuitIndex << " ratio " << c.ratio << " at " << i + j;
+                    ASSERT_EQ (pairs[2 * j + 1], narrowPairs[2 * j + 1]) << tables->circuitIndex << " ratio " << c.ratio << " at " << i + j;
                     ASSERT_EQ (pairs[2 * j], leftCell.process (left[i + j], 0)) << tables->circuitIndex << " ratio " << c.ratio << " at " << i + j;
                     ASSERT_EQ (pairs[2 * j + 1], rightCell.process (right[i + j], 1)) << tables->circuitIndex << " ratio " << c.ratio << " at " << i + j;
                 }
