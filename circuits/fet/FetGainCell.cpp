@@ -8,6 +8,10 @@
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/WideEncoding.h"
 
+#if defined(KV5R_AVX_ENCODING)
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -245,11 +249,325 @@ void FetGainCell::processFramePairs (double* pairs) noexcept
 }
 
 #if defined(KV5R_AVX_ENCODING)
-// The same operations in AVX's encoding (see WideEncoding.h): three-operand forms and operands
-// straight from memory, so the chain needs none of the SSE2 form's register copies.
+namespace
+{
+#define FET_WIDE_INLINE __attribute__ ((target ("avx"), always_inline)) inline
+
+// Two consecutive values of both channels, (left, right) of the first and of the second, as one
+// 256-bit register. Each operation is the pair operation in every lane: the same bits.
+struct Quad
+{
+    __m256d v;
+};
+
+FET_WIDE_INLINE Quad operator+ (Quad a, Quad b) noexcept { return { _mm256_add_pd (a.v, b.v) }; }
+FET_WIDE_INLINE Quad operator- (Quad a, Quad b) noexcept { return { _mm256_sub_pd (a.v, b.v) }; }
+FET_WIDE_INLINE Quad operator* (Quad a, Quad b) noexcept { return { _mm256_mul_pd (a.v, b.v) }; }
+FET_WIDE_INLINE Quad operator/ (Quad a, Quad b) noexcept { return { _mm256_div_pd (a.v, b.v) }; }
+// As pairMax and pairMin.
+FET_WIDE_INLINE Quad quadMax (Quad a, Quad b) noexcept { return { _mm256_max_pd (b.v, a.v) }; }
+FET_WIDE_INLINE Quad quadMin (Quad a, Quad b) noexcept { return { _mm256_min_pd (b.v, a.v) }; }
+FET_WIDE_INLINE Quad quadAbs (Quad a) noexcept { return { _mm256_andnot_pd (_mm256_set1_pd (-0.0), a.v) }; }
+// A value held in both lanes of a pair, in all four.
+FET_WIDE_INLINE Quad quadOf (const double (&both)[2]) noexcept
+{
+    return { _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (both)) };
+}
+FET_WIDE_INLINE Quad join (DoublePair first, DoublePair second) noexcept
+{
+    return { _mm256_insertf128_pd (_mm256_castpd128_pd256 (first.v), second.v, 1) };
+}
+FET_WIDE_INLINE DoublePair firstOf (Quad q) noexcept { return DoublePair (_mm256_castpd256_pd128 (q.v)); }
+FET_WIDE_INLINE DoublePair secondOf (Quad q) noexcept { return DoublePair (_mm256_extractf128_pd (q.v, 1)); }
+// As addWhereNonPositive on pairs.
+FET_WIDE_INLINE Quad addWhereNonPositive (Quad c, Quad base, Quad step) noexcept
+{
+    return base + Quad { _mm256_and_pd (_mm256_cmp_pd (c.v, _mm256_setzero_pd(), _CMP_LE_OS), step.v) };
+}
+// Nine times the soft clip, as the pair chain's clip9.
+FET_WIDE_INLINE Quad clip9 (Quad v, Quad lowest, Quad highest, Quad twentySeven, Quad three) noexcept
+{
+    const Quad clamped = quadMin (quadMax (v, lowest), highest);
+    const Quad square = clamped * clamped;
+    return clamped * (square + twentySeven) / (square + three);
+}
+} // namespace
+
+// The frame in AVX's encoding: the recursive filters step through the four values as pairs, as
+// in processValues, and the work between them runs on two values at once in 256-bit registers.
+// Every value sees the operations, operands and order processValues gives it (no fused
+// multiply-add), so the results equal the SSE2 path's to the bit.
 __attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double* pairs) noexcept
 {
-    processFramePairsBody (pairs);
+    Lanes& s = lanes;
+    const Constants& c0 = k;
+    const Frame& fr = f;
+    const PairLane lane {};
+    const auto P = [] (const BothLanes& b) { return DoublePair (_mm_load_pd (b.lane)); };
+#define FET_Q(value) quadOf ((value).lane)
+#define FET_CLIP9(v) clip9 ((v), FET_Q (c0.minusClipLimit), FET_Q (c0.clipLimit), FET_Q (c0.twentySeven), FET_Q (c0.three))
+
+    DoublePair x[4];
+    Quad xq[2];
+    for (int q = 0; q < 2; ++q)
+    {
+        xq[q] = Quad { _mm256_loadu_pd (pairs + 4 * q) };
+        x[2 * q] = firstOf (xq[q]);
+        x[2 * q + 1] = secondOf (xq[q]);
+    }
+
+    DoublePair c[4], x150[4], wt[4], setLow[4], e[4];
+    {
+        DoublePair lp90 = lane.get (s.lp90), lpSet = lane.get (s.lpSet), lp150 = lane.get (s.lp150), weight = lane.get (s.weight);
+        DoublePair lpC150 = lane.get (s.lpC150);
+        const bool studioContinuous = ! buttonMode && ! vintage;
+        for (int j = 0; j < 4; ++j)
+        {
+            c[j] = lowPass (lp90, P (c0.a90), P (c0.b90Scaled), x[j]);
+            setLow[j] = lowPass (lpSet, P (c0.aSet), P (c0.bSet), x[j]);
+            if (studioContinuous)
+                e[j] = lowPass (lpC150, P (c0.a150), P (c0.b150), c[j]);
+            x150[j] = lowPass (lp150, P (c0.a150), P (c0.b150), x[j]);
+            weight += (P (fr.weightTarget) - weight) * P (c0.weightStep);
+            wt[j] = weight;
+        }
+        lane.put (s.lp90, lp90);
+        lane.put (s.lpSet, lpSet);
+        lane.put (s.lp150, lp150);
+        lane.put (s.weight, weight);
+        lane.put (s.lpC150, lpC150);
+    }
+
+    Quad sum[2], cq[2], x150q[2], wtq[2];
+    for (int q = 0; q < 2; ++q)
+    {
+        const Quad xv = xq[q];
+        cq[q] = join (c[2 * q], c[2 * q + 1]);
+        x150q[q] = join (x150[2 * q], x150[2 * q + 1]);
+        wtq[q] = join (wt[2 * q], wt[2 * q + 1]);
+        const Quad evenAndT1 = (FET_Q (c0.evenWeight) * xv - FET_Q (c0.satShare)) * xv
+                               + FET_CLIP9 (FET_Q (c0.inputShape) * xv) * FET_Q (c0.inputShare);
+        Quad d2;
+        if (buttonMode)
+        {
+            d2 = FET_Q (fr.secondSlope) * join (setLow[2 * q], setLow[2 * q + 1]);
+        }
+        else if (! vintage)
+        {
+            const Quad eq = join (e[2 * q], e[2 * q + 1]);
+            d2 = (cq[q] - eq) * FET_Q (fr.secondSlope) + FET_Q (fr.secondFloor) * eq;
+        }
+        else
+        {
+            d2 = FET_Q (fr.secondSlope) * cq[q];
+        }
+        const Quad t2 = FET_Q (fr.gXNinth) * FET_CLIP9 (d2 * xv);
+        sum[q] = evenAndT1 + t2;
+    }
+
+    if (frameActive)
+    {
+        Quad gwb[2], wb[2], z[2], zPos[2], t4[2];
+        for (int q = 0; q < 2; ++q)
+        {
+            if (frameBoosted)
+            {
+                gwb[q] = FET_Q (fr.gXNinth) * wtq[q] * FET_Q (fr.boost);
+                wb[q] = wtq[q] * FET_Q (fr.boost);
+            }
+            else
+            {
+                gwb[q] = FET_Q (fr.gXNinth) * wtq[q];
+                wb[q] = wtq[q];
+            }
+        }
+
+        {
+            DoublePair lp1200 = lane.get (s.lp1200), l1200[4];
+            for (int j = 0; j < 4; ++j)
+                l1200[j] = lowPass (lp1200, P (c0.a1200), P (c0.b1200), x[j]);
+            lane.put (s.lp1200, lp1200);
+            for (int q = 0; q < 2; ++q)
+            {
+                const Quad l = join (l1200[2 * q], l1200[2 * q + 1]);
+                sum[q] = sum[q]
+                         + gwb[q] * FET_CLIP9 (FET_Q (fr.cubicGain) * l * l * l + FET_Q (fr.productGain) * cq[q] * x150q[q] * x150q[q]);
+            }
+        }
+
+        DoublePair v[4];
+        for (int q = 0; q < 2; ++q)
+        {
+            z[q] = quadMin (quadMax (x150q[q] * FET_Q (fr.invGx), FET_Q (c0.minusClipLimit)), FET_Q (c0.clipLimit));
+            zPos[q] = quadMax (z[q], FET_Q (c0.zero));
+            const Quad odd = FET_CLIP9 (FET_Q (c0.oddShape) * z[q]) * FET_Q (fr.oddClipGain) - z[q] * FET_Q (fr.oddGain);
+            const Quad rectified = FET_CLIP9 (FET_Q (c0.rectifiedShape) * zPos[q]) * FET_Q (fr.rectifiedClipGain) - zPos[q] * FET_Q (fr.rectifiedGain);
+            const Quad vq = odd - rectified;
+            v[2 * q] = firstOf (vq);
+            v[2 * q + 1] = secondOf (vq);
+        }
+
+        {
+            DoublePair lp750a = lane.get (s.lp750a), lp750b = lane.get (s.lp750b), lp750c = lane.get (s.lp750c);
+            const DoublePair a750 = P (c0.a750), b750 = P (c0.b750);
+            for (int j = 0; j < 4; ++j)
+                v[j] = lowPass (lp750c, a750, b750, lowPass (lp750b, a750, b750, lowPass (lp750a, a750, b750, v[j])));
+            lane.put (s.lp750a, lp750a);
+            lane.put (s.lp750b, lp750b);
+            lane.put (s.lp750c, lp750c);
+        }
+        for (int q = 0; q < 2; ++q)
+            t4[q] = gwb[q] * FET_CLIP9 (join (v[2 * q], v[2 * q + 1]) * FET_Q (fr.invGx));
+
+        {
+            DoublePair lf1500 = lane.get (s.lf1500), lfHp1 = lane.get (s.lfHp1), lfHp2 = lane.get (s.lfHp2);
+            if (! buttonMode)
+            {
+                DoublePair in[4], high[4];
+                for (int q = 0; q < 2; ++q)
+                {
+                    const Quad level = quadMin (quadMax (x150q[q] * FET_Q (fr.minusInvLevel), FET_Q (c0.minusLfLimit)), FET_Q (c0.lfLimit));
+                    const Quad inq = quadMax (level - FET_Q (c0.lfOnset), FET_Q (c0.zero)) * FET_Q (fr.lfGain);
+                    in[2 * q] = firstOf (inq);
+                    in[2 * q + 1] = secondOf (inq);
+                }
+                for (int j = 0; j < 4; ++j)
+                {
+                    const DoublePair low = lowPass (lf1500, P (c0.a1500), P (c0.b1500), in[j]);
+                    high[j] = highPass (lfHp2, P (c0.a220), P (c0.b220), highPass (lfHp1, P (c0.a220), P (c0.b220), low));
+                }
+                for (int q = 0; q < 2; ++q)
+                    t4[q] = t4[q] + wb[q] * join (high[2 * q], high[2 * q + 1]);
+            }
+            else
+            {
+                // The chain decays to rest instead of jumping to 0.
+                for (int j = 0; j < 4; ++j)
+                {
+                    lf1500 *= P (c0.a1500);
+                    lfHp1 *= P (c0.a220);
+                    lfHp2 *= P (c0.a220);
+                }
+            }
+            lane.put (s.lf1500, lf1500);
+            lane.put (s.lfHp1, lfHp1);
+            lane.put (s.lfHp2, lfHp2);
+        }
+        for (int q = 0; q < 2; ++q)
+            sum[q] = sum[q] + t4[q];
+
+        DoublePair hpK = lane.get (s.hpK);
+        if (std::abs (transientK2) <= 1e-5 && frameQw <= 1e-5)
+        {
+            for (int j = 0; j < 4; ++j)
+                hpK *= P (c0.aHpK);
+        }
+        else
+        {
+            DoublePair lpZ = lane.get (s.lpZ), zPrev = lane.get (s.zPrev), dSmooth = lane.get (s.dSmooth);
+            DoublePair zz1 = lane.get (s.zz1), zz2 = lane.get (s.zz2), zzPrev = lane.get (s.zzPrev), ramp = lane.get (s.ramp);
+            DoublePair slope[4], ds[4];
+
+            for (int j = 0; j < 4; ++j)
+            {
+                const DoublePair zj = (j & 1) ? secondOf (z[j / 2]) : firstOf (z[j / 2]);
+                const DoublePair zPosj = (j & 1) ? secondOf (zPos[j / 2]) : firstOf (zPos[j / 2]);
+                const DoublePair smoothed = lowPass (lpZ, P (c0.aLpZ), P (c0.bLpZ), zPosj);
+                const DoublePair y = cfg.allButtonsIn ? smoothed : zPosj;
+                const DoublePair dy = (y - zPrev) * P (c0.ratePerMs);
+                zPrev = y;
+
+                if (! vintage)
+                {
+                    dSmooth += (dy - dSmooth) * P (c0.derivativeStep);
+                    slope[j] = cfg.comboMode ? dSmooth : dy;
+                }
+                else if (cfg.comboMode)
+                {
+                    dSmooth += (dy - dSmooth) * P (c0.derivativeStep);
+                    slope[j] = dSmooth;
+                }
+                else
+                {
+                    slope[j] = dy;
+                }
+
+                const DoublePair zz = lowPass (zz2, P (c0.a150), P (c0.b150), lowPass (zz1, P (c0.a150), P (c0.b150), zj));
+                const DoublePair p = pairMax (zz, P (c0.zero));
+                ds[j] = (p - zzPrev) * P (c0.ratePerMs);
+                zzPrev = p;
+                if (! buttonMode)
+                    slope[j] = ds[j];
+            }
+
+            DoublePair transientIn[4], rampTarget[4];
+            for (int q = 0; q < 2; ++q)
+            {
+                const Quad sg = xq[q] / (quadAbs (xq[q]) + FET_Q (fr.softSign));
+                const Quad dsq = join (ds[2 * q], ds[2 * q + 1]);
+                const Quad target = vintage ? dsq * sg * FET_Q (fr.rampWeight) : dsq * (sg * FET_Q (fr.rampWeight) + FET_Q (fr.rampSecond));
+                const Quad transientInq = join (slope[2 * q], slope[2 * q + 1]) * FET_Q (fr.transientGain);
+                transientIn[2 * q] = firstOf (transientInq);
+                transientIn[2 * q + 1] = secondOf (transientInq);
+                rampTarget[2 * q] = firstOf (target);
+                rampTarget[2 * q + 1] = secondOf (target);
+            }
+            for (int j = 0; j < 4; ++j)
+            {
+                const DoublePair t5a = highPass (hpK, P (c0.aHpK), P (c0.bHpK), transientIn[j]);
+                ramp += (rampTarget[j] - ramp) * P (c0.rampStep);
+                slope[j] = t5a + ramp;
+            }
+            for (int q = 0; q < 2; ++q)
+                sum[q] = sum[q] + wtq[q] * FET_Q (fr.scNinth) * FET_CLIP9 (join (slope[2 * q], slope[2 * q + 1]) * FET_Q (fr.invSc));
+
+            lane.put (s.lpZ, lpZ);
+            lane.put (s.zPrev, zPrev);
+            lane.put (s.dSmooth, dSmooth);
+            lane.put (s.zz1, zz1);
+            lane.put (s.zz2, zz2);
+            lane.put (s.zzPrev, zzPrev);
+            lane.put (s.ramp, ramp);
+        }
+        lane.put (s.hpK, hpK);
+    }
+
+    DoublePair tilt[4], envXAt[4], envLAt[4];
+    {
+        DoublePair tilt1 = lane.get (s.tilt1), tilt2 = lane.get (s.tilt2), envX = lane.get (s.envX), envL = lane.get (s.envL);
+        for (int j = 0; j < 4; ++j)
+        {
+            const DoublePair sumj = (j & 1) ? secondOf (sum[j / 2]) : firstOf (sum[j / 2]);
+            tilt1 += (sumj - tilt1) * P (c0.tiltStep);
+            tilt2 += (tilt1 - tilt2) * P (c0.tiltStep);
+            tilt[j] = tilt2;
+            envX += (pairAbs (x[j]) - envX) * P (c0.envStep);
+            envL += (pairAbs (x150[j]) - envL) * P (c0.envStep);
+            envXAt[j] = envX;
+            envLAt[j] = envL;
+        }
+        lane.put (s.tilt1, tilt1);
+        lane.put (s.tilt2, tilt2);
+        lane.put (s.envX, envX);
+        lane.put (s.envL, envL);
+    }
+
+    for (int q = 0; q < 2; ++q)
+    {
+        const Quad envLq = join (envLAt[2 * q], envLAt[2 * q + 1]);
+        const Quad envXq = join (envXAt[2 * q], envXAt[2 * q + 1]);
+        const Quad w = quadMin (quadMax (FET_Q (c0.one) - FET_Q (c0.lowShare) * envLq / quadMax (envXq, FET_Q (c0.envelopeFloor)), FET_Q (c0.zero)),
+                                FET_Q (c0.one));
+        const Quad tiltq = join (tilt[2 * q], tilt[2 * q + 1]);
+        const Quad y = xq[q] + tiltq + w * (sum[q] - tiltq);
+        // The output saturation is a little softer on the negative side.
+        const Quad so = addWhereNonPositive (y, FET_Q (c0.outputShapePositive), FET_Q (c0.outputShapeStep));
+        const Quad clipShare = addWhereNonPositive (y, FET_Q (c0.outputSharePositive), FET_Q (c0.outputShareStep));
+        const Quad out = FET_CLIP9 (so * y) * clipShare + FET_Q (c0.keptShare) * y;
+        _mm256_storeu_pd (pairs + 4 * q, out.v);
+    }
+#undef FET_CLIP9
+#undef FET_Q
 }
 #else
 void FetGainCell::processFramePairsWide (double* pairs) noexcept

@@ -60,8 +60,9 @@ public:
     // running each channel on its own.
     void processFramePairs (double* pairs) noexcept;
 
-    // Where the processor has AVX (checked at run time) the frame runs the same operations in
-    // AVX's encoding, giving the same bits; off forces the SSE2 encoding (for tests).
+    // Where the processor has AVX (checked at run time) the frame runs in AVX's encoding, the
+    // work between the recursive filters on two values at once in 256-bit registers, giving the
+    // same bits; off forces the SSE2 path (for tests).
     void allowWidePath (bool allowed) noexcept;
     bool usesWidePath() const noexcept { return wide; }
 
@@ -92,7 +93,7 @@ private:
     // channel, Lane picks it) and for pairs of doubles (both channels side by side).
     template <typename V, typename Lane, int N>
     __attribute__ ((always_inline)) void processValues (const Lane& lane, V (&x)[N]) noexcept;
-    // The frame of pairs in the build's encoding and in AVX's.
+    // The frame of pairs in SSE2 and in AVX.
     void processFramePairsBody (double* pairs) noexcept;
     void processFramePairsWide (double* pairs) noexcept;
 
