@@ -93,7 +93,7 @@ __attribute__ ((flatten)) void FetCircuit::processSamples (Model& model, float* 
     // interpolation of the stretch, the cell, the decimation and the output. Each value sees the
     // same operations in the same order as in a loop over single samples; both channels run
     // interleaved (left, right) through the oversampler.
-    constexpr int stretch = 32;
+    constexpr int stretch = FetGainCell::maxStretch;
     constexpr int factor = Oversampler4x::factor;
     alignas (16) double driven[2 * stretch], up[2 * factor * stretch], down[2 * stretch];
     alignas (16) double dry[2 * stretch], listened[2 * stretch];
@@ -160,11 +160,8 @@ __attribute__ ((flatten)) void FetCircuit::processSamples (Model& model, float* 
         }
 
         oversampler.upsampleBlock (driven, up, length);
-        for (int i = 0; i < length; ++i)
-        {
-            cell.beginSample (reduction[i], levelAt[i], gapAt[i]);
-            cell.processFramePairs (up + 2 * factor * i);
-        }
+        cell.beginStretch (reduction, levelAt, gapAt, length);
+        cell.processStretchPairs (up, length);
         oversampler.downsampleBlock (up, down, length);
 
         // Output.

@@ -172,52 +172,103 @@ void FetGainCell::reset() noexcept
 
 void FetGainCell::beginSample (double rho, double detectorLevel, double gapWeight) noexcept
 {
+    // The pair form with both lanes alike; lane 1 goes to a frame the next stretch rewrites.
+    if (! bypass)
+        setFramePair (frames[0], frames[1], DoublePair (rho), DoublePair (detectorLevel), DoublePair (gapWeight));
+}
+
+void FetGainCell::beginStretch (const double* rho, const double* detectorLevel, const double* gapWeight, int numSamples) noexcept
+{
     if (bypass)
         return;
+    numSamples = std::min (numSamples, maxStretch);
+    int i = 0;
+    for (; i + 1 < numSamples; i += 2)
+        setFramePair (frames[i], frames[i + 1], DoublePair::load (rho + i), DoublePair::load (detectorLevel + i), DoublePair::load (gapWeight + i));
+    if (i < numSamples) // the last of an odd count in both lanes; the frame after it is spare
+        setFramePair (frames[i], frames[i + 1], DoublePair (rho[i]), DoublePair (detectorLevel[i]), DoublePair (gapWeight[i]));
+}
 
-    const double gA = std::max (1.0 - rho, 0.001);
-    const double g = std::min (-fetGainToDb (gA), 24.0);
-    frameG = g;
-    const double boost = (buttonMode || g <= 19.0) ? 1.0 : fetDbToGain (0.16 * std::clamp (g - 19.0, 0.0, 16.0));
-    f.boost = boost;
-    frameBoosted = boost != 1.0;
-    const double level = std::max (detectorLevel, 0.0001);
-    const double gX = std::max (gA * detectorLevel, 0.0001);
-    const double invGx = 1.0 / gX;
-    const double invGx2 = invGx * invGx;
-    f.minusInvLevel = -1.0 / level;
-    f.lfGain = lfInputScale * level;
-    f.gXNinth = gX / 9.0;
-    f.invGx = invGx;
-    const double invGx3 = invGx2 * invGx;
-    f.cubicGain = cubicWeight * invGx3;
-    f.productGain = productWeight * invGx3;
-    const double gainGx = cellGain * gX;
-    f.oddClipGain = 0.024 / 2.2 / 9.0 * gainGx;
-    f.oddGain = 0.024 * gainGx;
-    f.rectifiedClipGain = 0.014 / 8.0 / 9.0 * gainGx;
-    f.rectifiedGain = 0.014 * gainGx;
-    f.transientGain = transientDrive * gX;
-    const double sc = buttonMode ? gX : 0.15 * gX;
-    f.scNinth = sc / 9.0;
-    f.invSc = 1.0 / sc;
-    f.softSign = 0.3 * gX;
+namespace
+{
+// Lane 0 of v in both lanes of first, lane 1 in both lanes of second.
+template <typename Both>
+inline void splitLanes (Both& first, Both& second, DoublePair v) noexcept
+{
+    _mm_store_pd (first.lane, _mm_unpacklo_pd (v.v, v.v));
+    _mm_store_pd (second.lane, _mm_unpackhi_pd (v.v, v.v));
+}
+} // namespace
 
-    double t = cfg.cellP == 2.0 ? drive * cfg.cellK * g * g
-                                : drive * cfg.cellK * fastPow (std::max (g, 0.01), cfg.cellP);
+// The values of two base samples, one in each lane: each lane sees the operations one sample
+// alone would (the per-setting branches are taken once for both, the per-sample ones are masks).
+void FetGainCell::setFramePair (Frame& first, Frame& second, DoublePair rho, DoublePair detectorLevel, DoublePair gapWeight) noexcept
+{
+    const DoublePair one (1.0);
+    const DoublePair gA = pairMax (one - rho, DoublePair (0.001));
+    // fetGainToDb: exactly 0 dB at unity.
+    const __m128d unity = _mm_cmpeq_pd (gA.v, one.v);
+    const DoublePair dB (_mm_andnot_pd (unity, (DoublePair (fetTwentyOverLn10) * fastLog (gA)).v));
+    const DoublePair g = pairMin (-dB, DoublePair (24.0));
+    frameG = _mm_cvtsd_f64 (_mm_unpackhi_pd (g.v, g.v));
+
+    DoublePair boost = one;
+    if (! buttonMode)
+    {
+        const __m128d above = _mm_cmpgt_pd (g.v, _mm_set1_pd (19.0)); // not g <= 19
+        if (_mm_movemask_pd (above) != 0)
+        {
+            const DoublePair raised = fastExp (DoublePair (0.16) * pairMin (pairMax (g - DoublePair (19.0), DoublePair (0.0)), DoublePair (16.0)) * DoublePair (fetLn10Over20));
+            boost = DoublePair (_mm_or_pd (_mm_and_pd (above, raised.v), _mm_andnot_pd (above, one.v)));
+        }
+    }
+    splitLanes (first.boost, second.boost, boost);
+    const int boosted = _mm_movemask_pd (_mm_cmpneq_pd (boost.v, one.v));
+    first.boosted = (boosted & 1) != 0;
+    second.boosted = (boosted & 2) != 0;
+
+    const DoublePair level = pairMax (detectorLevel, DoublePair (0.0001));
+    const DoublePair gX = pairMax (gA * detectorLevel, DoublePair (0.0001));
+    const DoublePair invGx = one / gX;
+    const DoublePair invGx2 = invGx * invGx;
+    splitLanes (first.minusInvLevel, second.minusInvLevel, DoublePair (-1.0) / level);
+    splitLanes (first.lfGain, second.lfGain, DoublePair (lfInputScale) * level);
+    splitLanes (first.gXNinth, second.gXNinth, gX / DoublePair (9.0));
+    splitLanes (first.invGx, second.invGx, invGx);
+    const DoublePair invGx3 = invGx2 * invGx;
+    splitLanes (first.cubicGain, second.cubicGain, DoublePair (cubicWeight) * invGx3);
+    splitLanes (first.productGain, second.productGain, DoublePair (productWeight) * invGx3);
+    const DoublePair gainGx = DoublePair (cellGain) * gX;
+    splitLanes (first.oddClipGain, second.oddClipGain, DoublePair (0.024 / 2.2 / 9.0) * gainGx);
+    splitLanes (first.oddGain, second.oddGain, DoublePair (0.024) * gainGx);
+    splitLanes (first.rectifiedClipGain, second.rectifiedClipGain, DoublePair (0.014 / 8.0 / 9.0) * gainGx);
+    splitLanes (first.rectifiedGain, second.rectifiedGain, DoublePair (0.014) * gainGx);
+    splitLanes (first.transientGain, second.transientGain, DoublePair (transientDrive) * gX);
+    const DoublePair sc = buttonMode ? gX : DoublePair (0.15) * gX;
+    splitLanes (first.scNinth, second.scNinth, sc / DoublePair (9.0));
+    splitLanes (first.invSc, second.invSc, one / sc);
+    splitLanes (first.softSign, second.softSign, DoublePair (0.3) * gX);
+
+    const DoublePair driveK = DoublePair (drive * cfg.cellK);
+    DoublePair t = cfg.cellP == 2.0 ? driveK * g * g : driveK * fastPow (pairMax (g, DoublePair (0.01)), DoublePair (cfg.cellP));
     if (buttonMode)
-        t *= 0.5;
-    frameT = t;
-    const double twoT = 2.0 * t;
-    f.secondSlope = buttonMode ? twoT * cfg.cellFreqGain * invGx2 : twoT * invGx2;
-    f.secondFloor = 2.0 * std::min (t, 0.001) * invGx2;
+        t *= DoublePair (0.5);
+    const DoublePair twoT = DoublePair (2.0) * t;
+    splitLanes (first.secondSlope, second.secondSlope, buttonMode ? twoT * DoublePair (cfg.cellFreqGain) * invGx2 : twoT * invGx2);
+    splitLanes (first.secondFloor, second.secondFloor, DoublePair (2.0) * pairMin (t, DoublePair (0.001)) * invGx2);
 
-    f.weightTarget = std::clamp ((g - 0.3) / 0.6, 0.0, 1.0);
-    const double qw = buttonMode ? 0.0 : ratioWeight * gapWeight * std::clamp ((g - 12.0) * 0.125, 0.0, 1.0);
-    frameQw = qw;
-    f.rampWeight = (vintage ? 0.35 : 0.5) * qw * drive * gX;
-    f.rampSecond = drive * qw * gX;
-    frameActive = g > 0.05;
+    splitLanes (first.weightTarget, second.weightTarget, pairMin (pairMax ((g - DoublePair (0.3)) / DoublePair (0.6), DoublePair (0.0)), one));
+    const DoublePair qw = buttonMode ? DoublePair (0.0)
+                                     : DoublePair (ratioWeight) * gapWeight * pairMin (pairMax ((g - DoublePair (12.0)) * DoublePair (0.125), DoublePair (0.0)), one);
+    const int quiet = _mm_movemask_pd (_mm_cmple_pd (qw.v, _mm_set1_pd (1e-5)));
+    const bool noTransient = std::abs (transientK2) <= 1e-5;
+    first.transient = ! (noTransient && (quiet & 1) != 0);
+    second.transient = ! (noTransient && (quiet & 2) != 0);
+    splitLanes (first.rampWeight, second.rampWeight, DoublePair (vintage ? 0.35 : 0.5) * qw * DoublePair (drive) * gX);
+    splitLanes (first.rampSecond, second.rampSecond, DoublePair (drive) * qw * gX);
+    const int active = _mm_movemask_pd (_mm_cmpgt_pd (g.v, _mm_set1_pd (0.05)));
+    first.active = (active & 1) != 0;
+    second.active = (active & 2) != 0;
 }
 
 double FetGainCell::process (double x, int channel) noexcept
@@ -225,7 +276,7 @@ double FetGainCell::process (double x, int channel) noexcept
     if (bypass)
         return x;
     double v[1] = { x };
-    processValues (ScalarLane { (size_t) (channel & 1) }, v);
+    processValues (ScalarLane { (size_t) (channel & 1) }, v, frames[0]);
     return v[0];
 }
 
@@ -236,16 +287,24 @@ void FetGainCell::allowWidePath (bool allowed) noexcept
 
 void FetGainCell::processFramePairs (double* pairs) noexcept
 {
+    processStretchPairs (pairs, 1);
+}
+
+void FetGainCell::processStretchPairs (double* pairs, int numSamples) noexcept
+{
     if (bypass)
         return;
+    numSamples = std::min (numSamples, maxStretch);
 #if defined(KV5R_AVX_ENCODING)
     if (wide)
     {
-        processFramePairsWide (pairs);
+        for (int i = 0; i < numSamples; ++i)
+            processFramePairsWide (pairs + 8 * i, frames[i]);
         return;
     }
 #endif
-    processFramePairsBody (pairs);
+    for (int i = 0; i < numSamples; ++i)
+        processFramePairsBody (pairs + 8 * i, frames[i]);
 }
 
 #if defined(KV5R_AVX_ENCODING)
@@ -297,11 +356,10 @@ FET_WIDE_INLINE Quad clip9 (Quad v, Quad lowest, Quad highest, Quad twentySeven,
 // in processValues, and the work between them runs on two values at once in 256-bit registers.
 // Every value sees the operations, operands and order processValues gives it (no fused
 // multiply-add), so the results equal the SSE2 path's to the bit.
-__attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double* pairs) noexcept
+__attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double* pairs, const Frame& fr) noexcept
 {
     Lanes& s = lanes;
     const Constants& c0 = k;
-    const Frame& fr = f;
     const PairLane lane {};
     const auto P = [] (const BothLanes& b) { return DoublePair (_mm_load_pd (b.lane)); };
 #define FET_Q(value) quadOf ((value).lane)
@@ -365,12 +423,12 @@ __attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double
         sum[q] = evenAndT1 + t2;
     }
 
-    if (frameActive)
+    if (fr.active)
     {
         Quad gwb[2], wb[2], z[2], zPos[2], t4[2];
         for (int q = 0; q < 2; ++q)
         {
-            if (frameBoosted)
+            if (fr.boosted)
             {
                 gwb[q] = FET_Q (fr.gXNinth) * wtq[q] * FET_Q (fr.boost);
                 wb[q] = wtq[q] * FET_Q (fr.boost);
@@ -457,7 +515,7 @@ __attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double
             sum[q] = sum[q] + t4[q];
 
         DoublePair hpK = lane.get (s.hpK);
-        if (std::abs (transientK2) <= 1e-5 && frameQw <= 1e-5)
+        if (! fr.transient)
         {
             for (int j = 0; j < 4; ++j)
                 hpK *= P (c0.aHpK);
@@ -570,19 +628,19 @@ __attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double
 #undef FET_Q
 }
 #else
-void FetGainCell::processFramePairsWide (double* pairs) noexcept
+void FetGainCell::processFramePairsWide (double* pairs, const Frame& fr) noexcept
 {
-    processFramePairsBody (pairs);
+    processFramePairsBody (pairs, fr);
 }
 #endif
 
-inline __attribute__ ((always_inline)) void FetGainCell::processFramePairsBody (double* pairs) noexcept
+inline __attribute__ ((always_inline)) void FetGainCell::processFramePairsBody (double* pairs, const Frame& fr) noexcept
 {
 #if defined(__SSE2__)
     DoublePair v[4];
     for (int j = 0; j < 4; ++j)
         v[j] = DoublePair::load (pairs + 2 * j);
-    processValues (PairLane {}, v);
+    processValues (PairLane {}, v, fr);
     for (int j = 0; j < 4; ++j)
         v[j].store (pairs + 2 * j);
 #else
@@ -592,8 +650,8 @@ inline __attribute__ ((always_inline)) void FetGainCell::processFramePairsBody (
         l[j] = pairs[2 * j];
         r[j] = pairs[2 * j + 1];
     }
-    processValues (ScalarLane { 0 }, l);
-    processValues (ScalarLane { 1 }, r);
+    processValues (ScalarLane { 0 }, l, fr);
+    processValues (ScalarLane { 1 }, r, fr);
     for (int j = 0; j < 4; ++j)
     {
         pairs[2 * j] = l[j];
@@ -608,12 +666,11 @@ inline __attribute__ ((always_inline)) void FetGainCell::processFramePairsBody (
 // value sees exactly the operations it would see alone. Constants and the values of the base
 // sample are read in both lanes (K, F), never broadcast in the loops.
 template <typename V, typename Lane, int N>
-inline __attribute__ ((always_inline)) void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
+inline __attribute__ ((always_inline)) void FetGainCell::processValues (const Lane& lane, V (&x)[N], const Frame& fr) noexcept
 {
     Lanes& s = lanes;
     const auto K = [&lane] (const BothLanes& b) { return lane.fixed (b.lane); };
     const Constants& c0 = k;
-    const Frame& fr = f;
     // Nine times the soft clip, c·(c² + 27)/(c² + 3) with c the argument clamped to ±3: the 9 of
     // the clip's denominator goes into the weight each use multiplies it by.
     const auto clip9 = [&] (V v) {
@@ -666,12 +723,12 @@ inline __attribute__ ((always_inline)) void FetGainCell::processValues (const La
         lane.put (s.lpC150, lpC150);
     }
 
-    if (frameActive)
+    if (fr.active)
     {
         V z[N], zPos[N], v[N], t4[N];
         // gX·weight·boost and weight·boost; the boost is mostly exactly 1.
         V gwb[N], wb[N];
-        if (frameBoosted)
+        if (fr.boosted)
         {
             for (int j = 0; j < N; ++j)
             {
@@ -749,7 +806,7 @@ inline __attribute__ ((always_inline)) void FetGainCell::processValues (const La
             sum[j] += t4[j];
 
         V hpK = lane.get (s.hpK);
-        if (std::abs (transientK2) <= 1e-5 && frameQw <= 1e-5)
+        if (! fr.transient)
         {
             for (int j = 0; j < N; ++j)
                 hpK *= K (c0.aHpK);

@@ -13,11 +13,9 @@
 
 #include "FetModelTables.h"
 
-#include <array>
+#include "processor/dsp/DoublePair.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include <array>
 
 // Model values the cell reads; the model passes them whenever one of them changes.
 struct FetCellConfig
@@ -60,6 +58,13 @@ public:
     // running each channel on its own.
     void processFramePairs (double* pairs) noexcept;
 
+    // The same for a stretch of up to maxStretch base samples: beginStretch takes each sample's
+    // reduction, level and gap weight (as beginSample would, two samples at a time as pairs, the
+    // same values), processStretchPairs the stretch's four pairs per sample in place.
+    static constexpr int maxStretch = 32;
+    void beginStretch (const double* rho, const double* detectorLevel, const double* gapWeight, int numSamples) noexcept;
+    void processStretchPairs (double* pairs, int numSamples) noexcept;
+
     // Where the processor has AVX (checked at run time) the frame runs in AVX's encoding, the
     // work between the recursive filters on two values at once in 256-bit registers, giving the
     // same bits; off forces the SSE2 path (for tests).
@@ -91,11 +96,14 @@ private:
 
     // The chain over N consecutive oversampled values in place, written once for scalars (one
     // channel, Lane picks it) and for pairs of doubles (both channels side by side).
+    struct Frame;
     template <typename V, typename Lane, int N>
-    __attribute__ ((always_inline)) void processValues (const Lane& lane, V (&x)[N]) noexcept;
-    // The frame of pairs in SSE2 and in AVX.
-    void processFramePairsBody (double* pairs) noexcept;
-    void processFramePairsWide (double* pairs) noexcept;
+    __attribute__ ((always_inline)) void processValues (const Lane& lane, V (&x)[N], const Frame& fr) noexcept;
+    // The frame of pairs in SSE2 and in AVX, with the values of its base sample.
+    void processFramePairsBody (double* pairs, const Frame& fr) noexcept;
+    void processFramePairsWide (double* pairs, const Frame& fr) noexcept;
+    // Frame values of two base samples at once, lane 0 into first and lane 1 into second.
+    void setFramePair (Frame& first, Frame& second, DoublePair rho, DoublePair detectorLevel, DoublePair gapWeight) noexcept;
 
     // Per-channel states, element 0 left and 1 right, so both channels load as one pair.
     struct Lanes
@@ -130,7 +138,7 @@ private:
         BothLanes oddShape, rectifiedShape, lowShare, envelopeFloor;
     };
 
-    // Values of the current base sample, in both lanes.
+    // Values of one base sample, in both lanes, and what the chain branches on.
     struct Frame
     {
         BothLanes gXNinth, invGx, scNinth, invSc, boost, weightTarget;    // gX/9, 1/gX, sc/9, 1/sc
@@ -141,6 +149,9 @@ private:
         BothLanes transientGain;                                          // drive·k2·gX
         BothLanes softSign;                                               // 0.3·gX
         BothLanes rampWeight, rampSecond;                                 // the ramp's products of qw, the drive and gX
+        bool active = false;                                              // the reduction is large enough for the heavier terms
+        bool boosted = false;                                             // the boost is not exactly 1
+        bool transient = false;                                           // the transient and ramp terms run
     };
 
     void setPole (BothLanes& a, BothLanes& b, double pole) noexcept
@@ -160,12 +171,10 @@ private:
     double drive = 1.0, ratioWeight = 0.0, transientK2 = 0.0;
     double cellGain = 1.0, cubicWeight = 0.0, productWeight = 0.0, lfInputScale = 0.0, transientDrive = 0.0;
 
-    // From beginSample.
-    double frameG = 0.0, frameT = 0.0, frameQw = 0.0;
-    bool frameActive = false;
-    bool frameBoosted = false; // the boost of the current sample is not exactly 1
+    // From beginSample (frames[0]) or beginStretch.
+    double frameG = 0.0; // of the latest sample
 
     Constants k;
-    Frame f;
+    Frame frames[maxStretch + 1]; // one spare: an odd stretch's last sample fills two
     Lanes lanes;
 };
