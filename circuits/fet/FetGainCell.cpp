@@ -65,6 +65,112 @@ struct PairLane
 #endif
 } // namespace
 
+template <typename V, typename Lane>
+inline FetGainCell::BandStates<V> FetGainCell::loadBandStates (const Lane& lane) const noexcept
+{
+    const Lanes& s = lanes;
+    return { lane.get (s.lp90), lane.get (s.lpSet), lane.get (s.lp150), lane.get (s.weight), lane.get (s.lpC150) };
+}
+
+template <typename V, typename Lane>
+inline void FetGainCell::storeBandStates (const Lane& lane, const BandStates<V>& b) noexcept
+{
+    Lanes& s = lanes;
+    lane.put (s.lp90, b.lp90);
+    lane.put (s.lpSet, b.lpSet);
+    lane.put (s.lp150, b.lp150);
+    lane.put (s.weight, b.weight);
+    lane.put (s.lpC150, b.lpC150);
+}
+
+template <typename V, typename Fixed>
+inline __attribute__ ((always_inline)) void FetGainCell::bandStep (const Fixed& K, const Frame& fr, BandStates<V>& b, V x, V& c, V& setLow,
+                                                                   V& e, V& x150, V& wt) const noexcept
+{
+    const Constants& c0 = k;
+    c = lowPass (b.lp90, K (c0.a90), K (c0.b90Scaled), x);
+    setLow = lowPass (b.lpSet, K (c0.aSet), K (c0.bSet), x);
+    if (! buttonMode && ! vintage)
+        e = lowPass (b.lpC150, K (c0.a150), K (c0.b150), c);
+    x150 = lowPass (b.lp150, K (c0.a150), K (c0.b150), x);
+    b.weight += (K (fr.weightTarget) - b.weight) * K (c0.weightStep);
+    wt = b.weight;
+}
+
+template <typename V, typename Lane>
+inline FetGainCell::TransientStates<V> FetGainCell::loadTransientStates (const Lane& lane) const noexcept
+{
+    const Lanes& s = lanes;
+    return { lane.get (s.lpZ), lane.get (s.zPrev), lane.get (s.dSmooth), lane.get (s.zz1),
+             lane.get (s.zz2), lane.get (s.zzPrev), lane.get (s.ramp) };
+}
+
+template <typename V, typename Lane>
+inline void FetGainCell::storeTransientStates (const Lane& lane, const TransientStates<V>& t) noexcept
+{
+    Lanes& s = lanes;
+    lane.put (s.lpZ, t.lpZ);
+    lane.put (s.zPrev, t.zPrev);
+    lane.put (s.dSmooth, t.dSmooth);
+    lane.put (s.zz1, t.zz1);
+    lane.put (s.zz2, t.zz2);
+    lane.put (s.zzPrev, t.zzPrev);
+    lane.put (s.ramp, t.ramp);
+}
+
+template <typename V, typename Fixed>
+inline __attribute__ ((always_inline)) void FetGainCell::transientSlope (const Fixed& K, V zPos, V z, TransientStates<V>& t, V& slope,
+                                                                         V& ds) const noexcept
+{
+    const Constants& c0 = k;
+    const V smoothed = lowPass (t.lpZ, K (c0.aLpZ), K (c0.bLpZ), zPos);
+    const V y = cfg.allButtonsIn ? smoothed : zPos;
+    const V dy = (y - t.zPrev) * K (c0.ratePerMs);
+    t.zPrev = y;
+
+    if (! vintage)
+    {
+        t.dSmooth += (dy - t.dSmooth) * K (c0.derivativeStep);
+        slope = cfg.comboMode ? t.dSmooth : dy;
+    }
+    else if (cfg.comboMode)
+    {
+        t.dSmooth += (dy - t.dSmooth) * K (c0.derivativeStep);
+        slope = t.dSmooth;
+    }
+    else
+    {
+        slope = dy;
+    }
+
+    const V zz = lowPass (t.zz2, K (c0.a150), K (c0.b150), lowPass (t.zz1, K (c0.a150), K (c0.b150), z));
+    const V p = pairMax (zz, K (c0.zero));
+    ds = (p - t.zzPrev) * K (c0.ratePerMs);
+    t.zzPrev = p;
+    if (! buttonMode)
+        slope = ds;
+}
+
+template <typename V, typename Fixed>
+inline __attribute__ ((always_inline)) V FetGainCell::lowFrequencyBand (const Fixed& K, V& lf1500, V& lfHp1, V& lfHp2, V in) const noexcept
+{
+    const Constants& c0 = k;
+    const V low = lowPass (lf1500, K (c0.a1500), K (c0.b1500), in);
+    return highPass (lfHp2, K (c0.a220), K (c0.b220), highPass (lfHp1, K (c0.a220), K (c0.b220), low));
+}
+
+template <typename V, typename Fixed>
+inline __attribute__ ((always_inline)) V FetGainCell::advanceTilt (const Fixed& K, V& tilt1, V& tilt2, V& envX, V& envL, V sum, V x,
+                                                                   V x150) const noexcept
+{
+    const Constants& c0 = k;
+    tilt1 += (sum - tilt1) * K (c0.tiltStep);
+    tilt2 += (tilt1 - tilt2) * K (c0.tiltStep);
+    envX += (pairAbs (x) - envX) * K (c0.envStep);
+    envL += (pairAbs (x150) - envL) * K (c0.envStep);
+    return tilt2;
+}
+
 FetGainCell::FetGainCell (FetVariant modelVariant) noexcept
     : vintage (modelVariant == FetVariant::vintage)
 {
@@ -376,24 +482,10 @@ __attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double
 
     DoublePair c[4], x150[4], wt[4], setLow[4], e[4];
     {
-        DoublePair lp90 = lane.get (s.lp90), lpSet = lane.get (s.lpSet), lp150 = lane.get (s.lp150), weight = lane.get (s.weight);
-        DoublePair lpC150 = lane.get (s.lpC150);
-        const bool studioContinuous = ! buttonMode && ! vintage;
+        BandStates<DoublePair> band = loadBandStates<DoublePair> (lane);
         for (int j = 0; j < 4; ++j)
-        {
-            c[j] = lowPass (lp90, P (c0.a90), P (c0.b90Scaled), x[j]);
-            setLow[j] = lowPass (lpSet, P (c0.aSet), P (c0.bSet), x[j]);
-            if (studioContinuous)
-                e[j] = lowPass (lpC150, P (c0.a150), P (c0.b150), c[j]);
-            x150[j] = lowPass (lp150, P (c0.a150), P (c0.b150), x[j]);
-            weight += (P (fr.weightTarget) - weight) * P (c0.weightStep);
-            wt[j] = weight;
-        }
-        lane.put (s.lp90, lp90);
-        lane.put (s.lpSet, lpSet);
-        lane.put (s.lp150, lp150);
-        lane.put (s.weight, weight);
-        lane.put (s.lpC150, lpC150);
+            bandStep (P, fr, band, x[j], c[j], setLow[j], e[j], x150[j], wt[j]);
+        storeBandStates (lane, band);
     }
 
     Quad sum[2], cq[2], x150q[2], wtq[2];
@@ -490,10 +582,7 @@ __attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double
                     in[2 * q + 1] = secondOf (inq);
                 }
                 for (int j = 0; j < 4; ++j)
-                {
-                    const DoublePair low = lowPass (lf1500, P (c0.a1500), P (c0.b1500), in[j]);
-                    high[j] = highPass (lfHp2, P (c0.a220), P (c0.b220), highPass (lfHp1, P (c0.a220), P (c0.b220), low));
-                }
+                    high[j] = lowFrequencyBand (P, lf1500, lfHp1, lfHp2, in[j]);
                 for (int q = 0; q < 2; ++q)
                     t4[q] = t4[q] + wb[q] * join (high[2 * q], high[2 * q + 1]);
             }
@@ -522,40 +611,13 @@ __attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double
         }
         else
         {
-            DoublePair lpZ = lane.get (s.lpZ), zPrev = lane.get (s.zPrev), dSmooth = lane.get (s.dSmooth);
-            DoublePair zz1 = lane.get (s.zz1), zz2 = lane.get (s.zz2), zzPrev = lane.get (s.zzPrev), ramp = lane.get (s.ramp);
+            TransientStates<DoublePair> t = loadTransientStates<DoublePair> (lane);
             DoublePair slope[4], ds[4];
-
             for (int j = 0; j < 4; ++j)
             {
                 const DoublePair zj = (j & 1) ? secondOf (z[j / 2]) : firstOf (z[j / 2]);
                 const DoublePair zPosj = (j & 1) ? secondOf (zPos[j / 2]) : firstOf (zPos[j / 2]);
-                const DoublePair smoothed = lowPass (lpZ, P (c0.aLpZ), P (c0.bLpZ), zPosj);
-                const DoublePair y = cfg.allButtonsIn ? smoothed : zPosj;
-                const DoublePair dy = (y - zPrev) * P (c0.ratePerMs);
-                zPrev = y;
-
-                if (! vintage)
-                {
-                    dSmooth += (dy - dSmooth) * P (c0.derivativeStep);
-                    slope[j] = cfg.comboMode ? dSmooth : dy;
-                }
-                else if (cfg.comboMode)
-                {
-                    dSmooth += (dy - dSmooth) * P (c0.derivativeStep);
-                    slope[j] = dSmooth;
-                }
-                else
-                {
-                    slope[j] = dy;
-                }
-
-                const DoublePair zz = lowPass (zz2, P (c0.a150), P (c0.b150), lowPass (zz1, P (c0.a150), P (c0.b150), zj));
-                const DoublePair p = pairMax (zz, P (c0.zero));
-                ds[j] = (p - zzPrev) * P (c0.ratePerMs);
-                zzPrev = p;
-                if (! buttonMode)
-                    slope[j] = ds[j];
+                transientSlope (P, zPosj, zj, t, slope[j], ds[j]);
             }
 
             DoublePair transientIn[4], rampTarget[4];
@@ -573,19 +635,12 @@ __attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double
             for (int j = 0; j < 4; ++j)
             {
                 const DoublePair t5a = highPass (hpK, P (c0.aHpK), P (c0.bHpK), transientIn[j]);
-                ramp += (rampTarget[j] - ramp) * P (c0.rampStep);
-                slope[j] = t5a + ramp;
+                t.ramp += (rampTarget[j] - t.ramp) * P (c0.rampStep);
+                slope[j] = t5a + t.ramp;
             }
             for (int q = 0; q < 2; ++q)
                 sum[q] = sum[q] + wtq[q] * FET_Q (fr.scNinth) * FET_CLIP9 (join (slope[2 * q], slope[2 * q + 1]) * FET_Q (fr.invSc));
-
-            lane.put (s.lpZ, lpZ);
-            lane.put (s.zPrev, zPrev);
-            lane.put (s.dSmooth, dSmooth);
-            lane.put (s.zz1, zz1);
-            lane.put (s.zz2, zz2);
-            lane.put (s.zzPrev, zzPrev);
-            lane.put (s.ramp, ramp);
+            storeTransientStates (lane, t);
         }
         lane.put (s.hpK, hpK);
     }
@@ -596,11 +651,7 @@ __attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double
         for (int j = 0; j < 4; ++j)
         {
             const DoublePair sumj = (j & 1) ? secondOf (sum[j / 2]) : firstOf (sum[j / 2]);
-            tilt1 += (sumj - tilt1) * P (c0.tiltStep);
-            tilt2 += (tilt1 - tilt2) * P (c0.tiltStep);
-            tilt[j] = tilt2;
-            envX += (pairAbs (x[j]) - envX) * P (c0.envStep);
-            envL += (pairAbs (x150[j]) - envL) * P (c0.envStep);
+            tilt[j] = advanceTilt (P, tilt1, tilt2, envX, envL, sumj, x[j], x150[j]);
             envXAt[j] = envX;
             envLAt[j] = envL;
         }
@@ -684,15 +735,14 @@ inline __attribute__ ((always_inline)) void FetGainCell::processValues (const La
     V sum[N], c[N], x150[N], wt[N];
 
     {
-        V lp90 = lane.get (s.lp90), lpSet = lane.get (s.lpSet), lp150 = lane.get (s.lp150), weight = lane.get (s.weight);
-        V lpC150 = lane.get (s.lpC150);
+        BandStates<V> band = loadBandStates<V> (lane);
         for (int j = 0; j < N; ++j)
         {
             // The even term and t1 = satShare·(softClip(shape·x)/shape - x) share their x term.
             const V evenAndT1 = (K (c0.evenWeight) * x[j] - K (c0.satShare)) * x[j]
                                 + clip9 (K (c0.inputShape) * x[j]) * K (c0.inputShare);
-            c[j] = lowPass (lp90, K (c0.a90), K (c0.b90Scaled), x[j]); // the band low-pass times 11.16
-            const V setLow = lowPass (lpSet, K (c0.aSet), K (c0.bSet), x[j]);
+            V setLow {}, e {};
+            bandStep (K, fr, band, x[j], c[j], setLow, e, x150[j], wt[j]);
 
             // d2 / gX², the second-order drive over the squared working level.
             V d2;
@@ -702,7 +752,6 @@ inline __attribute__ ((always_inline)) void FetGainCell::processValues (const La
             }
             else if (! vintage)
             {
-                const V e = lowPass (lpC150, K (c0.a150), K (c0.b150), c[j]);
                 d2 = (c[j] - e) * K (fr.secondSlope) + K (fr.secondFloor) * e;
             }
             else
@@ -711,16 +760,8 @@ inline __attribute__ ((always_inline)) void FetGainCell::processValues (const La
             }
             const V t2 = K (fr.gXNinth) * clip9 (d2 * x[j]);
             sum[j] = evenAndT1 + t2;
-
-            x150[j] = lowPass (lp150, K (c0.a150), K (c0.b150), x[j]);
-            weight += (K (fr.weightTarget) - weight) * K (c0.weightStep);
-            wt[j] = weight;
         }
-        lane.put (s.lp90, lp90);
-        lane.put (s.lpSet, lpSet);
-        lane.put (s.lp150, lp150);
-        lane.put (s.weight, weight);
-        lane.put (s.lpC150, lpC150);
+        storeBandStates (lane, band);
     }
 
     if (fr.active)
@@ -784,8 +825,7 @@ inline __attribute__ ((always_inline)) void FetGainCell::processValues (const La
                 {
                     const V q = pairMin (pairMax (x150[j] * K (fr.minusInvLevel), K (c0.minusLfLimit)), K (c0.lfLimit));
                     const V in = pairMax (q - K (c0.lfOnset), K (c0.zero)) * K (fr.lfGain);
-                    const V low = lowPass (lf1500, K (c0.a1500), K (c0.b1500), in);
-                    t4[j] += wb[j] * highPass (lfHp2, K (c0.a220), K (c0.b220), highPass (lfHp1, K (c0.a220), K (c0.b220), low));
+                    t4[j] += wb[j] * lowFrequencyBand (K, lf1500, lfHp1, lfHp2, in);
                 }
             }
             else
@@ -813,58 +853,22 @@ inline __attribute__ ((always_inline)) void FetGainCell::processValues (const La
         }
         else
         {
-            V lpZ = lane.get (s.lpZ), zPrev = lane.get (s.zPrev), dSmooth = lane.get (s.dSmooth);
-            V zz1 = lane.get (s.zz1), zz2 = lane.get (s.zz2), zzPrev = lane.get (s.zzPrev), ramp = lane.get (s.ramp);
+            TransientStates<V> t = loadTransientStates<V> (lane);
             V slope[N], ds[N];
-
             for (int j = 0; j < N; ++j)
-            {
-                const V smoothed = lowPass (lpZ, K (c0.aLpZ), K (c0.bLpZ), zPos[j]);
-                const V y = cfg.allButtonsIn ? smoothed : zPos[j];
-                const V dy = (y - zPrev) * K (c0.ratePerMs);
-                zPrev = y;
-
-                if (! vintage)
-                {
-                    dSmooth += (dy - dSmooth) * K (c0.derivativeStep);
-                    slope[j] = cfg.comboMode ? dSmooth : dy;
-                }
-                else if (cfg.comboMode)
-                {
-                    dSmooth += (dy - dSmooth) * K (c0.derivativeStep);
-                    slope[j] = dSmooth;
-                }
-                else
-                {
-                    slope[j] = dy;
-                }
-
-                const V zz = lowPass (zz2, K (c0.a150), K (c0.b150), lowPass (zz1, K (c0.a150), K (c0.b150), z[j]));
-                const V p = pairMax (zz, K (c0.zero));
-                ds[j] = (p - zzPrev) * K (c0.ratePerMs);
-                zzPrev = p;
-                if (! buttonMode)
-                    slope[j] = ds[j];
-            }
+                transientSlope (K, zPos[j], z[j], t, slope[j], ds[j]);
 
             for (int j = 0; j < N; ++j)
             {
                 const V t5a = highPass (hpK, K (c0.aHpK), K (c0.bHpK), slope[j] * K (fr.transientGain));
                 const V sg = x[j] / (pairAbs (x[j]) + K (fr.softSign));
                 const V rampTarget = vintage ? ds[j] * sg * K (fr.rampWeight) : ds[j] * (sg * K (fr.rampWeight) + K (fr.rampSecond));
-                ramp += (rampTarget - ramp) * K (c0.rampStep);
-                slope[j] = t5a + ramp;
+                t.ramp += (rampTarget - t.ramp) * K (c0.rampStep);
+                slope[j] = t5a + t.ramp;
             }
             for (int j = 0; j < N; ++j)
                 sum[j] += wt[j] * K (fr.scNinth) * clip9 (slope[j] * K (fr.invSc));
-
-            lane.put (s.lpZ, lpZ);
-            lane.put (s.zPrev, zPrev);
-            lane.put (s.dSmooth, dSmooth);
-            lane.put (s.zz1, zz1);
-            lane.put (s.zz2, zz2);
-            lane.put (s.zzPrev, zzPrev);
-            lane.put (s.ramp, ramp);
+            storeTransientStates (lane, t);
         }
         lane.put (s.hpK, hpK);
     }
@@ -874,11 +878,7 @@ inline __attribute__ ((always_inline)) void FetGainCell::processValues (const La
         V tilt1 = lane.get (s.tilt1), tilt2 = lane.get (s.tilt2), envX = lane.get (s.envX), envL = lane.get (s.envL);
         for (int j = 0; j < N; ++j)
         {
-            tilt1 += (sum[j] - tilt1) * K (c0.tiltStep);
-            tilt2 += (tilt1 - tilt2) * K (c0.tiltStep);
-            tilt[j] = tilt2;
-            envX += (pairAbs (x[j]) - envX) * K (c0.envStep);
-            envL += (pairAbs (x150[j]) - envL) * K (c0.envStep);
+            tilt[j] = advanceTilt (K, tilt1, tilt2, envX, envL, sum[j], x[j], x150[j]);
             w[j] = pairMin (pairMax (K (c0.one) - K (c0.lowShare) * envL / pairMax (envX, K (c0.envelopeFloor)), K (c0.zero)), K (c0.one));
         }
         lane.put (s.tilt1, tilt1);

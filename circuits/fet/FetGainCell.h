@@ -102,6 +102,41 @@ private:
     // The frame of pairs in SSE2 and in AVX, with the values of its base sample.
     void processFramePairsBody (double* pairs, const Frame& fr) noexcept;
     void processFramePairsWide (double* pairs, const Frame& fr) noexcept;
+    // Steps of the recursive parts for one value, which the SSE2 and the AVX form share; K reads a
+    // both-lanes value as a V.
+    template <typename V>
+    struct BandStates
+    {
+        V lp90, lpSet, lp150, weight, lpC150;
+    };
+    template <typename V, typename Lane>
+    BandStates<V> loadBandStates (const Lane& lane) const noexcept;
+    template <typename V, typename Lane>
+    void storeBandStates (const Lane& lane, const BandStates<V>& b) noexcept;
+    // The band low-pass c (times 11.16), the set low-pass, the band's own low band e (the studio
+    // variant's continuous ratio only), the 150 Hz low band and the term weight of one value x.
+    template <typename V, typename Fixed>
+    void bandStep (const Fixed& K, const Frame& fr, BandStates<V>& b, V x, V& c, V& setLow, V& e, V& x150, V& wt) const noexcept;
+    template <typename V>
+    struct TransientStates
+    {
+        V lpZ, zPrev, dSmooth, zz1, zz2, zzPrev, ramp;
+    };
+    template <typename V, typename Lane>
+    TransientStates<V> loadTransientStates (const Lane& lane) const noexcept;
+    template <typename V, typename Lane>
+    void storeTransientStates (const Lane& lane, const TransientStates<V>& t) noexcept;
+    // The transient term's slope and the ramp's rate of one value from its clamped level z and
+    // the positive part zPos.
+    template <typename V, typename Fixed>
+    void transientSlope (const Fixed& K, V zPos, V z, TransientStates<V>& t, V& slope, V& ds) const noexcept;
+    // The low-frequency term's band of one value from its input.
+    template <typename V, typename Fixed>
+    V lowFrequencyBand (const Fixed& K, V& lf1500, V& lfHp1, V& lfHp2, V in) const noexcept;
+    // The tilt of one value's sum (returned) and the two envelopes of its input and low band.
+    template <typename V, typename Fixed>
+    V advanceTilt (const Fixed& K, V& tilt1, V& tilt2, V& envX, V& envL, V sum, V x, V x150) const noexcept;
+
     // Frame values of two base samples at once, lane 0 into first and lane 1 into second.
     void setFramePair (Frame& first, Frame& second, DoublePair rho, DoublePair detectorLevel, DoublePair gapWeight) noexcept;
 

@@ -36,6 +36,23 @@ FetCellConfig configFor (const FetModelTables& tables, double ratio, bool allBut
     return c;
 }
 
+// A setting of the cell: ratio value, all buttons, drive.
+struct CellCase
+{
+    double ratio;
+    bool allButtons;
+    double drive;
+};
+
+// Prepares a cell at the base rate and configures it for a case as the model would.
+void prepareFor (FetGainCell& cell, const FetModelTables& tables, const CellCase& c)
+{
+    cell.prepare (baseRate);
+    const auto config = configFor (tables, c.ratio, c.allButtons, c.drive);
+    cell.configure (config);
+    cell.setSetLowPass (config.cellFreqHz > 0.0 ? config.cellFreqHz : 90.0);
+}
+
 struct Harmonics
 {
     double second = 0.0; // dB below the fundamental (negative)
@@ -47,10 +64,7 @@ struct Harmonics
 Harmonics measure (const FetModelTables& tables, double ratio, bool allButtons, double drive, double grDb)
 {
     FetGainCell cell (tables.variant);
-    cell.prepare (baseRate);
-    const auto config = configFor (tables, ratio, allButtons, drive);
-    cell.configure (config);
-    cell.setSetLowPass (config.cellFreqHz > 0.0 ? config.cellFreqHz : 90.0);
+    prepareFor (cell, tables, { ratio, allButtons, drive });
 
     const double amplitude = 0.1;
     const double gA = std::pow (10.0, -grDb / 20.0);
@@ -161,13 +175,7 @@ TEST (FetGainCell, StaysBoundedOnExtremeInput)
 // same values, in the SSE2 encoding and in AVX's where the processor has it.
 TEST (FetGainCell, FrameEqualsEachChannelAlone)
 {
-    struct Case
-    {
-        double ratio;
-        bool allButtons;
-        double drive;
-    };
-    const Case cases[] = { { 4.0, false, 1.0 }, { 12.0, false, 3.0 }, { 25.0, false, 2.0 }, { 37.0, false, 1.0 }, { 37.0, true, 2.5 } };
+    const CellCase cases[] = { { 4.0, false, 1.0 }, { 12.0, false, 3.0 }, { 25.0, false, 2.0 }, { 37.0, false, 1.0 }, { 37.0, true, 2.5 } };
 
     for (const auto* tables : { &studioFetTables, &vintageFetTables })
     {
@@ -178,12 +186,7 @@ TEST (FetGainCell, FrameEqualsEachChannelAlone)
             EXPECT_FALSE (narrowCell.usesWidePath());
             EXPECT_EQ (pairCell.usesWidePath(), __builtin_cpu_supports ("avx") != 0);
             for (FetGainCell* cell : { &pairCell, &narrowCell, &leftCell, &rightCell })
-            {
-                cell->prepare (baseRate);
-                const auto config = configFor (*tables, c.ratio, c.allButtons, c.drive);
-                cell->configure (config);
-                cell->setSetLowPass (config.cellFreqHz > 0.0 ? config.cellFreqHz : 90.0);
-            }
+                prepareFor (*cell, *tables, c);
 
             const auto left = fettest::noise (16000, 0.5, 3);
             const auto right = fettest::noise (16000, 0.5, 4);
@@ -221,13 +224,7 @@ TEST (FetGainCell, FrameEqualsEachChannelAlone)
 // onset (19 dB), the onset of the ramp term (12 dB) and back to none.
 TEST (FetGainCell, StretchEqualsFrameByFrame)
 {
-    struct Case
-    {
-        double ratio;
-        bool allButtons;
-        double drive;
-    };
-    const Case cases[] = { { 4.0, false, 1.0 }, { 9.0, false, 2.0 }, { 20.0, false, 3.0 }, { 25.0, false, 2.0 }, { 37.0, true, 2.5 } };
+    const CellCase cases[] = { { 4.0, false, 1.0 }, { 9.0, false, 2.0 }, { 20.0, false, 3.0 }, { 25.0, false, 2.0 }, { 37.0, true, 2.5 } };
 
     for (const auto* tables : { &studioFetTables, &vintageFetTables })
     {
@@ -235,12 +232,7 @@ TEST (FetGainCell, StretchEqualsFrameByFrame)
         {
             FetGainCell stretchCell (tables->variant), frameCell (tables->variant);
             for (FetGainCell* cell : { &stretchCell, &frameCell })
-            {
-                cell->prepare (baseRate);
-                const auto config = configFor (*tables, c.ratio, c.allButtons, c.drive);
-                cell->configure (config);
-                cell->setSetLowPass (config.cellFreqHz > 0.0 ? config.cellFreqHz : 90.0);
-            }
+                prepareFor (*cell, *tables, c);
 
             const auto left = fettest::noise (4 * 6000, 0.5, 5);
             const auto right = fettest::noise (4 * 6000, 0.5, 6);
