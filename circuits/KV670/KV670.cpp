@@ -3,6 +3,7 @@
 #include "KV670Tables.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/FastExpLog.h"
+#include "processor/dsp/WideDispatch.h"
 #include "processor/dsp/WideEncoding.h"
 
 #if defined(KV5R_AVX_ENCODING)
@@ -400,24 +401,9 @@ void KV670::process (float* left, float* right, const float* sideLeft, const flo
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
         return;
-#if defined(KV5R_AVX_ENCODING)
-    if (wide)
-    {
-        processWide (left, right, sideLeft, sideRight, numSamples);
-        return;
-    }
-#endif
-    processBlock (left, right, sideLeft, sideRight, numSamples);
+    runInEncoding (
+        wide, [&]() __attribute__ ((always_inline)) { processBlock (left, right, sideLeft, sideRight, numSamples); });
 }
-
-#if defined(KV5R_AVX_ENCODING)
-// The same operations in AVX's encoding (see WideEncoding.h).
-__attribute__ ((target ("avx"))) void KV670::processWide (float* left, float* right, const float* sideLeft,
-                                                          const float* sideRight, int numSamples) noexcept
-{
-    processBlock (left, right, sideLeft, sideRight, numSamples);
-}
-#endif
 
 inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, float* right, const float* sideLeft,
                                                                  const float* sideRight, int numSamples) noexcept

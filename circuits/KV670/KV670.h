@@ -68,7 +68,6 @@ public:
 
 private:
     void processBlock (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
-    void processWide (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
     // Signal state of one side.
     struct Channel
     {

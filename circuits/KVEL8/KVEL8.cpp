@@ -12,6 +12,7 @@
 #include "processor/dsp/PairGuards.h"
 #include "processor/dsp/SoftClip.h"
 
+#include "processor/dsp/WideDispatch.h"
 #include "processor/dsp/WideEncoding.h"
 
 #include <algorithm>
@@ -654,24 +655,9 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
         return;
-#if defined(KV5R_AVX_ENCODING)
-    if (wide)
-    {
-        processWide (left, right, sideLeft, sideRight, numSamples);
-        return;
-    }
-#endif
-    processBlock (left, right, sideLeft, sideRight, numSamples);
+    runInEncoding (
+        wide, [&]() __attribute__ ((always_inline)) { processBlock (left, right, sideLeft, sideRight, numSamples); });
 }
-
-#if defined(KV5R_AVX_ENCODING)
-// The same operations in AVX's encoding (see WideEncoding.h).
-__attribute__ ((target ("avx"))) void KVEL8::processWide (float* left, float* right, const float* sideLeft,
-                                                          const float* sideRight, int numSamples) noexcept
-{
-    processBlock (left, right, sideLeft, sideRight, numSamples);
-}
-#endif
 
 KV5R_KVEL8_STAGE void KVEL8::processBlock (float* left, float* right, const float* sideLeft, const float* sideRight,
                                            int numSamples) noexcept

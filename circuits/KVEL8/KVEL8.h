@@ -71,7 +71,6 @@ public:
 
 private:
     void processBlock (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
-    void processWide (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
     struct Detector
     {
         double level = -140.0;              // dB, in the curve's domain

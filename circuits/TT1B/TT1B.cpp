@@ -10,6 +10,7 @@
 #include "processor/dsp/ExpStep.h"
 #include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/PairGuards.h"
+#include "processor/dsp/WideDispatch.h"
 #include "processor/dsp/WideEncoding.h"
 #include "processor/dsp/OnePoleFilter.h"
 
@@ -516,24 +517,9 @@ void TT1B::process (float* left, float* right, const float* sideLeft, const floa
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
         return;
-#if defined(KV5R_AVX_ENCODING)
-    if (wide)
-    {
-        processWide (left, right, sideLeft, sideRight, numSamples);
-        return;
-    }
-#endif
-    processBlock (left, right, sideLeft, sideRight, numSamples);
+    runInEncoding (
+        wide, [&]() __attribute__ ((always_inline)) { processBlock (left, right, sideLeft, sideRight, numSamples); });
 }
-
-#if defined(KV5R_AVX_ENCODING)
-// The same operations in AVX's encoding (see WideEncoding.h).
-__attribute__ ((target ("avx"))) void TT1B::processWide (float* left, float* right, const float* sideLeft,
-                                                         const float* sideRight, int numSamples) noexcept
-{
-    processBlock (left, right, sideLeft, sideRight, numSamples);
-}
-#endif
 
 KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float* sideLeft, const float* sideRight,
                                          int numSamples) noexcept

@@ -6,6 +6,7 @@
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/PairGuards.h"
+#include "processor/dsp/WideDispatch.h"
 #include "processor/dsp/WideEncoding.h"
 
 #include <algorithm>
@@ -111,24 +112,9 @@ void TT2A::process (float* left, float* right, const float* sideLeft, const floa
 {
     if (left == nullptr || right == nullptr || numSamples <= 0 || scaledRing.empty())
         return;
-#if defined(KV5R_AVX_ENCODING)
-    if (wide)
-    {
-        processWide (left, right, sideLeft, sideRight, numSamples);
-        return;
-    }
-#endif
-    processBlock (left, right, sideLeft, sideRight, numSamples);
+    runInEncoding (
+        wide, [&]() __attribute__ ((always_inline)) { processBlock (left, right, sideLeft, sideRight, numSamples); });
 }
-
-#if defined(KV5R_AVX_ENCODING)
-// The same operations in AVX's encoding (see WideEncoding.h).
-__attribute__ ((target ("avx"))) void TT2A::processWide (float* left, float* right, const float* sideLeft,
-                                                         const float* sideRight, int numSamples) noexcept
-{
-    processBlock (left, right, sideLeft, sideRight, numSamples);
-}
-#endif
 
 inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, float* right, const float* sideLeft,
                                                                 const float* sideRight, int numSamples) noexcept

@@ -54,7 +54,6 @@ public:
 
 private:
     void processBlock (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
-    void processWide (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
     void updateSideChainCut() noexcept;
 
     // Settings.
