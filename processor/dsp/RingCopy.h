@@ -4,6 +4,7 @@
 // up to the ring's end and then from its start. n must not exceed the ring's size.
 
 #include <algorithm>
+#include <emmintrin.h>
 
 namespace ringcopy
 {
@@ -24,5 +25,33 @@ inline void read (const float* ring, int size, int at, float* to, int n) noexcep
     const int first = std::min (n, size - at);
     std::copy (ring + at, ring + at + first, to);
     std::copy (ring, ring + (n - first), to + first);
+}
+
+// Delays n samples in place by d samples (d >= 1) through a ring: each sample is written at
+// position at + i and replaced by the entry d positions before that, the same values a block
+// write followed by a block read d back gives. Both stretches must lie inside the ring without
+// wrapping (at >= d, at + n at most its size). Four samples at a time, then two and one: every entry a group reads
+// was written by an earlier sample, in this group or before it, or was there before the call.
+inline void delayInPlace (float* ring, int at, int d, float* data, int n) noexcept
+{
+    float* const in = ring + at;
+    const float* const out = ring + at - d;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        _mm_storeu_ps (in + i, _mm_loadu_ps (data + i));
+        _mm_storeu_ps (data + i, _mm_loadu_ps (out + i));
+    }
+    if (i + 2 <= n)
+    {
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (in + i), _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (data + i)));
+        _mm_storel_epi64 (reinterpret_cast<__m128i*> (data + i), _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (out + i)));
+        i += 2;
+    }
+    if (i < n)
+    {
+        _mm_store_ss (in + i, _mm_load_ss (data + i));
+        _mm_store_ss (data + i, _mm_load_ss (out + i));
+    }
 }
 } // namespace ringcopy

@@ -3,6 +3,7 @@
 #include "SwitchLevelOffsets.h"
 #include "processor/BlockLevels.h"
 #include "processor/dsp/DspMath.h"
+#include "processor/dsp/RingCopy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -545,6 +546,14 @@ void CompressorSlot::runCircuit (ICompressorCircuit& running, float* left, float
         // The block goes into the ring whole, then comes out d samples back: the writes do not
         // reach the d positions before the block that the first reads take.
         const int w = ringWriteIndex;
+        if (w >= d && w + n <= ringSize)
+        {
+            // Neither stretch wraps: each sample goes in and the delayed one comes out in one pass.
+            ringcopy::delayInPlace (currentRingLeft.data(), w, d, left, n);
+            ringcopy::delayInPlace (currentRingRight.data(), w, d, right, n);
+            ringWriteIndex = (w + n) & ringMask;
+            return;
+        }
         const auto copyIn = [w] (std::vector<float>& ring, const float* from, int count) {
             const int first = std::min (count, ringSize - w);
             std::copy (from, from + first, ring.begin() + w);
@@ -614,6 +623,14 @@ bool CompressorSlot::applyOutputGain (float* left, float* right, int n) noexcept
 
 bool CompressorSlot::applyAutomaticGain (ICompressorCircuit& running, float* left, float* right, int n) noexcept
 {
+    // Off and at rest at 0 dB: nothing to scale, and the glide stays where it is.
+    if (autoGain < 1 && autoMakeupDb == 0.0 && autoGainFactor == 1.0)
+    {
+        autoMakeupTarget = 0.0;
+        autoMakeupDb = 0.0;
+        return false;
+    }
+
     // Smoothed per block and ramped across it.
     double target = autoGain >= 1 ? estimateAutoMakeup (running) : 0.0;
     if (! std::isfinite (target))
