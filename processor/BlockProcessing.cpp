@@ -262,17 +262,26 @@ void TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bo
     if (n <= 0)
         return;
     router.beginBlock();
+    router.takeBlockInput (io.left, io.right, n);
     const double fadeStep = bypassFadeStep();
     const auto* focused = focusedCircuit();
     const bool deferMeters = magnitudesValid && (int) subBlockReadings.size() >= n / 2 + 1;
     int count = 0;
+    // Nothing is smoothed while a bulk change is applied. Once a smoothing step finds everything
+    // settled, the block's later steps would too: only another thread's new target or hold could
+    // change that, and those are taken from the next block on, as if they had come at its end.
+    bool skipSmoothing = applying;
 
     for (int pos = 0; pos < n;)
     {
         const int k = std::min (nextSubBlockLength (subBlockSeed, dispatch.getMaxPendingDistance(), currentSampleRate), n - pos);
 
-        if (! applying && ! dispatch.skipSettledStep())
-            smoothAndPushParameters (k);
+        if (! skipSmoothing)
+        {
+            skipSmoothing = dispatch.skipSettledStep();
+            if (! skipSmoothing)
+                smoothAndPushParameters (k);
+        }
 
         router.process (io.left + pos, io.right + pos, io.sideLeft != nullptr ? io.sideLeft + pos : nullptr,
                         io.sideRight != nullptr ? io.sideRight + pos : nullptr, k, glideFactor (k), fadeStep);

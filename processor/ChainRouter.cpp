@@ -197,6 +197,22 @@ void ChainRouter::beginBlock() noexcept
         blockAllSerial = blockAllSerial && blockLanes[(size_t) i] == 0;
     }
     reentryPending = true;
+    leadInputTaken = false;
+}
+
+void ChainRouter::takeBlockInput (const float* left, const float* right, int n) noexcept
+{
+    // The first slot's input is the chain's: nothing before it changes the block. Its dry ring is
+    // read only while it fades, and a slot that starts the block unbypassed and unfaded does not
+    // fade in it, so the ring may take the whole block before the slot has run.
+    auto& ring = slotDryRings[0];
+    leadInputTaken = false;
+    if (blockLanes[0] != 0 || blockBypassed[0] || slotBypassFade[0] > 0.0 || n <= 0 || n > slotRingSize
+        || (int) ring.left.size() != slotRingSize || (int) ring.right.size() != slotRingSize)
+        return;
+    ringcopy::write (ring.left.data(), slotRingSize, ring.writePosition, left, n);
+    ring.writePosition = ringcopy::write (ring.right.data(), slotRingSize, ring.writePosition, right, n);
+    leadInputTaken = true;
 }
 
 void ChainRouter::resetEnteringSlots() noexcept
@@ -263,7 +279,11 @@ void ChainRouter::processSerialSlot (int k, bool bypassed, float* left, float* r
 
     if (h == 0.0 && fade <= 0.0)
     {
-        if (ringsReady && n <= slotRingSize)
+        if (k == 0 && leadInputTaken)
+        {
+            // takeBlockInput wrote this sub-block's input already.
+        }
+        else if (ringsReady && n <= slotRingSize)
         {
             const int size = (int) ring.left.size();
             ringcopy::write (ring.left.data(), size, ring.writePosition, left, n);

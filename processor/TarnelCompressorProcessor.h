@@ -260,8 +260,17 @@ private:
     // One-pole factors for a sub-block of n samples: the 35 ms parameter and section-gain glide
     // and the 30 ms fall of the gain-reduction rails; tabled by prepareToPlay for every sub-block
     // length, so the audio path computes no exponential for them.
-    double glideFactor (int n) const noexcept;
-    double railFallFactor (int n) const noexcept;
+    double glideFactor (int n) const noexcept
+    {
+        return n >= 0 && n <= maxSubBlock && currentSampleRate > 0.0 ? glideTable[(size_t) n] : untabledGlideFactor (n);
+    }
+    double railFallFactor (int n) const noexcept
+    {
+        return n >= 0 && n <= maxSubBlock && currentSampleRate > 0.0 ? railFallTable[(size_t) n] : untabledRailFallFactor (n);
+    }
+    // The same factors worked out for a length beyond the tables (or before prepareToPlay).
+    double untabledGlideFactor (int n) const noexcept;
+    double untabledRailFallFactor (int n) const noexcept;
     float rawValue (const std::atomic<float>* p, float fallback) const noexcept { return rawParameterValue (p, fallback); }
     void registerSlotListeners (bool add);
 
