@@ -228,7 +228,9 @@ TarnelCompressorProcessor::BlockChannels TarnelCompressorProcessor::prepareBlock
     // Cleaned in one pass that also takes the meters' input levels.
     if ((int) inputMagnitude.size() >= n)
     {
-        const auto peaks = blocklevels::cleanStereo (io.left, io.right, inputMagnitude.data(), n);
+        io.termsStored = (int) inputTerms.size() >= n;
+        const auto peaks =
+            blocklevels::cleanStereoWithTerms (io.left, io.right, inputMagnitude.data(), io.termsStored ? inputTerms.data() : nullptr, n);
         io.magnitudesStored = true;
         io.peakLeft = peaks.left;
         io.peakRight = peaks.right;
@@ -262,7 +264,9 @@ void TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bo
     if (n <= 0)
         return;
     router.beginBlock();
-    router.takeBlockInput (io.left, io.right, n);
+    // The first slot's statistics take the input's terms when no sample is beyond the slots' bound.
+    const bool measured = io.termsStored && std::max (io.peakLeft, io.peakRight) <= CompressorSlot::maxInputMagnitude;
+    router.takeBlockInput (io.left, io.right, n, measured ? inputTerms.data() : nullptr, measured ? inputMagnitude.data() : nullptr);
     const double fadeStep = bypassFadeStep();
     const auto* focused = focusedCircuit();
     const bool deferMeters = magnitudesValid && (int) subBlockReadings.size() >= n / 2 + 1;

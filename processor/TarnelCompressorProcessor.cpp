@@ -88,6 +88,7 @@ void TarnelCompressorProcessor::prepareToPlay (double sampleRate, int maximumExp
     for (auto& copy : sidechainCopy)
         copy.assign ((size_t) b, 0.0f);
     inputMagnitude.assign ((size_t) b, 0.0f);
+    inputTerms.assign ((size_t) b, 0.0);
     subBlockReadings.assign ((size_t) (b / 2 + 1), {});
 
     for (int k = 0; k <= maxSubBlock; ++k)

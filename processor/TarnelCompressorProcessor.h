@@ -243,6 +243,8 @@ private:
         // Whether the input's pair magnitudes are stored (inputMagnitude), and its peaks.
         bool magnitudesStored = false;
         float peakLeft = 0.0f, peakRight = 0.0f;
+        // Whether the input's terms for the slots' statistics are stored as well (inputTerms).
+        bool termsStored = false;
     };
     void armBypassFades();
     bool isHostBypassOn() const noexcept;
@@ -301,6 +303,8 @@ private:
     std::vector<float> monoRightScratch;
     std::array<std::vector<float>, 2> sidechainCopy;
     std::vector<float> inputMagnitude;
+    // The block input's (l * l + r * r) * 0.5 per sample, as the first slot's statistics take it.
+    std::vector<double> inputTerms;
     PeakMeters peakMeters { { inputPeak, outputPeak, inputPeakMax, outputPeakMax, gainReductionMax, meterReadingMax, activity } };
     MeterRails meterRails { { railA, railB, railMarkerA, railMarkerB, levelHistory, historyWriteIndex } };
     // One reading per sub-block of the block in progress (sized for the longest block).

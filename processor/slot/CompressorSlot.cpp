@@ -401,11 +401,17 @@ void CompressorSlot::clearNonFiniteState() noexcept
 
 void CompressorSlot::process (float* left, float* right, const float* sideLeft, const float* sideRight, int n) noexcept
 {
+    process (left, right, sideLeft, sideRight, n, nullptr);
+}
+
+void CompressorSlot::process (float* left, float* right, const float* sideLeft, const float* sideRight, int n,
+                              const MeasuredInput* measured) noexcept
+{
     ICompressorCircuit* const running = current.get();
     if (left == nullptr || right == nullptr || n <= 0 || running == nullptr)
         return;
 
-    silenceAndTrackInput (left, right, n);
+    silenceAndTrackInput (left, right, n, measured);
 
     if (old != nullptr && n <= (int) workLeft.size() && ringsAllocated())
         runCrossfadingCircuits (*running, left, right, sideLeft, sideRight, n);
@@ -445,14 +451,17 @@ void CompressorSlot::fillStatisticsSteps() noexcept
         statisticsSteps[m] = 1.0 - std::exp (-(double) m / sampleRate);
 }
 
-void CompressorSlot::silenceAndTrackInput (float* left, float* right, int n) noexcept
+void CompressorSlot::silenceAndTrackInput (float* left, float* right, int n, const MeasuredInput* measured) noexcept
 {
     // The one-second mean square and peak of the input, over the first m samples of the block.
     // The input is finite once cleaned, so the maximum does not depend on the order it is taken
-    // in. A block measured whole is cleaned and measured in the same pass.
+    // in. A block measured whole is cleaned and measured in the same pass, or needs no cleaning
+    // and adds up the terms it came with.
     const int m = std::min (n, std::max (maxBlockSize, minStatisticsLength));
     blocklevels::StereoLevels levels;
-    if (m == n)
+    if (measured != nullptr && m == n)
+        levels = blocklevels::levelsFromTerms (measured->terms, measured->pairs, n);
+    else if (m == n)
         levels = blocklevels::boundedStereoLevels (left, right, n, maxInputMagnitude);
     else
     {

@@ -220,6 +220,78 @@ TEST (AudioPath, HugeSideChainSamplesAreHeardAsSilence)
     }
 }
 
+TEST (AudioPath, InputBeyondTheSlotBoundCountsAsSilenceInTheStatistics)
+{
+    // The block is measured once for the first slot; a block holding samples beyond the slots'
+    // input bound leaves the slot to clean and measure it itself.
+    TarnelCompressorProcessor p, twin;
+    for (auto* q : { &p, &twin })
+    {
+        setParam (*q, "threshold", -30.0f);
+        q->prepareToPlay (48000.0, 128);
+    }
+
+    juce::AudioBuffer<float> a (2, 128), b (2, 128);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 60; ++block)
+    {
+        for (int i = 0; i < 128; ++i)
+            for (int c = 0; c < 2; ++c)
+            {
+                const float v = 0.3f * (float) std::sin (0.03 * (block * 128 + i) + c);
+                a.setSample (c, i, v);
+                b.setSample (c, i, v);
+            }
+        if (block == 20 || block == 21)
+        {
+            a.setSample (0, 5, 5000.0f);
+            a.setSample (1, 90, -1.0e30f);
+            b.setSample (0, 5, 0.0f);
+            b.setSample (1, 90, 0.0f);
+        }
+        p.processBlock (a, midi);
+        twin.processBlock (b, midi);
+        ASSERT_EQ (p.getSlot (0).getMeanSquare1s(), twin.getSlot (0).getMeanSquare1s()) << "block " << block;
+        ASSERT_EQ (p.getSlot (0).getPeak1s(), twin.getSlot (0).getPeak1s()) << "block " << block;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 128; ++i)
+                ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "block " << block << ", sample " << i;
+    }
+}
+
+TEST (ChainRouting, AFirstSlotOnAParallelLaneMeasuresWhatItsSendFeedsIt)
+{
+    // The first slot on lane 1 behind a -6 dB send hears the chain input scaled by the send: its
+    // statistics are those of a serial first slot fed that scaled input.
+    TarnelCompressorProcessor p, twin;
+    for (auto* q : { &p, &twin })
+        setParam (*q, "threshold", -30.0f);
+    setParam (p, "slotLane", 1.0f);
+    setParam (p, "sectionSend1_1", -6.0f);
+    p.prepareToPlay (48000.0, 128);
+    twin.prepareToPlay (48000.0, 128);
+    const float send = (float) std::pow (10.0, (double) getParam (p, "sectionSend1_1") / 20.0);
+    ASSERT_LT (send, 0.9f);
+
+    juce::AudioBuffer<float> a (2, 128), b (2, 128);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 40; ++block)
+    {
+        for (int i = 0; i < 128; ++i)
+            for (int c = 0; c < 2; ++c)
+            {
+                const float v = 0.4f * (float) std::sin (0.02 * (block * 128 + i) + 2 * c);
+                a.setSample (c, i, v);
+                b.setSample (c, i, v * send);
+            }
+        p.processBlock (a, midi);
+        twin.processBlock (b, midi);
+        ASSERT_EQ (p.getSlot (0).getMeanSquare1s(), twin.getSlot (0).getMeanSquare1s()) << "block " << block;
+        ASSERT_EQ (p.getSlot (0).getPeak1s(), twin.getSlot (0).getPeak1s()) << "block " << block;
+    }
+    EXPECT_GT (p.getSlot (0).getMeanSquare1s(), 0.0);
+}
+
 TEST (AudioPath, MetersAndHistoryReadWhatTheAudioProduced)
 {
     const double rate = 48000.0;
