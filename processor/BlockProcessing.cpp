@@ -376,7 +376,7 @@ double TarnelCompressorProcessor::meterRate() const noexcept
     return currentSampleRate > 0.0 ? currentSampleRate : meterFallbackRate;
 }
 
-MeterRails::SubBlockReading TarnelCompressorProcessor::readMeters (const ICompressorCircuit* c, bool muted, int length) const noexcept
+inline MeterRails::SubBlockReading TarnelCompressorProcessor::readMeters (const ICompressorCircuit* c, bool muted, int length) const noexcept
 {
     const auto reduction = [muted] (double value) { return muted ? 0.0f : (float) std::max (-value, 0.0); };
     MeterRails::SubBlockReading r;

@@ -249,7 +249,17 @@ void ChainRouter::process (float* left, float* right, const float* scLeft, const
 
     if (blockAllSerial)
     {
-        for (int k = 0; k < c; ++k)
+        int k = 0;
+        if (leadInputTaken)
+        {
+            // The first slot runs unbypassed and unfaded all block, its dry ring written already.
+            CompressorSlot::MeasuredInput lead;
+            if (leadTerms != nullptr)
+                lead = { leadTerms + leadPosition, leadPairs + leadPosition };
+            slots[0]->process (left, right, scLeft, scRight, n, leadTerms != nullptr ? &lead : nullptr);
+            k = 1;
+        }
+        for (; k < c; ++k)
             processSerialSlot (k, blockBypassed[(size_t) k], left, right, scLeft, scRight, n, fadeStep);
         sectionGainsPrimed = true;
         leadPosition += n;

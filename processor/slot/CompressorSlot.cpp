@@ -419,8 +419,18 @@ void CompressorSlot::process (float* left, float* right, const float* sideLeft, 
         runCircuit (*running, left, right, sideLeft, sideRight, n);
 
     saturation.process (left, right, n);
-    const bool scaled = applyOutputGain (left, right, n);
-    const bool scaledAutomatically = applyAutomaticGain (*running, left, right, n);
+    bool scaled = false, scaledAutomatically = false;
+    if (outputGainAtUnity())
+        outputGainRingIndex = (outputGainRingIndex + n) & outputGainMask;
+    else
+        scaled = applyOutputGain (left, right, n);
+    if (automaticGainAtRest())
+    {
+        autoMakeupTarget = 0.0;
+        autoMakeupDb = 0.0;
+    }
+    else
+        scaledAutomatically = applyAutomaticGain (*running, left, right, n);
     // A block the saturation stage only delayed and nothing scaled is finite already.
     if (scaled || scaledAutomatically || ! saturation.passedDryOnly())
         guardNonFiniteOutput (left, right, n);
@@ -632,14 +642,6 @@ bool CompressorSlot::applyOutputGain (float* left, float* right, int n) noexcept
 
 bool CompressorSlot::applyAutomaticGain (ICompressorCircuit& running, float* left, float* right, int n) noexcept
 {
-    // Off and at rest at 0 dB: nothing to scale, and the glide stays where it is.
-    if (autoGain < 1 && autoMakeupDb == 0.0 && autoGainFactor == 1.0)
-    {
-        autoMakeupTarget = 0.0;
-        autoMakeupDb = 0.0;
-        return false;
-    }
-
     // Smoothed per block and ramped across it.
     double target = autoGain >= 1 ? estimateAutoMakeup (running) : 0.0;
     if (! std::isfinite (target))
