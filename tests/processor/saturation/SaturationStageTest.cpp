@@ -291,7 +291,7 @@ TEST (DryDelayLine, BlockFormEqualsSampleBySample)
         single.setDelay (d);
         block.setDelay (d);
         int written = 0;
-        for (int n : { 1, 5, 64, 3, 130, 17, 63, 2 })
+        for (int n : { 1, 5, 64, 3, 130, 17, 63, 2, DryDelayLine::size - 40, 24, DryDelayLine::size + 9, 2 * DryDelayLine::size, 7 })
         {
             std::vector<float> samples ((size_t) n);
             for (int i = 0; i < n; ++i, ++written)
