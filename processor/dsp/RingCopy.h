@@ -68,4 +68,28 @@ inline void delayInPlace (float* ring, int at, int d, float* data, int n) noexce
         _mm_store_ss (data + i, _mm_load_ss (out + i));
     }
 }
+
+// delayInPlace on two channels at once, each through its own ring at the same position.
+inline void delayInPlace (float* ringLeft, float* ringRight, int at, int d, float* left, float* right, int n) noexcept
+{
+    float* const inLeft = ringLeft + at;
+    float* const inRight = ringRight + at;
+    const float* const outLeft = ringLeft + at - d;
+    const float* const outRight = ringRight + at - d;
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        _mm_storeu_ps (inLeft + i, _mm_loadu_ps (left + i));
+        _mm_storeu_ps (inRight + i, _mm_loadu_ps (right + i));
+        _mm_storeu_ps (left + i, _mm_loadu_ps (outLeft + i));
+        _mm_storeu_ps (right + i, _mm_loadu_ps (outRight + i));
+    }
+    for (; i < n; ++i)
+    {
+        inLeft[i] = left[i];
+        inRight[i] = right[i];
+        left[i] = outLeft[i];
+        right[i] = outRight[i];
+    }
+}
 } // namespace ringcopy

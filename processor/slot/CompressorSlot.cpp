@@ -568,8 +568,7 @@ void CompressorSlot::runCircuit (ICompressorCircuit& running, float* left, float
         if (w >= d && w + n <= ringSize)
         {
             // Neither stretch wraps: each sample goes in and the delayed one comes out in one pass.
-            ringcopy::delayInPlace (currentRingLeft.data(), w, d, left, n);
-            ringcopy::delayInPlace (currentRingRight.data(), w, d, right, n);
+            ringcopy::delayInPlace (currentRingLeft.data(), currentRingRight.data(), w, d, left, right, n);
             ringWriteIndex = (w + n) & ringMask;
             return;
         }
