@@ -216,6 +216,26 @@ inline ChannelPeaks cleanStereo (float* left, float* right, float* pairs, int n)
     return cleanStereoWithTerms (left, right, pairs, nullptr, n);
 }
 
+// The largest magnitude of each of two channels over n samples, 0 for none (as peakMagnitude of
+// each); their larger is peakMagnitude of both.
+inline ChannelPeaks channelPeaks (const float* left, const float* right, int n) noexcept
+{
+    __m128 peakLeft = _mm_setzero_ps(), peakRight = _mm_setzero_ps();
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        peakLeft = _mm_max_ps (peakLeft, magnitudes (_mm_loadu_ps (left + i)));
+        peakRight = _mm_max_ps (peakRight, magnitudes (_mm_loadu_ps (right + i)));
+    }
+    ChannelPeaks peaks { horizontalMax (peakLeft), horizontalMax (peakRight) };
+    for (; i < n; ++i)
+    {
+        peaks.left = std::max (peaks.left, std::abs (left[i]));
+        peaks.right = std::max (peaks.right, std::abs (right[i]));
+    }
+    return peaks;
+}
+
 // The levels stereoLevels gives, from the terms and pair magnitudes cleanStereoWithTerms stored
 // for the same n samples: the terms added to one running double in sample order.
 inline StereoLevels levelsFromTerms (const double* terms, const float* pairs, int n) noexcept

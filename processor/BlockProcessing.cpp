@@ -169,10 +169,14 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     else
         peakMeters.measureInput (io.left, io.right, n, currentSampleRate, muted);
 
-    runSubBlocks (io, n, applying, magnitudesValid, muted);
-    fadeReturnFromBypass (io.left, io.right, n);
+    blocklevels::ChannelPeaks outputPeaks;
+    const bool peaksTaken = runSubBlocks (io, n, applying, magnitudesValid, muted, outputPeaks);
+    const bool faded = fadeReturnFromBypass (io.left, io.right, n);
 
-    peakMeters.measureOutput (io.left, io.right, n, muted, focusedCircuit());
+    if (peaksTaken && ! faded)
+        peakMeters.measureOutputPeaks (outputPeaks.left, outputPeaks.right, n, muted, focusedCircuit());
+    else
+        peakMeters.measureOutput (io.left, io.right, n, muted, focusedCircuit());
 }
 
 void TarnelCompressorProcessor::publishChainLatency() noexcept
@@ -257,12 +261,13 @@ TarnelCompressorProcessor::BlockChannels TarnelCompressorProcessor::prepareBlock
     return io;
 }
 
-void TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bool applying, bool magnitudesValid, bool muted) noexcept
+bool TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bool applying, bool magnitudesValid, bool muted,
+                                              blocklevels::ChannelPeaks& outputPeaks) noexcept
 {
     // The routing, the fade step and the focused circuit hold for the whole block; the meters
     // keep each sub-block's reductions and take the block's levels once it is done.
     if (n <= 0)
-        return;
+        return false;
     router.beginBlock();
     // The first slot's statistics take the input's terms when no sample is beyond the slots' bound.
     const bool measured = io.termsStored && std::max (io.peakLeft, io.peakRight) <= CompressorSlot::maxInputMagnitude;
@@ -296,18 +301,22 @@ void TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bo
         pos += k;
     }
 
-    if (deferMeters)
-        meterRails.addBlock (inputMagnitude.data(), io.left, io.right, muted, subBlockReadings.data(), count, n, meterRate());
+    if (! deferMeters)
+        return false;
+    // Muted, the output meters read no peaks: the zeros stand for them.
+    outputPeaks = meterRails.addBlock (inputMagnitude.data(), io.left, io.right, muted, subBlockReadings.data(), count, n, meterRate());
+    return true;
 }
 
-void TarnelCompressorProcessor::fadeReturnFromBypass (float* left, float* right, int n) noexcept
+bool TarnelCompressorProcessor::fadeReturnFromBypass (float* left, float* right, int n) noexcept
 {
     // Return from bypass: fade from the delayed dry input to the processed signal.
     if (renderingForBypass || ! hostBypassFader.isReturning() || ! dryInput.isReady() || n >= longBlockLength)
-        return;
+        return false;
 
     const int delay = juce::jlimit (0, maxDryDelay, reportedLatency.load());
     hostBypassFader.fadeToProcessed (left, right, dryInput, n, delay, bypassFadeStep());
+    return true;
 }
 
 void TarnelCompressorProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

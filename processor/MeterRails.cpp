@@ -55,9 +55,10 @@ void MeterRails::addHistorySamples (const float* input, const float* left, const
     }
 }
 
-void MeterRails::addBlock (const float* input, const float* left, const float* right, bool muted, const SubBlockReading* readings,
-                           int count, int n, double sampleRate) noexcept
+blocklevels::ChannelPeaks MeterRails::addBlock (const float* input, const float* left, const float* right, bool muted,
+                                                const SubBlockReading* readings, int count, int n, double sampleRate) noexcept
 {
+    blocklevels::ChannelPeaks blockPeaks;
     for (int j = 0; j < count; ++j)
         advanceRails (readings[j].reductionB, readings[j].reductionC, readings[j].length, sampleRate, readings[j].fall);
     if (count > 0)
@@ -71,8 +72,15 @@ void MeterRails::addBlock (const float* input, const float* left, const float* r
         const int stretch = std::min (n - i, std::max (historyDecimation - historyCount, 1));
         const int end = i + stretch;
         const float in = blocklevels::largest (input + i, stretch, historyInput);
-        historyOutput = muted ? blocklevels::largest (input + i, stretch, historyOutput)
-                              : std::max (historyOutput, blocklevels::peakMagnitude (left + i, right + i, stretch));
+        if (muted)
+            historyOutput = blocklevels::largest (input + i, stretch, historyOutput);
+        else
+        {
+            const auto peaks = blocklevels::channelPeaks (left + i, right + i, stretch);
+            historyOutput = std::max (historyOutput, std::max (peaks.left, peaks.right));
+            blockPeaks.left = std::max (blockPeaks.left, peaks.left);
+            blockPeaks.right = std::max (blockPeaks.right, peaks.right);
+        }
         historyInput = in;
         // Every sub-block that starts before the stretch ends; the last of them may reach on
         // into the next stretch, which takes it again.
@@ -95,4 +103,5 @@ void MeterRails::addBlock (const float* input, const float* left, const float* r
         if (historyCount >= historyDecimation)
             publishHistoryRecord();
     }
+    return blockPeaks;
 }

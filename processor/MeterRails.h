@@ -5,6 +5,7 @@
 // processor's published fields (railA, railB, railMarkerA, railMarkerB, levelHistory and
 // historyWriteIndex), which the editor and the bridge read; the running state is this part's.
 
+#include "processor/BlockLevels.h"
 #include "processor/LevelHistory.h"
 
 #include <algorithm>
@@ -62,8 +63,10 @@ public:
     // rails published once, after the last sub-block):
     // the history's stretches are scanned whole, each with the largest reduction A of the
     // sub-blocks it overlaps.
-    void addBlock (const float* input, const float* left, const float* right, bool muted, const SubBlockReading* readings,
-                   int count, int n, double sampleRate) noexcept;
+    // Unless muted, it returns the largest magnitude of each output channel over the block,
+    // taken in the same scan (muted: zeros).
+    blocklevels::ChannelPeaks addBlock (const float* input, const float* left, const float* right, bool muted,
+                                        const SubBlockReading* readings, int count, int n, double sampleRate) noexcept;
 
 private:
     void publishHistoryRecord() noexcept;

@@ -250,8 +250,11 @@ private:
     bool isHostBypassOn() const noexcept;
     void publishChainLatency() noexcept;
     BlockChannels prepareBlockChannels (juce::AudioBuffer<float>& buffer, bool monoIn, juce::AudioBuffer<float>& output, int n) noexcept;
-    void runSubBlocks (const BlockChannels& io, int n, bool applying, bool magnitudesValid, bool muted) noexcept;
-    void fadeReturnFromBypass (float* left, float* right, int n) noexcept;
+    // Returns whether it took the output's peaks (outputPeaks) in its metering scan.
+    bool runSubBlocks (const BlockChannels& io, int n, bool applying, bool magnitudesValid, bool muted,
+                       blocklevels::ChannelPeaks& outputPeaks) noexcept;
+    // Returns whether it changed the block.
+    bool fadeReturnFromBypass (float* left, float* right, int n) noexcept;
     // The step of every bypass fade per sample (a 150 ms raised-cosine fade).
     double bypassFadeStep() const noexcept;
     void updateMeters (const float* left, const float* right, bool magnitudesValid, bool muted, int start, int length) noexcept;

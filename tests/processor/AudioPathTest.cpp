@@ -113,6 +113,35 @@ TEST (HostBypass, DryInputDelayedByTheLatencyWithFadesBothWays)
     EXPECT_NEAR (l3[10], in[(size_t) 10 - (size_t) std::min (latency, 10)], latency <= 10 ? 1e-3f : 1.0f);
 }
 
+TEST (HostBypass, OutputMetersReadTheBlockTheReturnFadeLeaves)
+{
+    // During the return fade and after it, the output maximum of a block is the largest sample
+    // the block leaves in the host buffer.
+    TarnelCompressorProcessor p;
+    setParam (p, "threshold", -40.0f);
+    p.prepareToPlay (48000.0, 256);
+    const auto in = sine (256 * 120, 330.0, 48000.0, 0.5f);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 120; ++block)
+    {
+        if (block == 30)
+            setParam (p, "bypass", 1.0f);
+        if (block == 60)
+            setParam (p, "bypass", 0.0f);
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, in.data() + block * 256, 256);
+        p.outputPeakMax = 0.0f;
+        p.processBlock (buffer, midi);
+        float peak = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                peak = std::max (peak, std::abs (buffer.getSample (c, i)));
+        if (block < 30 || block >= 60)
+            ASSERT_EQ (p.outputPeakMax.load(), peak) << "block " << block;
+    }
+}
+
 TEST (HostBypass, ALongBlockDuringTheReturnFadeIsProcessedInChunks)
 {
     const double rate = 48000.0;

@@ -56,6 +56,9 @@ TEST (BlockLevels, ScansEqualPlainLoops)
 
         EXPECT_TRUE (sameBits (blocklevels::peakMagnitude (left.data(), n), peakLeft)) << n;
         EXPECT_TRUE (sameBits (blocklevels::peakMagnitude (left.data(), right.data(), n), peakBoth)) << n;
+        const auto channels = blocklevels::channelPeaks (left.data(), right.data(), n);
+        EXPECT_TRUE (sameBits (channels.left, peakLeft)) << n;
+        EXPECT_TRUE (sameBits (channels.right, blocklevels::peakMagnitude (right.data(), n))) << n;
         EXPECT_TRUE (sameBits (blocklevels::largest (expectedPairs.data(), n, 0.125f), top)) << n;
         const auto levels = blocklevels::stereoLevels (left.data(), right.data(), n);
         EXPECT_EQ (levels.sumOfMeanSquares, sum) << n;
