@@ -249,6 +249,31 @@ TEST (AudioPath, HugeSideChainSamplesAreHeardAsSilence)
     }
 }
 
+namespace
+{
+// Runs two processors side by side over blocks of 128 stereo samples: fill (block, a, b) writes
+// each one's input, then both process it and the first slot's statistics must match bit for bit.
+template <typename Fill>
+void expectTwinStatistics (TarnelCompressorProcessor& p, TarnelCompressorProcessor& twin, int blocks, Fill&& fill,
+                           bool sameOutput)
+{
+    juce::AudioBuffer<float> a (2, 128), b (2, 128);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < blocks; ++block)
+    {
+        fill (block, a, b);
+        p.processBlock (a, midi);
+        twin.processBlock (b, midi);
+        ASSERT_EQ (p.getSlot (0).getMeanSquare1s(), twin.getSlot (0).getMeanSquare1s()) << "block " << block;
+        ASSERT_EQ (p.getSlot (0).getPeak1s(), twin.getSlot (0).getPeak1s()) << "block " << block;
+        for (int c = 0; sameOutput && c < 2; ++c)
+            for (int i = 0; i < 128; ++i)
+                ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "block " << block << ", sample " << i;
+    }
+    EXPECT_GT (p.getSlot (0).getMeanSquare1s(), 0.0);
+}
+} // namespace
+
 TEST (AudioPath, InputBeyondTheSlotBoundCountsAsSilenceInTheStatistics)
 {
     // The block is measured once for the first slot; a block holding samples beyond the slots'
@@ -259,33 +284,25 @@ TEST (AudioPath, InputBeyondTheSlotBoundCountsAsSilenceInTheStatistics)
         setParam (*q, "threshold", -30.0f);
         q->prepareToPlay (48000.0, 128);
     }
-
-    juce::AudioBuffer<float> a (2, 128), b (2, 128);
-    juce::MidiBuffer midi;
-    for (int block = 0; block < 60; ++block)
-    {
-        for (int i = 0; i < 128; ++i)
+    expectTwinStatistics (
+        p, twin, 60,
+        [] (int block, juce::AudioBuffer<float>& a, juce::AudioBuffer<float>& b) {
             for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 128; ++i)
+                {
+                    const float v = 0.3f * (float) std::sin (0.03 * (block * 128 + i) + c);
+                    a.setSample (c, i, v);
+                    b.setSample (c, i, v);
+                }
+            if (block == 20 || block == 21)
             {
-                const float v = 0.3f * (float) std::sin (0.03 * (block * 128 + i) + c);
-                a.setSample (c, i, v);
-                b.setSample (c, i, v);
+                a.setSample (0, 5, 5000.0f);
+                a.setSample (1, 90, -1.0e30f);
+                b.setSample (0, 5, 0.0f);
+                b.setSample (1, 90, 0.0f);
             }
-        if (block == 20 || block == 21)
-        {
-            a.setSample (0, 5, 5000.0f);
-            a.setSample (1, 90, -1.0e30f);
-            b.setSample (0, 5, 0.0f);
-            b.setSample (1, 90, 0.0f);
-        }
-        p.processBlock (a, midi);
-        twin.processBlock (b, midi);
-        ASSERT_EQ (p.getSlot (0).getMeanSquare1s(), twin.getSlot (0).getMeanSquare1s()) << "block " << block;
-        ASSERT_EQ (p.getSlot (0).getPeak1s(), twin.getSlot (0).getPeak1s()) << "block " << block;
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < 128; ++i)
-                ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "block " << block << ", sample " << i;
-    }
+        },
+        true);
 }
 
 TEST (ChainRouting, AFirstSlotOnAParallelLaneMeasuresWhatItsSendFeedsIt)
@@ -301,24 +318,18 @@ TEST (ChainRouting, AFirstSlotOnAParallelLaneMeasuresWhatItsSendFeedsIt)
     twin.prepareToPlay (48000.0, 128);
     const float send = (float) std::pow (10.0, (double) getParam (p, "sectionSend1_1") / 20.0);
     ASSERT_LT (send, 0.9f);
-
-    juce::AudioBuffer<float> a (2, 128), b (2, 128);
-    juce::MidiBuffer midi;
-    for (int block = 0; block < 40; ++block)
-    {
-        for (int i = 0; i < 128; ++i)
+    expectTwinStatistics (
+        p, twin, 40,
+        [send] (int block, juce::AudioBuffer<float>& a, juce::AudioBuffer<float>& b) {
             for (int c = 0; c < 2; ++c)
-            {
-                const float v = 0.4f * (float) std::sin (0.02 * (block * 128 + i) + 2 * c);
-                a.setSample (c, i, v);
-                b.setSample (c, i, v * send);
-            }
-        p.processBlock (a, midi);
-        twin.processBlock (b, midi);
-        ASSERT_EQ (p.getSlot (0).getMeanSquare1s(), twin.getSlot (0).getMeanSquare1s()) << "block " << block;
-        ASSERT_EQ (p.getSlot (0).getPeak1s(), twin.getSlot (0).getPeak1s()) << "block " << block;
-    }
-    EXPECT_GT (p.getSlot (0).getMeanSquare1s(), 0.0);
+                for (int i = 0; i < 128; ++i)
+                {
+                    const float v = 0.4f * (float) std::sin (0.02 * (block * 128 + i) + 2 * c);
+                    a.setSample (c, i, v);
+                    b.setSample (c, i, v * send);
+                }
+        },
+        false);
 }
 
 TEST (AudioPath, MetersAndHistoryReadWhatTheAudioProduced)
