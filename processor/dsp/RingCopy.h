@@ -33,9 +33,9 @@ inline void read (const float* ring, int size, int at, float* to, int n) noexcep
 // wrapping (at >= d, at + n at most its size). Four samples at a time, then two and one: every
 // entry a group reads was written by an earlier sample, in this group or before it, or was
 // there before the call. With finiteOnly, a sample that is not finite (exponent field all ones)
-// goes into the ring as 0.
-template <bool finiteOnly = false>
-inline void delayInPlace (float* ring, int at, int d, float* data, int n) noexcept
+// goes into the ring as 0. Channels: 1 or 2 (each through its own ring at the same position).
+template <bool finiteOnly = false, int channels = 1>
+inline void delayInPlace (float* const (&rings)[channels], int at, int d, float* const (&data)[channels], int n) noexcept
 {
     const __m128i exponent = _mm_set1_epi32 (0x7f800000);
     const auto clean = [exponent] (__m128 x) {
@@ -47,49 +47,47 @@ inline void delayInPlace (float* ring, int at, int d, float* data, int n) noexce
         else
             return x;
     };
-    float* const in = ring + at;
-    const float* const out = ring + at - d;
+    const auto load2 = [] (const float* p) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))); };
+    const auto store2 = [] (float* p, __m128 x) { _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), _mm_castps_si128 (x)); };
     int i = 0;
     for (; i + 4 <= n; i += 4)
-    {
-        _mm_storeu_ps (in + i, clean (_mm_loadu_ps (data + i)));
-        _mm_storeu_ps (data + i, _mm_loadu_ps (out + i));
-    }
+        for (int c = 0; c < channels; ++c)
+        {
+            _mm_storeu_ps (rings[c] + at + i, clean (_mm_loadu_ps (data[c] + i)));
+            _mm_storeu_ps (data[c] + i, _mm_loadu_ps (rings[c] + at - d + i));
+        }
     if (i + 2 <= n)
     {
-        const __m128 x = _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (data + i)));
-        _mm_storel_epi64 (reinterpret_cast<__m128i*> (in + i), _mm_castps_si128 (clean (x)));
-        _mm_storel_epi64 (reinterpret_cast<__m128i*> (data + i), _mm_loadl_epi64 (reinterpret_cast<const __m128i*> (out + i)));
+        for (int c = 0; c < channels; ++c)
+        {
+            store2 (rings[c] + at + i, clean (load2 (data[c] + i)));
+            store2 (data[c] + i, load2 (rings[c] + at - d + i));
+        }
         i += 2;
     }
     if (i < n)
-    {
-        _mm_store_ss (in + i, clean (_mm_load_ss (data + i)));
-        _mm_store_ss (data + i, _mm_load_ss (out + i));
-    }
+        for (int c = 0; c < channels; ++c)
+        {
+            _mm_store_ss (rings[c] + at + i, clean (_mm_load_ss (data[c] + i)));
+            _mm_store_ss (data[c] + i, _mm_load_ss (rings[c] + at - d + i));
+        }
 }
 
-// delayInPlace on two channels at once, each through its own ring at the same position.
+// One channel.
+template <bool finiteOnly = false>
+inline void delayInPlace (float* ring, int at, int d, float* data, int n) noexcept
+{
+    float* const rings[1] = { ring };
+    float* const samples[1] = { data };
+    delayInPlace<finiteOnly, 1> (rings, at, d, samples, n);
+}
+
+// Two channels.
+template <bool finiteOnly = false>
 inline void delayInPlace (float* ringLeft, float* ringRight, int at, int d, float* left, float* right, int n) noexcept
 {
-    float* const inLeft = ringLeft + at;
-    float* const inRight = ringRight + at;
-    const float* const outLeft = ringLeft + at - d;
-    const float* const outRight = ringRight + at - d;
-    int i = 0;
-    for (; i + 4 <= n; i += 4)
-    {
-        _mm_storeu_ps (inLeft + i, _mm_loadu_ps (left + i));
-        _mm_storeu_ps (inRight + i, _mm_loadu_ps (right + i));
-        _mm_storeu_ps (left + i, _mm_loadu_ps (outLeft + i));
-        _mm_storeu_ps (right + i, _mm_loadu_ps (outRight + i));
-    }
-    for (; i < n; ++i)
-    {
-        inLeft[i] = left[i];
-        inRight[i] = right[i];
-        left[i] = outLeft[i];
-        right[i] = outRight[i];
-    }
+    float* const rings[2] = { ringLeft, ringRight };
+    float* const samples[2] = { left, right };
+    delayInPlace<finiteOnly, 2> (rings, at, d, samples, n);
 }
 } // namespace ringcopy

@@ -41,7 +41,7 @@ public:
     // writes never reach the entries the stretch reads.
     void processBlock (float* samples, int n) noexcept
     {
-        if (delay > 0 && counter >= delay && counter + n <= size)
+        if (fitsWhole (n))
         {
             // Neither stretch reaches the ring's end: one pass takes each sample in and the
             // delayed one out.
@@ -63,7 +63,24 @@ public:
         }
     }
 
+    // processBlock on two lines at once, a's samples and b's, in one pass when both stand at
+    // the same position with the same delay and neither reaches its ring's end.
+    static void processBlocks (DryDelayLine& a, float* samplesA, DryDelayLine& b, float* samplesB, int n) noexcept
+    {
+        if (a.delay == b.delay && a.counter == b.counter && a.fitsWhole (n))
+        {
+            ringcopy::delayInPlace<true> (a.ring.data(), b.ring.data(), a.counter, a.delay, samplesA, samplesB, n);
+            a.counter = b.counter = (a.counter + n) & (size - 1);
+            return;
+        }
+        a.processBlock (samplesA, n);
+        b.processBlock (samplesB, n);
+    }
+
 private:
+    // Whether n samples go in and come out without either stretch reaching the ring's end.
+    bool fitsWhole (int n) const noexcept { return delay > 0 && counter >= delay && counter + n <= size; }
+
     std::array<float, size> ring {};
     int counter = 0;
     int delay = 0;

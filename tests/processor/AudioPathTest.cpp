@@ -138,7 +138,9 @@ TEST (HostBypass, OutputMetersReadTheBlockTheReturnFadeLeaves)
             for (int i = 0; i < 256; ++i)
                 peak = std::max (peak, std::abs (buffer.getSample (c, i)));
         if (block < 30 || block >= 60)
+        {
             ASSERT_EQ (p.outputPeakMax.load(), peak) << "block " << block;
+        }
     }
 }
 
