@@ -25,14 +25,9 @@ constexpr int minScratchChunk = 16;
 constexpr float switchOnThreshold = 0.5f;
 constexpr double bypassFadeMs = 150.0;
 
-// Sub-block lengths: a linear congruential sequence picks 8..24 samples; while a parameter is
-// still far from its target (beyond glideDistanceLimit after one 35 ms glide), sub-blocks shrink
-// toward 4..24 samples so the jump per sub-block stays small.
-constexpr uint32_t subBlockSeedMultiplier = 1664525u;
-constexpr uint32_t subBlockSeedIncrement = 1013904223u;
-constexpr int shortestRandomSubBlock = 8;
-constexpr uint32_t randomSubBlockSpan = 17u;
-constexpr double glideDistanceLimit = 0.008;
+// Sub-block lengths (the generator's constants are the processor's): while a parameter is still
+// far from its target (beyond glideDistanceLimit after one 35 ms glide), sub-blocks shrink toward
+// 4..24 samples so the jump per sub-block stays small.
 constexpr double glideSeconds = 0.035;
 constexpr double fallbackSubBlockRate = 96000.0;
 constexpr double shortestLimitedSubBlock = 4.0;
@@ -76,23 +71,14 @@ void processInChunks (juce::AudioBuffer<float>& buffer, int chunk, Process&& pro
 }
 } // namespace
 
-int TarnelCompressorProcessor::nextSubBlockLength (uint32_t& seed, double maxDistance, double sampleRate) noexcept
+int TarnelCompressorProcessor::limitedSubBlockLength (int k, uint32_t seed, double maxDistance, double sampleRate) noexcept
 {
-    seed = seed * subBlockSeedMultiplier + subBlockSeedIncrement;
-    int k = shortestRandomSubBlock + (int) ((seed >> 24) % randomSubBlockSpan);
-
-    if (maxDistance > glideDistanceLimit)
-    {
-        const double s = sampleRate > 0.0 ? sampleRate : fallbackSubBlockRate;
-        const double raw = s * glideDistanceLimit * glideSeconds / maxDistance;
-        const int limit = (int) juce::jlimit (shortestLimitedSubBlock, longestLimitedSubBlock,
-                                              std::trunc (std::min (raw, subBlockRawCeiling)));
-        const int lo = std::max (limit / 2, shortestSubBlock);
-        const int span = limit + std::max (limit / 2, 1) - lo + 1;
-        k = std::min (k, lo + (int) ((seed >> 8) % (uint32_t) span));
-    }
-
-    return k;
+    const double s = sampleRate > 0.0 ? sampleRate : fallbackSubBlockRate;
+    const double raw = s * glideDistanceLimit * glideSeconds / maxDistance;
+    const int limit = (int) juce::jlimit (shortestLimitedSubBlock, longestLimitedSubBlock, std::trunc (std::min (raw, subBlockRawCeiling)));
+    const int lo = std::max (limit / 2, shortestSubBlock);
+    const int span = limit + std::max (limit / 2, 1) - lo + 1;
+    return std::min (k, lo + (int) ((seed >> 8) % (uint32_t) span));
 }
 
 bool TarnelCompressorProcessor::isHostBypassOn() const noexcept

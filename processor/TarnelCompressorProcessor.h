@@ -147,9 +147,24 @@ public:
     void reportPendingLatency();
     static constexpr int latencyPollMs = 20;
 
-    // The sub-block length generator, advanced once per sub-block, and the seed it starts from.
-    static int nextSubBlockLength (uint32_t& seed, double maxDistance, double sampleRate) noexcept;
+    // The sub-block length generator, advanced once per sub-block, and the seed it starts from:
+    // a linear congruential sequence picks 8..24 samples; while a parameter is still far from its
+    // target (beyond glideDistanceLimit), limitedSubBlockLength shortens the pick.
+    static int nextSubBlockLength (uint32_t& seed, double maxDistance, double sampleRate) noexcept
+    {
+        seed = seed * subBlockSeedMultiplier + subBlockSeedIncrement;
+        const int k = shortestRandomSubBlock + (int) ((seed >> 24) % randomSubBlockSpan);
+        return maxDistance > glideDistanceLimit ? limitedSubBlockLength (k, seed, maxDistance, sampleRate) : k;
+    }
     static constexpr uint32_t initialSubBlockSeed = 0x12345678u;
+    static constexpr uint32_t subBlockSeedMultiplier = 1664525u;
+    static constexpr uint32_t subBlockSeedIncrement = 1013904223u;
+    static constexpr int shortestRandomSubBlock = 8;
+    static constexpr uint32_t randomSubBlockSpan = 17u;
+    static constexpr double glideDistanceLimit = 0.008;
+    // The random pick k of the generator at this seed, shortened so the jump per sub-block stays
+    // small while a parameter is maxDistance from its target.
+    static int limitedSubBlockLength (int k, uint32_t seed, double maxDistance, double sampleRate) noexcept;
 
     // State, undo, compare and level compensation
     // A snapshot: every parameter's normalised value (0..1), in host order.
