@@ -2,10 +2,12 @@
 
 #include "BrovaneDigitalTables.h"
 #include "processor/dsp/FastExpLog.h"
+#include "processor/dsp/WideEncoding.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <immintrin.h>
 #include <limits>
 
 namespace
@@ -59,6 +61,7 @@ DoublePair loadTwo (const float* p, int n, int count) noexcept
 
 BrovaneDigital::BrovaneDigital()
 {
+    allowWidePath (true);
     needle.setShape (brovaneDigitalTables::needleShape);
     needle.sampleRate = sampleRate;
 
@@ -211,8 +214,11 @@ void BrovaneDigital::recompute() noexcept
 
 void BrovaneDigital::buildAttackSegment (int i) noexcept
 {
-    auto& segment = attackTable[(size_t) i];
-    segment.generation = attackGeneration;
+    attackTable.generation[(size_t) i] = attackGeneration;
+    double& c0 = attackTable.c[0][(size_t) i];
+    double& c1 = attackTable.c[1][(size_t) i];
+    double& c2 = attackTable.c[2][(size_t) i];
+    double& c3 = attackTable.c[3][(size_t) i];
 
     // The step and its slope over the gap d.
     const double span = attackTableSpan, samples = attackTableSamples;
@@ -230,12 +236,12 @@ void BrovaneDigital::buildAttackSegment (int i) noexcept
         slopeAtD = -decay * ln10 / (c * c) * e * span;
     };
 
-    // Below the lowest gap and above 0 the step is constant (above 0 it is never used).
+    // Below the lowest gap the step is constant.
     if (i == 0 || i == attackCentreSegment + 1)
     {
         double unusedSlope;
-        valueAndSlope (i == 0 ? attackLowestGap : 0.0, segment.c0, unusedSlope);
-        segment.c1 = segment.c2 = segment.c3 = 0.0;
+        valueAndSlope (attackLowestGap, c0, unusedSlope);
+        c1 = c2 = c3 = 0.0;
         return;
     }
 
@@ -251,10 +257,10 @@ void BrovaneDigital::buildAttackSegment (int i) noexcept
     const double b2 = 3.0 * (y1 - y0) - 2.0 * m0 - m1;
     const double b3 = 2.0 * (y0 - y1) + m0 + m1;
     const double k = attackSegmentsPerUnit;
-    segment.c0 = y0 + 0.5 * m0 + 0.25 * b2 + 0.125 * b3;
-    segment.c1 = (m0 + b2 + 0.75 * b3) * k;
-    segment.c2 = (b2 + 1.5 * b3) * k * k;
-    segment.c3 = b3 * k * k * k;
+    c0 = y0 + 0.5 * m0 + 0.25 * b2 + 0.125 * b3;
+    c1 = (m0 + b2 + 0.75 * b3) * k;
+    c2 = (b2 + 1.5 * b3) * k * k;
+    c3 = b3 * k * k * k;
 }
 
 double BrovaneDigital::kneeCurveLookup (int row, double x) noexcept
@@ -330,7 +336,7 @@ double BrovaneDigital::kneeReduction (double x) const noexcept
 
 // Two lanes of kneeReduction for overshoots that are never NaN, read from kneeSpans: no
 // lane needs a branch of its own.
-inline DoublePair BrovaneDigital::kneeReductionPair (DoublePair x) const noexcept
+inline __attribute__ ((always_inline)) DoublePair BrovaneDigital::kneeReductionPair (DoublePair x) const noexcept
 {
     const DoublePair a = x + DoublePair (15.0);
     const DoublePair clamped = pairMin (pairMax (a, DoublePair (0.0)), DoublePair ((double) (kneeSpanCount - 1)));
@@ -348,8 +354,15 @@ inline DoublePair BrovaneDigital::kneeReductionPair (DoublePair x) const noexcep
 // The peaks' reduction (dB) with the extra depth, in place. Each step runs over the whole
 // stretch before the next: one sample's chain of log, knee and exp is long, and stretches of
 // independent steps let the processor overlap many samples.
-void BrovaneDigital::reduceStretch (Stretch& s, int count) const noexcept
+inline __attribute__ ((always_inline)) void BrovaneDigital::reduceStretch (Stretch& s, int count) const noexcept
 {
+#if defined(KV5R_AVX_ENCODING)
+    if (quad)
+    {
+        reduceQuads (s, count);
+        return;
+    }
+#endif
     double* const r = s.reduction;
     const DoublePair toDb (20.0 / ln10), thresholdDb (threshold);
     for (int n = 0; n < count; n += 2)
@@ -367,11 +380,85 @@ void BrovaneDigital::reduceStretch (Stretch& s, int count) const noexcept
     }
 }
 
+#if defined(KV5R_AVX_ENCODING)
+// reduceStretch four samples at a time, with AVX2's 256-bit integer operations and gathers: per
+// lane the same operations in the same order as the pair form and FastExpLog.h's, so the same
+// bits. The lanes past the last pair read peaks of 1 and are dropped.
+__attribute__ ((target ("avx2"))) void BrovaneDigital::reduceQuads (Stretch& s, int count) const noexcept
+{
+    namespace F = fastmath;
+    double* const r = s.reduction;
+    const int end = (count + 3) & ~3;
+    for (int n = (count + 1) & ~1; n < end; ++n)
+        r[n] = 1.0;
+
+    // The overshoot 20·log10(peak) - threshold, as fastLog works out the log.
+    for (int n = 0; n < end; n += 4)
+    {
+        const __m256i bits = _mm256_castpd_si256 (_mm256_loadu_pd (r + n));
+        const __m256i exponentBits = _mm256_or_si256 (_mm256_srli_epi64 (bits, 52), _mm256_set1_epi64x (0x4330000000000000ll));
+        const __m256d k = _mm256_sub_pd (_mm256_castsi256_pd (exponentBits), _mm256_set1_pd (F::twoPow52 + 1023.0));
+        const __m256i j = _mm256_and_si256 (_mm256_srli_epi64 (bits, 52 - F::tableBits), _mm256_set1_epi64x (F::tableSize - 1));
+        const __m256i mantissa = _mm256_or_si256 (_mm256_and_si256 (bits, _mm256_set1_epi64x (0x000fffffffffffffll)), _mm256_set1_epi64x (0x3ff0000000000000ll));
+        const __m256d inverse = _mm256_i64gather_pd (F::tables.inverseCentre, j, 8);
+        const __m256d logCentre = _mm256_i64gather_pd (F::tables.logCentre, j, 8);
+        const __m256d q = _mm256_sub_pd (_mm256_mul_pd (_mm256_castsi256_pd (mantissa), inverse), _mm256_set1_pd (1.0));
+        const __m256d q2 = _mm256_mul_pd (q, q);
+        const __m256d high = _mm256_add_pd (_mm256_add_pd (_mm256_set1_pd (-0.25), _mm256_mul_pd (q, _mm256_set1_pd (0.2))), _mm256_mul_pd (q2, _mm256_set1_pd (-1.0 / 6.0)));
+        const __m256d low = _mm256_add_pd (_mm256_set1_pd (-0.5), _mm256_mul_pd (q, _mm256_set1_pd (1.0 / 3.0)));
+        const __m256d log1p = _mm256_add_pd (q, _mm256_mul_pd (q2, _mm256_add_pd (low, _mm256_mul_pd (q2, high))));
+        const __m256d logValue = _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (k, _mm256_set1_pd (F::ln2Hi)), logCentre),
+                                                _mm256_add_pd (log1p, _mm256_mul_pd (k, _mm256_set1_pd (F::ln2Lo))));
+        _mm256_storeu_pd (r + n, _mm256_sub_pd (_mm256_mul_pd (_mm256_set1_pd (20.0 / ln10), logValue), _mm256_set1_pd (threshold)));
+    }
+
+    // The knee, as kneeReductionPair reads it.
+    for (int n = 0; n < end; n += 4)
+    {
+        const __m256d a = _mm256_add_pd (_mm256_loadu_pd (r + n), _mm256_set1_pd (15.0));
+        const __m256d clamped = _mm256_min_pd (_mm256_set1_pd ((double) (kneeSpanCount - 1)), _mm256_max_pd (_mm256_set1_pd (0.0), a));
+        const __m128i index = _mm256_cvttpd_epi32 (clamped);
+        const __m256d t = _mm256_sub_pd (a, _mm256_cvtepi32_pd (index));
+        const __m128i row = _mm_slli_epi32 (index, 2); // four coefficients to a segment
+        const double* const spans = kneeSpans[0].data();
+        const __m256d every = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
+        const __m256d k0 = _mm256_mask_i32gather_pd (_mm256_setzero_pd(), spans, row, every, 8);
+        const __m256d k1 = _mm256_mask_i32gather_pd (_mm256_setzero_pd(), spans + 1, row, every, 8);
+        const __m256d k2 = _mm256_mask_i32gather_pd (_mm256_setzero_pd(), spans + 2, row, every, 8);
+        const __m256d k3 = _mm256_mask_i32gather_pd (_mm256_setzero_pd(), spans + 3, row, every, 8);
+        const __m256d inner = _mm256_add_pd (k2, _mm256_mul_pd (t, k3));
+        _mm256_storeu_pd (r + n, _mm256_add_pd (k0, _mm256_mul_pd (t, _mm256_add_pd (k1, _mm256_mul_pd (t, inner)))));
+    }
+
+    // The extra depth where the knee reduces, its exp as fastExp works it out.
+    for (int n = 0; n < end; n += 4)
+    {
+        const __m256d v = _mm256_loadu_pd (r + n);
+        const __m256d x = _mm256_min_pd (_mm256_set1_pd (F::expHighest), _mm256_max_pd (_mm256_set1_pd (F::expLowest), _mm256_mul_pd (v, _mm256_set1_pd (-1.0 / 3.0))));
+        const __m256d t = _mm256_add_pd (_mm256_mul_pd (x, _mm256_set1_pd (F::stepsPerLn2)), _mm256_set1_pd (F::roundingMagic));
+        const __m256d m = _mm256_sub_pd (t, _mm256_set1_pd (F::roundingMagic));
+        const __m256d q = _mm256_sub_pd (_mm256_sub_pd (x, _mm256_mul_pd (m, _mm256_set1_pd (F::ln2StepHi))), _mm256_mul_pd (m, _mm256_set1_pd (F::ln2StepLo)));
+        const __m256i steps = _mm256_sub_epi64 (_mm256_castpd_si256 (t), _mm256_set1_epi64x ((long long) F::roundingMagicBits));
+        const __m256i j = _mm256_and_si256 (steps, _mm256_set1_epi64x (F::tableSize - 1));
+        const __m256i entries = _mm256_castpd_si256 (_mm256_i64gather_pd (F::tables.exp2, j, 8));
+        const __m256i scale = _mm256_add_epi64 (entries, _mm256_slli_epi64 (_mm256_sub_epi64 (steps, j), 52 - F::tableBits));
+        const __m256d q2 = _mm256_mul_pd (q, q);
+        const __m256d high = _mm256_add_pd (_mm256_set1_pd (1.0 / 24.0), _mm256_mul_pd (q, _mm256_set1_pd (1.0 / 120.0)));
+        const __m256d middle = _mm256_add_pd (_mm256_set1_pd (0.5), _mm256_mul_pd (q, _mm256_set1_pd (1.0 / 6.0)));
+        const __m256d polynomial = _mm256_add_pd (_mm256_add_pd (_mm256_set1_pd (1.0), q), _mm256_mul_pd (q2, _mm256_add_pd (middle, _mm256_mul_pd (q2, high))));
+        const __m256d e = _mm256_mul_pd (_mm256_castsi256_pd (scale), polynomial);
+        const __m256d deeper = _mm256_add_pd (v, _mm256_mul_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), e), _mm256_set1_pd (extraDepth)));
+        const __m256d reducing = _mm256_cmp_pd (v, _mm256_setzero_pd(), _CMP_GT_OQ);
+        _mm256_storeu_pd (r + n, _mm256_blendv_pd (v, deeper, reducing));
+    }
+}
+#endif
+
 // The detector of one stretch of samples: the level of the (filtered) side chain, its reduction
 // on the knee and the extra depth. None of it depends on the envelopes, so it runs two samples
 // at a time ahead of the envelope loop.
-void BrovaneDigital::detectStretch (Stretch& s, const float* left, const float* right, const float* sideLeft,
-                                    const float* sideRight, int count) noexcept
+inline __attribute__ ((always_inline)) void BrovaneDigital::detectStretch (Stretch& s, const float* left, const float* right, const float* sideLeft,
+                                                                           const float* sideRight, int count) noexcept
 {
     const bool useHighPass = scHighPassHz > 25.0;
     const bool useLowPass = scLowPassHz < 19000.0;
@@ -428,8 +515,8 @@ void BrovaneDigital::detectStretch (Stretch& s, const float* left, const float* 
 
 // The same per lane as detectStretch's loop with both filters off, on two samples at once; an
 // odd count's spare lane reads silence and is dropped.
-void BrovaneDigital::detectUnfiltered (Stretch& s, const float* left, const float* right, const float* sideLeft,
-                                       const float* sideRight, int count) noexcept
+inline __attribute__ ((always_inline)) void BrovaneDigital::detectUnfiltered (Stretch& s, const float* left, const float* right, const float* sideLeft,
+                                                                              const float* sideRight, int count) noexcept
 {
     const DoublePair gainIn (inputGain);
     const float* keyL = scExternal ? sideLeft : nullptr;
@@ -456,43 +543,56 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
         return;
-
-    for (int done = 0; done < numSamples; done += Stretch::length)
-    {
-        const int count = std::min (Stretch::length, numSamples - done);
-        Stretch stretch;
-        detectStretch (stretch, left + done, right + done, sideLeft != nullptr ? sideLeft + done : nullptr,
-                       sideRight != nullptr ? sideRight + done : nullptr, count);
-        applyStretch (stretch, left + done, right + done, count);
-    }
+#if defined(KV5R_AVX_ENCODING)
+    if (wide)
+        processWide (left, right, sideLeft, sideRight, numSamples);
+    else
+#endif
+        processStretches (left, right, sideLeft, sideRight, numSamples);
 
     meterValue = needle.process (-grEnvelope, numSamples);
 }
 
+void BrovaneDigital::allowWidePath (bool allowed) noexcept
+{
+    wide = allowed && avxEncodingAvailable();
+#if defined(KV5R_AVX_ENCODING)
+    quad = wide && __builtin_cpu_supports ("avx2") != 0;
+#endif
+}
+
+#if defined(KV5R_AVX_ENCODING)
+// The same operations in AVX's encoding (see WideEncoding.h).
+__attribute__ ((target ("avx"))) void BrovaneDigital::processWide (float* left, float* right, const float* sideLeft,
+                                                                   const float* sideRight, int numSamples) noexcept
+{
+    processStretches (left, right, sideLeft, sideRight, numSamples);
+}
+#endif
+
 // The attack step for a gap (dB, below 0), read from the segment of the nearest centre. The
 // rounding addition gives the nearest multiple of 1/32 in its value and in its low bits.
-inline double BrovaneDigital::attackStep (AttackSegment* segments, uint64_t upToDate, double gap) noexcept
+inline __attribute__ ((always_inline)) double BrovaneDigital::attackStep (AttackTable& table, uint64_t upToDate, double gap) noexcept
 {
     const double rounded = gap + attackRounding;
-    const long long steps = (long long) (fastmath::bitsOf (rounded) - fastmath::bitsOf (attackRounding));
-    const int i = (int) std::min (std::max (steps + attackCentreSegment, 0ll), (long long) attackSegmentCount - 1);
+    const uint64_t steps = fastmath::bitsOf (rounded) - fastmath::bitsOf (attackRounding);
+    const size_t i = (size_t) std::min (steps + (uint64_t) attackCentreSegment, (uint64_t) attackSegmentCount - 1);
     const double t = gap - (rounded - attackRounding);
-    if (segments[i].generation != upToDate)
-        buildAttackSegment (i);
-    const AttackSegment& a = segments[(size_t) i];
-    return (a.c0 + t * a.c1) + (t * t) * (a.c2 + t * a.c3);
+    if (table.generation[i] != upToDate)
+        buildAttackSegment ((int) i);
+    return (table.c[0][i] + t * table.c[1][i]) + (t * t) * (table.c[2][i] + t * table.c[3][i]);
 }
 
 // The envelopes and the lookahead window over one stretch: the one recursion of the model, so
 // it does nothing else.
-void BrovaneDigital::followStretch (Stretch& s, int count) noexcept
+inline __attribute__ ((always_inline)) void BrovaneDigital::followStretch (Stretch& s, int count) noexcept
 {
     // The loop works on local copies of the settings and the running state: written through
     // the buffers' pointers, members would be reloaded from memory on every sample.
     const bool autoReleaseOn = autoRelease;
     const double rate = sampleRate, release = releaseCoef, position = releasePosition;
     const double slowRise = slowRiseCoef, slowFall = slowFallCoef;
-    AttackSegment* const attackSegment = attackTable.data();
+    AttackTable& attackSegments = attackTable;
     const uint64_t attackUpToDate = attackGeneration;
 
     double gr = grEnvelope, slow = slowEnvelope, autoSamples = autoReleaseSamples;
@@ -518,7 +618,7 @@ void BrovaneDigital::followStretch (Stretch& s, int count) noexcept
             const double w = std::max (slow, v);
             double coef = release;
             if (gr < w)
-                coef = attackStep (attackSegment, attackUpToDate, gr - w);
+                coef = attackStep (attackSegments, attackUpToDate, gr - w);
             else if (autoReleaseOn)
             {
                 autoSamples = (std::min (0.6 * std::pow (std::max (0.0, gr) / 48.0, 0.45), 1.0) * 0.4 + 0.05)
@@ -549,7 +649,7 @@ void BrovaneDigital::followStretch (Stretch& s, int count) noexcept
 }
 
 // The envelopes, the lookahead window, the averages and the delayed audio over one stretch.
-void BrovaneDigital::applyStretch (Stretch& s, float* left, float* right, int numSamples) noexcept
+inline __attribute__ ((always_inline)) void BrovaneDigital::applyStretch (Stretch& s, float* left, float* right, int numSamples) noexcept
 {
     followStretch (s, numSamples);
 
@@ -611,6 +711,19 @@ void BrovaneDigital::applyStretch (Stretch& s, float* left, float* right, int nu
     sum2 = s2;
     averagePosition = averageAt;
     delayPosition = delayAt;
+}
+
+inline __attribute__ ((always_inline)) void BrovaneDigital::processStretches (float* left, float* right, const float* sideLeft,
+                                                                              const float* sideRight, int numSamples) noexcept
+{
+    for (int done = 0; done < numSamples; done += Stretch::length)
+    {
+        const int count = std::min (Stretch::length, numSamples - done);
+        Stretch stretch;
+        detectStretch (stretch, left + done, right + done, sideLeft != nullptr ? sideLeft + done : nullptr,
+                       sideRight != nullptr ? sideRight + done : nullptr, count);
+        applyStretch (stretch, left + done, right + done, count);
+    }
 }
 
 void BrovaneDigital::setMix (double wetShare)

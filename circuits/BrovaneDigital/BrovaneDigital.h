@@ -47,6 +47,11 @@ public:
     // The knee-curve reduction (dB, before the slope) of row 0..3 at an overshoot x (dB).
     static double kneeCurveLookup (int row, double overshootDb) noexcept;
 
+    // Where the processor has AVX (checked at run time) process uses its encoding of the same
+    // operations, with the same results; off forces the SSE2 path (for tests).
+    void allowWidePath (bool allowed) noexcept;
+    bool usesWidePath() const noexcept { return wide; }
+
     // Derived values, for inspection.
     double getAttackTime() const noexcept { return attackTime; }   // s
     double getReleaseTime() const noexcept { return releaseTime; } // s
@@ -82,29 +87,32 @@ private:
     };
     // The attack step 1 - exp(-ln 10 / (exp(d)·span + attackSamples)) over the gap d = gr - w
     // as cubic segments of 1/32 (relative error below 3e-9) centred on d = -25, -25 + 1/32, ...
-    // 0 (segments 1..800), each worked out when it is first read after the attack or the rate
-    // changed. Segment 0 holds the step at -25 for every lower gap; the last one a constant for
-    // gaps above 0, where the release applies. A gap's segment is the nearest centre, found by
-    // adding attackRounding (its last place is 1/32).
+    // 0 (segments 1..801), each worked out when it is first read after the attack or the rate
+    // changed. Segments 0 and 802 hold the step at -25 for every lower gap: a gap's segment is
+    // the nearest centre, found by adding attackRounding (its last place is 1/32), and an index
+    // below 0 wraps round as an unsigned number, so one bound keeps every gap in the table.
+    // Gaps above 0 are the release's and never read the table.
     static constexpr double attackLowestGap = -25.0;
     static constexpr double attackSegmentsPerUnit = 32.0;
     static constexpr int attackCentreSegment = 801; // the segment centred on a gap of 0
     static constexpr int attackSegmentCount = attackCentreSegment + 2;
     static constexpr double attackRounding = 3.0 * 70368744177664.0; // 1.5·2^47
-    struct AttackSegment
+    // c0 + c1·t + c2·t² + c3·t³ for the gap centre + t, |t| <= 1/64: coefficient k of segment i
+    // is c[k][i], so a segment's index addresses each coefficient without a multiplication.
+    struct AttackTable
     {
-        // c0 + c1·t + c2·t² + c3·t³ for the gap centre + t, |t| <= 1/64.
-        double c0 = 0.0, c1 = 0.0, c2 = 0.0, c3 = 0.0;
-        uint64_t generation = 0;
+        std::array<std::array<double, attackSegmentCount>, 4> c {};
+        std::array<uint64_t, attackSegmentCount> generation {};
     };
     static_assert (attackCentreSegment == 1 + (int) (-attackLowestGap * attackSegmentsPerUnit), "segments cover the gap");
     void buildAttackSegment (int index) noexcept;
-    double attackStep (AttackSegment* segments, uint64_t upToDate, double gap) noexcept;
+    double attackStep (AttackTable& table, uint64_t upToDate, double gap) noexcept;
 
     DoublePair kneeReductionPair (DoublePair overshootDb) const noexcept;
     // The reduction (dB, with the extra depth) of the stretch's detector peaks (linear, 1e-7
     // and above), in place.
     void reduceStretch (Stretch& s, int count) const noexcept;
+    void reduceQuads (Stretch& s, int count) const noexcept; // reduceStretch with AVX2
     void detectStretch (Stretch& s, const float* left, const float* right, const float* sideLeft,
                         const float* sideRight, int count) noexcept;
     // detectStretch without side-chain filters, two samples at a time.
@@ -113,6 +121,9 @@ private:
     // The envelopes and the lookahead window: s.reduction becomes the window maximum.
     void followStretch (Stretch& s, int count) noexcept;
     void applyStretch (Stretch& s, float* left, float* right, int numSamples) noexcept;
+    // The stretches of a block: detectStretch then applyStretch on each.
+    void processStretches (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
+    void processWide (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
 
     // Settings.
     double ratio = 4.0;
@@ -121,6 +132,8 @@ private:
     double releaseTime = 0.15; // s
     double mix = 1.0;
     bool autoRelease = false;
+    bool wide = false; // the AVX encoding is in use
+    bool quad = false; // and the detector's reduction four samples at a time, with AVX2
     double scHighPassHz = 20.0;
 
     // Derived by recompute.
@@ -145,7 +158,7 @@ private:
     // steeper continuation from +26 dB on, which also serves every larger overshoot.
     static constexpr int kneeSpanCount = 42;
     std::array<std::array<double, 4>, kneeSpanCount> kneeSpans {};
-    std::array<AttackSegment, attackSegmentCount> attackTable {};
+    AttackTable attackTable;
     uint64_t attackGeneration = 1; // segments of another generation are stale (0 is never current)
     double attackTableSpan = 0.0, attackTableSamples = -1.0;
     double extraDepth = 0.0; // dB

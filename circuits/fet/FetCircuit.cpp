@@ -79,63 +79,6 @@ void FetCircuit::resetCommon() noexcept
     conditionedGain = 1.0;
 }
 
-double FetCircuit::conditionModes (double e, double uL, double uR) noexcept
-{
-    if (ratioSet.comboMode || allButtonsIn)
-    {
-        conditionedGain = e;
-        if (usesFastStages())
-        {
-            if (fastPending)
-            {
-                fast1Db = fast2Db = -fetGainToDb (std::max (fastPendingGain, 0.001));
-                fastPending = false;
-            }
-            // Without all buttons e is the detector's own gain, whose reduction it reports.
-            const double r = detector.getReductionDb();
-            const double d1 = r - fast1Db;
-            fast1Db += std::min (1.0, ratioSet.fastCoef * (1.0 + (d1 / 3.0) * (d1 / 3.0))) * d1;
-            const double d2 = fast1Db - fast2Db;
-            fast2Db += std::min (1.0, ratioSet.fastCoef * (1.0 + (d2 / 3.0) * (d2 / 3.0))) * d2;
-            return fetDbToGain (-fast2Db);
-        }
-    }
-    else
-    {
-        const double mid = (uL + uR) * 0.5;
-        midLow1 += (mid - midLow1) * c180;
-        midLow2 += (midLow1 - midLow2) * c180;
-        const double f = lfModAmount;
-        if (f > 0.0)
-        {
-            const double m = std::abs (mid);
-            const double h = midEnv;
-            // The envelope's step by how far the level lies above it, picked without a branch
-            // (the comparisons follow the program from sample to sample). h is never negative,
-            // so m > 2h implies m > h.
-            static constexpr double envelopeSteps[3] = { 0.0001, 0.002, 0.05 };
-            midEnv += (m - h) * envelopeSteps[(int) (m > h) + (int) (m > 2.0 * h)];
-            const double beta = std::min (std::max (midLow2, 0.0) / std::max (midEnv, 1e-6), 1.5);
-            lfRatioAvg += (beta - lfRatioAvg) * lfRatioStep;
-            const double level = -detector.getReductionDb(); // 20·log10 of e, all buttons being off
-            const double target = std::min (std::max (-level / 10.0, 0.0), 1.5) * (0.5 * f)
-                                  * (1.0 - 0.4 * lfAttackWeight) * (beta - lfRatioAvg);
-            lfModDb += (target - lfModDb) * lfModStep;
-            e = fetDbToGain (level - lfModDb);
-        }
-        else
-        {
-            lfModDb = 0.0;
-        }
-        conditionedGain = e;
-    }
-
-    // Taken lazily: the stages only need the reduction of the last sample before they run.
-    fastPending = true;
-    fastPendingGain = e;
-    return e;
-}
-
 void FetCircuit::finishBlock (int count) noexcept
 {
     lastGrDb = fetGainToDb (std::max (detector.getDetectorGain(), 0.001));

@@ -10,9 +10,68 @@
 
 #include <algorithm>
 
+// In the loop's header so that each model's loop takes it inline.
+inline double FetCircuit::conditionModes (double e, double uL, double uR) noexcept
+{
+    if (ratioSet.comboMode || allButtonsIn)
+    {
+        conditionedGain = e;
+        if (usesFastStages())
+        {
+            if (fastPending)
+            {
+                fast1Db = fast2Db = -fetGainToDb (std::max (fastPendingGain, 0.001));
+                fastPending = false;
+            }
+            // Without all buttons e is the detector's own gain, whose reduction it reports.
+            const double r = detector.getReductionDb();
+            const double d1 = r - fast1Db;
+            fast1Db += std::min (1.0, ratioSet.fastCoef * (1.0 + (d1 / 3.0) * (d1 / 3.0))) * d1;
+            const double d2 = fast1Db - fast2Db;
+            fast2Db += std::min (1.0, ratioSet.fastCoef * (1.0 + (d2 / 3.0) * (d2 / 3.0))) * d2;
+            return fetDbToGain (-fast2Db);
+        }
+    }
+    else
+    {
+        const double mid = (uL + uR) * 0.5;
+        midLow1 += (mid - midLow1) * c180;
+        midLow2 += (midLow1 - midLow2) * c180;
+        const double f = lfModAmount;
+        if (f > 0.0)
+        {
+            const double m = std::abs (mid);
+            const double h = midEnv;
+            // The envelope's step by how far the level lies above it, picked without a branch
+            // (the comparisons follow the program from sample to sample). h is never negative,
+            // so m > 2h implies m > h.
+            static constexpr double envelopeSteps[3] = { 0.0001, 0.002, 0.05 };
+            midEnv += (m - h) * envelopeSteps[(int) (m > h) + (int) (m > 2.0 * h)];
+            const double beta = std::min (std::max (midLow2, 0.0) / std::max (midEnv, 1e-6), 1.5);
+            lfRatioAvg += (beta - lfRatioAvg) * lfRatioStep;
+            const double level = -detector.getReductionDb(); // 20·log10 of e, all buttons being off
+            const double target = std::min (std::max (-level / 10.0, 0.0), 1.5) * (0.5 * f)
+                                  * (1.0 - 0.4 * lfAttackWeight) * (beta - lfRatioAvg);
+            lfModDb += (target - lfModDb) * lfModStep;
+            e = fetDbToGain (level - lfModDb);
+        }
+        else
+        {
+            lfModDb = 0.0;
+        }
+        conditionedGain = e;
+    }
+
+    // Taken lazily: the stages only need the reduction of the last sample before they run.
+    fastPending = true;
+    fastPendingGain = e;
+    return e;
+}
+
+// Flattened: every hook, filter and helper the loop can see is taken inline, none as a call.
 template <typename Model>
-void FetCircuit::processSamples (Model& model, float* left, float* right, const float* sideLeft, const float* sideRight,
-                                 int numSamples) noexcept
+__attribute__ ((flatten)) void FetCircuit::processSamples (Model& model, float* left, float* right, const float* sideLeft, const float* sideRight,
+                                                           int numSamples) noexcept
 {
     const int count = std::max (numSamples, 0);
     if (! prepared || left == nullptr || right == nullptr || ring.empty())
@@ -34,7 +93,7 @@ void FetCircuit::processSamples (Model& model, float* left, float* right, const 
     // interpolation of the stretch, the cell, the decimation and the output. Each value sees the
     // same operations in the same order as in a loop over single samples; both channels run
     // interleaved (left, right) through the oversampler.
-    constexpr int stretch = 32;
+    constexpr int stretch = FetGainCell::maxStretch;
     constexpr int factor = Oversampler4x::factor;
     alignas (16) double driven[2 * stretch], up[2 * factor * stretch], down[2 * stretch];
     alignas (16) double dry[2 * stretch], listened[2 * stretch];
@@ -101,11 +160,8 @@ void FetCircuit::processSamples (Model& model, float* left, float* right, const 
         }
 
         oversampler.upsampleBlock (driven, up, length);
-        for (int i = 0; i < length; ++i)
-        {
-            cell.beginSample (reduction[i], levelAt[i], gapAt[i]);
-            cell.processFramePairs (up + 2 * factor * i);
-        }
+        cell.beginStretch (reduction, levelAt, gapAt, length);
+        cell.processStretchPairs (up, length);
         oversampler.downsampleBlock (up, down, length);
 
         // Output.

@@ -6,6 +6,11 @@
 #include "processor/dsp/DoublePair.h"
 #include "processor/dsp/SoftClip.h"
 #include "processor/dsp/DspMath.h"
+#include "processor/dsp/WideEncoding.h"
+
+#if defined(KV5R_AVX_ENCODING)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -60,9 +65,116 @@ struct PairLane
 #endif
 } // namespace
 
+template <typename V, typename Lane>
+inline FetGainCell::BandStates<V> FetGainCell::loadBandStates (const Lane& lane) const noexcept
+{
+    const Lanes& s = lanes;
+    return { lane.get (s.lp90), lane.get (s.lpSet), lane.get (s.lp150), lane.get (s.weight), lane.get (s.lpC150) };
+}
+
+template <typename V, typename Lane>
+inline void FetGainCell::storeBandStates (const Lane& lane, const BandStates<V>& b) noexcept
+{
+    Lanes& s = lanes;
+    lane.put (s.lp90, b.lp90);
+    lane.put (s.lpSet, b.lpSet);
+    lane.put (s.lp150, b.lp150);
+    lane.put (s.weight, b.weight);
+    lane.put (s.lpC150, b.lpC150);
+}
+
+template <typename V, typename Fixed>
+inline __attribute__ ((always_inline)) void FetGainCell::bandStep (const Fixed& K, const Frame& fr, BandStates<V>& b, V x, V& c, V& setLow,
+                                                                   V& e, V& x150, V& wt) const noexcept
+{
+    const Constants& c0 = k;
+    c = lowPass (b.lp90, K (c0.a90), K (c0.b90Scaled), x);
+    setLow = lowPass (b.lpSet, K (c0.aSet), K (c0.bSet), x);
+    if (! buttonMode && ! vintage)
+        e = lowPass (b.lpC150, K (c0.a150), K (c0.b150), c);
+    x150 = lowPass (b.lp150, K (c0.a150), K (c0.b150), x);
+    b.weight += (K (fr.weightTarget) - b.weight) * K (c0.weightStep);
+    wt = b.weight;
+}
+
+template <typename V, typename Lane>
+inline FetGainCell::TransientStates<V> FetGainCell::loadTransientStates (const Lane& lane) const noexcept
+{
+    const Lanes& s = lanes;
+    return { lane.get (s.lpZ), lane.get (s.zPrev), lane.get (s.dSmooth), lane.get (s.zz1),
+             lane.get (s.zz2), lane.get (s.zzPrev), lane.get (s.ramp) };
+}
+
+template <typename V, typename Lane>
+inline void FetGainCell::storeTransientStates (const Lane& lane, const TransientStates<V>& t) noexcept
+{
+    Lanes& s = lanes;
+    lane.put (s.lpZ, t.lpZ);
+    lane.put (s.zPrev, t.zPrev);
+    lane.put (s.dSmooth, t.dSmooth);
+    lane.put (s.zz1, t.zz1);
+    lane.put (s.zz2, t.zz2);
+    lane.put (s.zzPrev, t.zzPrev);
+    lane.put (s.ramp, t.ramp);
+}
+
+template <typename V, typename Fixed>
+inline __attribute__ ((always_inline)) void FetGainCell::transientSlope (const Fixed& K, V zPos, V z, TransientStates<V>& t, V& slope,
+                                                                         V& ds) const noexcept
+{
+    const Constants& c0 = k;
+    const V smoothed = lowPass (t.lpZ, K (c0.aLpZ), K (c0.bLpZ), zPos);
+    const V y = cfg.allButtonsIn ? smoothed : zPos;
+    const V dy = (y - t.zPrev) * K (c0.ratePerMs);
+    t.zPrev = y;
+
+    if (! vintage)
+    {
+        t.dSmooth += (dy - t.dSmooth) * K (c0.derivativeStep);
+        slope = cfg.comboMode ? t.dSmooth : dy;
+    }
+    else if (cfg.comboMode)
+    {
+        t.dSmooth += (dy - t.dSmooth) * K (c0.derivativeStep);
+        slope = t.dSmooth;
+    }
+    else
+    {
+        slope = dy;
+    }
+
+    const V zz = lowPass (t.zz2, K (c0.a150), K (c0.b150), lowPass (t.zz1, K (c0.a150), K (c0.b150), z));
+    const V p = pairMax (zz, K (c0.zero));
+    ds = (p - t.zzPrev) * K (c0.ratePerMs);
+    t.zzPrev = p;
+    if (! buttonMode)
+        slope = ds;
+}
+
+template <typename V, typename Fixed>
+inline __attribute__ ((always_inline)) V FetGainCell::lowFrequencyBand (const Fixed& K, V& lf1500, V& lfHp1, V& lfHp2, V in) const noexcept
+{
+    const Constants& c0 = k;
+    const V low = lowPass (lf1500, K (c0.a1500), K (c0.b1500), in);
+    return highPass (lfHp2, K (c0.a220), K (c0.b220), highPass (lfHp1, K (c0.a220), K (c0.b220), low));
+}
+
+template <typename V, typename Fixed>
+inline __attribute__ ((always_inline)) V FetGainCell::advanceTilt (const Fixed& K, V& tilt1, V& tilt2, V& envX, V& envL, V sum, V x,
+                                                                   V x150) const noexcept
+{
+    const Constants& c0 = k;
+    tilt1 += (sum - tilt1) * K (c0.tiltStep);
+    tilt2 += (tilt1 - tilt2) * K (c0.tiltStep);
+    envX += (pairAbs (x) - envX) * K (c0.envStep);
+    envL += (pairAbs (x150) - envL) * K (c0.envStep);
+    return tilt2;
+}
+
 FetGainCell::FetGainCell (FetVariant modelVariant) noexcept
     : vintage (modelVariant == FetVariant::vintage)
 {
+    allowWidePath (true);
     k.one = 1.0;
     k.zero = 0.0;
     k.clipLimit = 3.0;
@@ -166,52 +278,103 @@ void FetGainCell::reset() noexcept
 
 void FetGainCell::beginSample (double rho, double detectorLevel, double gapWeight) noexcept
 {
+    // The pair form with both lanes alike; lane 1 goes to a frame the next stretch rewrites.
+    if (! bypass)
+        setFramePair (frames[0], frames[1], DoublePair (rho), DoublePair (detectorLevel), DoublePair (gapWeight));
+}
+
+void FetGainCell::beginStretch (const double* rho, const double* detectorLevel, const double* gapWeight, int numSamples) noexcept
+{
     if (bypass)
         return;
+    numSamples = std::min (numSamples, maxStretch);
+    int i = 0;
+    for (; i + 1 < numSamples; i += 2)
+        setFramePair (frames[i], frames[i + 1], DoublePair::load (rho + i), DoublePair::load (detectorLevel + i), DoublePair::load (gapWeight + i));
+    if (i < numSamples) // the last of an odd count in both lanes; the frame after it is spare
+        setFramePair (frames[i], frames[i + 1], DoublePair (rho[i]), DoublePair (detectorLevel[i]), DoublePair (gapWeight[i]));
+}
 
-    const double gA = std::max (1.0 - rho, 0.001);
-    const double g = std::min (-fetGainToDb (gA), 24.0);
-    frameG = g;
-    const double boost = (buttonMode || g <= 19.0) ? 1.0 : fetDbToGain (0.16 * std::clamp (g - 19.0, 0.0, 16.0));
-    f.boost = boost;
-    frameBoosted = boost != 1.0;
-    const double level = std::max (detectorLevel, 0.0001);
-    const double gX = std::max (gA * detectorLevel, 0.0001);
-    const double invGx = 1.0 / gX;
-    const double invGx2 = invGx * invGx;
-    f.minusInvLevel = -1.0 / level;
-    f.lfGain = lfInputScale * level;
-    f.gXNinth = gX / 9.0;
-    f.invGx = invGx;
-    const double invGx3 = invGx2 * invGx;
-    f.cubicGain = cubicWeight * invGx3;
-    f.productGain = productWeight * invGx3;
-    const double gainGx = cellGain * gX;
-    f.oddClipGain = 0.024 / 2.2 / 9.0 * gainGx;
-    f.oddGain = 0.024 * gainGx;
-    f.rectifiedClipGain = 0.014 / 8.0 / 9.0 * gainGx;
-    f.rectifiedGain = 0.014 * gainGx;
-    f.transientGain = transientDrive * gX;
-    const double sc = buttonMode ? gX : 0.15 * gX;
-    f.scNinth = sc / 9.0;
-    f.invSc = 1.0 / sc;
-    f.softSign = 0.3 * gX;
+namespace
+{
+// Lane 0 of v in both lanes of first, lane 1 in both lanes of second.
+template <typename Both>
+inline void splitLanes (Both& first, Both& second, DoublePair v) noexcept
+{
+    _mm_store_pd (first.lane, _mm_unpacklo_pd (v.v, v.v));
+    _mm_store_pd (second.lane, _mm_unpackhi_pd (v.v, v.v));
+}
+} // namespace
 
-    double t = cfg.cellP == 2.0 ? drive * cfg.cellK * g * g
-                                : drive * cfg.cellK * fastPow (std::max (g, 0.01), cfg.cellP);
+// The values of two base samples, one in each lane: each lane sees the operations one sample
+// alone would (the per-setting branches are taken once for both, the per-sample ones are masks).
+void FetGainCell::setFramePair (Frame& first, Frame& second, DoublePair rho, DoublePair detectorLevel, DoublePair gapWeight) noexcept
+{
+    const DoublePair one (1.0);
+    const DoublePair gA = pairMax (one - rho, DoublePair (0.001));
+    // fetGainToDb: exactly 0 dB at unity.
+    const __m128d unity = _mm_cmpeq_pd (gA.v, one.v);
+    const DoublePair dB (_mm_andnot_pd (unity, (DoublePair (fetTwentyOverLn10) * fastLog (gA)).v));
+    const DoublePair g = pairMin (-dB, DoublePair (24.0));
+    frameG = _mm_cvtsd_f64 (_mm_unpackhi_pd (g.v, g.v));
+
+    DoublePair boost = one;
+    if (! buttonMode)
+    {
+        const __m128d above = _mm_cmpgt_pd (g.v, _mm_set1_pd (19.0)); // not g <= 19
+        if (_mm_movemask_pd (above) != 0)
+        {
+            const DoublePair raised = fastExp (DoublePair (0.16) * pairMin (pairMax (g - DoublePair (19.0), DoublePair (0.0)), DoublePair (16.0)) * DoublePair (fetLn10Over20));
+            boost = DoublePair (_mm_or_pd (_mm_and_pd (above, raised.v), _mm_andnot_pd (above, one.v)));
+        }
+    }
+    splitLanes (first.boost, second.boost, boost);
+    const int boosted = _mm_movemask_pd (_mm_cmpneq_pd (boost.v, one.v));
+    first.boosted = (boosted & 1) != 0;
+    second.boosted = (boosted & 2) != 0;
+
+    const DoublePair level = pairMax (detectorLevel, DoublePair (0.0001));
+    const DoublePair gX = pairMax (gA * detectorLevel, DoublePair (0.0001));
+    const DoublePair invGx = one / gX;
+    const DoublePair invGx2 = invGx * invGx;
+    splitLanes (first.minusInvLevel, second.minusInvLevel, DoublePair (-1.0) / level);
+    splitLanes (first.lfGain, second.lfGain, DoublePair (lfInputScale) * level);
+    splitLanes (first.gXNinth, second.gXNinth, gX / DoublePair (9.0));
+    splitLanes (first.invGx, second.invGx, invGx);
+    const DoublePair invGx3 = invGx2 * invGx;
+    splitLanes (first.cubicGain, second.cubicGain, DoublePair (cubicWeight) * invGx3);
+    splitLanes (first.productGain, second.productGain, DoublePair (productWeight) * invGx3);
+    const DoublePair gainGx = DoublePair (cellGain) * gX;
+    splitLanes (first.oddClipGain, second.oddClipGain, DoublePair (0.024 / 2.2 / 9.0) * gainGx);
+    splitLanes (first.oddGain, second.oddGain, DoublePair (0.024) * gainGx);
+    splitLanes (first.rectifiedClipGain, second.rectifiedClipGain, DoublePair (0.014 / 8.0 / 9.0) * gainGx);
+    splitLanes (first.rectifiedGain, second.rectifiedGain, DoublePair (0.014) * gainGx);
+    splitLanes (first.transientGain, second.transientGain, DoublePair (transientDrive) * gX);
+    const DoublePair sc = buttonMode ? gX : DoublePair (0.15) * gX;
+    splitLanes (first.scNinth, second.scNinth, sc / DoublePair (9.0));
+    splitLanes (first.invSc, second.invSc, one / sc);
+    splitLanes (first.softSign, second.softSign, DoublePair (0.3) * gX);
+
+    const DoublePair driveK = DoublePair (drive * cfg.cellK);
+    DoublePair t = cfg.cellP == 2.0 ? driveK * g * g : driveK * fastPow (pairMax (g, DoublePair (0.01)), DoublePair (cfg.cellP));
     if (buttonMode)
-        t *= 0.5;
-    frameT = t;
-    const double twoT = 2.0 * t;
-    f.secondSlope = buttonMode ? twoT * cfg.cellFreqGain * invGx2 : twoT * invGx2;
-    f.secondFloor = 2.0 * std::min (t, 0.001) * invGx2;
+        t *= DoublePair (0.5);
+    const DoublePair twoT = DoublePair (2.0) * t;
+    splitLanes (first.secondSlope, second.secondSlope, buttonMode ? twoT * DoublePair (cfg.cellFreqGain) * invGx2 : twoT * invGx2);
+    splitLanes (first.secondFloor, second.secondFloor, DoublePair (2.0) * pairMin (t, DoublePair (0.001)) * invGx2);
 
-    f.weightTarget = std::clamp ((g - 0.3) / 0.6, 0.0, 1.0);
-    const double qw = buttonMode ? 0.0 : ratioWeight * gapWeight * std::clamp ((g - 12.0) * 0.125, 0.0, 1.0);
-    frameQw = qw;
-    f.rampWeight = (vintage ? 0.35 : 0.5) * qw * drive * gX;
-    f.rampSecond = drive * qw * gX;
-    frameActive = g > 0.05;
+    splitLanes (first.weightTarget, second.weightTarget, pairMin (pairMax ((g - DoublePair (0.3)) / DoublePair (0.6), DoublePair (0.0)), one));
+    const DoublePair qw = buttonMode ? DoublePair (0.0)
+                                     : DoublePair (ratioWeight) * gapWeight * pairMin (pairMax ((g - DoublePair (12.0)) * DoublePair (0.125), DoublePair (0.0)), one);
+    const int quiet = _mm_movemask_pd (_mm_cmple_pd (qw.v, _mm_set1_pd (1e-5)));
+    const bool noTransient = std::abs (transientK2) <= 1e-5;
+    first.transient = ! (noTransient && (quiet & 1) != 0);
+    second.transient = ! (noTransient && (quiet & 2) != 0);
+    splitLanes (first.rampWeight, second.rampWeight, DoublePair (vintage ? 0.35 : 0.5) * qw * DoublePair (drive) * gX);
+    splitLanes (first.rampSecond, second.rampSecond, DoublePair (drive) * qw * gX);
+    const int active = _mm_movemask_pd (_mm_cmpgt_pd (g.v, _mm_set1_pd (0.05)));
+    first.active = (active & 1) != 0;
+    second.active = (active & 2) != 0;
 }
 
 double FetGainCell::process (double x, int channel) noexcept
@@ -219,19 +382,316 @@ double FetGainCell::process (double x, int channel) noexcept
     if (bypass)
         return x;
     double v[1] = { x };
-    processValues (ScalarLane { (size_t) (channel & 1) }, v);
+    processValues (ScalarLane { (size_t) (channel & 1) }, v, frames[0]);
     return v[0];
+}
+
+void FetGainCell::allowWidePath (bool allowed) noexcept
+{
+    wide = allowed && avxEncodingAvailable();
 }
 
 void FetGainCell::processFramePairs (double* pairs) noexcept
 {
+    processStretchPairs (pairs, 1);
+}
+
+void FetGainCell::processStretchPairs (double* pairs, int numSamples) noexcept
+{
     if (bypass)
         return;
+    numSamples = std::min (numSamples, maxStretch);
+#if defined(KV5R_AVX_ENCODING)
+    if (wide)
+    {
+        for (int i = 0; i < numSamples; ++i)
+            processFramePairsWide (pairs + 8 * i, frames[i]);
+        return;
+    }
+#endif
+    for (int i = 0; i < numSamples; ++i)
+        processFramePairsBody (pairs + 8 * i, frames[i]);
+}
+
+#if defined(KV5R_AVX_ENCODING)
+namespace
+{
+#define FET_WIDE_INLINE __attribute__ ((target ("avx"), always_inline)) inline
+
+// Two consecutive values of both channels, (left, right) of the first and of the second, as one
+// 256-bit register. Each operation is the pair operation in every lane: the same bits.
+struct Quad
+{
+    __m256d v;
+};
+
+FET_WIDE_INLINE Quad operator+ (Quad a, Quad b) noexcept { return { _mm256_add_pd (a.v, b.v) }; }
+FET_WIDE_INLINE Quad operator- (Quad a, Quad b) noexcept { return { _mm256_sub_pd (a.v, b.v) }; }
+FET_WIDE_INLINE Quad operator* (Quad a, Quad b) noexcept { return { _mm256_mul_pd (a.v, b.v) }; }
+FET_WIDE_INLINE Quad operator/ (Quad a, Quad b) noexcept { return { _mm256_div_pd (a.v, b.v) }; }
+// As pairMax and pairMin.
+FET_WIDE_INLINE Quad quadMax (Quad a, Quad b) noexcept { return { _mm256_max_pd (b.v, a.v) }; }
+FET_WIDE_INLINE Quad quadMin (Quad a, Quad b) noexcept { return { _mm256_min_pd (b.v, a.v) }; }
+FET_WIDE_INLINE Quad quadAbs (Quad a) noexcept { return { _mm256_andnot_pd (_mm256_set1_pd (-0.0), a.v) }; }
+// A value held in both lanes of a pair, in all four.
+FET_WIDE_INLINE Quad quadOf (const double (&both)[2]) noexcept
+{
+    return { _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (both)) };
+}
+FET_WIDE_INLINE Quad join (DoublePair first, DoublePair second) noexcept
+{
+    return { _mm256_insertf128_pd (_mm256_castpd128_pd256 (first.v), second.v, 1) };
+}
+FET_WIDE_INLINE DoublePair firstOf (Quad q) noexcept { return DoublePair (_mm256_castpd256_pd128 (q.v)); }
+FET_WIDE_INLINE DoublePair secondOf (Quad q) noexcept { return DoublePair (_mm256_extractf128_pd (q.v, 1)); }
+// As addWhereNonPositive on pairs.
+FET_WIDE_INLINE Quad addWhereNonPositive (Quad c, Quad base, Quad step) noexcept
+{
+    return base + Quad { _mm256_and_pd (_mm256_cmp_pd (c.v, _mm256_setzero_pd(), _CMP_LE_OS), step.v) };
+}
+// Nine times the soft clip, as the pair chain's clip9.
+FET_WIDE_INLINE Quad clip9 (Quad v, Quad lowest, Quad highest, Quad twentySeven, Quad three) noexcept
+{
+    const Quad clamped = quadMin (quadMax (v, lowest), highest);
+    const Quad square = clamped * clamped;
+    return clamped * (square + twentySeven) / (square + three);
+}
+} // namespace
+
+// The frame in AVX's encoding: the recursive filters step through the four values as pairs, as
+// in processValues, and the work between them runs on two values at once in 256-bit registers.
+// Every value sees the operations, operands and order processValues gives it (no fused
+// multiply-add), so the results equal the SSE2 path's to the bit.
+__attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double* pairs, const Frame& fr) noexcept
+{
+    Lanes& s = lanes;
+    const Constants& c0 = k;
+    const PairLane lane {};
+    const auto P = [] (const BothLanes& b) { return DoublePair (_mm_load_pd (b.lane)); };
+#define FET_Q(value) quadOf ((value).lane)
+#define FET_CLIP9(v) clip9 ((v), FET_Q (c0.minusClipLimit), FET_Q (c0.clipLimit), FET_Q (c0.twentySeven), FET_Q (c0.three))
+
+    DoublePair x[4];
+    Quad xq[2];
+    for (int q = 0; q < 2; ++q)
+    {
+        xq[q] = Quad { _mm256_loadu_pd (pairs + 4 * q) };
+        x[2 * q] = firstOf (xq[q]);
+        x[2 * q + 1] = secondOf (xq[q]);
+    }
+
+    DoublePair c[4], x150[4], wt[4], setLow[4], e[4];
+    {
+        BandStates<DoublePair> band = loadBandStates<DoublePair> (lane);
+        for (int j = 0; j < 4; ++j)
+            bandStep (P, fr, band, x[j], c[j], setLow[j], e[j], x150[j], wt[j]);
+        storeBandStates (lane, band);
+    }
+
+    Quad sum[2], cq[2], x150q[2], wtq[2];
+    for (int q = 0; q < 2; ++q)
+    {
+        const Quad xv = xq[q];
+        cq[q] = join (c[2 * q], c[2 * q + 1]);
+        x150q[q] = join (x150[2 * q], x150[2 * q + 1]);
+        wtq[q] = join (wt[2 * q], wt[2 * q + 1]);
+        const Quad evenAndT1 = (FET_Q (c0.evenWeight) * xv - FET_Q (c0.satShare)) * xv
+                               + FET_CLIP9 (FET_Q (c0.inputShape) * xv) * FET_Q (c0.inputShare);
+        Quad d2;
+        if (buttonMode)
+        {
+            d2 = FET_Q (fr.secondSlope) * join (setLow[2 * q], setLow[2 * q + 1]);
+        }
+        else if (! vintage)
+        {
+            const Quad eq = join (e[2 * q], e[2 * q + 1]);
+            d2 = (cq[q] - eq) * FET_Q (fr.secondSlope) + FET_Q (fr.secondFloor) * eq;
+        }
+        else
+        {
+            d2 = FET_Q (fr.secondSlope) * cq[q];
+        }
+        const Quad t2 = FET_Q (fr.gXNinth) * FET_CLIP9 (d2 * xv);
+        sum[q] = evenAndT1 + t2;
+    }
+
+    if (fr.active)
+    {
+        Quad gwb[2], wb[2], z[2], zPos[2], t4[2];
+        for (int q = 0; q < 2; ++q)
+        {
+            if (fr.boosted)
+            {
+                gwb[q] = FET_Q (fr.gXNinth) * wtq[q] * FET_Q (fr.boost);
+                wb[q] = wtq[q] * FET_Q (fr.boost);
+            }
+            else
+            {
+                gwb[q] = FET_Q (fr.gXNinth) * wtq[q];
+                wb[q] = wtq[q];
+            }
+        }
+
+        {
+            DoublePair lp1200 = lane.get (s.lp1200), l1200[4];
+            for (int j = 0; j < 4; ++j)
+                l1200[j] = lowPass (lp1200, P (c0.a1200), P (c0.b1200), x[j]);
+            lane.put (s.lp1200, lp1200);
+            for (int q = 0; q < 2; ++q)
+            {
+                const Quad l = join (l1200[2 * q], l1200[2 * q + 1]);
+                sum[q] = sum[q]
+                         + gwb[q] * FET_CLIP9 (FET_Q (fr.cubicGain) * l * l * l + FET_Q (fr.productGain) * cq[q] * x150q[q] * x150q[q]);
+            }
+        }
+
+        DoublePair v[4];
+        for (int q = 0; q < 2; ++q)
+        {
+            z[q] = quadMin (quadMax (x150q[q] * FET_Q (fr.invGx), FET_Q (c0.minusClipLimit)), FET_Q (c0.clipLimit));
+            zPos[q] = quadMax (z[q], FET_Q (c0.zero));
+            const Quad odd = FET_CLIP9 (FET_Q (c0.oddShape) * z[q]) * FET_Q (fr.oddClipGain) - z[q] * FET_Q (fr.oddGain);
+            const Quad rectified = FET_CLIP9 (FET_Q (c0.rectifiedShape) * zPos[q]) * FET_Q (fr.rectifiedClipGain) - zPos[q] * FET_Q (fr.rectifiedGain);
+            const Quad vq = odd - rectified;
+            v[2 * q] = firstOf (vq);
+            v[2 * q + 1] = secondOf (vq);
+        }
+
+        {
+            DoublePair lp750a = lane.get (s.lp750a), lp750b = lane.get (s.lp750b), lp750c = lane.get (s.lp750c);
+            const DoublePair a750 = P (c0.a750), b750 = P (c0.b750);
+            for (int j = 0; j < 4; ++j)
+                v[j] = lowPass (lp750c, a750, b750, lowPass (lp750b, a750, b750, lowPass (lp750a, a750, b750, v[j])));
+            lane.put (s.lp750a, lp750a);
+            lane.put (s.lp750b, lp750b);
+            lane.put (s.lp750c, lp750c);
+        }
+        for (int q = 0; q < 2; ++q)
+            t4[q] = gwb[q] * FET_CLIP9 (join (v[2 * q], v[2 * q + 1]) * FET_Q (fr.invGx));
+
+        {
+            DoublePair lf1500 = lane.get (s.lf1500), lfHp1 = lane.get (s.lfHp1), lfHp2 = lane.get (s.lfHp2);
+            if (! buttonMode)
+            {
+                DoublePair in[4], high[4];
+                for (int q = 0; q < 2; ++q)
+                {
+                    const Quad level = quadMin (quadMax (x150q[q] * FET_Q (fr.minusInvLevel), FET_Q (c0.minusLfLimit)), FET_Q (c0.lfLimit));
+                    const Quad inq = quadMax (level - FET_Q (c0.lfOnset), FET_Q (c0.zero)) * FET_Q (fr.lfGain);
+                    in[2 * q] = firstOf (inq);
+                    in[2 * q + 1] = secondOf (inq);
+                }
+                for (int j = 0; j < 4; ++j)
+                    high[j] = lowFrequencyBand (P, lf1500, lfHp1, lfHp2, in[j]);
+                for (int q = 0; q < 2; ++q)
+                    t4[q] = t4[q] + wb[q] * join (high[2 * q], high[2 * q + 1]);
+            }
+            else
+            {
+                // The chain decays to rest instead of jumping to 0.
+                for (int j = 0; j < 4; ++j)
+                {
+                    lf1500 *= P (c0.a1500);
+                    lfHp1 *= P (c0.a220);
+                    lfHp2 *= P (c0.a220);
+                }
+            }
+            lane.put (s.lf1500, lf1500);
+            lane.put (s.lfHp1, lfHp1);
+            lane.put (s.lfHp2, lfHp2);
+        }
+        for (int q = 0; q < 2; ++q)
+            sum[q] = sum[q] + t4[q];
+
+        DoublePair hpK = lane.get (s.hpK);
+        if (! fr.transient)
+        {
+            for (int j = 0; j < 4; ++j)
+                hpK *= P (c0.aHpK);
+        }
+        else
+        {
+            TransientStates<DoublePair> t = loadTransientStates<DoublePair> (lane);
+            DoublePair slope[4], ds[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                const DoublePair zj = (j & 1) ? secondOf (z[j / 2]) : firstOf (z[j / 2]);
+                const DoublePair zPosj = (j & 1) ? secondOf (zPos[j / 2]) : firstOf (zPos[j / 2]);
+                transientSlope (P, zPosj, zj, t, slope[j], ds[j]);
+            }
+
+            DoublePair transientIn[4], rampTarget[4];
+            for (int q = 0; q < 2; ++q)
+            {
+                const Quad sg = xq[q] / (quadAbs (xq[q]) + FET_Q (fr.softSign));
+                const Quad dsq = join (ds[2 * q], ds[2 * q + 1]);
+                const Quad target = vintage ? dsq * sg * FET_Q (fr.rampWeight) : dsq * (sg * FET_Q (fr.rampWeight) + FET_Q (fr.rampSecond));
+                const Quad transientInq = join (slope[2 * q], slope[2 * q + 1]) * FET_Q (fr.transientGain);
+                transientIn[2 * q] = firstOf (transientInq);
+                transientIn[2 * q + 1] = secondOf (transientInq);
+                rampTarget[2 * q] = firstOf (target);
+                rampTarget[2 * q + 1] = secondOf (target);
+            }
+            for (int j = 0; j < 4; ++j)
+            {
+                const DoublePair t5a = highPass (hpK, P (c0.aHpK), P (c0.bHpK), transientIn[j]);
+                t.ramp += (rampTarget[j] - t.ramp) * P (c0.rampStep);
+                slope[j] = t5a + t.ramp;
+            }
+            for (int q = 0; q < 2; ++q)
+                sum[q] = sum[q] + wtq[q] * FET_Q (fr.scNinth) * FET_CLIP9 (join (slope[2 * q], slope[2 * q + 1]) * FET_Q (fr.invSc));
+            storeTransientStates (lane, t);
+        }
+        lane.put (s.hpK, hpK);
+    }
+
+    DoublePair tilt[4], envXAt[4], envLAt[4];
+    {
+        DoublePair tilt1 = lane.get (s.tilt1), tilt2 = lane.get (s.tilt2), envX = lane.get (s.envX), envL = lane.get (s.envL);
+        for (int j = 0; j < 4; ++j)
+        {
+            const DoublePair sumj = (j & 1) ? secondOf (sum[j / 2]) : firstOf (sum[j / 2]);
+            tilt[j] = advanceTilt (P, tilt1, tilt2, envX, envL, sumj, x[j], x150[j]);
+            envXAt[j] = envX;
+            envLAt[j] = envL;
+        }
+        lane.put (s.tilt1, tilt1);
+        lane.put (s.tilt2, tilt2);
+        lane.put (s.envX, envX);
+        lane.put (s.envL, envL);
+    }
+
+    for (int q = 0; q < 2; ++q)
+    {
+        const Quad envLq = join (envLAt[2 * q], envLAt[2 * q + 1]);
+        const Quad envXq = join (envXAt[2 * q], envXAt[2 * q + 1]);
+        const Quad w = quadMin (quadMax (FET_Q (c0.one) - FET_Q (c0.lowShare) * envLq / quadMax (envXq, FET_Q (c0.envelopeFloor)), FET_Q (c0.zero)),
+                                FET_Q (c0.one));
+        const Quad tiltq = join (tilt[2 * q], tilt[2 * q + 1]);
+        const Quad y = xq[q] + tiltq + w * (sum[q] - tiltq);
+        // The output saturation is a little softer on the negative side.
+        const Quad so = addWhereNonPositive (y, FET_Q (c0.outputShapePositive), FET_Q (c0.outputShapeStep));
+        const Quad clipShare = addWhereNonPositive (y, FET_Q (c0.outputSharePositive), FET_Q (c0.outputShareStep));
+        const Quad out = FET_CLIP9 (so * y) * clipShare + FET_Q (c0.keptShare) * y;
+        _mm256_storeu_pd (pairs + 4 * q, out.v);
+    }
+#undef FET_CLIP9
+#undef FET_Q
+}
+#else
+void FetGainCell::processFramePairsWide (double* pairs, const Frame& fr) noexcept
+{
+    processFramePairsBody (pairs, fr);
+}
+#endif
+
+inline __attribute__ ((always_inline)) void FetGainCell::processFramePairsBody (double* pairs, const Frame& fr) noexcept
+{
 #if defined(__SSE2__)
     DoublePair v[4];
     for (int j = 0; j < 4; ++j)
         v[j] = DoublePair::load (pairs + 2 * j);
-    processValues (PairLane {}, v);
+    processValues (PairLane {}, v, fr);
     for (int j = 0; j < 4; ++j)
         v[j].store (pairs + 2 * j);
 #else
@@ -241,8 +701,8 @@ void FetGainCell::processFramePairs (double* pairs) noexcept
         l[j] = pairs[2 * j];
         r[j] = pairs[2 * j + 1];
     }
-    processValues (ScalarLane { 0 }, l);
-    processValues (ScalarLane { 1 }, r);
+    processValues (ScalarLane { 0 }, l, fr);
+    processValues (ScalarLane { 1 }, r, fr);
     for (int j = 0; j < 4; ++j)
     {
         pairs[2 * j] = l[j];
@@ -257,12 +717,11 @@ void FetGainCell::processFramePairs (double* pairs) noexcept
 // value sees exactly the operations it would see alone. Constants and the values of the base
 // sample are read in both lanes (K, F), never broadcast in the loops.
 template <typename V, typename Lane, int N>
-inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
+inline __attribute__ ((always_inline)) void FetGainCell::processValues (const Lane& lane, V (&x)[N], const Frame& fr) noexcept
 {
     Lanes& s = lanes;
     const auto K = [&lane] (const BothLanes& b) { return lane.fixed (b.lane); };
     const Constants& c0 = k;
-    const Frame& fr = f;
     // Nine times the soft clip, c·(c² + 27)/(c² + 3) with c the argument clamped to ±3: the 9 of
     // the clip's denominator goes into the weight each use multiplies it by.
     const auto clip9 = [&] (V v) {
@@ -276,15 +735,14 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
     V sum[N], c[N], x150[N], wt[N];
 
     {
-        V lp90 = lane.get (s.lp90), lpSet = lane.get (s.lpSet), lp150 = lane.get (s.lp150), weight = lane.get (s.weight);
-        V lpC150 = lane.get (s.lpC150);
+        BandStates<V> band = loadBandStates<V> (lane);
         for (int j = 0; j < N; ++j)
         {
             // The even term and t1 = satShare·(softClip(shape·x)/shape - x) share their x term.
             const V evenAndT1 = (K (c0.evenWeight) * x[j] - K (c0.satShare)) * x[j]
                                 + clip9 (K (c0.inputShape) * x[j]) * K (c0.inputShare);
-            c[j] = lowPass (lp90, K (c0.a90), K (c0.b90Scaled), x[j]); // the band low-pass times 11.16
-            const V setLow = lowPass (lpSet, K (c0.aSet), K (c0.bSet), x[j]);
+            V setLow {}, e {};
+            bandStep (K, fr, band, x[j], c[j], setLow, e, x150[j], wt[j]);
 
             // d2 / gX², the second-order drive over the squared working level.
             V d2;
@@ -294,7 +752,6 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
             }
             else if (! vintage)
             {
-                const V e = lowPass (lpC150, K (c0.a150), K (c0.b150), c[j]);
                 d2 = (c[j] - e) * K (fr.secondSlope) + K (fr.secondFloor) * e;
             }
             else
@@ -303,24 +760,16 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
             }
             const V t2 = K (fr.gXNinth) * clip9 (d2 * x[j]);
             sum[j] = evenAndT1 + t2;
-
-            x150[j] = lowPass (lp150, K (c0.a150), K (c0.b150), x[j]);
-            weight += (K (fr.weightTarget) - weight) * K (c0.weightStep);
-            wt[j] = weight;
         }
-        lane.put (s.lp90, lp90);
-        lane.put (s.lpSet, lpSet);
-        lane.put (s.lp150, lp150);
-        lane.put (s.weight, weight);
-        lane.put (s.lpC150, lpC150);
+        storeBandStates (lane, band);
     }
 
-    if (frameActive)
+    if (fr.active)
     {
         V z[N], zPos[N], v[N], t4[N];
         // gX·weight·boost and weight·boost; the boost is mostly exactly 1.
         V gwb[N], wb[N];
-        if (frameBoosted)
+        if (fr.boosted)
         {
             for (int j = 0; j < N; ++j)
             {
@@ -376,8 +825,7 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
                 {
                     const V q = pairMin (pairMax (x150[j] * K (fr.minusInvLevel), K (c0.minusLfLimit)), K (c0.lfLimit));
                     const V in = pairMax (q - K (c0.lfOnset), K (c0.zero)) * K (fr.lfGain);
-                    const V low = lowPass (lf1500, K (c0.a1500), K (c0.b1500), in);
-                    t4[j] += wb[j] * highPass (lfHp2, K (c0.a220), K (c0.b220), highPass (lfHp1, K (c0.a220), K (c0.b220), low));
+                    t4[j] += wb[j] * lowFrequencyBand (K, lf1500, lfHp1, lfHp2, in);
                 }
             }
             else
@@ -398,65 +846,29 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
             sum[j] += t4[j];
 
         V hpK = lane.get (s.hpK);
-        if (std::abs (transientK2) <= 1e-5 && frameQw <= 1e-5)
+        if (! fr.transient)
         {
             for (int j = 0; j < N; ++j)
                 hpK *= K (c0.aHpK);
         }
         else
         {
-            V lpZ = lane.get (s.lpZ), zPrev = lane.get (s.zPrev), dSmooth = lane.get (s.dSmooth);
-            V zz1 = lane.get (s.zz1), zz2 = lane.get (s.zz2), zzPrev = lane.get (s.zzPrev), ramp = lane.get (s.ramp);
+            TransientStates<V> t = loadTransientStates<V> (lane);
             V slope[N], ds[N];
-
             for (int j = 0; j < N; ++j)
-            {
-                const V smoothed = lowPass (lpZ, K (c0.aLpZ), K (c0.bLpZ), zPos[j]);
-                const V y = cfg.allButtonsIn ? smoothed : zPos[j];
-                const V dy = (y - zPrev) * K (c0.ratePerMs);
-                zPrev = y;
-
-                if (! vintage)
-                {
-                    dSmooth += (dy - dSmooth) * K (c0.derivativeStep);
-                    slope[j] = cfg.comboMode ? dSmooth : dy;
-                }
-                else if (cfg.comboMode)
-                {
-                    dSmooth += (dy - dSmooth) * K (c0.derivativeStep);
-                    slope[j] = dSmooth;
-                }
-                else
-                {
-                    slope[j] = dy;
-                }
-
-                const V zz = lowPass (zz2, K (c0.a150), K (c0.b150), lowPass (zz1, K (c0.a150), K (c0.b150), z[j]));
-                const V p = pairMax (zz, K (c0.zero));
-                ds[j] = (p - zzPrev) * K (c0.ratePerMs);
-                zzPrev = p;
-                if (! buttonMode)
-                    slope[j] = ds[j];
-            }
+                transientSlope (K, zPos[j], z[j], t, slope[j], ds[j]);
 
             for (int j = 0; j < N; ++j)
             {
                 const V t5a = highPass (hpK, K (c0.aHpK), K (c0.bHpK), slope[j] * K (fr.transientGain));
                 const V sg = x[j] / (pairAbs (x[j]) + K (fr.softSign));
                 const V rampTarget = vintage ? ds[j] * sg * K (fr.rampWeight) : ds[j] * (sg * K (fr.rampWeight) + K (fr.rampSecond));
-                ramp += (rampTarget - ramp) * K (c0.rampStep);
-                slope[j] = t5a + ramp;
+                t.ramp += (rampTarget - t.ramp) * K (c0.rampStep);
+                slope[j] = t5a + t.ramp;
             }
             for (int j = 0; j < N; ++j)
                 sum[j] += wt[j] * K (fr.scNinth) * clip9 (slope[j] * K (fr.invSc));
-
-            lane.put (s.lpZ, lpZ);
-            lane.put (s.zPrev, zPrev);
-            lane.put (s.dSmooth, dSmooth);
-            lane.put (s.zz1, zz1);
-            lane.put (s.zz2, zz2);
-            lane.put (s.zzPrev, zzPrev);
-            lane.put (s.ramp, ramp);
+            storeTransientStates (lane, t);
         }
         lane.put (s.hpK, hpK);
     }
@@ -466,11 +878,7 @@ inline void FetGainCell::processValues (const Lane& lane, V (&x)[N]) noexcept
         V tilt1 = lane.get (s.tilt1), tilt2 = lane.get (s.tilt2), envX = lane.get (s.envX), envL = lane.get (s.envL);
         for (int j = 0; j < N; ++j)
         {
-            tilt1 += (sum[j] - tilt1) * K (c0.tiltStep);
-            tilt2 += (tilt1 - tilt2) * K (c0.tiltStep);
-            tilt[j] = tilt2;
-            envX += (pairAbs (x[j]) - envX) * K (c0.envStep);
-            envL += (pairAbs (x150[j]) - envL) * K (c0.envStep);
+            tilt[j] = advanceTilt (K, tilt1, tilt2, envX, envL, sum[j], x[j], x150[j]);
             w[j] = pairMin (pairMax (K (c0.one) - K (c0.lowShare) * envL / pairMax (envX, K (c0.envelopeFloor)), K (c0.zero)), K (c0.one));
         }
         lane.put (s.tilt1, tilt1);

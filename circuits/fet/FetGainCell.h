@@ -13,6 +13,8 @@
 
 #include "FetModelTables.h"
 
+#include "processor/dsp/DoublePair.h"
+
 #include <array>
 
 // Model values the cell reads; the model passes them whenever one of them changes.
@@ -56,18 +58,37 @@ public:
     // running each channel on its own.
     void processFramePairs (double* pairs) noexcept;
 
+    // The same for a stretch of up to maxStretch base samples: beginStretch takes each sample's
+    // reduction, level and gap weight (as beginSample would, two samples at a time as pairs, the
+    // same values), processStretchPairs the stretch's four pairs per sample in place.
+    static constexpr int maxStretch = 32;
+    void beginStretch (const double* rho, const double* detectorLevel, const double* gapWeight, int numSamples) noexcept;
+    void processStretchPairs (double* pairs, int numSamples) noexcept;
+
+    // Where the processor has AVX (checked at run time) the frame runs in AVX's encoding, the
+    // work between the recursive filters on two values at once in 256-bit registers, giving the
+    // same bits; off forces the SSE2 path (for tests).
+    void allowWidePath (bool allowed) noexcept;
+    bool usesWidePath() const noexcept { return wide; }
+
     double getReductionDb() const noexcept { return frameG; } // the cell's G of the current sample, dB
     bool isButtonMode() const noexcept { return buttonMode; }
 
 private:
     // A value held in both lanes, so the pair path reads it as one aligned pair instead of
-    // broadcasting a scalar at every use.
+    // broadcasting a scalar at every use. Both lanes are written by one 16-byte store: the pair
+    // load that follows soon after in the same sample then takes its value from that store
+    // instead of waiting for two separate 8-byte stores to reach the cache.
     struct alignas (16) BothLanes
     {
         double lane[2] {};
         BothLanes& operator= (double x) noexcept
         {
+#if defined(__SSE2__)
+            _mm_store_pd (lane, _mm_set1_pd (x));
+#else
             lane[0] = lane[1] = x;
+#endif
             return *this;
         }
         double value() const noexcept { return lane[0]; }
@@ -75,8 +96,49 @@ private:
 
     // The chain over N consecutive oversampled values in place, written once for scalars (one
     // channel, Lane picks it) and for pairs of doubles (both channels side by side).
+    struct Frame;
     template <typename V, typename Lane, int N>
-    void processValues (const Lane& lane, V (&x)[N]) noexcept;
+    __attribute__ ((always_inline)) void processValues (const Lane& lane, V (&x)[N], const Frame& fr) noexcept;
+    // The frame of pairs in SSE2 and in AVX, with the values of its base sample.
+    void processFramePairsBody (double* pairs, const Frame& fr) noexcept;
+    void processFramePairsWide (double* pairs, const Frame& fr) noexcept;
+    // Steps of the recursive parts for one value, which the SSE2 and the AVX form share; K reads a
+    // both-lanes value as a V.
+    template <typename V>
+    struct BandStates
+    {
+        V lp90, lpSet, lp150, weight, lpC150;
+    };
+    template <typename V, typename Lane>
+    BandStates<V> loadBandStates (const Lane& lane) const noexcept;
+    template <typename V, typename Lane>
+    void storeBandStates (const Lane& lane, const BandStates<V>& b) noexcept;
+    // The band low-pass c (times 11.16), the set low-pass, the band's own low band e (the studio
+    // variant's continuous ratio only), the 150 Hz low band and the term weight of one value x.
+    template <typename V, typename Fixed>
+    void bandStep (const Fixed& K, const Frame& fr, BandStates<V>& b, V x, V& c, V& setLow, V& e, V& x150, V& wt) const noexcept;
+    template <typename V>
+    struct TransientStates
+    {
+        V lpZ, zPrev, dSmooth, zz1, zz2, zzPrev, ramp;
+    };
+    template <typename V, typename Lane>
+    TransientStates<V> loadTransientStates (const Lane& lane) const noexcept;
+    template <typename V, typename Lane>
+    void storeTransientStates (const Lane& lane, const TransientStates<V>& t) noexcept;
+    // The transient term's slope and the ramp's rate of one value from its clamped level z and
+    // the positive part zPos.
+    template <typename V, typename Fixed>
+    void transientSlope (const Fixed& K, V zPos, V z, TransientStates<V>& t, V& slope, V& ds) const noexcept;
+    // The low-frequency term's band of one value from its input.
+    template <typename V, typename Fixed>
+    V lowFrequencyBand (const Fixed& K, V& lf1500, V& lfHp1, V& lfHp2, V in) const noexcept;
+    // The tilt of one value's sum (returned) and the two envelopes of its input and low band.
+    template <typename V, typename Fixed>
+    V advanceTilt (const Fixed& K, V& tilt1, V& tilt2, V& envX, V& envL, V sum, V x, V x150) const noexcept;
+
+    // Frame values of two base samples at once, lane 0 into first and lane 1 into second.
+    void setFramePair (Frame& first, Frame& second, DoublePair rho, DoublePair detectorLevel, DoublePair gapWeight) noexcept;
 
     // Per-channel states, element 0 left and 1 right, so both channels load as one pair.
     struct Lanes
@@ -111,7 +173,7 @@ private:
         BothLanes oddShape, rectifiedShape, lowShare, envelopeFloor;
     };
 
-    // Values of the current base sample, in both lanes.
+    // Values of one base sample, in both lanes, and what the chain branches on.
     struct Frame
     {
         BothLanes gXNinth, invGx, scNinth, invSc, boost, weightTarget;    // gX/9, 1/gX, sc/9, 1/sc
@@ -122,6 +184,9 @@ private:
         BothLanes transientGain;                                          // drive·k2·gX
         BothLanes softSign;                                               // 0.3·gX
         BothLanes rampWeight, rampSecond;                                 // the ramp's products of qw, the drive and gX
+        bool active = false;                                              // the reduction is large enough for the heavier terms
+        bool boosted = false;                                             // the boost is not exactly 1
+        bool transient = false;                                           // the transient and ramp terms run
     };
 
     void setPole (BothLanes& a, BothLanes& b, double pole) noexcept
@@ -132,6 +197,7 @@ private:
 
     const bool vintage;
     double baseRate = 44100.0;
+    bool wide = false; // the AVX encoding is in use
 
     // From the configuration.
     FetCellConfig cfg;
@@ -140,12 +206,10 @@ private:
     double drive = 1.0, ratioWeight = 0.0, transientK2 = 0.0;
     double cellGain = 1.0, cubicWeight = 0.0, productWeight = 0.0, lfInputScale = 0.0, transientDrive = 0.0;
 
-    // From beginSample.
-    double frameG = 0.0, frameT = 0.0, frameQw = 0.0;
-    bool frameActive = false;
-    bool frameBoosted = false; // the boost of the current sample is not exactly 1
+    // From beginSample (frames[0]) or beginStretch.
+    double frameG = 0.0; // of the latest sample
 
     Constants k;
-    Frame f;
+    Frame frames[maxStretch + 1]; // one spare: an odd stretch's last sample fills two
     Lanes lanes;
 };

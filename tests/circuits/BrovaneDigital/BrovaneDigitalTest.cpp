@@ -524,3 +524,71 @@ TEST (BrovaneDigital, ChangedSettingsAfterUseThenResetRenderAsAFreshModel)
         }
     }
 }
+
+TEST (BrovaneDigital, AvxEncodingGivesTheSse2Bits)
+{
+    // Each case runs loud and quiet noise (so the envelope both attacks and releases) in call
+    // lengths from 1 to 40 through both encodings (the AVX one with the detector's four-wide
+    // AVX2 reduction where the processor has it); every output sample and meter reading must
+    // be the same bits.
+    struct Case
+    {
+        const char* what;
+        double rate;
+        bool autoRelease, external, listen;
+        double highPassHz, lowPassHz;
+    };
+    const Case cases[] = {
+        { "plain", 48000.0, false, false, false, 20.0, 20000.0 },
+        { "auto release", 44100.0, true, false, false, 20.0, 20000.0 },
+        { "external key", 96000.0, false, true, false, 20.0, 20000.0 },
+        { "side-chain filters", 48000.0, false, false, false, 120.0, 6000.0 },
+        { "listen with filters", 48000.0, true, true, true, 300.0, 20000.0 },
+    };
+    for (const Case& c : cases)
+    {
+        BrovaneDigital narrow, wide;
+        narrow.allowWidePath (false);
+        EXPECT_FALSE (narrow.usesWidePath());
+        EXPECT_EQ (wide.usesWidePath(), __builtin_cpu_supports ("avx") != 0);
+        for (auto* model : { &narrow, &wide })
+        {
+            model->prepare (c.rate, 512);
+            model->setThreshold (-30.0);
+            model->setAttack (1.0);
+            model->setRelease (60.0);
+            model->setAutoRelease (c.autoRelease);
+            model->setScExternal (c.external);
+            model->setScListen (c.listen);
+            model->setScHighPass (c.highPassHz);
+            model->setScLowPass (c.lowPassHz);
+        }
+
+        const int n = 20000;
+        Stereo signal (n), key (n);
+        unsigned seed = 3u;
+        for (int i = 0; i < n; ++i)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const float level = (i / 2500) % 2 == 0 ? 0.8f : 0.02f;
+            signal.left[(size_t) i] = level * (2.0f * (float) (seed >> 8) / 16777216.0f - 1.0f);
+            signal.right[(size_t) i] = 0.6f * signal.left[(size_t) i];
+            key.left[(size_t) i] = key.right[(size_t) i] = (i / 1700) % 2 == 0 ? 0.9f : 0.0f;
+        }
+        Stereo a = signal, b = signal;
+        for (int pos = 0, call = 0; pos < n; ++call)
+        {
+            const int len = std::min (1 + (call * 7) % 40, n - pos);
+            narrow.process (a.left.data() + pos, a.right.data() + pos, key.left.data() + pos, key.right.data() + pos, len);
+            wide.process (b.left.data() + pos, b.right.data() + pos, key.left.data() + pos, key.right.data() + pos, len);
+            ASSERT_EQ (narrow.getMeter(), wide.getMeter()) << c.what << " at " << pos;
+            pos += len;
+        }
+        for (size_t i = 0; i < (size_t) n; ++i)
+        {
+            ASSERT_EQ (a.left[i], b.left[i]) << c.what << " at " << i;
+            ASSERT_EQ (a.right[i], b.right[i]) << c.what << " at " << i;
+        }
+        EXPECT_EQ (narrow.getGainReduction(), wide.getGainReduction()) << c.what;
+    }
+}

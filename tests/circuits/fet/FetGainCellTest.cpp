@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -35,6 +36,23 @@ FetCellConfig configFor (const FetModelTables& tables, double ratio, bool allBut
     return c;
 }
 
+// A setting of the cell: ratio value, all buttons, drive.
+struct CellCase
+{
+    double ratio;
+    bool allButtons;
+    double drive;
+};
+
+// Prepares a cell at the base rate and configures it for a case as the model would.
+void prepareFor (FetGainCell& cell, const FetModelTables& tables, const CellCase& c)
+{
+    cell.prepare (baseRate);
+    const auto config = configFor (tables, c.ratio, c.allButtons, c.drive);
+    cell.configure (config);
+    cell.setSetLowPass (config.cellFreqHz > 0.0 ? config.cellFreqHz : 90.0);
+}
+
 struct Harmonics
 {
     double second = 0.0; // dB below the fundamental (negative)
@@ -46,10 +64,7 @@ struct Harmonics
 Harmonics measure (const FetModelTables& tables, double ratio, bool allButtons, double drive, double grDb)
 {
     FetGainCell cell (tables.variant);
-    cell.prepare (baseRate);
-    const auto config = configFor (tables, ratio, allButtons, drive);
-    cell.configure (config);
-    cell.setSetLowPass (config.cellFreqHz > 0.0 ? config.cellFreqHz : 90.0);
+    prepareFor (cell, tables, { ratio, allButtons, drive });
 
     const double amplitude = 0.1;
     const double gA = std::pow (10.0, -grDb / 20.0);
@@ -157,29 +172,21 @@ TEST (FetGainCell, StaysBoundedOnExtremeInput)
 // single-value path gives each channel alone, in every mode the cell branches on: continuous
 // and set ratios, all buttons, a combination with its transient term, and the reduction
 // crossing the level where the heavier terms switch on. The frame of interleaved pairs gives the
-// same values.
+// same values, in the SSE2 encoding and in AVX's where the processor has it.
 TEST (FetGainCell, FrameEqualsEachChannelAlone)
 {
-    struct Case
-    {
-        double ratio;
-        bool allButtons;
-        double drive;
-    };
-    const Case cases[] = { { 4.0, false, 1.0 }, { 12.0, false, 3.0 }, { 25.0, false, 2.0 }, { 37.0, false, 1.0 }, { 37.0, true, 2.5 } };
+    const CellCase cases[] = { { 4.0, false, 1.0 }, { 12.0, false, 3.0 }, { 25.0, false, 2.0 }, { 37.0, false, 1.0 }, { 37.0, true, 2.5 } };
 
     for (const auto* tables : { &studioFetTables, &vintageFetTables })
     {
         for (const auto& c : cases)
         {
-            FetGainCell pairCell (tables->variant), leftCell (tables->variant), rightCell (tables->variant);
-            for (FetGainCell* cell : { &pairCell, &leftCell, &rightCell })
-            {
-                cell->prepare (baseRate);
-                const auto config = configFor (*tables, c.ratio, c.allButtons, c.drive);
-                cell->configure (config);
-                cell->setSetLowPass (config.cellFreqHz > 0.0 ? config.cellFreqHz : 90.0);
-            }
+            FetGainCell pairCell (tables->variant), narrowCell (tables->variant), leftCell (tables->variant), rightCell (tables->variant);
+            narrowCell.allowWidePath (false);
+            EXPECT_FALSE (narrowCell.usesWidePath());
+            EXPECT_EQ (pairCell.usesWidePath(), __builtin_cpu_supports ("avx") != 0);
+            for (FetGainCell* cell : { &pairCell, &narrowCell, &leftCell, &rightCell })
+                prepareFor (*cell, *tables, c);
 
             const auto left = fettest::noise (16000, 0.5, 3);
             const auto right = fettest::noise (16000, 0.5, 4);
@@ -188,22 +195,77 @@ TEST (FetGainCell, FrameEqualsEachChannelAlone)
                 const double rho = 0.5 + 0.5 * std::sin ((double) i * 0.0007);
                 const double level = 0.05 + 0.3 * (double) ((i / 1000) % 3);
                 const double gap = (double) ((i / 3000) % 2);
-                pairCell.beginSample (rho, level, gap);
-                leftCell.beginSample (rho, level, gap);
-                rightCell.beginSample (rho, level, gap);
+                for (FetGainCell* cell : { &pairCell, &narrowCell, &leftCell, &rightCell })
+                    cell->beginSample (rho, level, gap);
 
-                double pairs[8];
+                double pairs[8], narrowPairs[8];
                 for (size_t j = 0; j < 4; ++j)
                 {
-                    pairs[2 * j] = left[i + j];
-                    pairs[2 * j + 1] = right[i + j];
+                    pairs[2 * j] = narrowPairs[2 * j] = left[i + j];
+                    pairs[2 * j + 1] = narrowPairs[2 * j + 1] = right[i + j];
                 }
                 pairCell.processFramePairs (pairs);
+                narrowCell.processFramePairs (narrowPairs);
                 for (size_t j = 0; j < 4; ++j)
                 {
+                    ASSERT_EQ (pairs[2 * j], narrowPairs[2 * j]) << tables->circuitIndex << " ratio " << c.ratio << " at " << i + j;
+                    ASSERT_EQ (pairs[2 * j + 1], narrowPairs[2 * j + 1]) << tables->circuitIndex << " ratio " << c.ratio << " at " << i + j;
                     ASSERT_EQ (pairs[2 * j], leftCell.process (left[i + j], 0)) << tables->circuitIndex << " ratio " << c.ratio << " at " << i + j;
                     ASSERT_EQ (pairs[2 * j + 1], rightCell.process (right[i + j], 1)) << tables->circuitIndex << " ratio " << c.ratio << " at " << i + j;
                 }
+            }
+        }
+    }
+}
+
+// A stretch of base samples at once (their frame values worked out two at a time) gives to the
+// bit what the same samples give one frame at a time, for stretches of every length up to the
+// longest, in the modes the cell branches on, with the reduction sweeping across the boost
+// onset (19 dB), the onset of the ramp term (12 dB) and back to none.
+TEST (FetGainCell, StretchEqualsFrameByFrame)
+{
+    const CellCase cases[] = { { 4.0, false, 1.0 }, { 9.0, false, 2.0 }, { 20.0, false, 3.0 }, { 25.0, false, 2.0 }, { 37.0, true, 2.5 } };
+
+    for (const auto* tables : { &studioFetTables, &vintageFetTables })
+    {
+        for (const auto& c : cases)
+        {
+            FetGainCell stretchCell (tables->variant), frameCell (tables->variant);
+            for (FetGainCell* cell : { &stretchCell, &frameCell })
+                prepareFor (*cell, *tables, c);
+
+            const auto left = fettest::noise (4 * 6000, 0.5, 5);
+            const auto right = fettest::noise (4 * 6000, 0.5, 6);
+            size_t sample = 0;
+            for (int length = 1; sample + (size_t) length <= left.size() / 4; length = length % FetGainCell::maxStretch + 1)
+            {
+                double rho[FetGainCell::maxStretch], level[FetGainCell::maxStretch], gap[FetGainCell::maxStretch];
+                std::vector<double> stretchPairs ((size_t) (8 * length)), framePairs ((size_t) (8 * length));
+                for (int i = 0; i < length; ++i)
+                {
+                    const double n = (double) (sample + (size_t) i);
+                    const double grDb = 24.0 * std::abs (std::sin (n * 0.001)); // 0 .. 24 dB and back
+                    rho[i] = 1.0 - std::pow (10.0, -grDb / 20.0);
+                    level[i] = 0.02 + 0.4 * (double) (((size_t) n / 700) % 3);
+                    gap[i] = (double) (((size_t) n / 1500) % 2);
+                    for (size_t j = 0; j < 4; ++j)
+                    {
+                        const size_t at = 4 * (sample + (size_t) i) + j;
+                        stretchPairs[8 * (size_t) i + 2 * j] = framePairs[8 * (size_t) i + 2 * j] = left[at];
+                        stretchPairs[8 * (size_t) i + 2 * j + 1] = framePairs[8 * (size_t) i + 2 * j + 1] = right[at];
+                    }
+                }
+                stretchCell.beginStretch (rho, level, gap, length);
+                stretchCell.processStretchPairs (stretchPairs.data(), length);
+                for (int i = 0; i < length; ++i)
+                {
+                    frameCell.beginSample (rho[i], level[i], gap[i]);
+                    frameCell.processFramePairs (framePairs.data() + 8 * i);
+                }
+                EXPECT_EQ (stretchCell.getReductionDb(), frameCell.getReductionDb());
+                for (size_t v = 0; v < stretchPairs.size(); ++v)
+                    ASSERT_EQ (stretchPairs[v], framePairs[v]) << tables->circuitIndex << " ratio " << c.ratio << ", stretch of " << length << " at sample " << sample << ", value " << v;
+                sample += (size_t) length;
             }
         }
     }
