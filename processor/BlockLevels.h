@@ -164,12 +164,18 @@ struct ChannelPeaks
     float left = 0.0f, right = 0.0f;
 };
 
-inline ChannelPeaks cleanStereo (float* left, float* right, float* pairs, int n) noexcept
+// With terms, also terms[i] = (l * l + r * r) * 0.5 in double of the cleaned samples, as
+// stereoLevels forms them (null: none).
+inline ChannelPeaks cleanStereoWithTerms (float* left, float* right, float* pairs, double* terms, int n) noexcept
 {
     const __m128i exponent = _mm_set1_epi32 (0x7f800000);
+    const __m128d half = _mm_set1_pd (0.5);
     const auto clean = [exponent] (__m128 x) {
         const __m128i bad = _mm_cmpeq_epi32 (_mm_and_si128 (_mm_castps_si128 (x), exponent), exponent);
         return _mm_andnot_ps (_mm_castsi128_ps (bad), x);
+    };
+    const auto termsOf = [half] (__m128d l, __m128d r) {
+        return _mm_mul_pd (_mm_add_pd (_mm_mul_pd (l, l), _mm_mul_pd (r, r)), half);
     };
     __m128 peakLeft = _mm_setzero_ps(), peakRight = _mm_setzero_ps();
     int i = 0;
@@ -182,6 +188,11 @@ inline ChannelPeaks cleanStereo (float* left, float* right, float* pairs, int n)
         _mm_storeu_ps (pairs + i, _mm_max_ps (ml, mr));
         peakLeft = _mm_max_ps (peakLeft, ml);
         peakRight = _mm_max_ps (peakRight, mr);
+        if (terms != nullptr)
+        {
+            _mm_storeu_pd (terms + i, termsOf (_mm_cvtps_pd (l), _mm_cvtps_pd (r)));
+            _mm_storeu_pd (terms + i + 2, termsOf (_mm_cvtps_pd (_mm_movehl_ps (l, l)), _mm_cvtps_pd (_mm_movehl_ps (r, r))));
+        }
     }
     ChannelPeaks peaks { horizontalMax (peakLeft), horizontalMax (peakRight) };
     for (; i < n; ++i)
@@ -191,8 +202,48 @@ inline ChannelPeaks cleanStereo (float* left, float* right, float* pairs, int n)
         pairs[i] = std::max (std::abs (left[i]), std::abs (right[i]));
         peaks.left = std::max (peaks.left, std::abs (left[i]));
         peaks.right = std::max (peaks.right, std::abs (right[i]));
+        if (terms != nullptr)
+        {
+            const double l = (double) left[i], r = (double) right[i];
+            terms[i] = (l * l + r * r) * 0.5;
+        }
     }
     return peaks;
+}
+
+inline ChannelPeaks cleanStereo (float* left, float* right, float* pairs, int n) noexcept
+{
+    return cleanStereoWithTerms (left, right, pairs, nullptr, n);
+}
+
+// The largest magnitude of each of two channels over n samples, 0 for none (as peakMagnitude of
+// each); their larger is peakMagnitude of both.
+inline ChannelPeaks channelPeaks (const float* left, const float* right, int n) noexcept
+{
+    __m128 peakLeft = _mm_setzero_ps(), peakRight = _mm_setzero_ps();
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        peakLeft = _mm_max_ps (peakLeft, magnitudes (_mm_loadu_ps (left + i)));
+        peakRight = _mm_max_ps (peakRight, magnitudes (_mm_loadu_ps (right + i)));
+    }
+    ChannelPeaks peaks { horizontalMax (peakLeft), horizontalMax (peakRight) };
+    for (; i < n; ++i)
+    {
+        peaks.left = std::max (peaks.left, std::abs (left[i]));
+        peaks.right = std::max (peaks.right, std::abs (right[i]));
+    }
+    return peaks;
+}
+
+// The levels stereoLevels gives, from the terms and pair magnitudes cleanStereoWithTerms stored
+// for the same n samples: the terms added to one running double in sample order.
+inline StereoLevels levelsFromTerms (const double* terms, const float* pairs, int n) noexcept
+{
+    double sum = 0.0;
+    for (int i = 0; i < n; ++i)
+        sum += terms[i];
+    return { sum, (double) largest (pairs, n, 0.0f) };
 }
 
 // Sets every sample that is not finite to 0.

@@ -25,14 +25,9 @@ constexpr int minScratchChunk = 16;
 constexpr float switchOnThreshold = 0.5f;
 constexpr double bypassFadeMs = 150.0;
 
-// Sub-block lengths: a linear congruential sequence picks 8..24 samples; while a parameter is
-// still far from its target (beyond glideDistanceLimit after one 35 ms glide), sub-blocks shrink
-// toward 4..24 samples so the jump per sub-block stays small.
-constexpr uint32_t subBlockSeedMultiplier = 1664525u;
-constexpr uint32_t subBlockSeedIncrement = 1013904223u;
-constexpr int shortestRandomSubBlock = 8;
-constexpr uint32_t randomSubBlockSpan = 17u;
-constexpr double glideDistanceLimit = 0.008;
+// Sub-block lengths (the generator's constants are the processor's): while a parameter is still
+// far from its target (beyond glideDistanceLimit after one 35 ms glide), sub-blocks shrink toward
+// 4..24 samples so the jump per sub-block stays small.
 constexpr double glideSeconds = 0.035;
 constexpr double fallbackSubBlockRate = 96000.0;
 constexpr double shortestLimitedSubBlock = 4.0;
@@ -76,23 +71,14 @@ void processInChunks (juce::AudioBuffer<float>& buffer, int chunk, Process&& pro
 }
 } // namespace
 
-int TarnelCompressorProcessor::nextSubBlockLength (uint32_t& seed, double maxDistance, double sampleRate) noexcept
+int TarnelCompressorProcessor::limitedSubBlockLength (int k, uint32_t seed, double maxDistance, double sampleRate) noexcept
 {
-    seed = seed * subBlockSeedMultiplier + subBlockSeedIncrement;
-    int k = shortestRandomSubBlock + (int) ((seed >> 24) % randomSubBlockSpan);
-
-    if (maxDistance > glideDistanceLimit)
-    {
-        const double s = sampleRate > 0.0 ? sampleRate : fallbackSubBlockRate;
-        const double raw = s * glideDistanceLimit * glideSeconds / maxDistance;
-        const int limit = (int) juce::jlimit (shortestLimitedSubBlock, longestLimitedSubBlock,
-                                              std::trunc (std::min (raw, subBlockRawCeiling)));
-        const int lo = std::max (limit / 2, shortestSubBlock);
-        const int span = limit + std::max (limit / 2, 1) - lo + 1;
-        k = std::min (k, lo + (int) ((seed >> 8) % (uint32_t) span));
-    }
-
-    return k;
+    const double s = sampleRate > 0.0 ? sampleRate : fallbackSubBlockRate;
+    const double raw = s * glideDistanceLimit * glideSeconds / maxDistance;
+    const int limit = (int) juce::jlimit (shortestLimitedSubBlock, longestLimitedSubBlock, std::trunc (std::min (raw, subBlockRawCeiling)));
+    const int lo = std::max (limit / 2, shortestSubBlock);
+    const int span = limit + std::max (limit / 2, 1) - lo + 1;
+    return std::min (k, lo + (int) ((seed >> 8) % (uint32_t) span));
 }
 
 bool TarnelCompressorProcessor::isHostBypassOn() const noexcept
@@ -169,10 +155,14 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     else
         peakMeters.measureInput (io.left, io.right, n, currentSampleRate, muted);
 
-    runSubBlocks (io, n, applying, magnitudesValid, muted);
-    fadeReturnFromBypass (io.left, io.right, n);
+    blocklevels::ChannelPeaks outputPeaks;
+    const bool peaksTaken = runSubBlocks (io, n, applying, magnitudesValid, muted, outputPeaks);
+    const bool faded = fadeReturnFromBypass (io.left, io.right, n);
 
-    peakMeters.measureOutput (io.left, io.right, n, muted, focusedCircuit());
+    if (peaksTaken && ! faded)
+        peakMeters.measureOutputPeaks (outputPeaks.left, outputPeaks.right, n, muted, focusedCircuit());
+    else
+        peakMeters.measureOutput (io.left, io.right, n, muted, focusedCircuit());
 }
 
 void TarnelCompressorProcessor::publishChainLatency() noexcept
@@ -228,7 +218,9 @@ TarnelCompressorProcessor::BlockChannels TarnelCompressorProcessor::prepareBlock
     // Cleaned in one pass that also takes the meters' input levels.
     if ((int) inputMagnitude.size() >= n)
     {
-        const auto peaks = blocklevels::cleanStereo (io.left, io.right, inputMagnitude.data(), n);
+        io.termsStored = (int) inputTerms.size() >= n;
+        const auto peaks =
+            blocklevels::cleanStereoWithTerms (io.left, io.right, inputMagnitude.data(), io.termsStored ? inputTerms.data() : nullptr, n);
         io.magnitudesStored = true;
         io.peakLeft = peaks.left;
         io.peakRight = peaks.right;
@@ -255,24 +247,36 @@ TarnelCompressorProcessor::BlockChannels TarnelCompressorProcessor::prepareBlock
     return io;
 }
 
-void TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bool applying, bool magnitudesValid, bool muted) noexcept
+bool TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bool applying, bool magnitudesValid, bool muted,
+                                              blocklevels::ChannelPeaks& outputPeaks) noexcept
 {
     // The routing, the fade step and the focused circuit hold for the whole block; the meters
     // keep each sub-block's reductions and take the block's levels once it is done.
     if (n <= 0)
-        return;
+        return false;
     router.beginBlock();
+    // The first slot's statistics take the input's terms when no sample is beyond the slots' bound.
+    const bool measured = io.termsStored && std::max (io.peakLeft, io.peakRight) <= CompressorSlot::maxInputMagnitude;
+    router.takeBlockInput (io.left, io.right, n, measured ? inputTerms.data() : nullptr, measured ? inputMagnitude.data() : nullptr);
     const double fadeStep = bypassFadeStep();
     const auto* focused = focusedCircuit();
     const bool deferMeters = magnitudesValid && (int) subBlockReadings.size() >= n / 2 + 1;
     int count = 0;
+    // Nothing is smoothed while a bulk change is applied. Once a smoothing step finds everything
+    // settled, the block's later steps would too: only another thread's new target or hold could
+    // change that, and those are taken from the next block on, as if they had come at its end.
+    bool skipSmoothing = applying;
 
     for (int pos = 0; pos < n;)
     {
         const int k = std::min (nextSubBlockLength (subBlockSeed, dispatch.getMaxPendingDistance(), currentSampleRate), n - pos);
 
-        if (! applying && ! dispatch.skipSettledStep())
-            smoothAndPushParameters (k);
+        if (! skipSmoothing)
+        {
+            skipSmoothing = dispatch.skipSettledStep();
+            if (! skipSmoothing)
+                smoothAndPushParameters (k);
+        }
 
         router.process (io.left + pos, io.right + pos, io.sideLeft != nullptr ? io.sideLeft + pos : nullptr,
                         io.sideRight != nullptr ? io.sideRight + pos : nullptr, k, glideFactor (k), fadeStep);
@@ -283,18 +287,22 @@ void TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bo
         pos += k;
     }
 
-    if (deferMeters)
-        meterRails.addBlock (inputMagnitude.data(), io.left, io.right, muted, subBlockReadings.data(), count, n, meterRate());
+    if (! deferMeters)
+        return false;
+    // Muted, the output meters read no peaks: the zeros stand for them.
+    outputPeaks = meterRails.addBlock (inputMagnitude.data(), io.left, io.right, muted, subBlockReadings.data(), count, n, meterRate());
+    return true;
 }
 
-void TarnelCompressorProcessor::fadeReturnFromBypass (float* left, float* right, int n) noexcept
+bool TarnelCompressorProcessor::fadeReturnFromBypass (float* left, float* right, int n) noexcept
 {
     // Return from bypass: fade from the delayed dry input to the processed signal.
     if (renderingForBypass || ! hostBypassFader.isReturning() || ! dryInput.isReady() || n >= longBlockLength)
-        return;
+        return false;
 
     const int delay = juce::jlimit (0, maxDryDelay, reportedLatency.load());
     hostBypassFader.fadeToProcessed (left, right, dryInput, n, delay, bypassFadeStep());
+    return true;
 }
 
 void TarnelCompressorProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
@@ -363,7 +371,7 @@ double TarnelCompressorProcessor::meterRate() const noexcept
     return currentSampleRate > 0.0 ? currentSampleRate : meterFallbackRate;
 }
 
-MeterRails::SubBlockReading TarnelCompressorProcessor::readMeters (const ICompressorCircuit* c, bool muted, int length) const noexcept
+inline MeterRails::SubBlockReading TarnelCompressorProcessor::readMeters (const ICompressorCircuit* c, bool muted, int length) const noexcept
 {
     const auto reduction = [muted] (double value) { return muted ? 0.0f : (float) std::max (-value, 0.0); };
     MeterRails::SubBlockReading r;

@@ -197,6 +197,29 @@ void ChainRouter::beginBlock() noexcept
         blockAllSerial = blockAllSerial && blockLanes[(size_t) i] == 0;
     }
     reentryPending = true;
+    leadInputTaken = false;
+    leadTerms = nullptr;
+    leadPairs = nullptr;
+}
+
+void ChainRouter::takeBlockInput (const float* left, const float* right, int n, const double* terms, const float* pairs) noexcept
+{
+    // The first slot's input is the chain's while it runs in series: nothing before it changes
+    // the block. Its dry ring is read only while it fades, and a slot that starts the block
+    // unbypassed and unfaded does not fade in it, so the ring may take the whole block before the
+    // slot has run.
+    auto& ring = slotDryRings[0];
+    leadInputTaken = false;
+    const bool measured = blockLanes[0] == 0 && terms != nullptr && pairs != nullptr;
+    leadTerms = measured ? terms : nullptr;
+    leadPairs = measured ? pairs : nullptr;
+    leadPosition = 0;
+    if (blockLanes[0] != 0 || blockBypassed[0] || slotBypassFade[0] > 0.0 || n <= 0 || n > slotRingSize
+        || (int) ring.left.size() != slotRingSize || (int) ring.right.size() != slotRingSize)
+        return;
+    ringcopy::write (ring.left.data(), slotRingSize, ring.writePosition, left, n);
+    ring.writePosition = ringcopy::write (ring.right.data(), slotRingSize, ring.writePosition, right, n);
+    leadInputTaken = true;
 }
 
 void ChainRouter::resetEnteringSlots() noexcept
@@ -226,9 +249,20 @@ void ChainRouter::process (float* left, float* right, const float* scLeft, const
 
     if (blockAllSerial)
     {
-        for (int k = 0; k < c; ++k)
+        int k = 0;
+        if (leadInputTaken)
+        {
+            // The first slot runs unbypassed and unfaded all block, its dry ring written already.
+            CompressorSlot::MeasuredInput lead;
+            if (leadTerms != nullptr)
+                lead = { leadTerms + leadPosition, leadPairs + leadPosition };
+            slots[0]->process (left, right, scLeft, scRight, n, leadTerms != nullptr ? &lead : nullptr);
+            k = 1;
+        }
+        for (; k < c; ++k)
             processSerialSlot (k, blockBypassed[(size_t) k], left, right, scLeft, scRight, n, fadeStep);
         sectionGainsPrimed = true;
+        leadPosition += n;
         return;
     }
 
@@ -249,6 +283,7 @@ void ChainRouter::process (float* left, float* right, const float* scLeft, const
     }
 
     sectionGainsPrimed = true;
+    leadPosition += n;
 }
 
 void ChainRouter::processSerialSlot (int k, bool bypassed, float* left, float* right, const float* scLeft, const float* scRight,
@@ -260,10 +295,21 @@ void ChainRouter::processSerialSlot (int k, bool bypassed, float* left, float* r
     const double step = fadeStep;
     const bool ringsReady = (int) ring.left.size() == slotRingSize && (int) ring.right.size() == slotRingSize;
     double& fade = slotBypassFade[(size_t) k];
+    CompressorSlot::MeasuredInput lead;
+    const CompressorSlot::MeasuredInput* measured = nullptr;
+    if (k == 0 && leadTerms != nullptr)
+    {
+        lead = { leadTerms + leadPosition, leadPairs + leadPosition };
+        measured = &lead;
+    }
 
     if (h == 0.0 && fade <= 0.0)
     {
-        if (ringsReady && n <= slotRingSize)
+        if (k == 0 && leadInputTaken)
+        {
+            // takeBlockInput wrote this sub-block's input already.
+        }
+        else if (ringsReady && n <= slotRingSize)
         {
             const int size = (int) ring.left.size();
             ringcopy::write (ring.left.data(), size, ring.writePosition, left, n);
@@ -276,7 +322,7 @@ void ChainRouter::processSerialSlot (int k, bool bypassed, float* left, float* r
                 ring.right[(size_t) ring.writePosition] = right[i];
                 ring.writePosition = (ring.writePosition + 1) % slotRingSize;
             }
-        slot.process (left, right, scLeft, scRight, n);
+        slot.process (left, right, scLeft, scRight, n, measured);
         return;
     }
 
@@ -287,7 +333,7 @@ void ChainRouter::processSerialSlot (int k, bool bypassed, float* left, float* r
     float* wetR = slotScratch[1].data();
     std::copy (left, left + n, wetL);
     std::copy (right, right + n, wetR);
-    slot.process (wetL, wetR, scLeft, scRight, n);
+    slot.process (wetL, wetR, scLeft, scRight, n, measured);
 
     const int delay = juce::jlimit (0, slotRingSize - 1, slotLatency (k));
     int t = ring.writePosition;

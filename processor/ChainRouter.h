@@ -58,6 +58,13 @@ public:
     // its first sub-block lets every slot that (re-)enters the chain or changes its lane start
     // from clean state. Called once per block, before its first sub-block.
     void beginBlock() noexcept;
+    // The chain's input for that block, all n samples, before its first sub-block: while the
+    // first slot runs in series, not bypassed and not fading, its dry ring takes the block in one
+    // write here instead of one write per sub-block. terms and pairs, when not null, are the
+    // block's measurements for a slot (CompressorSlot::MeasuredInput, every sample finite and
+    // within the slots' input bound): the first slot takes them while it runs in series.
+    void takeBlockInput (const float* left, const float* right, int n, const double* terms = nullptr,
+                         const float* pairs = nullptr) noexcept;
 
     // Runs the active chain in place over one sub-block of n samples. glide is the one-pole
     // factor of the section gains over the sub-block, fadeStep the bypass fades' step per sample.
@@ -133,4 +140,10 @@ private:
     std::array<bool, numSlots> blockBypassed {};
     bool blockAllSerial = true;
     bool reentryPending = false;
+    // Whether takeBlockInput wrote the first slot's dry ring for the block in progress, the
+    // measurements it took for the first slot (null: none) and where the next sub-block starts.
+    bool leadInputTaken = false;
+    const double* leadTerms = nullptr;
+    const float* leadPairs = nullptr;
+    int leadPosition = 0;
 };

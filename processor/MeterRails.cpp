@@ -16,38 +16,6 @@ void MeterRails::prepare (double sampleRate) noexcept
     historyCount = 0;
 }
 
-void MeterRails::stepRails (float gB, float gC, int length, double sr, float fall) noexcept
-{
-    const auto stepRail = [sr, length, fall] (float& rail, double& railHoldLeft, float& marker, double& markerHoldLeft, float in) {
-        if (in >= rail)
-        {
-            rail = in;
-            railHoldLeft = 0.05 * sr;
-        }
-        else if (railHoldLeft > 0.0)
-            railHoldLeft -= length;
-        else
-            rail += fall * (in - rail);
-
-        if (rail >= marker)
-        {
-            marker = rail;
-            markerHoldLeft = 2.0 * sr;
-        }
-        else if (markerHoldLeft > 0.0)
-            markerHoldLeft -= length;
-        else
-            marker = std::max (marker - (float) (length * 24.0 / sr), rail);
-    };
-
-    stepRail (railValueA, railHold[0], markerValueA, markerHold[0], gB);
-    stepRail (railValueB, railHold[1], markerValueB, markerHold[1], gC);
-    out.railA = railValueA;
-    out.railB = railValueB;
-    out.railMarkerA = markerValueA;
-    out.railMarkerB = markerValueB;
-}
-
 void MeterRails::addHistorySample (float in, float output, float reduction) noexcept
 {
     historyInput = std::max (historyInput, in);
@@ -87,11 +55,14 @@ void MeterRails::addHistorySamples (const float* input, const float* left, const
     }
 }
 
-void MeterRails::addBlock (const float* input, const float* left, const float* right, bool muted, const SubBlockReading* readings,
-                           int count, int n, double sampleRate) noexcept
+blocklevels::ChannelPeaks MeterRails::addBlock (const float* input, const float* left, const float* right, bool muted,
+                                                const SubBlockReading* readings, int count, int n, double sampleRate) noexcept
 {
+    blocklevels::ChannelPeaks blockPeaks;
     for (int j = 0; j < count; ++j)
-        stepRails (readings[j].reductionB, readings[j].reductionC, readings[j].length, sampleRate, readings[j].fall);
+        advanceRails (readings[j].reductionB, readings[j].reductionC, readings[j].length, sampleRate, readings[j].fall);
+    if (count > 0)
+        publishRails();
 
     // The reductions of the sub-blocks a stretch overlaps, in sub-block order: next is the first
     // sub-block not yet taken, nextStart where it begins.
@@ -101,8 +72,15 @@ void MeterRails::addBlock (const float* input, const float* left, const float* r
         const int stretch = std::min (n - i, std::max (historyDecimation - historyCount, 1));
         const int end = i + stretch;
         const float in = blocklevels::largest (input + i, stretch, historyInput);
-        historyOutput = muted ? blocklevels::largest (input + i, stretch, historyOutput)
-                              : std::max (historyOutput, blocklevels::peakMagnitude (left + i, right + i, stretch));
+        if (muted)
+            historyOutput = blocklevels::largest (input + i, stretch, historyOutput);
+        else
+        {
+            const auto peaks = blocklevels::channelPeaks (left + i, right + i, stretch);
+            historyOutput = std::max (historyOutput, std::max (peaks.left, peaks.right));
+            blockPeaks.left = std::max (blockPeaks.left, peaks.left);
+            blockPeaks.right = std::max (blockPeaks.right, peaks.right);
+        }
         historyInput = in;
         // Every sub-block that starts before the stretch ends; the last of them may reach on
         // into the next stretch, which takes it again.
@@ -125,4 +103,5 @@ void MeterRails::addBlock (const float* input, const float* left, const float* r
         if (historyCount >= historyDecimation)
             publishHistoryRecord();
     }
+    return blockPeaks;
 }

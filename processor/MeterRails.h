@@ -5,8 +5,10 @@
 // processor's published fields (railA, railB, railMarkerA, railMarkerB, levelHistory and
 // historyWriteIndex), which the editor and the bridge read; the running state is this part's.
 
+#include "processor/BlockLevels.h"
 #include "processor/LevelHistory.h"
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <vector>
@@ -34,7 +36,11 @@ public:
 
     // One stretch of length samples: the rails follow the reductions B and C (dB, positive) with
     // a 50 ms hold and the fall factor, the markers hold 2 s and fall 24 dB/s; sampleRate in Hz.
-    void stepRails (float reductionB, float reductionC, int length, double sampleRate, float fall) noexcept;
+    void stepRails (float reductionB, float reductionC, int length, double sampleRate, float fall) noexcept
+    {
+        advanceRails (reductionB, reductionC, length, sampleRate, fall);
+        publishRails();
+    }
 
     // One sample into the level history: input and output magnitudes, reduction A (dB, positive).
     void addHistorySample (float input, float output, float reduction) noexcept;
@@ -53,14 +59,54 @@ public:
         float fall = 0.0f;
     };
     // A whole block of n samples split into count sub-blocks (their lengths add up to n), as
-    // stepRails and addHistorySamples take them sub-block by sub-block, with the same readings:
+    // stepRails and addHistorySamples take them sub-block by sub-block, with the same readings (the
+    // rails published once, after the last sub-block):
     // the history's stretches are scanned whole, each with the largest reduction A of the
     // sub-blocks it overlaps.
-    void addBlock (const float* input, const float* left, const float* right, bool muted, const SubBlockReading* readings,
-                   int count, int n, double sampleRate) noexcept;
+    // Unless muted, it returns the largest magnitude of each output channel over the block,
+    // taken in the same scan (muted: zeros).
+    blocklevels::ChannelPeaks addBlock (const float* input, const float* left, const float* right, bool muted,
+                                        const SubBlockReading* readings, int count, int n, double sampleRate) noexcept;
 
 private:
     void publishHistoryRecord() noexcept;
+    // stepRails without publishing: a block of sub-blocks publishes once, after its last.
+    void advanceRails (float reductionB, float reductionC, int length, double sampleRate, float fall) noexcept
+    {
+        const double sr = sampleRate;
+        const auto stepRail = [sr, length, fall] (float& rail, double& railHoldLeft, float& marker, double& markerHoldLeft,
+                                                  float in) {
+            if (in >= rail)
+            {
+                rail = in;
+                railHoldLeft = 0.05 * sr;
+            }
+            else if (railHoldLeft > 0.0)
+                railHoldLeft -= length;
+            else
+                rail += fall * (in - rail);
+
+            if (rail >= marker)
+            {
+                marker = rail;
+                markerHoldLeft = 2.0 * sr;
+            }
+            else if (markerHoldLeft > 0.0)
+                markerHoldLeft -= length;
+            else
+                marker = std::max (marker - (float) (length * 24.0 / sr), rail);
+        };
+
+        stepRail (railValueA, railHold[0], markerValueA, markerHold[0], reductionB);
+        stepRail (railValueB, railHold[1], markerValueB, markerHold[1], reductionC);
+    }
+    void publishRails() noexcept
+    {
+        out.railA = railValueA;
+        out.railB = railValueB;
+        out.railMarkerA = markerValueA;
+        out.railMarkerB = markerValueB;
+    }
 
     const Published out;
     std::array<double, 2> railHold {}, markerHold {};

@@ -61,7 +61,11 @@ void PeakMeters::measureInputPeaks (float peakLeft, float peakRight, int n, doub
 
 void PeakMeters::measureOutput (const float* left, const float* right, int n, bool muted, const ICompressorCircuit* focused) noexcept
 {
-    const float peakLeft = peakOf (left, n), peakRight = peakOf (right, n);
+    measureOutputPeaks (peakOf (left, n), peakOf (right, n), n, muted, focused);
+}
+
+void PeakMeters::measureOutputPeaks (float peakLeft, float peakRight, int n, bool muted, const ICompressorCircuit* focused) noexcept
+{
     holdPeaks (outputHold, out.outputPeak, muted, peakLeft, peakRight, release);
 
     const float target = muted ? 0.0f : 1.0f;

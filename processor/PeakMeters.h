@@ -39,6 +39,8 @@ public:
     // The output of the same block, then the activity and, unless muted, the held maxima with
     // the focused circuit's gain reduction and needle (null: none).
     void measureOutput (const float* left, const float* right, int n, bool muted, const ICompressorCircuit* focused) noexcept;
+    // The same from the block's left and right output peaks, already taken (unread while muted).
+    void measureOutputPeaks (float peakLeft, float peakRight, int n, bool muted, const ICompressorCircuit* focused) noexcept;
 
 private:
     const Published out;

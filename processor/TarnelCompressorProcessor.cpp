@@ -88,6 +88,7 @@ void TarnelCompressorProcessor::prepareToPlay (double sampleRate, int maximumExp
     for (auto& copy : sidechainCopy)
         copy.assign ((size_t) b, 0.0f);
     inputMagnitude.assign ((size_t) b, 0.0f);
+    inputTerms.assign ((size_t) b, 0.0);
     subBlockReadings.assign ((size_t) (b / 2 + 1), {});
 
     for (int k = 0; k <= maxSubBlock; ++k)
@@ -318,17 +319,13 @@ double TarnelCompressorProcessor::applyLevelDelta (int slotIndex, double deltaDb
     return levelCompensation.applyLevelDelta (slotIndex, deltaDb, outputPartDb);
 }
 
-double TarnelCompressorProcessor::glideFactor (int n) const noexcept
+double TarnelCompressorProcessor::untabledGlideFactor (int n) const noexcept
 {
-    if (n >= 0 && n <= maxSubBlock && currentSampleRate > 0.0)
-        return glideTable[(size_t) n];
     return currentSampleRate > 0.0 ? 1.0 - std::exp (-(double) n / (currentSampleRate * 0.035)) : 1.0;
 }
 
-double TarnelCompressorProcessor::railFallFactor (int n) const noexcept
+double TarnelCompressorProcessor::untabledRailFallFactor (int n) const noexcept
 {
-    if (n >= 0 && n <= maxSubBlock && currentSampleRate > 0.0)
-        return railFallTable[(size_t) n];
     return 1.0 - std::exp (-(double) n / (0.03 * (currentSampleRate > 0.0 ? currentSampleRate : 44100.0)));
 }
 

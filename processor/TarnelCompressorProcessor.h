@@ -147,9 +147,24 @@ public:
     void reportPendingLatency();
     static constexpr int latencyPollMs = 20;
 
-    // The sub-block length generator, advanced once per sub-block, and the seed it starts from.
-    static int nextSubBlockLength (uint32_t& seed, double maxDistance, double sampleRate) noexcept;
+    // The sub-block length generator, advanced once per sub-block, and the seed it starts from:
+    // a linear congruential sequence picks 8..24 samples; while a parameter is still far from its
+    // target (beyond glideDistanceLimit), limitedSubBlockLength shortens the pick.
+    static int nextSubBlockLength (uint32_t& seed, double maxDistance, double sampleRate) noexcept
+    {
+        seed = seed * subBlockSeedMultiplier + subBlockSeedIncrement;
+        const int k = shortestRandomSubBlock + (int) ((seed >> 24) % randomSubBlockSpan);
+        return maxDistance > glideDistanceLimit ? limitedSubBlockLength (k, seed, maxDistance, sampleRate) : k;
+    }
     static constexpr uint32_t initialSubBlockSeed = 0x12345678u;
+    static constexpr uint32_t subBlockSeedMultiplier = 1664525u;
+    static constexpr uint32_t subBlockSeedIncrement = 1013904223u;
+    static constexpr int shortestRandomSubBlock = 8;
+    static constexpr uint32_t randomSubBlockSpan = 17u;
+    static constexpr double glideDistanceLimit = 0.008;
+    // The random pick k of the generator at this seed, shortened so the jump per sub-block stays
+    // small while a parameter is maxDistance from its target.
+    static int limitedSubBlockLength (int k, uint32_t seed, double maxDistance, double sampleRate) noexcept;
 
     // State, undo, compare and level compensation
     // A snapshot: every parameter's normalised value (0..1), in host order.
@@ -243,13 +258,18 @@ private:
         // Whether the input's pair magnitudes are stored (inputMagnitude), and its peaks.
         bool magnitudesStored = false;
         float peakLeft = 0.0f, peakRight = 0.0f;
+        // Whether the input's terms for the slots' statistics are stored as well (inputTerms).
+        bool termsStored = false;
     };
     void armBypassFades();
     bool isHostBypassOn() const noexcept;
     void publishChainLatency() noexcept;
     BlockChannels prepareBlockChannels (juce::AudioBuffer<float>& buffer, bool monoIn, juce::AudioBuffer<float>& output, int n) noexcept;
-    void runSubBlocks (const BlockChannels& io, int n, bool applying, bool magnitudesValid, bool muted) noexcept;
-    void fadeReturnFromBypass (float* left, float* right, int n) noexcept;
+    // Returns whether it took the output's peaks (outputPeaks) in its metering scan.
+    bool runSubBlocks (const BlockChannels& io, int n, bool applying, bool magnitudesValid, bool muted,
+                       blocklevels::ChannelPeaks& outputPeaks) noexcept;
+    // Returns whether it changed the block.
+    bool fadeReturnFromBypass (float* left, float* right, int n) noexcept;
     // The step of every bypass fade per sample (a 150 ms raised-cosine fade).
     double bypassFadeStep() const noexcept;
     void updateMeters (const float* left, const float* right, bool magnitudesValid, bool muted, int start, int length) noexcept;
@@ -260,8 +280,17 @@ private:
     // One-pole factors for a sub-block of n samples: the 35 ms parameter and section-gain glide
     // and the 30 ms fall of the gain-reduction rails; tabled by prepareToPlay for every sub-block
     // length, so the audio path computes no exponential for them.
-    double glideFactor (int n) const noexcept;
-    double railFallFactor (int n) const noexcept;
+    double glideFactor (int n) const noexcept
+    {
+        return n >= 0 && n <= maxSubBlock && currentSampleRate > 0.0 ? glideTable[(size_t) n] : untabledGlideFactor (n);
+    }
+    double railFallFactor (int n) const noexcept
+    {
+        return n >= 0 && n <= maxSubBlock && currentSampleRate > 0.0 ? railFallTable[(size_t) n] : untabledRailFallFactor (n);
+    }
+    // The same factors worked out for a length beyond the tables (or before prepareToPlay).
+    double untabledGlideFactor (int n) const noexcept;
+    double untabledRailFallFactor (int n) const noexcept;
     float rawValue (const std::atomic<float>* p, float fallback) const noexcept { return rawParameterValue (p, fallback); }
     void registerSlotListeners (bool add);
 
@@ -292,6 +321,8 @@ private:
     std::vector<float> monoRightScratch;
     std::array<std::vector<float>, 2> sidechainCopy;
     std::vector<float> inputMagnitude;
+    // The block input's (l * l + r * r) * 0.5 per sample, as the first slot's statistics take it.
+    std::vector<double> inputTerms;
     PeakMeters peakMeters { { inputPeak, outputPeak, inputPeakMax, outputPeakMax, gainReductionMax, meterReadingMax, activity } };
     MeterRails meterRails { { railA, railB, railMarkerA, railMarkerB, levelHistory, historyWriteIndex } };
     // One reading per sub-block of the block in progress (sized for the longest block).

@@ -7,8 +7,8 @@
 // Asserts nothing.
 //
 // The share outside compares the one-slot processor with the circuit and the saturation stage
-// run alone in the same sub-blocks: the processor's own generator of sub-block lengths, from
-// its starting seed, on the processor's own slot once its parameters have settled. A circuit's cost per call therefore counts as the
+// run alone in the same sub-blocks, block by block in turn: the processor's own generator of
+// sub-block lengths, from its starting seed, on a settled processor's own slot. A circuit's cost per call therefore counts as the
 // circuit's, and "outside" is the processor's own work: the slot around the circuit (statistics,
 // alignment, output and automatic gain, guards), routing, smoothing and the meters.
 #include "processor/ParameterIds.h"
@@ -129,25 +129,48 @@ double processorFactor (int circuit, int slots, double rate, double seconds, con
     return median (factors);
 }
 
-// Real-time factor of the circuit and the saturation stage alone, as the one-slot processor holds
-// them, called in the processor's sub-blocks.
-double innerFactor (int circuit, double rate, double seconds, const Noise& noise)
+// The one-slot processor's real-time factor and its share outside the circuit and the
+// saturation stage. Each run alternates block by block between the processor and the circuit
+// with the saturation stage alone, as a second settled one-slot processor holds them (its own
+// slot, so they run with exactly the settings the processor gives them), called in the
+// processor's sub-blocks: both see the same load on a shared machine. The share is the median
+// of the runs' shares; time per second of audio is 1/factor, and the share outside is what the
+// processor spends beyond the circuit and the saturation stage.
+struct OneSlotFigures
 {
-    std::vector<double> factors;
+    double factor = 0.0, outside = 0.0;
+};
+
+OneSlotFigures oneSlotFigures (int circuit, double rate, double seconds, const Noise& noise)
+{
+    std::vector<double> factors, shares;
     for (int run = 0; run < runs; ++run)
     {
-        // The one-slot processor's own slot, after its parameters have settled: the circuit and
-        // the saturation stage run with exactly the settings the processor gives them.
-        TarnelCompressorProcessor p;
+        TarnelCompressorProcessor whole, alone;
         const int blocks = std::max (1, (int) (seconds * rate / block));
-        settledProcessor (p, circuit, 1, rate, noise, blocks);
-        CompressorSlot& slot = p.getSlot (0);
+        settledProcessor (whole, circuit, 1, rate, noise, blocks);
+        settledProcessor (alone, circuit, 1, rate, noise, blocks);
+        CompressorSlot& slot = alone.getSlot (0);
         auto& running = slot.getCurrent();
         auto& saturation = slot.getSaturation();
         uint32_t seed = TarnelCompressorProcessor::initialSubBlockSeed;
-        auto body = [&] (juce::AudioBuffer<float>& buffer) {
-            float* l = buffer.getWritePointer (0);
-            float* r = buffer.getWritePointer (1);
+        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> wholeBuffer (2, block), aloneBuffer (2, block);
+        const int noiseBlocks = (int) noise.left.size() / block;
+        double wholeSeconds = 0.0, aloneSeconds = 0.0;
+        for (int b = 0; b < blocks; ++b)
+        {
+            const size_t offset = (size_t) ((b % noiseBlocks) * block);
+            for (auto* buffer : { &wholeBuffer, &aloneBuffer })
+            {
+                buffer->copyFrom (0, 0, noise.left.data() + offset, block);
+                buffer->copyFrom (1, 0, noise.right.data() + offset, block);
+            }
+            const double start = threadSeconds();
+            whole.processBlock (wholeBuffer, midi);
+            const double middle = threadSeconds();
+            float* l = aloneBuffer.getWritePointer (0);
+            float* r = aloneBuffer.getWritePointer (1);
             for (int pos = 0; pos < block;)
             {
                 const int k = std::min (TarnelCompressorProcessor::nextSubBlockLength (seed, 0.0, rate), block - pos);
@@ -155,12 +178,14 @@ double innerFactor (int circuit, double rate, double seconds, const Noise& noise
                 saturation.process (l + pos, r + pos, k);
                 pos += k;
             }
-        };
-        timeBlocks (noise, blocks / 8 + 1, body);
-        const double elapsed = timeBlocks (noise, blocks, body);
-        factors.push_back ((blocks * block / rate) / elapsed);
+            aloneSeconds += threadSeconds() - middle;
+            wholeSeconds += middle - start;
+        }
+        const double audio = blocks * block / rate;
+        factors.push_back (audio / wholeSeconds);
+        shares.push_back (std::max (0.0, 1.0 - aloneSeconds / wholeSeconds));
     }
-    return median (factors);
+    return { median (factors), median (shares) };
 }
 } // namespace
 
@@ -185,16 +210,12 @@ int main()
         if (only != nullptr && std::strcmp (only, circuitNames[c]) != 0
             && ! (std::isdigit ((unsigned char) only[0]) && std::atoi (only) == c))
             continue;
-        const double one48 = processorFactor (c, 1, 48000.0, seconds, noise);
+        const auto one48 = oneSlotFigures (c, 48000.0, seconds, noise);
         const double ten48 = oneSlotOnly ? 0.0 : processorFactor (c, 10, 48000.0, seconds / 4.0, noise);
         const double one96 = oneSlotOnly ? 0.0 : processorFactor (c, 1, 96000.0, seconds, noise);
         const double ten96 = oneSlotOnly ? 0.0 : processorFactor (c, 10, 96000.0, seconds / 4.0, noise);
-        const double inner = innerFactor (c, 48000.0, seconds, noise);
-        // Time per second of audio: 1/factor. The share outside is what the processor spends
-        // beyond the circuit and the saturation stage.
-        const double outside = std::max (0.0, 1.0 - (1.0 / inner) / (1.0 / one48));
-        std::printf ("%-8s %11.1fx %11.1fx %11.1fx %11.1fx %15.1f%%\n", circuitNames[c], one48, ten48, one96, ten96,
-                     100.0 * outside);
+        std::printf ("%-8s %11.1fx %11.1fx %11.1fx %11.1fx %15.1f%%\n", circuitNames[c], one48.factor, ten48, one96, ten96,
+                     100.0 * one48.outside);
         std::fflush (stdout);
     }
     return 0;

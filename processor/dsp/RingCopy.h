@@ -4,6 +4,7 @@
 // up to the ring's end and then from its start. n must not exceed the ring's size.
 
 #include <algorithm>
+#include <emmintrin.h>
 
 namespace ringcopy
 {
@@ -24,5 +25,69 @@ inline void read (const float* ring, int size, int at, float* to, int n) noexcep
     const int first = std::min (n, size - at);
     std::copy (ring + at, ring + at + first, to);
     std::copy (ring, ring + (n - first), to + first);
+}
+
+// Delays n samples in place by d samples (d >= 1) through a ring: each sample is written at
+// position at + i and replaced by the entry d positions before that, the same values a block
+// write followed by a block read d back gives. Both stretches must lie inside the ring without
+// wrapping (at >= d, at + n at most its size). Four samples at a time, then two and one: every
+// entry a group reads was written by an earlier sample, in this group or before it, or was
+// there before the call. With finiteOnly, a sample that is not finite (exponent field all ones)
+// goes into the ring as 0. Channels: 1 or 2 (each through its own ring at the same position).
+template <bool finiteOnly = false, int channels = 1>
+inline void delayInPlace (float* const (&rings)[channels], int at, int d, float* const (&data)[channels], int n) noexcept
+{
+    const __m128i exponent = _mm_set1_epi32 (0x7f800000);
+    const auto clean = [exponent] (__m128 x) {
+        if constexpr (finiteOnly)
+        {
+            const __m128i bad = _mm_cmpeq_epi32 (_mm_and_si128 (_mm_castps_si128 (x), exponent), exponent);
+            return _mm_andnot_ps (_mm_castsi128_ps (bad), x);
+        }
+        else
+            return x;
+    };
+    const auto load2 = [] (const float* p) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))); };
+    const auto store2 = [] (float* p, __m128 x) { _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), _mm_castps_si128 (x)); };
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int c = 0; c < channels; ++c)
+        {
+            _mm_storeu_ps (rings[c] + at + i, clean (_mm_loadu_ps (data[c] + i)));
+            _mm_storeu_ps (data[c] + i, _mm_loadu_ps (rings[c] + at - d + i));
+        }
+    if (i + 2 <= n)
+    {
+        for (int c = 0; c < channels; ++c)
+        {
+            store2 (rings[c] + at + i, clean (load2 (data[c] + i)));
+            store2 (data[c] + i, load2 (rings[c] + at - d + i));
+        }
+        i += 2;
+    }
+    if (i < n)
+        for (int c = 0; c < channels; ++c)
+        {
+            _mm_store_ss (rings[c] + at + i, clean (_mm_load_ss (data[c] + i)));
+            _mm_store_ss (data[c] + i, _mm_load_ss (rings[c] + at - d + i));
+        }
+}
+
+// One channel.
+template <bool finiteOnly = false>
+inline void delayInPlace (float* ring, int at, int d, float* data, int n) noexcept
+{
+    float* const rings[1] = { ring };
+    float* const samples[1] = { data };
+    delayInPlace<finiteOnly, 1> (rings, at, d, samples, n);
+}
+
+// Two channels.
+template <bool finiteOnly = false>
+inline void delayInPlace (float* ringLeft, float* ringRight, int at, int d, float* left, float* right, int n) noexcept
+{
+    float* const rings[2] = { ringLeft, ringRight };
+    float* const samples[2] = { left, right };
+    delayInPlace<finiteOnly, 2> (rings, at, d, samples, n);
 }
 } // namespace ringcopy

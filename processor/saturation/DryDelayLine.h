@@ -1,6 +1,7 @@
 #pragma once
 
-// The saturation stage's dry path: a delay of 0 to 63 samples on a 64-entry ring of floats.
+// The saturation stage's dry path: a delay of 0 to 63 samples on a 512-entry ring of floats
+// (room for most blocks to pass without reaching its end).
 // Everything it holds arrives as a float (the stage's input), so a float ring keeps every value
 // a double one would, and while the stage is idle a block passes through as plain copies.
 
@@ -13,8 +14,8 @@
 class DryDelayLine
 {
 public:
-    static constexpr int size = 64;
-    static constexpr int maxDelay = size - 1;
+    static constexpr int size = 512;
+    static constexpr int maxDelay = 63;
 
     // Zeroes the ring and the write position; keeps the delay.
     void clear() noexcept
@@ -40,6 +41,14 @@ public:
     // writes never reach the entries the stretch reads.
     void processBlock (float* samples, int n) noexcept
     {
+        if (fitsWhole (n))
+        {
+            // Neither stretch reaches the ring's end: one pass takes each sample in and the
+            // delayed one out.
+            ringcopy::delayInPlace<true> (ring.data(), counter, delay, samples, n);
+            counter = (counter + n) & (size - 1);
+            return;
+        }
         for (int start = 0; start < n;)
         {
             const int count = std::min (n - start, size - delay);
@@ -54,7 +63,24 @@ public:
         }
     }
 
+    // processBlock on two lines at once, a's samples and b's, in one pass when both stand at
+    // the same position with the same delay and neither reaches its ring's end.
+    static void processBlocks (DryDelayLine& a, float* samplesA, DryDelayLine& b, float* samplesB, int n) noexcept
+    {
+        if (a.delay == b.delay && a.counter == b.counter && a.fitsWhole (n))
+        {
+            ringcopy::delayInPlace<true> (a.ring.data(), b.ring.data(), a.counter, a.delay, samplesA, samplesB, n);
+            a.counter = b.counter = (a.counter + n) & (size - 1);
+            return;
+        }
+        a.processBlock (samplesA, n);
+        b.processBlock (samplesB, n);
+    }
+
 private:
+    // Whether n samples go in and come out without either stretch reaching the ring's end.
+    bool fitsWhole (int n) const noexcept { return delay > 0 && counter >= delay && counter + n <= size; }
+
     std::array<float, size> ring {};
     int counter = 0;
     int delay = 0;

@@ -182,8 +182,7 @@ void SaturationStage::process (float* left, float* right, int numSamples) noexce
     {
         if (driveTarget < idleDrive)
         {
-            for (size_t ch = 0; ch < 2; ++ch)
-                channels[ch].dry.processBlock (buffers[ch], numSamples);
+            DryDelayLine::processBlocks (channels[0].dry, left, channels[1].dry, right, numSamples);
             passedDry = true;
             return;
         }

@@ -3,6 +3,7 @@
 #include "SwitchLevelOffsets.h"
 #include "processor/BlockLevels.h"
 #include "processor/dsp/DspMath.h"
+#include "processor/dsp/RingCopy.h"
 
 #include <algorithm>
 #include <cmath>
@@ -400,11 +401,17 @@ void CompressorSlot::clearNonFiniteState() noexcept
 
 void CompressorSlot::process (float* left, float* right, const float* sideLeft, const float* sideRight, int n) noexcept
 {
+    process (left, right, sideLeft, sideRight, n, nullptr);
+}
+
+void CompressorSlot::process (float* left, float* right, const float* sideLeft, const float* sideRight, int n,
+                              const MeasuredInput* measured) noexcept
+{
     ICompressorCircuit* const running = current.get();
     if (left == nullptr || right == nullptr || n <= 0 || running == nullptr)
         return;
 
-    silenceAndTrackInput (left, right, n);
+    silenceAndTrackInput (left, right, n, measured);
 
     if (old != nullptr && n <= (int) workLeft.size() && ringsAllocated())
         runCrossfadingCircuits (*running, left, right, sideLeft, sideRight, n);
@@ -412,8 +419,18 @@ void CompressorSlot::process (float* left, float* right, const float* sideLeft, 
         runCircuit (*running, left, right, sideLeft, sideRight, n);
 
     saturation.process (left, right, n);
-    const bool scaled = applyOutputGain (left, right, n);
-    const bool scaledAutomatically = applyAutomaticGain (*running, left, right, n);
+    bool scaled = false, scaledAutomatically = false;
+    if (outputGainAtUnity())
+        outputGainRingIndex = (outputGainRingIndex + n) & outputGainMask;
+    else
+        scaled = applyOutputGain (left, right, n);
+    if (automaticGainAtRest())
+    {
+        autoMakeupTarget = 0.0;
+        autoMakeupDb = 0.0;
+    }
+    else
+        scaledAutomatically = applyAutomaticGain (*running, left, right, n);
     // A block the saturation stage only delayed and nothing scaled is finite already.
     if (scaled || scaledAutomatically || ! saturation.passedDryOnly())
         guardNonFiniteOutput (left, right, n);
@@ -444,14 +461,17 @@ void CompressorSlot::fillStatisticsSteps() noexcept
         statisticsSteps[m] = 1.0 - std::exp (-(double) m / sampleRate);
 }
 
-void CompressorSlot::silenceAndTrackInput (float* left, float* right, int n) noexcept
+void CompressorSlot::silenceAndTrackInput (float* left, float* right, int n, const MeasuredInput* measured) noexcept
 {
     // The one-second mean square and peak of the input, over the first m samples of the block.
     // The input is finite once cleaned, so the maximum does not depend on the order it is taken
-    // in. A block measured whole is cleaned and measured in the same pass.
+    // in. A block measured whole is cleaned and measured in the same pass, or needs no cleaning
+    // and adds up the terms it came with.
     const int m = std::min (n, std::max (maxBlockSize, minStatisticsLength));
     blocklevels::StereoLevels levels;
-    if (m == n)
+    if (measured != nullptr && m == n)
+        levels = blocklevels::levelsFromTerms (measured->terms, measured->pairs, n);
+    else if (m == n)
         levels = blocklevels::boundedStereoLevels (left, right, n, maxInputMagnitude);
     else
     {
@@ -545,6 +565,13 @@ void CompressorSlot::runCircuit (ICompressorCircuit& running, float* left, float
         // The block goes into the ring whole, then comes out d samples back: the writes do not
         // reach the d positions before the block that the first reads take.
         const int w = ringWriteIndex;
+        if (w >= d && w + n <= ringSize)
+        {
+            // Neither stretch wraps: each sample goes in and the delayed one comes out in one pass.
+            ringcopy::delayInPlace (currentRingLeft.data(), currentRingRight.data(), w, d, left, right, n);
+            ringWriteIndex = (w + n) & ringMask;
+            return;
+        }
         const auto copyIn = [w] (std::vector<float>& ring, const float* from, int count) {
             const int first = std::min (count, ringSize - w);
             std::copy (from, from + first, ring.begin() + w);

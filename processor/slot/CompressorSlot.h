@@ -75,6 +75,17 @@ public:
     // Processes one stereo block of n samples in place; the side-chain buffers (either may be
     // null) go to the circuits unchanged.
     void process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
+    // What the caller measured of the block it hands in, every sample finite and within the input
+    // bound already: per sample (l * l + r * r) * 0.5 and the larger magnitude of l and r
+    // (blocklevels::cleanStereoWithTerms). The statistics take them instead of a pass of their own.
+    struct MeasuredInput
+    {
+        const double* terms = nullptr;
+        const float* pairs = nullptr;
+    };
+    // process, with the input's measurements (null: none).
+    void process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples,
+                  const MeasuredInput* measured) noexcept;
 
     // Recomputes the linear output gain from outputGain, makeupGain, outComp and outCompRef
     // (dB mirrors) and returns it.
@@ -198,7 +209,8 @@ private:
     // The stages of process, in the order it runs them.
     static void silenceUnusableInput (float* left, float* right, int n) noexcept;
     // silenceUnusableInput, then the input statistics over the cleaned block.
-    void silenceAndTrackInput (float* left, float* right, int n) noexcept;
+    // With measurements, nothing needs cleaning and the statistics take those.
+    void silenceAndTrackInput (float* left, float* right, int n, const MeasuredInput* measured) noexcept;
     void runCrossfadingCircuits (ICompressorCircuit& running, float* left, float* right, const float* sideLeft,
                                  const float* sideRight, int n) noexcept;
     void runCircuit (ICompressorCircuit& running, float* left, float* right, const float* sideLeft, const float* sideRight,
@@ -206,6 +218,15 @@ private:
     // Each returns whether it scaled any sample.
     bool applyOutputGain (float* left, float* right, int n) noexcept;
     bool applyAutomaticGain (ICompressorCircuit& running, float* left, float* right, int n) noexcept;
+    // A unity output gain that every entry of its delay ring holds: applyOutputGain would only
+    // move the ring on.
+    bool outputGainAtUnity() const noexcept
+    {
+        return (float) outputGainFactor == 1.0f && outputGainRunValue == 1.0f && outputGainRun >= outputGainRingSize;
+    }
+    // Automatic gain off and at rest at 0 dB: applyAutomaticGain would scale nothing and only
+    // hold its target and glide at 0.
+    bool automaticGainAtRest() const noexcept { return autoGain < 1 && autoMakeupDb == 0.0 && autoGainFactor == 1.0; }
     void guardNonFiniteOutput (float* left, float* right, int n) noexcept;
 
     CircuitSet circuits;

@@ -113,6 +113,37 @@ TEST (HostBypass, DryInputDelayedByTheLatencyWithFadesBothWays)
     EXPECT_NEAR (l3[10], in[(size_t) 10 - (size_t) std::min (latency, 10)], latency <= 10 ? 1e-3f : 1.0f);
 }
 
+TEST (HostBypass, OutputMetersReadTheBlockTheReturnFadeLeaves)
+{
+    // During the return fade and after it, the output maximum of a block is the largest sample
+    // the block leaves in the host buffer.
+    TarnelCompressorProcessor p;
+    setParam (p, "threshold", -40.0f);
+    p.prepareToPlay (48000.0, 256);
+    const auto in = sine (256 * 120, 330.0, 48000.0, 0.5f);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 120; ++block)
+    {
+        if (block == 30)
+            setParam (p, "bypass", 1.0f);
+        if (block == 60)
+            setParam (p, "bypass", 0.0f);
+        for (int c = 0; c < 2; ++c)
+            buffer.copyFrom (c, 0, in.data() + block * 256, 256);
+        p.outputPeakMax = 0.0f;
+        p.processBlock (buffer, midi);
+        float peak = 0.0f;
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                peak = std::max (peak, std::abs (buffer.getSample (c, i)));
+        if (block < 30 || block >= 60)
+        {
+            ASSERT_EQ (p.outputPeakMax.load(), peak) << "block " << block;
+        }
+    }
+}
+
 TEST (HostBypass, ALongBlockDuringTheReturnFadeIsProcessedInChunks)
 {
     const double rate = 48000.0;
@@ -218,6 +249,89 @@ TEST (AudioPath, HugeSideChainSamplesAreHeardAsSilence)
             for (int i = 0; i < 128; ++i)
                 ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "block " << block << ", sample " << i;
     }
+}
+
+namespace
+{
+// Runs two processors side by side over blocks of 128 stereo samples: fill (block, a, b) writes
+// each one's input, then both process it and the first slot's statistics must match bit for bit.
+template <typename Fill>
+void expectTwinStatistics (TarnelCompressorProcessor& p, TarnelCompressorProcessor& twin, int blocks, Fill&& fill,
+                           bool sameOutput)
+{
+    juce::AudioBuffer<float> a (2, 128), b (2, 128);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < blocks; ++block)
+    {
+        fill (block, a, b);
+        p.processBlock (a, midi);
+        twin.processBlock (b, midi);
+        ASSERT_EQ (p.getSlot (0).getMeanSquare1s(), twin.getSlot (0).getMeanSquare1s()) << "block " << block;
+        ASSERT_EQ (p.getSlot (0).getPeak1s(), twin.getSlot (0).getPeak1s()) << "block " << block;
+        for (int c = 0; sameOutput && c < 2; ++c)
+            for (int i = 0; i < 128; ++i)
+                ASSERT_EQ (a.getSample (c, i), b.getSample (c, i)) << "block " << block << ", sample " << i;
+    }
+    EXPECT_GT (p.getSlot (0).getMeanSquare1s(), 0.0);
+}
+} // namespace
+
+TEST (AudioPath, InputBeyondTheSlotBoundCountsAsSilenceInTheStatistics)
+{
+    // The block is measured once for the first slot; a block holding samples beyond the slots'
+    // input bound leaves the slot to clean and measure it itself.
+    TarnelCompressorProcessor p, twin;
+    for (auto* q : { &p, &twin })
+    {
+        setParam (*q, "threshold", -30.0f);
+        q->prepareToPlay (48000.0, 128);
+    }
+    expectTwinStatistics (
+        p, twin, 60,
+        [] (int block, juce::AudioBuffer<float>& a, juce::AudioBuffer<float>& b) {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 128; ++i)
+                {
+                    const float v = 0.3f * (float) std::sin (0.03 * (block * 128 + i) + c);
+                    a.setSample (c, i, v);
+                    b.setSample (c, i, v);
+                }
+            if (block == 20 || block == 21)
+            {
+                a.setSample (0, 5, 5000.0f);
+                a.setSample (1, 90, -1.0e30f);
+                b.setSample (0, 5, 0.0f);
+                b.setSample (1, 90, 0.0f);
+            }
+        },
+        true);
+}
+
+TEST (ChainRouting, AFirstSlotOnAParallelLaneMeasuresWhatItsSendFeedsIt)
+{
+    // The first slot on lane 1 behind a -6 dB send hears the chain input scaled by the send: its
+    // statistics are those of a serial first slot fed that scaled input.
+    TarnelCompressorProcessor p, twin;
+    for (auto* q : { &p, &twin })
+        setParam (*q, "threshold", -30.0f);
+    setParam (p, "slotLane", 1.0f);
+    setParam (p, "sectionSend1_1", -6.0f);
+    p.prepareToPlay (48000.0, 128);
+    twin.prepareToPlay (48000.0, 128);
+    const float send = (float) std::pow (10.0, (double) getParam (p, "sectionSend1_1") / 20.0);
+    ASSERT_LT (send, 0.9f);
+    expectTwinStatistics (
+        p, twin, 40,
+        [send] (int block, juce::AudioBuffer<float>& a, juce::AudioBuffer<float>& b) {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 128; ++i)
+                {
+                    const float v = 0.4f * (float) std::sin (0.02 * (block * 128 + i) + 2 * c);
+                    a.setSample (c, i, v);
+                    b.setSample (c, i, v * send);
+                }
+        },
+        false);
 }
 
 TEST (AudioPath, MetersAndHistoryReadWhatTheAudioProduced)

@@ -1,7 +1,8 @@
-// The block scans of the audio path against plain loops, bit for bit, and the dry history's
-// block writes against sample-by-sample ones.
+// The block scans of the audio path against plain loops, bit for bit, the dry history's block
+// writes against sample-by-sample ones and the ring delay against a block write and read.
 #include "processor/BlockLevels.h"
 #include "processor/DryInputHistory.h"
+#include "processor/dsp/RingCopy.h"
 
 #include <gtest/gtest.h>
 
@@ -55,6 +56,9 @@ TEST (BlockLevels, ScansEqualPlainLoops)
 
         EXPECT_TRUE (sameBits (blocklevels::peakMagnitude (left.data(), n), peakLeft)) << n;
         EXPECT_TRUE (sameBits (blocklevels::peakMagnitude (left.data(), right.data(), n), peakBoth)) << n;
+        const auto channels = blocklevels::channelPeaks (left.data(), right.data(), n);
+        EXPECT_TRUE (sameBits (channels.left, peakLeft)) << n;
+        EXPECT_TRUE (sameBits (channels.right, blocklevels::peakMagnitude (right.data(), n))) << n;
         EXPECT_TRUE (sameBits (blocklevels::largest (expectedPairs.data(), n, 0.125f), top)) << n;
         const auto levels = blocklevels::stereoLevels (left.data(), right.data(), n);
         EXPECT_EQ (levels.sumOfMeanSquares, sum) << n;
@@ -104,6 +108,43 @@ TEST (BlockLevels, CleanStereoEqualsItsSeparatePasses)
             ASSERT_TRUE (sameBits (right[(size_t) i], expectedRight[(size_t) i])) << n << " sample " << i;
             ASSERT_TRUE (sameBits (pairs[(size_t) i], expectedPairs[(size_t) i])) << n << " sample " << i;
         }
+    }
+}
+
+TEST (BlockLevels, StoredTermsGiveTheLevelsOfEveryStretch)
+{
+    // The block cleaned as cleanStereo cleans it; then the levels of any stretch of it, read from
+    // the stored terms and pair magnitudes, equal a scan of the cleaned samples.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (int n : { 0, 1, 3, 4, 5, 7, 8, 11, 24, 512 })
+    {
+        auto left = signal (n, 7u + (unsigned) n), right = signal (n, 43u + (unsigned) n);
+        for (int i = 0; i < n; i += 5)
+            (i % 2 == 0 ? left : right)[(size_t) i] = i % 3 == 0 ? nan : inf;
+        auto expectedLeft = left, expectedRight = right;
+        std::vector<float> pairs ((size_t) n), expectedPairs ((size_t) n);
+        std::vector<double> terms ((size_t) n);
+        const auto expectedPeaks = blocklevels::cleanStereo (expectedLeft.data(), expectedRight.data(), expectedPairs.data(), n);
+
+        const auto peaks = blocklevels::cleanStereoWithTerms (left.data(), right.data(), pairs.data(), terms.data(), n);
+        EXPECT_TRUE (sameBits (peaks.left, expectedPeaks.left)) << n;
+        EXPECT_TRUE (sameBits (peaks.right, expectedPeaks.right)) << n;
+        for (int i = 0; i < n; ++i)
+        {
+            ASSERT_TRUE (sameBits (left[(size_t) i], expectedLeft[(size_t) i])) << n << " sample " << i;
+            ASSERT_TRUE (sameBits (right[(size_t) i], expectedRight[(size_t) i])) << n << " sample " << i;
+            ASSERT_TRUE (sameBits (pairs[(size_t) i], expectedPairs[(size_t) i])) << n << " sample " << i;
+        }
+
+        for (int start = 0; start < n; start += std::max (1, n / 7))
+            for (int length : { 1, 2, 5, 8, 13, 24 })
+            {
+                const int m = std::min (length, n - start);
+                const auto expected = blocklevels::stereoLevels (left.data() + start, right.data() + start, m);
+                const auto levels = blocklevels::levelsFromTerms (terms.data() + start, pairs.data() + start, m);
+                ASSERT_EQ (levels.sumOfMeanSquares, expected.sumOfMeanSquares) << n << " from " << start << " for " << m;
+                ASSERT_EQ (levels.peak, expected.peak) << n << " from " << start << " for " << m;
+            }
     }
 }
 
@@ -163,4 +204,28 @@ TEST (DryInputHistory, BlockWritesWrapAsSingleWrites)
                     ASSERT_TRUE (sameBits (blocks.delayed (channel, 64, i, delay), singles.delayed (channel, 64, i, delay)))
                         << "after " << written << " channel " << channel << " sample " << i << " delay " << delay;
     }
+}
+
+TEST (RingCopy, DelayInPlaceEqualsABlockWriteThenARead)
+{
+    // Delays shorter than a group of four, than the block and longer, at every tail length, with
+    // both stretches reaching the ring's ends.
+    constexpr int size = 64;
+    for (int d : { 1, 2, 3, 4, 5, 17, 40 })
+        for (int n : { 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 23, 24 })
+            for (int at : { d, size - n })
+            {
+                if (at < d || at + n > size || n > size - d)
+                    continue;
+                auto ring = signal (size, (unsigned) (d * 31 + n)), expectedRing = ring;
+                auto data = signal (n, (unsigned) (at + 7)), expected = data;
+                ringcopy::write (expectedRing.data(), size, at, expected.data(), n);
+                ringcopy::read (expectedRing.data(), size, (at - d + size) % size, expected.data(), n);
+
+                ringcopy::delayInPlace (ring.data(), at, d, data.data(), n);
+                for (int i = 0; i < n; ++i)
+                    ASSERT_TRUE (sameBits (data[(size_t) i], expected[(size_t) i])) << d << " " << n << " " << at << " sample " << i;
+                for (int i = 0; i < size; ++i)
+                    ASSERT_TRUE (sameBits (ring[(size_t) i], expectedRing[(size_t) i])) << d << " " << n << " " << at << " entry " << i;
+            }
 }

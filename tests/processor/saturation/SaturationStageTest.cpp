@@ -291,7 +291,7 @@ TEST (DryDelayLine, BlockFormEqualsSampleBySample)
         single.setDelay (d);
         block.setDelay (d);
         int written = 0;
-        for (int n : { 1, 5, 64, 3, 130, 17, 63, 2 })
+        for (int n : { 1, 5, 64, 3, 130, 17, 63, 2, DryDelayLine::size - 40, 24, DryDelayLine::size + 9, 2 * DryDelayLine::size, 7 })
         {
             std::vector<float> samples ((size_t) n);
             for (int i = 0; i < n; ++i, ++written)
@@ -302,6 +302,40 @@ TEST (DryDelayLine, BlockFormEqualsSampleBySample)
             block.processBlock (samples.data(), n);
             for (int i = 0; i < n; ++i)
                 ASSERT_EQ (samples[(size_t) i], expected[(size_t) i]) << "delay " << d << " block " << n << " sample " << i;
+        }
+    }
+}
+
+TEST (DryDelayLine, TwoLinesAtOnceEqualEachAlone)
+{
+    // Lines in step (one pass for both) and out of step (each on its own), with samples that are
+    // not finite, through blocks that reach the ring's end and blocks that do not.
+    for (int offset : { 0, 3 })
+    {
+        DryDelayLine a, b, aloneA, aloneB;
+        for (auto* line : { &a, &b, &aloneA, &aloneB })
+            line->setDelay (23);
+        std::vector<float> lead ((size_t) offset, 0.5f), leadAlone (lead);
+        b.processBlock (lead.data(), offset);
+        aloneB.processBlock (leadAlone.data(), offset);
+        int written = 0;
+        for (int n : { 24, 8, 17, 300, 1, 24, 190, 2, 24, 9 })
+        {
+            std::vector<float> left ((size_t) n), right ((size_t) n);
+            for (int i = 0; i < n; ++i, ++written)
+            {
+                left[(size_t) i] = written % 13 == 4 ? std::numeric_limits<float>::quiet_NaN() : 0.3f * (float) std::sin (0.05 * written);
+                right[(size_t) i] = written % 17 == 9 ? -std::numeric_limits<float>::infinity() : 0.2f * (float) std::cos (0.07 * written);
+            }
+            auto expectedLeft = left, expectedRight = right;
+            aloneA.processBlock (expectedLeft.data(), n);
+            aloneB.processBlock (expectedRight.data(), n);
+            DryDelayLine::processBlocks (a, left.data(), b, right.data(), n);
+            for (int i = 0; i < n; ++i)
+            {
+                ASSERT_EQ (left[(size_t) i], expectedLeft[(size_t) i]) << "offset " << offset << " block " << n << " sample " << i;
+                ASSERT_EQ (right[(size_t) i], expectedRight[(size_t) i]) << "offset " << offset << " block " << n << " sample " << i;
+            }
         }
     }
 }
