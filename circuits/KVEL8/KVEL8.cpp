@@ -562,22 +562,12 @@ inline __attribute__ ((always_inline)) DoublePair characterCurve (DoublePair x, 
 
 KV5R_KVEL8_STAGE void KVEL8::characterStages (const CharacterPair* settings, double* values, int count) noexcept
 {
-    // The low-pass runs through the stretch first (each value needs the one before); the curve
-    // then reads each value and its low-passed value alone.
-    alignas (32) double states[8 * stageChunk];
+    // Each value's low-pass needs the one before; the curves, which nothing later in the stretch
+    // waits for, run in the same loop and fill the time that chain leaves free.
     DoublePair state = DoublePair (_mm_set_pd (channels[1].characterState, channels[0].characterState));
-    for (int k = 0; k < count; ++k)
-        for (int j = 0; j < Oversampler4x::factor; ++j)
-        {
-            state += (DoublePair::load (values + 8 * k + 2 * j) - state) * settings[k].poleStep;
-            state.store (states + 8 * k + 2 * j);
-        }
-    _mm_storel_pd (&channels[0].characterState, state.v);
-    _mm_storeh_pd (&channels[1].characterState, state.v);
-
 #if defined(KV5R_AVX_ENCODING)
     if (wide)
-        characterCurvesWide (settings, states, values, count);
+        state = characterCurvesWide (settings, state, values, count);
     else
 #endif
         for (int k = 0; k < count; ++k)
@@ -586,11 +576,13 @@ KV5R_KVEL8_STAGE void KVEL8::characterStages (const CharacterPair* settings, dou
             for (int j = 0; j < Oversampler4x::factor; ++j)
             {
                 double* value = values + 8 * k + 2 * j;
-                characterCurve (DoublePair::load (value), DoublePair::load (states + 8 * k + 2 * j), c.inverseLevel, c.clipShare,
-                                c.squareShare, c.cubeShare)
-                    .store (value);
+                const DoublePair x = DoublePair::load (value);
+                state += (x - state) * c.poleStep;
+                characterCurve (x, state, c.inverseLevel, c.clipShare, c.squareShare, c.cubeShare).store (value);
             }
         }
+    _mm_storel_pd (&channels[0].characterState, state.v);
+    _mm_storeh_pd (&channels[1].characterState, state.v);
 
     if (ratioStep == 0)
     {
@@ -616,12 +608,14 @@ KV5R_KVEL8_STAGE void KVEL8::characterStages (const CharacterPair* settings, dou
 }
 
 #if defined(KV5R_AVX_ENCODING)
-__attribute__ ((target ("avx"))) void KVEL8::characterCurvesWide (const CharacterPair* settings, const double* states, double* values,
-                                                                  int count) noexcept
+__attribute__ ((target ("avx"))) DoublePair KVEL8::characterCurvesWide (const CharacterPair* settings, DoublePair lowPass, double* values,
+                                                                        int count) noexcept
 {
+    __m128d state = lowPass.v;
     for (int k = 0; k < count; ++k)
     {
         const CharacterPair& c = settings[k];
+        const __m128d poleStep = c.poleStep.v;
         const __m256d inverseLevel = _mm256_broadcast_pd (&c.inverseLevel.v), clipShare = _mm256_broadcast_pd (&c.clipShare.v);
         const __m256d squareShare = _mm256_broadcast_pd (&c.squareShare.v), cubeShare = _mm256_broadcast_pd (&c.cubeShare.v);
         // characterCurve on two value pairs at once, the same operations in each lane.
@@ -629,9 +623,11 @@ __attribute__ ((target ("avx"))) void KVEL8::characterCurvesWide (const Characte
         {
             double* value = values + 8 * k + 2 * j;
             const __m256d x = _mm256_loadu_pd (value);
-            const __m256d v = _mm256_min_pd (_mm256_set1_pd (4.0), _mm256_max_pd (_mm256_set1_pd (-4.0),
-                                                                                  _mm256_mul_pd (_mm256_load_pd (states + 8 * k + 2 * j),
-                                                                                                 inverseLevel)));
+            // The low-pass of both pairs, one after the other.
+            const __m128d first = _mm_add_pd (state, _mm_mul_pd (_mm_sub_pd (_mm256_castpd256_pd128 (x), state), poleStep));
+            state = _mm_add_pd (first, _mm_mul_pd (_mm_sub_pd (_mm256_extractf128_pd (x, 1), first), poleStep));
+            const __m256d states = _mm256_insertf128_pd (_mm256_castpd128_pd256 (first), state, 1);
+            const __m256d v = _mm256_min_pd (_mm256_set1_pd (4.0), _mm256_max_pd (_mm256_set1_pd (-4.0), _mm256_mul_pd (states, inverseLevel)));
             const __m256d w = _mm256_min_pd (_mm256_set1_pd (3.0),
                                              _mm256_max_pd (_mm256_set1_pd (-3.0), _mm256_mul_pd (_mm256_set1_pd (2.3), v)));
             const __m256d w2 = _mm256_mul_pd (w, w);
@@ -643,6 +639,7 @@ __attribute__ ((target ("avx"))) void KVEL8::characterCurvesWide (const Characte
             _mm256_storeu_pd (value, _mm256_add_pd (y, _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (cubeShare, y), y), y)));
         }
     }
+    return DoublePair (state);
 }
 #endif
 

@@ -143,8 +143,9 @@ private:
     // The character stage on the four oversampled pairs (left, right) of each sample of a
     // stretch, in place, with each sample's settings.
     void characterStages (const CharacterPair* settings, double* values, int count) noexcept;
-    // Its curve, two pairs per operation (AVX), from the low-passed values.
-    void characterCurvesWide (const CharacterPair* settings, const double* states, double* values, int count) noexcept;
+    // Its low-pass and curve, the curve two pairs per operation (AVX); from the low-pass state,
+    // which it returns as the stretch leaves it.
+    DoublePair characterCurvesWide (const CharacterPair* settings, DoublePair lowPass, double* values, int count) noexcept;
 
     // Settings.
     int ratioStep = 3;
