@@ -181,6 +181,19 @@ int ChainRouter::computeLatency() const noexcept
     return total;
 }
 
+namespace
+{
+// The first slot's measurements from sample at on, in storage (null: none were taken).
+const CompressorSlot::MeasuredInput* leadMeasurement (const double* terms, const float* pairs, int at,
+                                                      CompressorSlot::MeasuredInput& storage) noexcept
+{
+    if (terms == nullptr)
+        return nullptr;
+    storage = { terms + at, pairs + at };
+    return &storage;
+}
+} // namespace
+
 void ChainRouter::beginBlock() noexcept
 {
     const int c = getChainSize();
@@ -254,9 +267,7 @@ void ChainRouter::process (float* left, float* right, const float* scLeft, const
         {
             // The first slot runs unbypassed and unfaded all block, its dry ring written already.
             CompressorSlot::MeasuredInput lead;
-            if (leadTerms != nullptr)
-                lead = { leadTerms + leadPosition, leadPairs + leadPosition };
-            slots[0]->process (left, right, scLeft, scRight, n, leadTerms != nullptr ? &lead : nullptr);
+            slots[0]->process (left, right, scLeft, scRight, n, leadMeasurement (leadTerms, leadPairs, leadPosition, lead));
             k = 1;
         }
         for (; k < c; ++k)
@@ -296,12 +307,7 @@ void ChainRouter::processSerialSlot (int k, bool bypassed, float* left, float* r
     const bool ringsReady = (int) ring.left.size() == slotRingSize && (int) ring.right.size() == slotRingSize;
     double& fade = slotBypassFade[(size_t) k];
     CompressorSlot::MeasuredInput lead;
-    const CompressorSlot::MeasuredInput* measured = nullptr;
-    if (k == 0 && leadTerms != nullptr)
-    {
-        lead = { leadTerms + leadPosition, leadPairs + leadPosition };
-        measured = &lead;
-    }
+    const CompressorSlot::MeasuredInput* measured = k == 0 ? leadMeasurement (leadTerms, leadPairs, leadPosition, lead) : nullptr;
 
     if (h == 0.0 && fade <= 0.0)
     {

@@ -419,18 +419,8 @@ void CompressorSlot::process (float* left, float* right, const float* sideLeft, 
         runCircuit (*running, left, right, sideLeft, sideRight, n);
 
     saturation.process (left, right, n);
-    bool scaled = false, scaledAutomatically = false;
-    if (outputGainAtUnity())
-        outputGainRingIndex = (outputGainRingIndex + n) & outputGainMask;
-    else
-        scaled = applyOutputGain (left, right, n);
-    if (automaticGainAtRest())
-    {
-        autoMakeupTarget = 0.0;
-        autoMakeupDb = 0.0;
-    }
-    else
-        scaledAutomatically = applyAutomaticGain (*running, left, right, n);
+    const bool scaled = applyOutputGain (left, right, n);
+    const bool scaledAutomatically = applyAutomaticGain (*running, left, right, n);
     // A block the saturation stage only delayed and nothing scaled is finite already.
     if (scaled || scaledAutomatically || ! saturation.passedDryOnly())
         guardNonFiniteOutput (left, right, n);
@@ -603,7 +593,8 @@ void CompressorSlot::runCircuit (ICompressorCircuit& running, float* left, float
     }
 }
 
-bool CompressorSlot::applyOutputGain (float* left, float* right, int n) noexcept
+// Inline: both run once per block in process, mostly with nothing to scale.
+inline bool CompressorSlot::applyOutputGain (float* left, float* right, int n) noexcept
 {
     // Delayed by the saturation latency so it stays aligned with the audio.
     const int delay = std::min (outputGainRingSize - 1, saturation.getLatency());
@@ -639,7 +630,7 @@ bool CompressorSlot::applyOutputGain (float* left, float* right, int n) noexcept
     return scaled;
 }
 
-bool CompressorSlot::applyAutomaticGain (ICompressorCircuit& running, float* left, float* right, int n) noexcept
+inline bool CompressorSlot::applyAutomaticGain (ICompressorCircuit& running, float* left, float* right, int n) noexcept
 {
     // Smoothed per block and ramped across it.
     double target = autoGain >= 1 ? estimateAutoMakeup (running) : 0.0;

@@ -218,15 +218,6 @@ private:
     // Each returns whether it scaled any sample.
     bool applyOutputGain (float* left, float* right, int n) noexcept;
     bool applyAutomaticGain (ICompressorCircuit& running, float* left, float* right, int n) noexcept;
-    // A unity output gain that every entry of its delay ring holds: applyOutputGain would only
-    // move the ring on.
-    bool outputGainAtUnity() const noexcept
-    {
-        return (float) outputGainFactor == 1.0f && outputGainRunValue == 1.0f && outputGainRun >= outputGainRingSize;
-    }
-    // Automatic gain off and at rest at 0 dB: applyAutomaticGain would scale nothing and only
-    // hold its target and glide at 0.
-    bool automaticGainAtRest() const noexcept { return autoGain < 1 && autoMakeupDb == 0.0 && autoGainFactor == 1.0; }
     void guardNonFiniteOutput (float* left, float* right, int n) noexcept;
 
     CircuitSet circuits;
