@@ -33,8 +33,6 @@ constexpr double fastDetectorScale[2] = { 0.994 * 1.0477, 1.0477 };
 // Detector levels at or below 1e-7 read as this.
 constexpr double detectorFloorDb = -80.0;
 
-constexpr int stageChunk = 32; // samples per stage-by-stage stretch
-
 // A detector level in dB, floored at detectorFloorDb.
 double detectorDb (double linear) noexcept
 {
@@ -45,6 +43,41 @@ double detectorDb (double linear) noexcept
 double stepFor (double samples) noexcept
 {
     return oneMinusExpNegative (1.0 / samples);
+}
+
+// stepFor of two values: 1 - exp(-1/samples) per lane, with the operations of
+// oneMinusExpNegative (its series below 1/16, beyond it through fastExp).
+KV5R_TT1B_STAGE DoublePair stepFor (DoublePair samples) noexcept
+{
+    const DoublePair x = DoublePair (1.0) / samples;
+    const DoublePair x2 = x * x;
+    const DoublePair x4 = x2 * x2;
+    const DoublePair p01 = DoublePair (1.0) - DoublePair (0.5) * x;
+    const DoublePair p23 = DoublePair (1.0 / 6.0) - x * DoublePair (1.0 / 24.0);
+    const DoublePair p45 = DoublePair (1.0 / 120.0) - x * DoublePair (1.0 / 720.0);
+    const DoublePair p67 = DoublePair (1.0 / 5040.0) - x * DoublePair (1.0 / 40320.0);
+    const DoublePair p03 = p01 + x2 * p23;
+    const DoublePair p47 = p45 + x2 * p67;
+    const DoublePair series = x * ((p03 + x4 * p47) + (x4 * x4) * DoublePair (1.0 / 362880.0));
+    const __m128d small = _mm_cmplt_pd (x.v, _mm_set1_pd (0.0625));
+    if (_mm_movemask_pd (small) == 3)
+        return series;
+    const DoublePair large = DoublePair (1.0) - fastExp (-x);
+    return DoublePair (_mm_or_pd (_mm_and_pd (small, series.v), _mm_andnot_pd (small, large.v)));
+}
+
+// tt1bGainComputer of two levels, its branches as selections.
+KV5R_TT1B_STAGE DoublePair gainComputer (DoublePair levelDb, const TT1BCurve& c) noexcept
+{
+    const DoublePair o = levelDb - DoublePair (c.fittedThreshold);
+    const double halfWidth = 0.5 * c.kneeWidth;
+    const DoublePair above = o * DoublePair (c.slope);
+    const DoublePair kneeEntry = o + DoublePair (halfWidth);
+    const DoublePair inKnee = kneeEntry * kneeEntry * DoublePair (c.slope) / DoublePair (2.0 * c.kneeWidth);
+    const __m128d overKnee = _mm_cmpge_pd (o.v, _mm_set1_pd (halfWidth));
+    const __m128d intoKnee = _mm_cmpgt_pd (o.v, _mm_set1_pd (-halfWidth));
+    const __m128d g = _mm_or_pd (_mm_and_pd (overKnee, above.v), _mm_andnot_pd (overKnee, _mm_and_pd (intoKnee, inKnee.v)));
+    return pairClamp (DoublePair (g), 0.0, 60.0) + DoublePair (c.offset);
 }
 
 // Asymmetric soft limit approaching 1.85·c (c = 1.1 positive, 0.9 negative).
@@ -117,7 +150,7 @@ void TT1B::reset()
     releaseClock = 0.0;
     releaseRateA = releaseRateB = 0.0;
 
-    lowPeak = lowBand5 = lowBandV = lowRatio = 0.0;
+    lowPeak = lowBand5 = lowBandV = 0.0;
     bright1.reset();
     bright2.reset();
     meanAll = meanHigh = 0.0;
@@ -373,9 +406,8 @@ KV5R_TT1B_STAGE DoublePair TT1B::lowFrequencyTrim (DoublePair reduction, double 
     return DoublePair (_mm_andnot_pd (_mm_cmpeq_pd (v.v, zero.v), trimmed.v));
 }
 
-KV5R_TT1B_STAGE void TT1B::updateEnvelopes (double s) noexcept
+KV5R_TT1B_STAGE void TT1B::analyseKey (double s, double* level, double* fastLevel) noexcept
 {
-    const double sr = sampleRate;
     // The sign of the key and the direction of the fast peak change from sample to sample as
     // the signal does: they pick factors by index rather than by a branch.
     const int positive = s > 0.0 ? 1 : 0;
@@ -385,24 +417,56 @@ KV5R_TT1B_STAGE void TT1B::updateEnvelopes (double s) noexcept
 
     const double fastSteps[2] = { fastDown, fastUp };
     fastPeak += (r2 - fastPeak) * fastSteps[r2 > fastPeak ? 1 : 0];
+    *level = r1;
+    *fastLevel = fastPeak * 0.7762471166286917; // A·10^-0.11
 
-    // Both detector levels in dB with one paired logarithm (the values of two detectorDb).
-    double levelsDb[2];
-    {
-        const DoublePair linear (_mm_set_pd (fastPeak * 0.7762471166286917, r1)); // A·10^-0.11
+    // Low-frequency analysis: the peak and the 5 Hz band (the band's final smoothing follows
+    // the reduction, in the envelope loop).
+    const double absS = std::abs (s);
+    lowPeak = absS > lowPeak * lowPeakDecay ? absS : lowPeak * lowPeakDecay;
+    lowBand5 += (s - lowBand5) * lowBand;
+
+    const double h = bright2.process (brightness, bright1.process (brightness, s));
+    meanAll += (s * s - meanAll) * meanSquareCoefficient;
+    meanHigh += (h * h - meanHigh) * meanSquareCoefficient;
+}
+
+KV5R_TT1B_STAGE void TT1B::attackTerms (DetectorTerms& t, int k) const noexcept
+{
+    const double sr = sampleRate;
+    // Both detector levels in dB (the values of detectorDb), then the curve.
+    const auto levelDb = [] (DoublePair linear) {
         const __m128d audible = _mm_cmpgt_pd (linear.v, _mm_set1_pd (1.0e-7));
         const DoublePair db = fastGainToDb (linear);
-        DoublePair (_mm_or_pd (_mm_and_pd (audible, db.v), _mm_andnot_pd (audible, _mm_set1_pd (detectorFloorDb)))).store (levelsDb);
-    }
-    const double g1 = curveShare * tt1bGainComputer (levelsDb[0], curve);
-    const double g2 = tt1bGainComputer (levelsDb[1], curve);
+        return DoublePair (_mm_or_pd (_mm_and_pd (audible, db.v), _mm_andnot_pd (audible, _mm_set1_pd (detectorFloorDb))));
+    };
+    const DoublePair g1 = DoublePair (curveShare) * gainComputer (levelDb (DoublePair::load (t.level + k)), curve);
+    const DoublePair g2 = gainComputer (levelDb (DoublePair::load (t.fastLevel + k)), curve);
+    g1.store (t.g1 + k);
+    g2.store (t.g2 + k);
+
+    // The programme envelope's attack time and step should it attack, and the fixed
+    // envelope's step should it attack: each depends on the sample's own level only.
+    const DoublePair x = pairClamp (g1 * DoublePair (1.0 / 19.0), 0.4, 2.5);
+    const DoublePair attackTime = pairMax (DoublePair (0.00005), DoublePair (attackFactor) * fastPow (x, DoublePair (attackExponent)));
+    attackTime.store (t.attackTime + k);
+    stepFor (attackTime * DoublePair (sr)).store (t.attackStep + k);
+    const DoublePair tau = DoublePair (0.001 * 3.2133) * fastPow (pairMin (DoublePair (32.0), pairMax (DoublePair (2.0), g2)), DoublePair (-0.655));
+    stepFor (tau * DoublePair (sr)).store (t.fixedStep + k);
+}
+
+KV5R_TT1B_STAGE void TT1B::updateEnvelopes (const DetectorTerms& t, int k) noexcept
+{
+    const double sr = sampleRate;
+    const double g1 = t.g1[k];
+    const double g2 = t.g2[k];
+    const double r1 = t.level[k];
 
     // Programme reduction G.
     if (g1 > programG)
     {
-        const double x = std::clamp (g1 * (1.0 / 19.0), 0.4, 2.5);
-        attackTime = std::max (0.00005, attackFactor * fastPow (x, attackExponent));
-        programG += (g1 - programG) * stepFor (attackTime * sr);
+        attackTime = t.attackTime[k];
+        programG += (g1 - programG) * t.attackStep[k];
         releaseStarted = false;
     }
     else
@@ -431,8 +495,8 @@ KV5R_TT1B_STAGE void TT1B::updateEnvelopes (double s) noexcept
     // Manual reduction M, a slower copy of G.
     if (programG > manualM)
     {
-        const double t = std::max (0.00001, 0.5351 * attackTime * std::min (1.0, 0.5 * (programG - manualM)));
-        manualM += (programG - manualM) * stepFor (t * sr);
+        const double time = std::max (0.00001, 0.5351 * attackTime * std::min (1.0, 0.5 * (programG - manualM)));
+        manualM += (programG - manualM) * stepFor (time * sr);
     }
     else
     {
@@ -442,8 +506,7 @@ KV5R_TT1B_STAGE void TT1B::updateEnvelopes (double s) noexcept
     // Fixed reduction F.
     if (g2 > fixedF)
     {
-        const double tau = 0.001 * 3.2133 * fastPow (std::min (32.0, std::max (2.0, g2)), -0.655);
-        fixedF += (g2 - fixedF) * stepFor (tau * sr);
+        fixedF += (g2 - fixedF) * t.fixedStep[k];
         fixedReleaseStarted = false;
     }
     else
@@ -461,19 +524,11 @@ KV5R_TT1B_STAGE void TT1B::updateEnvelopes (double s) noexcept
         fixedF = std::max (fixedF - drop * samplePeriod, g2);
     }
 
-    // Low-frequency analysis. The band's speed follows the reduction in use: the fixed envelope
-    // under "Fixed" (so the attack and release knobs stay out of it), otherwise G.
-    const double absS = std::abs (s);
-    lowPeak = absS > lowPeak * lowPeakDecay ? absS : lowPeak * lowPeakDecay;
-    lowBand5 += (s - lowBand5) * lowBand;
+    // The low band's speed follows the reduction in use: the fixed envelope under "Fixed" (so
+    // the attack and release knobs stay out of it), otherwise G.
     const double speedReduction = arSelect == fixedSelect ? fixedF : programG;
     const double bandStep = std::min (0.5, 2.0 * pi * (74.3393 + 12.694600000000008 * std::min (1.0, std::max (0.0, speedReduction) * 0.1)) * samplePeriod);
-    lowBandV += (lowBand5 - lowBandV) * bandStep;
-    lowRatio = lowBandV / std::max (0.00001, lowPeak);
-
-    const double h = bright2.process (brightness, bright1.process (brightness, s));
-    meanAll += (s * s - meanAll) * meanSquareCoefficient;
-    meanHigh += (h * h - meanHigh) * meanSquareCoefficient;
+    lowBandV += (t.lowBand5[k] - lowBandV) * bandStep;
 }
 
 KV5R_TT1B_STAGE void TT1B::outputStage (const DoublePair* driven, DoublePair* wet, int count) noexcept
@@ -537,8 +592,10 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
         const int count = std::min (stageChunk, numSamples - start);
         alignas (16) double gains[stageChunk + 1];
         alignas (16) double reductions[stageChunk + 1], previous[stageChunk + 1], analysis[3][stageChunk + 1];
+        alignas (16) DetectorTerms terms;
         double keys[stageChunk];
 
+        // The key and its analysis, sample by sample: the recursions that follow the input only.
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
@@ -556,13 +613,29 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
             s = scHighPass5.process (s);
             keys[k] = s;
 
-            updateEnvelopes (s);
-            reductions[k] = selected (arSelect);
-            previous[k] = selected (previousSelect);
+            analyseKey (s, terms.level + k, terms.fastLevel + k);
+            terms.lowPeak[k] = lowPeak;
+            terms.lowBand5[k] = lowBand5;
             analysis[0][k] = meanHigh;
             analysis[1][k] = meanAll;
-            analysis[2][k] = lowRatio;
         }
+        // What depends on each sample's levels alone, two samples at a time.
+        terms.level[count] = terms.level[count - 1];
+        terms.fastLevel[count] = terms.fastLevel[count - 1];
+        for (int k = 0; k < count; k += 2)
+            attackTerms (terms, k);
+        // The envelopes, sample by sample.
+        for (int k = 0; k < count; ++k)
+        {
+            updateEnvelopes (terms, k);
+            terms.lowBandV[k] = lowBandV;
+            reductions[k] = selected (arSelect);
+            previous[k] = selected (previousSelect);
+        }
+        terms.lowBandV[count] = 0.0;
+        terms.lowPeak[count] = 1.0;
+        for (int k = 0; k < count; k += 2)
+            (DoublePair::load (terms.lowBandV + k) / pairMax (DoublePair (0.00001), DoublePair::load (terms.lowPeak + k))).store (analysis[2] + k);
 
         // The low-frequency trim reads nothing the detector loop goes on with: it follows it,
         // two samples at a time, then the crossfade of a changed selection.
