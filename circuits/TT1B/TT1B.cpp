@@ -431,28 +431,31 @@ KV5R_TT1B_STAGE void TT1B::analyseKey (double s, double* level, double* fastLeve
     meanHigh += (h * h - meanHigh) * meanSquareCoefficient;
 }
 
-KV5R_TT1B_STAGE void TT1B::attackTerms (DetectorTerms& t, int k) const noexcept
+KV5R_TT1B_STAGE void TT1B::curveReductions (DetectorTerms& t, int k) const noexcept
 {
-    const double sr = sampleRate;
     // Both detector levels in dB (the values of detectorDb), then the curve.
     const auto levelDb = [] (DoublePair linear) {
         const __m128d audible = _mm_cmpgt_pd (linear.v, _mm_set1_pd (1.0e-7));
         const DoublePair db = fastGainToDb (linear);
         return DoublePair (_mm_or_pd (_mm_and_pd (audible, db.v), _mm_andnot_pd (audible, _mm_set1_pd (detectorFloorDb))));
     };
-    const DoublePair g1 = DoublePair (curveShare) * gainComputer (levelDb (DoublePair::load (t.level + k)), curve);
-    const DoublePair g2 = gainComputer (levelDb (DoublePair::load (t.fastLevel + k)), curve);
-    g1.store (t.g1 + k);
-    g2.store (t.g2 + k);
+    (DoublePair (curveShare) * gainComputer (levelDb (DoublePair::load (t.level + k)), curve)).store (t.g1 + k);
+    gainComputer (levelDb (DoublePair::load (t.fastLevel + k)), curve).store (t.g2 + k);
+}
 
-    // The programme envelope's attack time and step should it attack, and the fixed
-    // envelope's step should it attack: each depends on the sample's own level only.
-    const DoublePair x = pairClamp (g1 * DoublePair (1.0 / 19.0), 0.4, 2.5);
+KV5R_TT1B_STAGE void TT1B::programAttackSteps (DetectorTerms& t, int k) const noexcept
+{
+    const DoublePair x = pairClamp (DoublePair::load (t.g1 + k) * DoublePair (1.0 / 19.0), 0.4, 2.5);
     const DoublePair attackTime = pairMax (DoublePair (0.00005), DoublePair (attackFactor) * fastPow (x, DoublePair (attackExponent)));
     attackTime.store (t.attackTime + k);
-    stepFor (attackTime * DoublePair (sr)).store (t.attackStep + k);
+    stepFor (attackTime * DoublePair (sampleRate)).store (t.attackStep + k);
+}
+
+KV5R_TT1B_STAGE void TT1B::fixedAttackSteps (DetectorTerms& t, int k) const noexcept
+{
+    const DoublePair g2 = DoublePair::load (t.g2 + k);
     const DoublePair tau = DoublePair (0.001 * 3.2133) * fastPow (pairMin (DoublePair (32.0), pairMax (DoublePair (2.0), g2)), DoublePair (-0.655));
-    stepFor (tau * DoublePair (sr)).store (t.fixedStep + k);
+    stepFor (tau * DoublePair (sampleRate)).store (t.fixedStep + k);
 }
 
 KV5R_TT1B_STAGE void TT1B::updateEnvelopes (const DetectorTerms& t, int k) noexcept
@@ -619,11 +622,16 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
             analysis[0][k] = meanHigh;
             analysis[1][k] = meanAll;
         }
-        // What depends on each sample's levels alone, two samples at a time.
+        // What depends on each sample's levels alone, two samples at a time, a loop per step
+        // so that the pairs overlap.
         terms.level[count] = terms.level[count - 1];
         terms.fastLevel[count] = terms.fastLevel[count - 1];
         for (int k = 0; k < count; k += 2)
-            attackTerms (terms, k);
+            curveReductions (terms, k);
+        for (int k = 0; k < count; k += 2)
+            programAttackSteps (terms, k);
+        for (int k = 0; k < count; k += 2)
+            fixedAttackSteps (terms, k);
         // The envelopes, sample by sample.
         for (int k = 0; k < count; ++k)
         {

@@ -89,8 +89,12 @@ private:
     };
     // The key's detector levels and its low-frequency and brightness analysis, one sample.
     void analyseKey (double s, double* level, double* fastLevel) noexcept;
-    // The curve's reductions of samples k and k + 1 and the attack steps they would take.
-    void attackTerms (DetectorTerms& t, int k) const noexcept;
+    // Of samples k and k + 1: the curve's reductions from the two detector levels, and the
+    // attack time and step of the programme envelope and the step of the fixed one, taken
+    // should the envelope attack there.
+    void curveReductions (DetectorTerms& t, int k) const noexcept;
+    void programAttackSteps (DetectorTerms& t, int k) const noexcept;
+    void fixedAttackSteps (DetectorTerms& t, int k) const noexcept;
     // The three envelopes and the low band's smoothing, sample k.
     void updateEnvelopes (const DetectorTerms& t, int k) noexcept;
     // A stretch of up to 32 samples of both channels (lane 0 left, lane 1 right), the gain
