@@ -8,6 +8,7 @@
 
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/ExpStep.h"
+#include "processor/dsp/ExpStepPair.h"
 #include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/PairGuards.h"
 #include "processor/dsp/WideDispatch.h"
@@ -45,39 +46,10 @@ double stepFor (double samples) noexcept
     return oneMinusExpNegative (1.0 / samples);
 }
 
-// stepFor of two values: 1 - exp(-1/samples) per lane, with the operations of
-// oneMinusExpNegative (its series below 1/16, beyond it through fastExp).
+// stepFor of two values.
 KV5R_TT1B_STAGE DoublePair stepFor (DoublePair samples) noexcept
 {
-    const DoublePair x = DoublePair (1.0) / samples;
-    const DoublePair x2 = x * x;
-    const DoublePair x4 = x2 * x2;
-    const DoublePair p01 = DoublePair (1.0) - DoublePair (0.5) * x;
-    const DoublePair p23 = DoublePair (1.0 / 6.0) - x * DoublePair (1.0 / 24.0);
-    const DoublePair p45 = DoublePair (1.0 / 120.0) - x * DoublePair (1.0 / 720.0);
-    const DoublePair p67 = DoublePair (1.0 / 5040.0) - x * DoublePair (1.0 / 40320.0);
-    const DoublePair p03 = p01 + x2 * p23;
-    const DoublePair p47 = p45 + x2 * p67;
-    const DoublePair series = x * ((p03 + x4 * p47) + (x4 * x4) * DoublePair (1.0 / 362880.0));
-    const __m128d small = _mm_cmplt_pd (x.v, _mm_set1_pd (0.0625));
-    if (_mm_movemask_pd (small) == 3)
-        return series;
-    const DoublePair large = DoublePair (1.0) - fastExp (-x);
-    return DoublePair (_mm_or_pd (_mm_and_pd (small, series.v), _mm_andnot_pd (small, large.v)));
-}
-
-// tt1bGainComputer of two levels, its branches as selections.
-KV5R_TT1B_STAGE DoublePair gainComputer (DoublePair levelDb, const TT1BCurve& c) noexcept
-{
-    const DoublePair o = levelDb - DoublePair (c.fittedThreshold);
-    const double halfWidth = 0.5 * c.kneeWidth;
-    const DoublePair above = o * DoublePair (c.slope);
-    const DoublePair kneeEntry = o + DoublePair (halfWidth);
-    const DoublePair inKnee = kneeEntry * kneeEntry * DoublePair (c.slope) / DoublePair (2.0 * c.kneeWidth);
-    const __m128d overKnee = _mm_cmpge_pd (o.v, _mm_set1_pd (halfWidth));
-    const __m128d intoKnee = _mm_cmpgt_pd (o.v, _mm_set1_pd (-halfWidth));
-    const __m128d g = _mm_or_pd (_mm_and_pd (overKnee, above.v), _mm_andnot_pd (overKnee, _mm_and_pd (intoKnee, inKnee.v)));
-    return pairClamp (DoublePair (g), 0.0, 60.0) + DoublePair (c.offset);
+    return oneMinusExpNegative (DoublePair (1.0) / samples);
 }
 
 // Asymmetric soft limit approaching 1.85·c (c = 1.1 positive, 0.9 negative).
@@ -439,8 +411,8 @@ KV5R_TT1B_STAGE void TT1B::curveReductions (DetectorTerms& t, int k) const noexc
         const DoublePair db = fastGainToDb (linear);
         return DoublePair (_mm_or_pd (_mm_and_pd (audible, db.v), _mm_andnot_pd (audible, _mm_set1_pd (detectorFloorDb))));
     };
-    (DoublePair (curveShare) * gainComputer (levelDb (DoublePair::load (t.level + k)), curve)).store (t.g1 + k);
-    gainComputer (levelDb (DoublePair::load (t.fastLevel + k)), curve).store (t.g2 + k);
+    (DoublePair (curveShare) * tt1bGainComputer (levelDb (DoublePair::load (t.level + k)), curve)).store (t.g1 + k);
+    tt1bGainComputer (levelDb (DoublePair::load (t.fastLevel + k)), curve).store (t.g2 + k);
 }
 
 KV5R_TT1B_STAGE void TT1B::programAttackSteps (DetectorTerms& t, int k) const noexcept
