@@ -506,11 +506,11 @@ KV5R_TT1B_STAGE void TT1B::updateEnvelopes (const DetectorTerms& t, int k) noexc
     lowBandV += (t.lowBand5[k] - lowBandV) * bandStep;
 }
 
-KV5R_TT1B_STAGE void TT1B::outputStage (const DoublePair* driven, DoublePair* wet, int count) noexcept
+KV5R_TT1B_STAGE void TT1B::outputStage (const double* driven, double* wet, int count) noexcept
 {
     // Interpolation of the stretch, the shaping of its oversampled pairs, decimation.
     alignas (16) double up[8 * stageChunk], down[2 * stageChunk];
-    oversampler.upsampleBlock (reinterpret_cast<const double*> (driven), up, count);
+    oversampler.upsampleBlock (driven, up, count);
     // The smoothing after the clipper, post += (x - post)·c, two values per step: the second
     // value reads the one before the pair (a = 1 - c), so each step waits for one product and
     // one sum only.
@@ -534,7 +534,7 @@ KV5R_TT1B_STAGE void TT1B::outputStage (const DoublePair* driven, DoublePair* we
         const DoublePair z2 = z1 - dc2In + DoublePair (dc2Pole) * dc2Out;
         dc2In = z1;
         dc2Out = z2;
-        wet[k] = softLimit (pairClamp (z2 * DoublePair (makeup), -10.0, 10.0));
+        softLimit (pairClamp (z2 * DoublePair (makeup), -10.0, 10.0)).store (wet + 2 * k);
     }
 }
 
@@ -643,16 +643,18 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
         for (int k = 0; k < count; k += 2)
             fastDbToGain (DoublePair::load (gains + k)).store (gains + k);
 
-        DoublePair dry[stageChunk], driven[stageChunk], wet[stageChunk];
+        // Both channels of each sample side by side (left, right), not cleared: only the
+        // stretch's samples are written and read.
+        alignas (16) double dry[2 * stageChunk], driven[2 * stageChunk], wet[2 * stageChunk];
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
             const DoublePair raw = pairFiniteOrZero (DoublePair (_mm_set_pd ((double) right[i], (double) left[i])));
             double rawValues[2];
             raw.store (rawValues);
-            dry[k] = DoublePair (_mm_set_pd (dryRight.process (rawValues[1]), dryLeft.process (rawValues[0])));
+            DoublePair (_mm_set_pd (dryRight.process (rawValues[1]), dryLeft.process (rawValues[0]))).store (dry + 2 * k);
             const DoublePair x = pairClamp (pairFiniteOrZero (raw * DoublePair (inputGain)), -10.0, 10.0);
-            driven[k] = x * DoublePair (gains[k]);
+            (x * DoublePair (gains[k])).store (driven + 2 * k);
         }
 
         outputStage (driven, wet, count);
@@ -660,7 +662,8 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
-            const DoublePair y = scListen ? DoublePair (keys[k]) : dry[k] + (wet[k] - dry[k]) * DoublePair (mix);
+            const DoublePair dryPair = DoublePair::load (dry + 2 * k);
+            const DoublePair y = scListen ? DoublePair (keys[k]) : dryPair + (DoublePair::load (wet + 2 * k) - dryPair) * DoublePair (mix);
             const __m128 samples = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (y), -4.0, 4.0).v);
             _mm_store_ss (left + i, samples);
             _mm_store_ss (right + i, _mm_shuffle_ps (samples, samples, 1));

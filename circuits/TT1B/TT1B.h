@@ -97,9 +97,9 @@ private:
     void fixedAttackSteps (DetectorTerms& t, int k) const noexcept;
     // The three envelopes and the low band's smoothing, sample k.
     void updateEnvelopes (const DetectorTerms& t, int k) noexcept;
-    // A stretch of up to 32 samples of both channels (lane 0 left, lane 1 right), the gain
-    // applied, through the oversampled stage, the DC blockers and the soft limit.
-    void outputStage (const DoublePair* driven, DoublePair* wet, int count) noexcept;
+    // A stretch of up to 32 samples of both channels (left and right of each sample side by
+    // side), the gain applied, through the oversampled stage, the DC blockers and the soft limit.
+    void outputStage (const double* driven, double* wet, int count) noexcept;
 
     // Settings.
     double ratio = 4.0;
