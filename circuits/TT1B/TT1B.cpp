@@ -446,24 +446,32 @@ KV5R_TT1B_STAGE void TT1B::updateEnvelopes (const DetectorTerms& t, int k) noexc
     }
     else
     {
+        // Slow onset, exponential acceleration, slowing again near the level still demanded.
+        releasePeak = std::max (r1, releasePeak + (r1 - releasePeak) * releasePeakCoefficient);
+        const double g3 = curveShare * tt1bGainComputer (detectorDb (releasePeak), curve);
+        const double demanded = std::max (g3, g1);
         if (! releaseStarted)
         {
+            // A release starts its clock and takes its rates from the reduction it starts at.
+            // At time 0 both exponentials of the rate are 1, so the first step's rate is 0:
+            // the step keeps the reduction or takes the one demanded, and the new rates first
+            // count in the next step (so they are not waited for here).
             releaseStarted = true;
             releaseClock = 0.0;
             const double rho = 17.1 / std::min (30.0, std::max (10.0, programG));
             releaseRateA = rateBase * fastPow (rho, rateExponent);
             releaseRateB = growthBase * fastPow (rho, 0.55);
+            programG = std::max (programG, demanded);
         }
-        // Slow onset, exponential acceleration, slowing again near the level still demanded.
-        releasePeak = std::max (r1, releasePeak + (r1 - releasePeak) * releasePeakCoefficient);
-        const double g3 = curveShare * tt1bGainComputer (detectorDb (releasePeak), curve);
-        // Both exponentials of the rate as one pair.
-        double growth[2];
-        fastExp (DoublePair (_mm_set_pd (releaseClock * (-1.0 / 0.0015), releaseRateB * releaseClock))).store (growth);
-        const double rate = std::min (4000.0, releaseRateA * growth[0]) * (1.0 - growth[1]);
-        const double demanded = std::max (g3, g1);
-        const double v = std::clamp ((programG - demanded) * (1.0 / 4.4), 0.0, 1.0);
-        programG = std::max (programG - (0.477 + 0.523 * v) * rate * samplePeriod, demanded);
+        else
+        {
+            // Both exponentials of the rate as one pair.
+            double growth[2];
+            fastExp (DoublePair (_mm_set_pd (releaseClock * (-1.0 / 0.0015), releaseRateB * releaseClock))).store (growth);
+            const double rate = std::min (4000.0, releaseRateA * growth[0]) * (1.0 - growth[1]);
+            const double v = std::clamp ((programG - demanded) * (1.0 / 4.4), 0.0, 1.0);
+            programG = std::max (programG - (0.477 + 0.523 * v) * rate * samplePeriod, demanded);
+        }
         releaseClock += samplePeriod;
     }
 
