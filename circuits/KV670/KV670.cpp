@@ -468,9 +468,17 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
     DoublePair gain = lanes (channelA.gain, channelB.gain);
     const DoublePair dcCoefficientPair (dcCoefficient), lowHoldDecayPair (lowHoldDecay);
 
+    // The detector's envelopes and their curve terms, which the curve reads after a step and
+    // the next step's release reads again. The curve of an envelope at or below 1e-6 reads
+    // -120 dB: its value there is one per block.
+    const DoublePair attackSteps = lanes (timingA.attackStep, timingB.attackStep);
+    const DoublePair oneMinusC = lanes (1.0 - timingA.releaseCoefficient, 1.0 - timingB.releaseCoefficient);
+    const DoublePair curveAtFloor = kv670StaticCurveDb (DoublePair (-120.0), thresholds, knees, scales);
+    KV670EnvelopePair envelope { lanes (channelA.envelope.db, channelB.envelope.db),
+                                 lanes (channelA.envelope.linear, channelB.envelope.linear) };
+    KV670CurveTerms curveTerms = kv670CurveTerms (envelope.db, thresholds, knees, scales);
+
     double reductionA = grA, reductionB = grB;
-    DoublePair curveExponential;
-    bool curveExponentialHeld = false;
     // Each stretch of samples runs stage by stage: the input, side chain and detector (which
     // read nothing of the audio path), then the tube stage's interpolation, shaping and
     // decimation over the whole stretch, then the tone chain and the output. Each sample's tube
@@ -502,7 +510,7 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
             }
             const DoublePair x = lanes (xL, xR);
             gains[k] = gain;
-            linears[k] = lanes (channelA.envelope.linear, channelB.envelope.linear);
+            linears[k] = envelope.linear;
             (gain * x).store (driven + 2 * k);
 
             // Side chain and detector.
@@ -526,15 +534,10 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
                 level = DoublePair (peak);
             }
 
-            kv670Detector (channelA.envelope, channelB.envelope, level, timingA, timingB, thresholds, weight, knees, scales,
-                           curveExponentialHeld ? &curveExponential : nullptr);
-
+            envelope = kv670Detector (envelope, curveTerms, level, attackSteps * DoublePair (weight), oneMinusC, thresholds, scales);
+            curveTerms = kv670CurveTerms (envelope.db, thresholds, knees, scales);
             double reductions[2];
-            kv670StaticCurveDb (kv670CurveInput (channelA.envelope, channelB.envelope), thresholds, knees, scales, curveExponential)
-                .store (reductions);
-            // The curve read both envelopes at their own levels (not the floor), as the next
-            // detector step will.
-            curveExponentialHeld = _mm_movemask_pd (greater (lanes (channelA.envelope.linear, channelB.envelope.linear), 1e-6).v) == 3;
+            choose (greater (envelope.linear, 1e-6), kv670CurveGain (curveTerms), curveAtFloor).store (reductions);
             reductionA = holdReduction (channelA, nA, reductions[0]);
             reductionB = holdReduction (channelB, nB, reductions[1]);
             gain = fastDbToGain (lanes (reductionA, reductionB));
@@ -624,6 +627,8 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
     storeLanes (dcPrevious, channelA.dcPrevious, channelB.dcPrevious);
     storeLanes (lowHold, channelA.lowHold, channelB.lowHold);
     storeLanes (gain, channelA.gain, channelB.gain);
+    storeLanes (envelope.db, channelA.envelope.db, channelB.envelope.db);
+    storeLanes (envelope.linear, channelA.envelope.linear, channelB.envelope.linear);
 
     grA = reductionA;
     grB = reductionB;
