@@ -66,10 +66,11 @@ DoublePair tubePolynomial (DoublePair v) noexcept
 }
 
 // The tube curve's settings of one sample, both sides: odd-order distortion grows with the
-// reduction (1 - gain) and the drive, the even term with the reduction up to 0.1.
+// reduction (1 - gain) and the drive, the even term with the reduction up to 0.1. Plain
+// vectors, so a stretch's array of them is not cleared before it is filled.
 struct TubeSettings
 {
-    DoublePair inputScale, outputScale, even;
+    __m128d inputScale, outputScale, even;
 };
 
 TubeSettings tubeSettings (DoublePair g, DoublePair drive) noexcept
@@ -77,9 +78,9 @@ TubeSettings tubeSettings (DoublePair g, DoublePair drive) noexcept
     const DoublePair rr = pairMax (DoublePair (1e-6), DoublePair (1.0) - g);
     const DoublePair kk = DoublePair (1.0) + DoublePair (6.5) * rr * rr;
     TubeSettings t;
-    t.even = DoublePair (0.0075) * pairMin (DoublePair (1.0), (DoublePair (1.0) - g) / DoublePair (0.1));
-    t.inputScale = DoublePair (0.47) * kk * drive;
-    t.outputScale = DoublePair (1.0) / (DoublePair (0.3133333443) * kk * drive);
+    t.even = (DoublePair (0.0075) * pairMin (DoublePair (1.0), (DoublePair (1.0) - g) / DoublePair (0.1))).v;
+    t.inputScale = (DoublePair (0.47) * kk * drive).v;
+    t.outputScale = (DoublePair (1.0) / (DoublePair (0.3133333443) * kk * drive)).v;
     return t;
 }
 
@@ -91,9 +92,9 @@ __attribute__ ((target ("avx"))) void tubeStageWide (const TubeSettings* setting
     const __m256d signBit = _mm256_set1_pd (-0.0);
     for (int k = 0; k < count; ++k)
     {
-        const __m256d inputScale = _mm256_broadcast_pd (&settings[k].inputScale.v);
-        const __m256d outputScale = _mm256_broadcast_pd (&settings[k].outputScale.v);
-        const __m256d even = _mm256_broadcast_pd (&settings[k].even.v);
+        const __m256d inputScale = _mm256_broadcast_pd (&settings[k].inputScale);
+        const __m256d outputScale = _mm256_broadcast_pd (&settings[k].outputScale);
+        const __m256d even = _mm256_broadcast_pd (&settings[k].even);
         for (int j = 0; j < Oversampler4x::factor; j += 2)
         {
             double* value = values + 8 * k + 2 * j;
@@ -488,7 +489,8 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
     for (int start = 0; start < numSamples; start += stageChunk)
     {
         const int count = std::min (stageChunk, numSamples - start);
-        DoublePair gains[stageChunk], linears[stageChunk], sides[stageChunk];
+        // Plain vectors, not cleared before the stretch fills them.
+        __m128d gains[stageChunk], linears[stageChunk], sides[stageChunk];
         double dry[2][stageChunk];
         alignas (16) double driven[2 * stageChunk], up[8 * stageChunk], down[2 * stageChunk];
 
@@ -509,8 +511,8 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
                 xL = mid;
             }
             const DoublePair x = lanes (xL, xR);
-            gains[k] = gain;
-            linears[k] = envelope.linear;
+            gains[k] = gain.v;
+            linears[k] = envelope.linear.v;
             (gain * x).store (driven + 2 * k);
 
             // Side chain and detector.
@@ -518,7 +520,7 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
             if (scHighPassActive)
                 side = scHighPass2.high (scHighPass1.high (side));
             side = scHighPass23.high (side);
-            sides[k] = side;
+            sides[k] = side.v;
 
             const DoublePair meanSquared = pairMax (DoublePair (0.0), meanSquare.low (side * side));
             DoublePair level = pairMin (DoublePair (1.084) * pairAbs (side), DoublePair (2.2) * pairSqrt (meanSquared)) * levelScale;
@@ -549,7 +551,7 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
         {
             TubeSettings tube[stageChunk];
             for (int k = 0; k < count; ++k)
-                tube[k] = tubeSettings (gains[k], drive);
+                tube[k] = tubeSettings (DoublePair (gains[k]), drive);
 #if defined(KV5R_AVX_ENCODING)
             if (wide)
                 tubeStageWide (tube, up, count);
@@ -559,8 +561,9 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
                     for (int j = 0; j < Oversampler4x::factor; ++j)
                     {
                         double* value = up + 8 * k + 2 * j;
-                        const DoublePair v = pairClamp (tube[k].inputScale * DoublePair::load (value), -4.0, 4.0);
-                        const DoublePair y = (tube[k].even * pairAbs (v) * v * v + tubePolynomial (v)) * tube[k].outputScale;
+                        const DoublePair v = pairClamp (DoublePair (tube[k].inputScale) * DoublePair::load (value), -4.0, 4.0);
+                        const DoublePair y = (DoublePair (tube[k].even) * pairAbs (v) * v * v + tubePolynomial (v))
+                                             * DoublePair (tube[k].outputScale);
                         pairClamp (y, -8.0, 8.0).store (value);
                     }
         }
@@ -569,7 +572,7 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
-            const DoublePair r = pairMax (DoublePair (0.0), DoublePair (1.0) - gains[k]);
+            const DoublePair r = pairMax (DoublePair (0.0), DoublePair (1.0) - DoublePair (gains[k]));
             const DoublePair y = pairClamp (DoublePair::load (down + 2 * k), -10.0, 10.0);
 
             // Bloom and tone: DC blocker, presence colouring, low-frequency bloom, low shelf, treble.
@@ -578,7 +581,7 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
             dcPrevious = y;
             const DoublePair rootR = pairSqrt (r);
             if (coloured)
-                z += DoublePair (0.0033 * m) * rootR * z * z / pairMax (DoublePair (1e-4), linears[k]);
+                z += DoublePair (0.0033 * m) * rootR * z * z / pairMax (DoublePair (1e-4), DoublePair (linears[k]));
             // Presence: the filters run whatever the character amount, so switching it is seamless.
             const DoublePair p1 = presence1.low (z);
             const DoublePair p2 = presence2.low (p1);
@@ -611,7 +614,7 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
             if (scListen)
             {
                 double sideValues[2];
-                sides[k].store (sideValues);
+                DoublePair (sides[k]).store (sideValues);
                 yL = sideValues[0];
                 yR = sideValues[1];
             }
