@@ -3,6 +3,7 @@
 #include "KV670Tables.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/FastExpLog.h"
+#include "processor/dsp/PairGuards.h"
 #include "processor/dsp/WideDispatch.h"
 #include "processor/dsp/WideEncoding.h"
 
@@ -17,9 +18,6 @@ namespace
 {
 using brovane::pi;
 using namespace kv670lanes;
-
-// Non-finite samples count as 0.
-using brovane::finiteOrZero;
 
 // Treble pole: above 60 kHz a plain roll-off near 36 kHz; below it the pole that gives the
 // magnitude of a one-pole (pole exp(-3π/4)) at π/4 at 12 kHz, so the top end sounds alike
@@ -144,6 +142,13 @@ struct PairPole
     DoublePair high (DoublePair x) noexcept { return x - low (x); }
     void storeTo (OnePoleFilter& sideA, OnePoleFilter& sideB) const noexcept { storeLanes (state, sideA.state, sideB.state); }
 };
+
+// Both lanes of (a + b, a - b) for the lanes (a, b): the mid and side of a left and right.
+DoublePair sumAndDifference (DoublePair v) noexcept
+{
+    const __m128d low = _mm_unpacklo_pd (v.v, v.v), high = _mm_unpackhi_pd (v.v, v.v);
+    return DoublePair (low) + DoublePair (_mm_xor_pd (high, _mm_set_pd (-0.0, 0.0)));
+}
 
 bool isLinked (int stereoMode) noexcept
 {
@@ -491,32 +496,26 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
         const int count = std::min (stageChunk, numSamples - start);
         // Plain vectors, not cleared before the stretch fills them.
         __m128d gains[stageChunk], linears[stageChunk], sides[stageChunk];
-        double dry[2][stageChunk];
+        __m128d dry[stageChunk];
         alignas (16) double driven[2 * stageChunk], up[8 * stageChunk], down[2 * stageChunk];
 
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
-            const double rawL = finiteOrZero (left[i]);
-            const double rawR = finiteOrZero (right[i]);
-            dry[0][k] = dryLeft.process (rawL);
-            dry[1][k] = dryRight.process (rawR);
+            const DoublePair raw = pairFiniteOrZero (lanes ((double) left[i], (double) right[i]));
+            double rawValues[2];
+            raw.store (rawValues);
+            dry[k] = lanes (dryLeft.process (rawValues[0]), dryRight.process (rawValues[1])).v;
 
-            double xL = std::clamp (finiteOrZero (rawL * inputGain), -10.0, 10.0);
-            double xR = std::clamp (finiteOrZero (rawR * inputGain), -10.0, 10.0);
+            DoublePair x = pairClamp (pairFiniteOrZero (raw * DoublePair (inputGain)), -10.0, 10.0);
             if (midSide)
-            {
-                const double mid = xL + xR;
-                xR = xL - xR;
-                xL = mid;
-            }
-            const DoublePair x = lanes (xL, xR);
+                x = sumAndDifference (x);
             gains[k] = gain.v;
             linears[k] = envelope.linear.v;
             (gain * x).store (driven + 2 * k);
 
             // Side chain and detector.
-            DoublePair side = useExternal ? lanes (finiteOrZero (sideLeft[i]), finiteOrZero (sideRight[i])) : x;
+            DoublePair side = useExternal ? pairFiniteOrZero (lanes ((double) sideLeft[i], (double) sideRight[i])) : x;
             if (scHighPassActive)
                 side = scHighPass2.high (scHighPass1.high (side));
             side = scHighPass23.high (side);
@@ -598,29 +597,13 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
             z = z - DoublePair (0.2056717652757185) * lowShelf.low (z); // -2 dB below about 50 Hz
             const DoublePair toned = treble.low (z);
 
-            double out[2];
-            toned.store (out);
-            double outL = out[0], outR = out[1];
-            if (midSide)
-            {
-                outL = 0.5 * (out[0] + out[1]);
-                outR = 0.5 * (out[0] - out[1]);
-            }
-            double wet[2];
-            pairClamp (lanes (outL, outR) * makeups, -10.0, 10.0).store (wet);
-            const double dL = dry[0][k], dR = dry[1][k];
-            double yL = dL + (wet[0] - dL) * mix;
-            double yR = dR + (wet[1] - dR) * mix;
-            if (scListen)
-            {
-                double sideValues[2];
-                DoublePair (sides[k]).store (sideValues);
-                yL = sideValues[0];
-                yR = sideValues[1];
-            }
-
-            left[i] = (float) std::clamp (finiteOrZero (yL), -10.0, 10.0);
-            right[i] = (float) std::clamp (finiteOrZero (yR), -10.0, 10.0);
+            const DoublePair out = midSide ? DoublePair (0.5) * sumAndDifference (toned) : toned;
+            const DoublePair wet = pairClamp (out * makeups, -10.0, 10.0);
+            const DoublePair dryValue (dry[k]);
+            const DoublePair result = scListen ? DoublePair (sides[k]) : dryValue + (wet - dryValue) * DoublePair (mix);
+            const __m128 outputs = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (result), -10.0, 10.0).v);
+            _mm_store_ss (left + i, outputs);
+            _mm_store_ss (right + i, _mm_shuffle_ps (outputs, outputs, 1));
         }
     }
 
