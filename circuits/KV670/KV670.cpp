@@ -484,7 +484,8 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
                                  lanes (channelA.envelope.linear, channelB.envelope.linear) };
     KV670CurveTerms curveTerms = kv670CurveTerms (envelope.db, thresholds, knees, scales);
 
-    double reductionA = grA, reductionB = grB;
+    DoublePair reductions = lanes (grA, grB);
+    const bool holds = nA >= 5 || nB >= 5;
     // Each stretch of samples runs stage by stage: the input, side chain and detector (which
     // read nothing of the audio path), then the tube stage's interpolation, shaping and
     // decimation over the whole stretch, then the tone chain and the output. Each sample's tube
@@ -524,24 +525,28 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
             const DoublePair meanSquared = pairMax (DoublePair (0.0), meanSquare.low (side * side));
             DoublePair level = pairMin (DoublePair (1.084) * pairAbs (side), DoublePair (2.2) * pairSqrt (meanSquared)) * levelScale;
 
-            double weight = 1.0;
+            // Linked sides detect the louder level, their attack weighted by how alike the two are
+            // (worked out in both lanes alike; the levels are never negative).
+            DoublePair weight (1.0);
             if (linked)
             {
-                double levels[2];
-                level.store (levels);
-                const double peak = std::max (levels[0], levels[1]);
-                if (! holdBlocksWeight && peak > 1e-9)
-                    weight = (levels[0] + levels[1]) / (2.0 * peak);
-                level = DoublePair (peak);
+                const DoublePair swapped (_mm_shuffle_pd (level.v, level.v, 1));
+                const DoublePair peak (_mm_max_pd (swapped.v, level.v));
+                if (! holdBlocksWeight)
+                    weight = choose (greater (peak, 1e-9), (level + swapped) / (DoublePair (2.0) * peak), 1.0);
+                level = peak;
             }
 
-            envelope = kv670Detector (envelope, curveTerms, level, attackSteps * DoublePair (weight), oneMinusC, thresholds, scales);
+            envelope = kv670Detector (envelope, curveTerms, level, attackSteps * weight, oneMinusC, thresholds, scales);
             curveTerms = kv670CurveTerms (envelope.db, thresholds, knees, scales);
-            double reductions[2];
-            choose (greater (envelope.linear, 1e-6), kv670CurveGain (curveTerms), curveAtFloor).store (reductions);
-            reductionA = holdReduction (channelA, nA, reductions[0]);
-            reductionB = holdReduction (channelB, nB, reductions[1]);
-            gain = fastDbToGain (lanes (reductionA, reductionB));
+            reductions = choose (greater (envelope.linear, 1e-6), kv670CurveGain (curveTerms), curveAtFloor);
+            if (holds)
+            {
+                double values[2];
+                reductions.store (values);
+                reductions = lanes (holdReduction (channelA, nA, values[0]), holdReduction (channelB, nB, values[1]));
+            }
+            gain = fastDbToGain (reductions);
         }
 
         // Tube stages: gain (applied above), 4x oversampled shaping, decimation.
@@ -616,9 +621,8 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
     storeLanes (envelope.db, channelA.envelope.db, channelB.envelope.db);
     storeLanes (envelope.linear, channelA.envelope.linear, channelB.envelope.linear);
 
-    grA = reductionA;
-    grB = reductionB;
-    grAverage = 0.5 * (reductionA + reductionB);
+    storeLanes (reductions, grA, grB);
+    grAverage = 0.5 * (grA + grB);
 
     meterValue = needle.process (grAverage, numSamples);
 }
