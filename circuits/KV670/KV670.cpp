@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
@@ -573,43 +574,52 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
         }
         oversampler.downsampleBlock (up, down, count);
 
-        for (int k = 0; k < count; ++k)
+        // The tone chain, compiled once with the character stage and once without.
+        const auto toneChain = [&](auto colouredTag) __attribute__ ((always_inline))
         {
-            const int i = start + k;
-            const DoublePair r = pairMax (DoublePair (0.0), DoublePair (1.0) - DoublePair (gains[k]));
-            const DoublePair y = pairClamp (DoublePair::load (down + 2 * k), -10.0, 10.0);
+            constexpr bool colouredStage = decltype (colouredTag)::value;
+            for (int k = 0; k < count; ++k)
+            {
+                const int i = start + k;
+                const DoublePair r = pairMax (DoublePair (0.0), DoublePair (1.0) - DoublePair (gains[k]));
+                const DoublePair y = pairClamp (DoublePair::load (down + 2 * k), -10.0, 10.0);
 
-            // Bloom and tone: DC blocker, presence colouring, low-frequency bloom, low shelf, treble.
-            DoublePair z = dcCoefficientPair * dcState + (y - dcPrevious);
-            dcState = z;
-            dcPrevious = y;
-            const DoublePair rootR = pairSqrt (r);
-            if (coloured)
-                z += DoublePair (0.0033 * m) * rootR * z * z / pairMax (DoublePair (1e-4), DoublePair (linears[k]));
-            // Presence: the filters run whatever the character amount, so switching it is seamless.
-            const DoublePair p1 = presence1.low (z);
-            const DoublePair p2 = presence2.low (p1);
-            if (coloured)
-                z += presenceScale * r * rootR * pairAbs (p1)
-                     - presenceCut * pairMin (DoublePair (1.0), DoublePair (4.0) * r * r) * p2 * z;
-            // Low-frequency bloom.
-            const DoublePair l = low3.low (low2.low (low1.low (z)));
-            const DoublePair lAbs = pairAbs (l);
-            lowHold = choose (greater (lAbs, lowHold), lAbs, lowHold * lowHoldDecayPair);
-            const DoublePair bloom = lowHighPass.high (l * l / pairMax (DoublePair (1e-5), lowHold));
-            if (coloured)
-                z += DoublePair (2.9 * m) * bloom;
-            z = z - DoublePair (0.2056717652757185) * lowShelf.low (z); // -2 dB below about 50 Hz
-            const DoublePair toned = treble.low (z);
+                // Bloom and tone: DC blocker, presence colouring, low-frequency bloom, low shelf, treble.
+                DoublePair z = dcCoefficientPair * dcState + (y - dcPrevious);
+                dcState = z;
+                dcPrevious = y;
+                const DoublePair rootR = pairSqrt (r);
+                if (colouredStage)
+                    z += DoublePair (0.0033 * m) * rootR * z * z / pairMax (DoublePair (1e-4), DoublePair (linears[k]));
+                // Presence: the filters run whatever the character amount, so switching it is seamless.
+                const DoublePair p1 = presence1.low (z);
+                const DoublePair p2 = presence2.low (p1);
+                if (colouredStage)
+                    z += presenceScale * r * rootR * pairAbs (p1)
+                         - presenceCut * pairMin (DoublePair (1.0), DoublePair (4.0) * r * r) * p2 * z;
+                // Low-frequency bloom.
+                const DoublePair l = low3.low (low2.low (low1.low (z)));
+                const DoublePair lAbs = pairAbs (l);
+                lowHold = choose (greater (lAbs, lowHold), lAbs, lowHold * lowHoldDecayPair);
+                const DoublePair bloom = lowHighPass.high (l * l / pairMax (DoublePair (1e-5), lowHold));
+                if (colouredStage)
+                    z += DoublePair (2.9 * m) * bloom;
+                z = z - DoublePair (0.2056717652757185) * lowShelf.low (z); // -2 dB below about 50 Hz
+                const DoublePair toned = treble.low (z);
 
-            const DoublePair out = midSide ? DoublePair (0.5) * sumAndDifference (toned) : toned;
-            const DoublePair wet = pairClamp (out * makeups, -10.0, 10.0);
-            const DoublePair dryValue (dry[k]);
-            const DoublePair result = scListen ? DoublePair (sides[k]) : dryValue + (wet - dryValue) * DoublePair (mix);
-            const __m128 outputs = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (result), -10.0, 10.0).v);
-            _mm_store_ss (left + i, outputs);
-            _mm_store_ss (right + i, _mm_shuffle_ps (outputs, outputs, 1));
-        }
+                const DoublePair out = midSide ? DoublePair (0.5) * sumAndDifference (toned) : toned;
+                const DoublePair wet = pairClamp (out * makeups, -10.0, 10.0);
+                const DoublePair dryValue (dry[k]);
+                const DoublePair result = scListen ? DoublePair (sides[k]) : dryValue + (wet - dryValue) * DoublePair (mix);
+                const __m128 outputs = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (result), -10.0, 10.0).v);
+                _mm_store_ss (left + i, outputs);
+                _mm_store_ss (right + i, _mm_shuffle_ps (outputs, outputs, 1));
+            }
+        };
+        if (coloured)
+            toneChain (std::true_type {});
+        else
+            toneChain (std::false_type {});
     }
 
     for (int k = 0; k < filterCount; ++k)
