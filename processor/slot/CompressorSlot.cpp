@@ -121,6 +121,9 @@ void CompressorSlot::prepare (double newSampleRate, int newMaxBlockSize)
     maxCircuitLatency = 0;
     for (auto& c : circuits)
         maxCircuitLatency = std::max (maxCircuitLatency, c->getLatency());
+    // A circuit's latency follows from the rate it was prepared for.
+    for (size_t i = 0; i < circuits.size(); ++i)
+        alignmentDelays[i] = std::min (maxCircuitLatency - circuits[i]->getLatency(), ringSize - 1);
 
     currentRingLeft.assign ((size_t) ringSize, 0.0f);
     currentRingRight.assign ((size_t) ringSize, 0.0f);
@@ -549,7 +552,7 @@ void CompressorSlot::runCircuit (ICompressorCircuit& running, float* left, float
 {
     // The running circuit alone, aligned to the largest circuit latency.
     running.process (left, right, sideLeft, sideRight, n);
-    const int d = std::min (maxCircuitLatency - running.getLatency(), ringSize - 1);
+    const int d = alignmentDelays[(size_t) currentIndex.get()];
     if (d > 0 && ringsAllocated() && n <= ringSize - d)
     {
         // The block goes into the ring whole, then comes out d samples back: the writes do not
