@@ -102,6 +102,9 @@ private:
     };
 
     void resetEnteringSlots() noexcept;
+    // process for every chain but the first slot alone (out of line, so that case stays short).
+    __attribute__ ((noinline)) void processChain (float* left, float* right, const float* scLeft, const float* scRight, int n,
+                                                  double glide, double fadeStep) noexcept;
     void processSerialSlot (int slotIndex, bool bypassed, float* left, float* right, const float* scLeft, const float* scRight,
                             int n, double fadeStep) noexcept;
     int processSection (int firstSlot, int chainSize, int sectionIndex, const std::array<int, numSlots>& lanes, float* left,
@@ -143,6 +146,8 @@ private:
     // Whether takeBlockInput wrote the first slot's dry ring for the block in progress, the
     // measurements it took for the first slot (null: none) and where the next sub-block starts.
     bool leadInputTaken = false;
+    // Whether the chain is that first slot alone (it takes every sub-block of the block).
+    bool leadAlone = false;
     const double* leadTerms = nullptr;
     const float* leadPairs = nullptr;
     int leadPosition = 0;
