@@ -454,7 +454,9 @@ void CompressorSlot::fillStatisticsSteps() noexcept
         statisticsSteps[m] = 1.0 - std::exp (-(double) m / sampleRate);
 }
 
-void CompressorSlot::silenceAndTrackInput (float* left, float* right, int n, const MeasuredInput* measured) noexcept
+// Inline, as runCircuit: each runs once in every process call.
+inline __attribute__ ((always_inline)) void CompressorSlot::silenceAndTrackInput (float* left, float* right, int n,
+                                                                                  const MeasuredInput* measured) noexcept
 {
     // The one-second mean square and peak of the input, over the first m samples of the block.
     // The input is finite once cleaned, so the maximum does not depend on the order it is taken
@@ -547,8 +549,8 @@ void CompressorSlot::runCrossfadingCircuits (ICompressorCircuit& running, float*
     }
 }
 
-void CompressorSlot::runCircuit (ICompressorCircuit& running, float* left, float* right, const float* sideLeft,
-                                 const float* sideRight, int n) noexcept
+inline __attribute__ ((always_inline)) void CompressorSlot::runCircuit (ICompressorCircuit& running, float* left, float* right, const float* sideLeft,
+                                                                        const float* sideRight, int n) noexcept
 {
     // The running circuit alone, aligned to the largest circuit latency.
     running.process (left, right, sideLeft, sideRight, n);
