@@ -258,22 +258,6 @@ void ChainRouter::resetEnteringSlots() noexcept
 void ChainRouter::process (float* left, float* right, const float* scLeft, const float* scRight, int n, double glide,
                            double fadeStep) noexcept
 {
-    if (leadAlone && ! reentryPending)
-    {
-        // The chain is its first slot, unbypassed and unfaded all block, its dry ring written
-        // already: the rest of the routing has nothing to do.
-        CompressorSlot::MeasuredInput lead;
-        slots[0]->process (left, right, scLeft, scRight, n, leadMeasurement (leadTerms, leadPairs, leadPosition, lead));
-        sectionGainsPrimed = true;
-        leadPosition += n;
-        return;
-    }
-    processChain (left, right, scLeft, scRight, n, glide, fadeStep);
-}
-
-void ChainRouter::processChain (float* left, float* right, const float* scLeft, const float* scRight, int n, double glide,
-                                double fadeStep) noexcept
-{
     if (reentryPending)
         resetEnteringSlots();
 

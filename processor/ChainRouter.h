@@ -70,6 +70,11 @@ public:
     // factor of the section gains over the sub-block, fadeStep the bypass fades' step per sample.
     void process (float* left, float* right, const float* scLeft, const float* scRight, int n, double glide,
                   double fadeStep) noexcept;
+    // Once the block's first sub-block has run: the chain's one slot while the chain is its first
+    // slot alone, unbypassed and unfaded all block with its dry ring written by takeBlockInput
+    // (null otherwise). For the rest of the block, process would only run that slot on each
+    // sub-block with its measurements, so the caller may run it in place of process.
+    CompressorSlot* soleSlot() const noexcept { return leadAlone && ! reentryPending ? slots[0].get() : nullptr; }
 
 private:
     // The controls of a parallel section in the order their pointers and glided gains are kept:
@@ -102,9 +107,6 @@ private:
     };
 
     void resetEnteringSlots() noexcept;
-    // process for every chain but the first slot alone (out of line, so that case stays short).
-    __attribute__ ((noinline)) void processChain (float* left, float* right, const float* scLeft, const float* scRight, int n,
-                                                  double glide, double fadeStep) noexcept;
     void processSerialSlot (int slotIndex, bool bypassed, float* left, float* right, const float* scLeft, const float* scRight,
                             int n, double fadeStep) noexcept;
     int processSection (int firstSlot, int chainSize, int sectionIndex, const std::array<int, numSlots>& lanes, float* left,
