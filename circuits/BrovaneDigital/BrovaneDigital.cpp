@@ -1,6 +1,7 @@
 #include "BrovaneDigital.h"
 
 #include "BrovaneDigitalTables.h"
+#include "SuffixMaxima.h"
 #include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/WideEncoding.h"
 
@@ -57,6 +58,19 @@ DoublePair loadTwo (const float* p, int n, int count) noexcept
         two = _mm_load_ss (p + n);
     return DoublePair (_mm_cvtps_pd (two));
 }
+
+// Both lanes as floats into p[n] and p[n + 1], a lane that is not finite as 0; a lane at or
+// past count is not written.
+void storeTwo (float* p, int n, int count, DoublePair x) noexcept
+{
+    const __m128 f = _mm_cvtpd_ps (x.v);
+    const __m128i finite = _mm_cmplt_epi32 (_mm_and_si128 (_mm_castps_si128 (f), _mm_set1_epi32 (0x7fffffff)), _mm_set1_epi32 (0x7f800000));
+    const __m128 kept = _mm_and_ps (f, _mm_castsi128_ps (finite));
+    if (n + 1 < count)
+        _mm_storel_pi (reinterpret_cast<__m64*> (p + n), kept);
+    else
+        _mm_store_ss (p + n, kept);
+}
 } // namespace
 
 BrovaneDigital::BrovaneDigital()
@@ -98,19 +112,46 @@ void BrovaneDigital::sizeBuffers()
         lookahead = 1;
     averageLength = roundHalfAway (0.000625 * sampleRate) + 2;
 
-    delayed.assign (2 * (size_t) lookahead, 0.0);
+    inputL.prepare (lookahead - 1);
+    inputR.prepare (lookahead - 1);
     windowValues.assign ((size_t) lookahead + 1, 0.0);
-    averager1.assign ((size_t) averageLength, 1.0);
-    averager2.assign ((size_t) averageLength, 1.0);
+    gains.prepare (averageLength);
+    firstAverages.prepare (averageLength);
+}
+
+void BrovaneDigital::RunningLine::prepare (int keepCount)
+{
+    keep = keepCount;
+    values.assign ((size_t) (2 * keep + 1024 + Stretch::length + 1), 0.0);
+    end = keep;
+}
+
+void BrovaneDigital::RunningLine::fill (double value) noexcept
+{
+    std::fill (values.begin(), values.begin() + keep, value);
+    end = keep;
+}
+
+double* BrovaneDigital::RunningLine::room() noexcept
+{
+    if (end + Stretch::length + 1 > (int) values.size())
+    {
+        // The line holds at least 2·keep before end here, so the two runs do not overlap.
+        std::memcpy (values.data(), values.data() + end - keep, sizeof (double) * (size_t) keep);
+        end = keep;
+    }
+    return values.data() + end;
 }
 
 void BrovaneDigital::reset()
 {
     grEnvelope = 0.0;
     slowEnvelope = 0.0;
+    hullLow = -std::numeric_limits<double>::infinity();
+    hullHigh = std::numeric_limits<double>::infinity();
 
-    std::fill (delayed.begin(), delayed.end(), 0.0);
-    delayPosition = 0;
+    inputL.fill (0.0);
+    inputR.fill (0.0);
 
     // An empty window reads as zeros: the previous block's maxima are all 0.
     std::fill (windowValues.begin(), windowValues.end(), 0.0);
@@ -118,10 +159,9 @@ void BrovaneDigital::reset()
     windowPlace = 0;
     windowPrefix = -std::numeric_limits<double>::infinity();
 
-    std::fill (averager1.begin(), averager1.end(), 1.0);
-    std::fill (averager2.begin(), averager2.end(), 1.0);
+    gains.fill (1.0);
+    firstAverages.fill (1.0);
     sum1 = sum2 = (double) averageLength;
-    averagePosition = 0;
 
     highPassL.reset();
     highPassR.reset();
@@ -576,7 +616,9 @@ inline __attribute__ ((always_inline)) double BrovaneDigital::attackStep (Attack
 {
     const double rounded = gap + attackRounding;
     const uint64_t steps = fastmath::bitsOf (rounded) - fastmath::bitsOf (attackRounding);
-    const size_t i = (size_t) std::min (steps + (uint64_t) attackCentreSegment, (uint64_t) attackSegmentCount - 1);
+    size_t i = (size_t) (steps + (uint64_t) attackCentreSegment);
+    if (__builtin_expect (i > (size_t) attackSegmentCount - 1, 0)) // a branch: no wait on the bound
+        i = (size_t) attackSegmentCount - 1;
     const double t = gap - (rounded - attackRounding);
     if (table.generation[i] != upToDate)
         buildAttackSegment ((int) i);
@@ -587,15 +629,24 @@ inline __attribute__ ((always_inline)) double BrovaneDigital::attackStep (Attack
 // it does nothing else.
 inline __attribute__ ((always_inline)) void BrovaneDigital::followStretch (Stretch& s, int count) noexcept
 {
+    if (autoRelease)
+        followStretchAs<true> (s, count);
+    else
+        followStretchAs<false> (s, count);
+}
+
+template <bool autoReleaseOn>
+void BrovaneDigital::followStretchAs (Stretch& s, int count) noexcept
+{
     // The loop works on local copies of the settings and the running state: written through
     // the buffers' pointers, members would be reloaded from memory on every sample.
-    const bool autoReleaseOn = autoRelease;
     const double rate = sampleRate, release = releaseCoef, position = releasePosition;
     const double slowRise = slowRiseCoef, slowFall = slowFallCoef;
     AttackTable& attackSegments = attackTable;
     const uint64_t attackUpToDate = attackGeneration;
 
     double gr = grEnvelope, slow = slowEnvelope, autoSamples = autoReleaseSamples;
+    double low = hullLow, high = hullHigh;
     const int window = lookahead;
     double* const windowAt = windowValues.data();
     int place = windowPlace;
@@ -612,21 +663,45 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::followStretch (Stret
         }
 
         // Main envelope: large attack steps run at nearly the attack time, small ones slower.
-        // The branch between attack and release keeps the attack step's table read out of
-        // the releasing samples' chain of dependent steps.
+        const double w = std::max (slow, v);
+        auto attacked = [&]() noexcept { return gr + (w - gr) * attackStep (attackSegments, attackUpToDate, gr - w); };
+        double next;
+        if (autoReleaseOn)
         {
-            const double w = std::max (slow, v);
-            double coef = release;
+            // The branch between attack and release keeps the attack step's table read out
+            // of the releasing samples' chain of dependent steps.
             if (gr < w)
-                coef = attackStep (attackSegments, attackUpToDate, gr - w);
-            else if (autoReleaseOn)
+                next = attacked();
+            else
             {
                 autoSamples = (std::min (0.6 * std::pow (std::max (0.0, gr) / 48.0, 0.45), 1.0) * 0.4 + 0.05)
                               * (1.5 * position + 0.25) * rate;
-                coef = stepForSamples (autoSamples);
+                next = gr + (w - gr) * stepForSamples (autoSamples);
             }
-            gr += (w - gr) * coef;
         }
+        else if (w > high)
+        {
+            // Above both the envelope and the target before: attacking (the check after the
+            // step only catches rounding, and is all but always right when predicted).
+            next = attacked();
+            if (__builtin_expect (! (gr < w), 0))
+                next = gr + (w - gr) * release;
+        }
+        else if (w < low)
+        {
+            // Below both: releasing, likewise.
+            next = gr + (w - gr) * release;
+            if (__builtin_expect (gr < w, 0))
+                next = attacked();
+        }
+        else if (gr < w)
+            next = attacked();
+        else
+            next = gr + (w - gr) * release;
+        // As minsd and maxsd: a comparison and a branch would wait for the envelope.
+        low = _mm_cvtsd_f64 (_mm_min_sd (_mm_set_sd (w), _mm_set_sd (gr)));
+        high = _mm_cvtsd_f64 (_mm_max_sd (_mm_set_sd (w), _mm_set_sd (gr)));
+        gr = next;
 
         // Lookahead: the deepest reduction of the window.
         prefix = std::max (prefix, gr);
@@ -634,8 +709,7 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::followStretch (Stret
         windowAt[place] = gr;
         if (++place == window)
         {
-            for (int k = window - 2; k >= 0; --k)
-                windowAt[k] = std::max (windowAt[k], windowAt[k + 1]);
+            suffixMaxima (windowAt, window);
             place = 0;
             prefix = -std::numeric_limits<double>::infinity();
         }
@@ -644,6 +718,8 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::followStretch (Stret
     grEnvelope = gr;
     slowEnvelope = slow;
     autoReleaseSamples = autoSamples;
+    hullLow = low;
+    hullHigh = high;
     windowPlace = place;
     windowPrefix = prefix;
 }
@@ -655,62 +731,62 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::applyStretch (Stretc
 
     // The window maximum's linear gain, two samples at a time (the spare lane of an odd count
     // holds a finite reduction and is dropped).
+    double* const gain = gains.room();
     for (int n = 0; n < numSamples; n += 2)
-        fastExp (DoublePair::load (s.reduction + n) * DoublePair (-ln10 / 20.0)).store (s.gain + n);
+        fastExp (DoublePair::load (s.reduction + n) * DoublePair (-ln10 / 20.0)).store (gain + n);
 
+    // Two moving averages of the gain, clamped to 0..1.
+    {
+        const double inverseLength = 1.0 / (double) averageLength;
+        const double* const gainBack = gains.back();
+        double* const average = firstAverages.room();
+        const double* const averageBack = firstAverages.back();
+        const __m128d zero = _mm_setzero_pd(), one = _mm_set_sd (1.0);
+        double s1 = sum1, s2 = sum2;
+        for (int n = 0; n < numSamples; ++n)
+        {
+            s1 += gain[n] - gainBack[n];
+            const double firstAverage = s1 * inverseLength;
+            s2 += firstAverage - averageBack[n];
+            average[n] = firstAverage;
+            // std::min (std::max (x, 0), 1) as (1 < max) ? 1 : max, max = (0 > x) ? 0 : x.
+            s.gain[n] = _mm_cvtsd_f64 (_mm_min_sd (one, _mm_max_sd (zero, _mm_set_sd (s2 * inverseLength))));
+        }
+        s.gain[numSamples] = 1.0; // the spare lane of an odd count
+        sum1 = s1;
+        sum2 = s2;
+        gains.advance (numSamples);
+        firstAverages.advance (numSamples);
+    }
+
+    // The audio delayed by lookahead - 1 samples and the gain applied, each channel two samples
+    // at a time.
     const bool listen = scListen;
     const double gainIn = inputGain;
     const DoublePair makeupGain (makeup), wet (mix);
     const DoublePair inverseInput (gainIn != 0.0 ? 1.0 / gainIn : 0.0);
-    const double inverseLength = 1.0 / (double) averageLength;
-
-    double s1 = sum1, s2 = sum2;
-    int averageAt = averagePosition, delayAt = delayPosition;
-    double* const average1 = averager1.data();
-    double* const average2 = averager2.data();
-    double* const delayLine = delayed.data();
-    const int length = averageLength, window = lookahead;
-    const __m128i finiteLimit = _mm_set1_epi32 (0x7f800000);
-    const __m128i magnitudeMask = _mm_set1_epi32 (0x7fffffff);
-
-    for (int n = 0; n < numSamples; ++n)
+    const double* const delayedL = inputL.back();
+    const double* const delayedR = inputR.back();
+    for (int channel = 0; channel < 2; ++channel)
     {
-        // Two moving averages of the gain.
-        const double g = s.gain[n];
-        s1 += g - average1[averageAt];
-        average1[averageAt] = g;
-        const double firstAverage = s1 * inverseLength;
-        s2 += firstAverage - average2[averageAt];
-        average2[averageAt] = firstAverage;
-        averageAt = averageAt + 1 < length ? averageAt + 1 : 0;
-        const DoublePair gain (std::min (std::max (s2 * inverseLength, 0.0), 1.0));
-
-        // Audio delay of lookahead - 1 samples, both channels side by side.
-        _mm_storeu_pd (delayLine + 2 * delayAt, _mm_set_pd (s.xR[n], s.xL[n]));
-        delayAt = delayAt + 1 < window ? delayAt + 1 : 0;
-        const DoublePair y = DoublePair::load (delayLine + 2 * delayAt);
-
-        DoublePair out;
+        float* const out = channel == 0 ? left : right;
         if (listen)
-            out = DoublePair (_mm_set_pd (s.dR[n], s.dL[n]));
-        else
         {
-            const DoublePair dry = y * inverseInput;
-            out = dry + (gain * y * makeupGain - dry) * wet;
+            const double* const listened = channel == 0 ? s.dL : s.dR;
+            for (int n = 0; n < numSamples; n += 2)
+                storeTwo (out, n, numSamples, DoublePair::load (listened + n));
+            continue;
         }
-
-        // To float; a lane that is not finite becomes 0.
-        const __m128 f = _mm_cvtpd_ps (out.v);
-        const __m128i finite = _mm_cmplt_epi32 (_mm_and_si128 (_mm_castps_si128 (f), magnitudeMask), finiteLimit);
-        const __m128 kept = _mm_and_ps (f, _mm_castsi128_ps (finite));
-        left[n] = _mm_cvtss_f32 (kept);
-        right[n] = _mm_cvtss_f32 (_mm_shuffle_ps (kept, kept, 1));
+        const double* const x = channel == 0 ? delayedL : delayedR;
+        for (int n = 0; n < numSamples; n += 2)
+        {
+            const DoublePair y = DoublePair::load (x + n);
+            const DoublePair dry = y * inverseInput;
+            storeTwo (out, n, numSamples, dry + (DoublePair::load (s.gain + n) * y * makeupGain - dry) * wet);
+        }
     }
-
-    sum1 = s1;
-    sum2 = s2;
-    averagePosition = averageAt;
-    delayPosition = delayAt;
+    inputL.advance (numSamples);
+    inputR.advance (numSamples);
 }
 
 inline __attribute__ ((always_inline)) void BrovaneDigital::processStretches (float* left, float* right, const float* sideLeft,
@@ -720,6 +796,8 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::processStretches (fl
     {
         const int count = std::min (Stretch::length, numSamples - done);
         Stretch stretch;
+        stretch.xL = inputL.room();
+        stretch.xR = inputR.room();
         detectStretch (stretch, left + done, right + done, sideLeft != nullptr ? sideLeft + done : nullptr,
                        sideRight != nullptr ? sideRight + done : nullptr, count);
         applyStretch (stretch, left + done, right + done, count);
