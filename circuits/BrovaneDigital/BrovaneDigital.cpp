@@ -759,32 +759,29 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::applyStretch (Stretc
         firstAverages.advance (numSamples);
     }
 
-    // The audio delayed by lookahead - 1 samples and the gain applied, each channel two samples
-    // at a time.
+    // The audio delayed by lookahead - 1 samples and the gain applied, both channels two
+    // samples at a time.
     const bool listen = scListen;
     const double gainIn = inputGain;
     const DoublePair makeupGain (makeup), wet (mix);
     const DoublePair inverseInput (gainIn != 0.0 ? 1.0 / gainIn : 0.0);
     const double* const delayedL = inputL.back();
     const double* const delayedR = inputR.back();
-    for (int channel = 0; channel < 2; ++channel)
-    {
-        float* const out = channel == 0 ? left : right;
-        if (listen)
-        {
-            const double* const listened = channel == 0 ? s.dL : s.dR;
-            for (int n = 0; n < numSamples; n += 2)
-                storeTwo (out, n, numSamples, DoublePair::load (listened + n));
-            continue;
-        }
-        const double* const x = channel == 0 ? delayedL : delayedR;
+    if (listen)
         for (int n = 0; n < numSamples; n += 2)
         {
-            const DoublePair y = DoublePair::load (x + n);
-            const DoublePair dry = y * inverseInput;
-            storeTwo (out, n, numSamples, dry + (DoublePair::load (s.gain + n) * y * makeupGain - dry) * wet);
+            storeTwo (left, n, numSamples, DoublePair::load (s.dL + n));
+            storeTwo (right, n, numSamples, DoublePair::load (s.dR + n));
         }
-    }
+    else
+        for (int n = 0; n < numSamples; n += 2)
+        {
+            const DoublePair applied = DoublePair::load (s.gain + n);
+            const DoublePair yL = DoublePair::load (delayedL + n), yR = DoublePair::load (delayedR + n);
+            const DoublePair dryL = yL * inverseInput, dryR = yR * inverseInput;
+            storeTwo (left, n, numSamples, dryL + (applied * yL * makeupGain - dryL) * wet);
+            storeTwo (right, n, numSamples, dryR + (applied * yR * makeupGain - dryR) * wet);
+        }
     inputL.advance (numSamples);
     inputR.advance (numSamples);
 }

@@ -7,8 +7,9 @@
 // The suffix maxima of v[0..count): v[k] becomes the largest of v[k..count - 1]. Four runs of
 // the array go on side by side, each with its own chain of dependent maxima, and then each
 // run takes the largest value of the runs after it. The values are never NaN, so the maxima
-// are exact and come out the same in any order.
-inline __attribute__ ((always_inline)) void suffixMaxima (double* v, int count) noexcept
+// are exact and come out the same in any order. Out of line: inline, its set-up would be
+// hoisted in front of the loop that calls it once a window, and run on every call of that.
+inline __attribute__ ((noinline)) void suffixMaxima (double* v, int count) noexcept
 {
     const int q = count / 4;
     if (q < 2)
