@@ -147,8 +147,7 @@ void BrovaneDigital::reset()
 {
     grEnvelope = 0.0;
     slowEnvelope = 0.0;
-    hullLow = -std::numeric_limits<double>::infinity();
-    hullHigh = std::numeric_limits<double>::infinity();
+    envelopeBound = std::numeric_limits<double>::infinity();
 
     inputL.fill (0.0);
     inputR.fill (0.0);
@@ -429,8 +428,8 @@ __attribute__ ((target ("avx2"))) void BrovaneDigital::reduceQuads (Stretch& s, 
     namespace F = fastmath;
     double* const r = s.reduction;
     const int end = (count + 3) & ~3;
-    for (int n = (count + 1) & ~1; n < end; ++n)
-        r[n] = 1.0;
+    const int pad = (count + 1) & ~1; // lanes pad and pad + 1, past end where count needs none
+    r[pad] = r[pad + 1] = 1.0;
 
     // The overshoot 20·log10(peak) - threshold, as fastLog works out the log.
     for (int n = 0; n < end; n += 4)
@@ -646,7 +645,7 @@ void BrovaneDigital::followStretchAs (Stretch& s, int count) noexcept
     const uint64_t attackUpToDate = attackGeneration;
 
     double gr = grEnvelope, slow = slowEnvelope, autoSamples = autoReleaseSamples;
-    double low = hullLow, high = hullHigh;
+    double bound = envelopeBound;
     const int window = lookahead;
     double* const windowAt = windowValues.data();
     int place = windowPlace;
@@ -679,7 +678,7 @@ void BrovaneDigital::followStretchAs (Stretch& s, int count) noexcept
                 next = gr + (w - gr) * stepForSamples (autoSamples);
             }
         }
-        else if (w > high)
+        else if (w > bound)
         {
             // Above both the envelope and the target before: attacking (the check after the
             // step only catches rounding, and is all but always right when predicted).
@@ -687,20 +686,12 @@ void BrovaneDigital::followStretchAs (Stretch& s, int count) noexcept
             if (__builtin_expect (! (gr < w), 0))
                 next = gr + (w - gr) * release;
         }
-        else if (w < low)
-        {
-            // Below both: releasing, likewise.
-            next = gr + (w - gr) * release;
-            if (__builtin_expect (gr < w, 0))
-                next = attacked();
-        }
-        else if (gr < w)
+        else if (gr < w) // rarely taken here, so mostly predicted right
             next = attacked();
         else
             next = gr + (w - gr) * release;
-        // As minsd and maxsd: a comparison and a branch would wait for the envelope.
-        low = _mm_cvtsd_f64 (_mm_min_sd (_mm_set_sd (w), _mm_set_sd (gr)));
-        high = _mm_cvtsd_f64 (_mm_max_sd (_mm_set_sd (w), _mm_set_sd (gr)));
+        // As maxsd: a comparison and a branch would wait for the envelope.
+        bound = _mm_cvtsd_f64 (_mm_max_sd (_mm_set_sd (w), _mm_set_sd (gr)));
         gr = next;
 
         // Lookahead: the deepest reduction of the window.
@@ -718,8 +709,7 @@ void BrovaneDigital::followStretchAs (Stretch& s, int count) noexcept
     grEnvelope = gr;
     slowEnvelope = slow;
     autoReleaseSamples = autoSamples;
-    hullLow = low;
-    hullHigh = high;
+    envelopeBound = bound;
     windowPlace = place;
     windowPrefix = prefix;
 }

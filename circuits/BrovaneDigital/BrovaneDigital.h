@@ -77,14 +77,14 @@ private:
 
     // One stretch of the block: the input, the side chain and its reduction per sample. Every
     // array has one spare lane, so stages that work two samples at a time can run over an odd
-    // count.
+    // count (the reduction three, for the four-wide detector's padding).
     struct Stretch
     {
         static constexpr int length = 64;
         double* xL; // input times the input gain, written at the end of the input lines
         double* xR;
         double dL[length + 1], dR[length + 1]; // the side chain after its filters
-        double reduction[length + 1];          // dB before the envelopes, then the window maximum
+        double reduction[length + 3];          // dB before the envelopes, then the window maximum
         double gain[length + 1];               // the averaged gain
     };
     // A delay line read as one array: a stretch's values go on after the `keep` values before
@@ -188,12 +188,11 @@ private:
     double grEnvelope = 0.0;   // dB, positive while reducing
     double slowEnvelope = 0.0; // dB
     double autoReleaseSamples = 0.0;
-    // The smaller and the larger of the main envelope and its target before the last sample:
-    // the envelope now lies between them (both steps move it toward the target by at most the
-    // gap, up to rounding). A target beyond them tells, before the envelope is known, which
-    // step the sample takes, so that branch resolves early.
-    double hullLow = -std::numeric_limits<double>::infinity();
-    double hullHigh = std::numeric_limits<double>::infinity();
+    // The larger of the main envelope and its target before the last sample: the envelope now
+    // lies at or below it (both steps move it toward the target by at most the gap, up to
+    // rounding), so a target above it attacks. That tells the step before the envelope is
+    // known, and the branch on it resolves early; the other samples mostly release.
+    double envelopeBound = std::numeric_limits<double>::infinity();
     OnePoleFilter highPassL, highPassR, lowPassL, lowPassR;
 
     int lookahead = 1;
