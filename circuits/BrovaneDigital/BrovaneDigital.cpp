@@ -420,6 +420,29 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::reduceStretch (Stret
 }
 
 #if defined(KV5R_AVX_ENCODING)
+namespace
+{
+// fastExp on four lanes with AVX2's 256-bit integer steps and a gather: per lane the same
+// operations in the same order as FastExpLog.h's, so the same bits.
+__attribute__ ((target ("avx2"))) inline __m256d expQuad (__m256d argument) noexcept
+{
+    namespace F = fastmath;
+    const __m256d x = _mm256_min_pd (_mm256_set1_pd (F::expHighest), _mm256_max_pd (_mm256_set1_pd (F::expLowest), argument));
+    const __m256d t = _mm256_add_pd (_mm256_mul_pd (x, _mm256_set1_pd (F::stepsPerLn2)), _mm256_set1_pd (F::roundingMagic));
+    const __m256d m = _mm256_sub_pd (t, _mm256_set1_pd (F::roundingMagic));
+    const __m256d q = _mm256_sub_pd (_mm256_sub_pd (x, _mm256_mul_pd (m, _mm256_set1_pd (F::ln2StepHi))), _mm256_mul_pd (m, _mm256_set1_pd (F::ln2StepLo)));
+    const __m256i steps = _mm256_sub_epi64 (_mm256_castpd_si256 (t), _mm256_set1_epi64x ((long long) F::roundingMagicBits));
+    const __m256i j = _mm256_and_si256 (steps, _mm256_set1_epi64x (F::tableSize - 1));
+    const __m256i entries = _mm256_castpd_si256 (_mm256_i64gather_pd (F::tables.exp2, j, 8));
+    const __m256i scale = _mm256_add_epi64 (entries, _mm256_slli_epi64 (_mm256_sub_epi64 (steps, j), 52 - F::tableBits));
+    const __m256d q2 = _mm256_mul_pd (q, q);
+    const __m256d high = _mm256_add_pd (_mm256_set1_pd (1.0 / 24.0), _mm256_mul_pd (q, _mm256_set1_pd (1.0 / 120.0)));
+    const __m256d middle = _mm256_add_pd (_mm256_set1_pd (0.5), _mm256_mul_pd (q, _mm256_set1_pd (1.0 / 6.0)));
+    const __m256d polynomial = _mm256_add_pd (_mm256_add_pd (_mm256_set1_pd (1.0), q), _mm256_mul_pd (q2, _mm256_add_pd (middle, _mm256_mul_pd (q2, high))));
+    return _mm256_mul_pd (_mm256_castsi256_pd (scale), polynomial);
+}
+} // namespace
+
 // reduceStretch four samples at a time, with AVX2's 256-bit integer operations and gathers: per
 // lane the same operations in the same order as the pair form and FastExpLog.h's, so the same
 // bits. The lanes past the last pair read peaks of 1 and are dropped.
@@ -473,23 +496,18 @@ __attribute__ ((target ("avx2"))) void BrovaneDigital::reduceQuads (Stretch& s, 
     for (int n = 0; n < end; n += 4)
     {
         const __m256d v = _mm256_loadu_pd (r + n);
-        const __m256d x = _mm256_min_pd (_mm256_set1_pd (F::expHighest), _mm256_max_pd (_mm256_set1_pd (F::expLowest), _mm256_mul_pd (v, _mm256_set1_pd (-1.0 / 3.0))));
-        const __m256d t = _mm256_add_pd (_mm256_mul_pd (x, _mm256_set1_pd (F::stepsPerLn2)), _mm256_set1_pd (F::roundingMagic));
-        const __m256d m = _mm256_sub_pd (t, _mm256_set1_pd (F::roundingMagic));
-        const __m256d q = _mm256_sub_pd (_mm256_sub_pd (x, _mm256_mul_pd (m, _mm256_set1_pd (F::ln2StepHi))), _mm256_mul_pd (m, _mm256_set1_pd (F::ln2StepLo)));
-        const __m256i steps = _mm256_sub_epi64 (_mm256_castpd_si256 (t), _mm256_set1_epi64x ((long long) F::roundingMagicBits));
-        const __m256i j = _mm256_and_si256 (steps, _mm256_set1_epi64x (F::tableSize - 1));
-        const __m256i entries = _mm256_castpd_si256 (_mm256_i64gather_pd (F::tables.exp2, j, 8));
-        const __m256i scale = _mm256_add_epi64 (entries, _mm256_slli_epi64 (_mm256_sub_epi64 (steps, j), 52 - F::tableBits));
-        const __m256d q2 = _mm256_mul_pd (q, q);
-        const __m256d high = _mm256_add_pd (_mm256_set1_pd (1.0 / 24.0), _mm256_mul_pd (q, _mm256_set1_pd (1.0 / 120.0)));
-        const __m256d middle = _mm256_add_pd (_mm256_set1_pd (0.5), _mm256_mul_pd (q, _mm256_set1_pd (1.0 / 6.0)));
-        const __m256d polynomial = _mm256_add_pd (_mm256_add_pd (_mm256_set1_pd (1.0), q), _mm256_mul_pd (q2, _mm256_add_pd (middle, _mm256_mul_pd (q2, high))));
-        const __m256d e = _mm256_mul_pd (_mm256_castsi256_pd (scale), polynomial);
+        const __m256d e = expQuad (_mm256_mul_pd (v, _mm256_set1_pd (-1.0 / 3.0)));
         const __m256d deeper = _mm256_add_pd (v, _mm256_mul_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), e), _mm256_set1_pd (extraDepth)));
         const __m256d reducing = _mm256_cmp_pd (v, _mm256_setzero_pd(), _CMP_GT_OQ);
         _mm256_storeu_pd (r + n, _mm256_blendv_pd (v, deeper, reducing));
     }
+}
+
+// The window maxima's linear gains, as applyStretch's pair loop works them out.
+__attribute__ ((target ("avx2"))) void BrovaneDigital::gainQuads (const Stretch& s, double* gain, int count) noexcept
+{
+    for (int n = 0; n < count; n += 4)
+        _mm256_storeu_pd (gain + n, expQuad (_mm256_mul_pd (_mm256_loadu_pd (s.reduction + n), _mm256_set1_pd (-ln10 / 20.0))));
 }
 #endif
 
@@ -722,8 +740,13 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::applyStretch (Stretc
     // The window maximum's linear gain, two samples at a time (the spare lane of an odd count
     // holds a finite reduction and is dropped).
     double* const gain = gains.room();
-    for (int n = 0; n < numSamples; n += 2)
-        fastExp (DoublePair::load (s.reduction + n) * DoublePair (-ln10 / 20.0)).store (gain + n);
+#if defined(KV5R_AVX_ENCODING)
+    if (quad)
+        gainQuads (s, gain, numSamples);
+    else
+#endif
+        for (int n = 0; n < numSamples; n += 2)
+            fastExp (DoublePair::load (s.reduction + n) * DoublePair (-ln10 / 20.0)).store (gain + n);
 
     // Two moving averages of the gain, clamped to 0..1.
     {

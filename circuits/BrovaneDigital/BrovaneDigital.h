@@ -129,6 +129,8 @@ private:
     // and above), in place.
     void reduceStretch (Stretch& s, int count) const noexcept;
     void reduceQuads (Stretch& s, int count) const noexcept; // reduceStretch with AVX2
+    // The gains of applyStretch four at a time, with AVX2 (up to the next multiple of four).
+    static void gainQuads (const Stretch& s, double* gain, int count) noexcept;
     void detectStretch (Stretch& s, const float* left, const float* right, const float* sideLeft,
                         const float* sideRight, int count) noexcept;
     // detectStretch without side-chain filters, two samples at a time.
