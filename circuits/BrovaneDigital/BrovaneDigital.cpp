@@ -503,6 +503,47 @@ __attribute__ ((target ("avx2"))) void BrovaneDigital::reduceQuads (Stretch& s, 
     }
 }
 
+namespace
+{
+// Each lane where it is finite, else 0, as finiteOrZero.
+__attribute__ ((target ("avx2"))) inline __m256d finiteOrZeroQuad (__m256d x) noexcept
+{
+    const __m256d magnitude = _mm256_andnot_pd (_mm256_set1_pd (-0.0), x);
+    return _mm256_and_pd (_mm256_cmp_pd (magnitude, _mm256_set1_pd (std::numeric_limits<double>::infinity()), _CMP_LT_OQ), x);
+}
+
+// Samples n to n + 3 of p as doubles; a lane at or past count reads 0 (and is not read).
+__attribute__ ((target ("avx2"))) inline __m256d loadFour (const float* p, int n, int count) noexcept
+{
+    const __m128i lanes = _mm_cmpgt_epi32 (_mm_set1_epi32 (count - n), _mm_setr_epi32 (0, 1, 2, 3));
+    return _mm256_cvtps_pd (_mm_maskload_ps (p + n, lanes));
+}
+} // namespace
+
+// detectUnfiltered's loop four samples at a time: per lane the same operations, so the same
+// bits. The lanes past count read silence and are dropped.
+__attribute__ ((target ("avx2"))) void BrovaneDigital::detectQuads (Stretch& s, const float* left, const float* right, const float* keyL,
+                                                                    const float* keyR, int count) const noexcept
+{
+    const __m256d gainIn = _mm256_set1_pd (inputGain);
+    for (int n = 0; n < count; n += 4)
+    {
+        const __m256d xL = _mm256_mul_pd (finiteOrZeroQuad (loadFour (left, n, count)), gainIn);
+        const __m256d xR = _mm256_mul_pd (finiteOrZeroQuad (loadFour (right, n, count)), gainIn);
+        _mm256_storeu_pd (s.xL + n, xL);
+        _mm256_storeu_pd (s.xR + n, xR);
+
+        const __m256d dL = finiteOrZeroQuad (keyL != nullptr ? loadFour (keyL, n, count) : xL);
+        const __m256d dR = finiteOrZeroQuad (keyR != nullptr ? loadFour (keyR, n, count) : xR);
+        _mm256_storeu_pd (s.dL + n, dL);
+        _mm256_storeu_pd (s.dR + n, dR);
+
+        const __m256d magnitudeL = _mm256_andnot_pd (_mm256_set1_pd (-0.0), dL);
+        const __m256d magnitudeR = _mm256_andnot_pd (_mm256_set1_pd (-0.0), dR);
+        _mm256_storeu_pd (s.reduction + n, _mm256_max_pd (_mm256_max_pd (magnitudeR, magnitudeL), _mm256_set1_pd (1.0e-7)));
+    }
+}
+
 // The window maxima's linear gains, as applyStretch's pair loop works them out.
 __attribute__ ((target ("avx2"))) void BrovaneDigital::gainQuads (const Stretch& s, double* gain, int count) noexcept
 {
@@ -579,6 +620,14 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::detectUnfiltered (St
     const float* keyL = scExternal ? sideLeft : nullptr;
     const float* keyR = scExternal ? sideRight : nullptr;
 
+#if defined(KV5R_AVX_ENCODING)
+    if (quad)
+    {
+        detectQuads (s, left, right, keyL, keyR, count);
+        reduceQuads (s, count);
+        return;
+    }
+#endif
     for (int n = 0; n < count; n += 2)
     {
         const DoublePair xL = finiteOrZero (loadTwo (left, n, count)) * gainIn;

@@ -133,6 +133,10 @@ private:
     static void gainQuads (const Stretch& s, double* gain, int count) noexcept;
     void detectStretch (Stretch& s, const float* left, const float* right, const float* sideLeft,
                         const float* sideRight, int count) noexcept;
+    // detectUnfiltered's loop four samples at a time, with AVX2 (the key channels null where the
+    // input keys itself).
+    void detectQuads (Stretch& s, const float* left, const float* right, const float* keyL, const float* keyR,
+                      int count) const noexcept;
     // detectStretch without side-chain filters, two samples at a time.
     void detectUnfiltered (Stretch& s, const float* left, const float* right, const float* sideLeft,
                            const float* sideRight, int count) noexcept;
