@@ -1,6 +1,7 @@
 #include "BrovaneDigital.h"
 
 #include "BrovaneDigitalTables.h"
+#include "SuffixMaxima.h"
 #include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/WideEncoding.h"
 
@@ -57,6 +58,19 @@ DoublePair loadTwo (const float* p, int n, int count) noexcept
         two = _mm_load_ss (p + n);
     return DoublePair (_mm_cvtps_pd (two));
 }
+
+// Both lanes as floats into p[n] and p[n + 1], a lane that is not finite as 0; a lane at or
+// past count is not written.
+void storeTwo (float* p, int n, int count, DoublePair x) noexcept
+{
+    const __m128 f = _mm_cvtpd_ps (x.v);
+    const __m128i finite = _mm_cmplt_epi32 (_mm_and_si128 (_mm_castps_si128 (f), _mm_set1_epi32 (0x7fffffff)), _mm_set1_epi32 (0x7f800000));
+    const __m128 kept = _mm_and_ps (f, _mm_castsi128_ps (finite));
+    if (n + 1 < count)
+        _mm_storel_pi (reinterpret_cast<__m64*> (p + n), kept);
+    else
+        _mm_store_ss (p + n, kept);
+}
 } // namespace
 
 BrovaneDigital::BrovaneDigital()
@@ -98,19 +112,45 @@ void BrovaneDigital::sizeBuffers()
         lookahead = 1;
     averageLength = roundHalfAway (0.000625 * sampleRate) + 2;
 
-    delayed.assign (2 * (size_t) lookahead, 0.0);
+    inputL.prepare (lookahead - 1);
+    inputR.prepare (lookahead - 1);
     windowValues.assign ((size_t) lookahead + 1, 0.0);
-    averager1.assign ((size_t) averageLength, 1.0);
-    averager2.assign ((size_t) averageLength, 1.0);
+    gains.prepare (averageLength);
+    firstAverages.prepare (averageLength);
+}
+
+void BrovaneDigital::RunningLine::prepare (int keepCount)
+{
+    keep = keepCount;
+    values.assign ((size_t) (2 * keep + 1024 + Stretch::length + 1), 0.0);
+    end = keep;
+}
+
+void BrovaneDigital::RunningLine::fill (double value) noexcept
+{
+    std::fill (values.begin(), values.begin() + keep, value);
+    end = keep;
+}
+
+double* BrovaneDigital::RunningLine::room() noexcept
+{
+    if (end + Stretch::length + 1 > (int) values.size())
+    {
+        // The line holds at least 2·keep before end here, so the two runs do not overlap.
+        std::memcpy (values.data(), values.data() + end - keep, sizeof (double) * (size_t) keep);
+        end = keep;
+    }
+    return values.data() + end;
 }
 
 void BrovaneDigital::reset()
 {
     grEnvelope = 0.0;
     slowEnvelope = 0.0;
+    envelopeBound = std::numeric_limits<double>::infinity();
 
-    std::fill (delayed.begin(), delayed.end(), 0.0);
-    delayPosition = 0;
+    inputL.fill (0.0);
+    inputR.fill (0.0);
 
     // An empty window reads as zeros: the previous block's maxima are all 0.
     std::fill (windowValues.begin(), windowValues.end(), 0.0);
@@ -118,10 +158,9 @@ void BrovaneDigital::reset()
     windowPlace = 0;
     windowPrefix = -std::numeric_limits<double>::infinity();
 
-    std::fill (averager1.begin(), averager1.end(), 1.0);
-    std::fill (averager2.begin(), averager2.end(), 1.0);
+    gains.fill (1.0);
+    firstAverages.fill (1.0);
     sum1 = sum2 = (double) averageLength;
-    averagePosition = 0;
 
     highPassL.reset();
     highPassR.reset();
@@ -381,6 +420,29 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::reduceStretch (Stret
 }
 
 #if defined(KV5R_AVX_ENCODING)
+namespace
+{
+// fastExp on four lanes with AVX2's 256-bit integer steps and a gather: per lane the same
+// operations in the same order as FastExpLog.h's, so the same bits.
+__attribute__ ((target ("avx2"))) inline __m256d expQuad (__m256d argument) noexcept
+{
+    namespace F = fastmath;
+    const __m256d x = _mm256_min_pd (_mm256_set1_pd (F::expHighest), _mm256_max_pd (_mm256_set1_pd (F::expLowest), argument));
+    const __m256d t = _mm256_add_pd (_mm256_mul_pd (x, _mm256_set1_pd (F::stepsPerLn2)), _mm256_set1_pd (F::roundingMagic));
+    const __m256d m = _mm256_sub_pd (t, _mm256_set1_pd (F::roundingMagic));
+    const __m256d q = _mm256_sub_pd (_mm256_sub_pd (x, _mm256_mul_pd (m, _mm256_set1_pd (F::ln2StepHi))), _mm256_mul_pd (m, _mm256_set1_pd (F::ln2StepLo)));
+    const __m256i steps = _mm256_sub_epi64 (_mm256_castpd_si256 (t), _mm256_set1_epi64x ((long long) F::roundingMagicBits));
+    const __m256i j = _mm256_and_si256 (steps, _mm256_set1_epi64x (F::tableSize - 1));
+    const __m256i entries = _mm256_castpd_si256 (_mm256_i64gather_pd (F::tables.exp2, j, 8));
+    const __m256i scale = _mm256_add_epi64 (entries, _mm256_slli_epi64 (_mm256_sub_epi64 (steps, j), 52 - F::tableBits));
+    const __m256d q2 = _mm256_mul_pd (q, q);
+    const __m256d high = _mm256_add_pd (_mm256_set1_pd (1.0 / 24.0), _mm256_mul_pd (q, _mm256_set1_pd (1.0 / 120.0)));
+    const __m256d middle = _mm256_add_pd (_mm256_set1_pd (0.5), _mm256_mul_pd (q, _mm256_set1_pd (1.0 / 6.0)));
+    const __m256d polynomial = _mm256_add_pd (_mm256_add_pd (_mm256_set1_pd (1.0), q), _mm256_mul_pd (q2, _mm256_add_pd (middle, _mm256_mul_pd (q2, high))));
+    return _mm256_mul_pd (_mm256_castsi256_pd (scale), polynomial);
+}
+} // namespace
+
 // reduceStretch four samples at a time, with AVX2's 256-bit integer operations and gathers: per
 // lane the same operations in the same order as the pair form and FastExpLog.h's, so the same
 // bits. The lanes past the last pair read peaks of 1 and are dropped.
@@ -389,8 +451,8 @@ __attribute__ ((target ("avx2"))) void BrovaneDigital::reduceQuads (Stretch& s, 
     namespace F = fastmath;
     double* const r = s.reduction;
     const int end = (count + 3) & ~3;
-    for (int n = (count + 1) & ~1; n < end; ++n)
-        r[n] = 1.0;
+    const int pad = (count + 1) & ~1; // lanes pad and pad + 1, past end where count needs none
+    r[pad] = r[pad + 1] = 1.0;
 
     // The overshoot 20·log10(peak) - threshold, as fastLog works out the log.
     for (int n = 0; n < end; n += 4)
@@ -434,23 +496,59 @@ __attribute__ ((target ("avx2"))) void BrovaneDigital::reduceQuads (Stretch& s, 
     for (int n = 0; n < end; n += 4)
     {
         const __m256d v = _mm256_loadu_pd (r + n);
-        const __m256d x = _mm256_min_pd (_mm256_set1_pd (F::expHighest), _mm256_max_pd (_mm256_set1_pd (F::expLowest), _mm256_mul_pd (v, _mm256_set1_pd (-1.0 / 3.0))));
-        const __m256d t = _mm256_add_pd (_mm256_mul_pd (x, _mm256_set1_pd (F::stepsPerLn2)), _mm256_set1_pd (F::roundingMagic));
-        const __m256d m = _mm256_sub_pd (t, _mm256_set1_pd (F::roundingMagic));
-        const __m256d q = _mm256_sub_pd (_mm256_sub_pd (x, _mm256_mul_pd (m, _mm256_set1_pd (F::ln2StepHi))), _mm256_mul_pd (m, _mm256_set1_pd (F::ln2StepLo)));
-        const __m256i steps = _mm256_sub_epi64 (_mm256_castpd_si256 (t), _mm256_set1_epi64x ((long long) F::roundingMagicBits));
-        const __m256i j = _mm256_and_si256 (steps, _mm256_set1_epi64x (F::tableSize - 1));
-        const __m256i entries = _mm256_castpd_si256 (_mm256_i64gather_pd (F::tables.exp2, j, 8));
-        const __m256i scale = _mm256_add_epi64 (entries, _mm256_slli_epi64 (_mm256_sub_epi64 (steps, j), 52 - F::tableBits));
-        const __m256d q2 = _mm256_mul_pd (q, q);
-        const __m256d high = _mm256_add_pd (_mm256_set1_pd (1.0 / 24.0), _mm256_mul_pd (q, _mm256_set1_pd (1.0 / 120.0)));
-        const __m256d middle = _mm256_add_pd (_mm256_set1_pd (0.5), _mm256_mul_pd (q, _mm256_set1_pd (1.0 / 6.0)));
-        const __m256d polynomial = _mm256_add_pd (_mm256_add_pd (_mm256_set1_pd (1.0), q), _mm256_mul_pd (q2, _mm256_add_pd (middle, _mm256_mul_pd (q2, high))));
-        const __m256d e = _mm256_mul_pd (_mm256_castsi256_pd (scale), polynomial);
+        const __m256d e = expQuad (_mm256_mul_pd (v, _mm256_set1_pd (-1.0 / 3.0)));
         const __m256d deeper = _mm256_add_pd (v, _mm256_mul_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), e), _mm256_set1_pd (extraDepth)));
         const __m256d reducing = _mm256_cmp_pd (v, _mm256_setzero_pd(), _CMP_GT_OQ);
         _mm256_storeu_pd (r + n, _mm256_blendv_pd (v, deeper, reducing));
     }
+}
+
+namespace
+{
+// Each lane where it is finite, else 0, as finiteOrZero.
+__attribute__ ((target ("avx2"))) inline __m256d finiteOrZeroQuad (__m256d x) noexcept
+{
+    const __m256d magnitude = _mm256_andnot_pd (_mm256_set1_pd (-0.0), x);
+    return _mm256_and_pd (_mm256_cmp_pd (magnitude, _mm256_set1_pd (std::numeric_limits<double>::infinity()), _CMP_LT_OQ), x);
+}
+
+// Samples n to n + 3 of p as doubles; a lane at or past count reads 0 (and is not read).
+__attribute__ ((target ("avx2"))) inline __m256d loadFour (const float* p, int n, int count) noexcept
+{
+    const __m128i lanes = _mm_cmpgt_epi32 (_mm_set1_epi32 (count - n), _mm_setr_epi32 (0, 1, 2, 3));
+    return _mm256_cvtps_pd (_mm_maskload_ps (p + n, lanes));
+}
+} // namespace
+
+// detectUnfiltered's loop four samples at a time: per lane the same operations, so the same
+// bits. The lanes past count read silence and are dropped.
+__attribute__ ((target ("avx2"))) void BrovaneDigital::detectQuads (Stretch& s, const float* left, const float* right, const float* keyL,
+                                                                    const float* keyR, int count) const noexcept
+{
+    const __m256d gainIn = _mm256_set1_pd (inputGain);
+    for (int n = 0; n < count; n += 4)
+    {
+        const __m256d xL = _mm256_mul_pd (finiteOrZeroQuad (loadFour (left, n, count)), gainIn);
+        const __m256d xR = _mm256_mul_pd (finiteOrZeroQuad (loadFour (right, n, count)), gainIn);
+        _mm256_storeu_pd (s.xL + n, xL);
+        _mm256_storeu_pd (s.xR + n, xR);
+
+        const __m256d dL = finiteOrZeroQuad (keyL != nullptr ? loadFour (keyL, n, count) : xL);
+        const __m256d dR = finiteOrZeroQuad (keyR != nullptr ? loadFour (keyR, n, count) : xR);
+        _mm256_storeu_pd (s.dL + n, dL);
+        _mm256_storeu_pd (s.dR + n, dR);
+
+        const __m256d magnitudeL = _mm256_andnot_pd (_mm256_set1_pd (-0.0), dL);
+        const __m256d magnitudeR = _mm256_andnot_pd (_mm256_set1_pd (-0.0), dR);
+        _mm256_storeu_pd (s.reduction + n, _mm256_max_pd (_mm256_max_pd (magnitudeR, magnitudeL), _mm256_set1_pd (1.0e-7)));
+    }
+}
+
+// The window maxima's linear gains, as applyStretch's pair loop works them out.
+__attribute__ ((target ("avx2"))) void BrovaneDigital::gainQuads (const Stretch& s, double* gain, int count) noexcept
+{
+    for (int n = 0; n < count; n += 4)
+        _mm256_storeu_pd (gain + n, expQuad (_mm256_mul_pd (_mm256_loadu_pd (s.reduction + n), _mm256_set1_pd (-ln10 / 20.0))));
 }
 #endif
 
@@ -522,6 +620,14 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::detectUnfiltered (St
     const float* keyL = scExternal ? sideLeft : nullptr;
     const float* keyR = scExternal ? sideRight : nullptr;
 
+#if defined(KV5R_AVX_ENCODING)
+    if (quad)
+    {
+        detectQuads (s, left, right, keyL, keyR, count);
+        reduceQuads (s, count);
+        return;
+    }
+#endif
     for (int n = 0; n < count; n += 2)
     {
         const DoublePair xL = finiteOrZero (loadTwo (left, n, count)) * gainIn;
@@ -576,7 +682,9 @@ inline __attribute__ ((always_inline)) double BrovaneDigital::attackStep (Attack
 {
     const double rounded = gap + attackRounding;
     const uint64_t steps = fastmath::bitsOf (rounded) - fastmath::bitsOf (attackRounding);
-    const size_t i = (size_t) std::min (steps + (uint64_t) attackCentreSegment, (uint64_t) attackSegmentCount - 1);
+    size_t i = (size_t) (steps + (uint64_t) attackCentreSegment);
+    if (__builtin_expect (i > (size_t) attackSegmentCount - 1, 0)) // a branch: no wait on the bound
+        i = (size_t) attackSegmentCount - 1;
     const double t = gap - (rounded - attackRounding);
     if (table.generation[i] != upToDate)
         buildAttackSegment ((int) i);
@@ -587,15 +695,24 @@ inline __attribute__ ((always_inline)) double BrovaneDigital::attackStep (Attack
 // it does nothing else.
 inline __attribute__ ((always_inline)) void BrovaneDigital::followStretch (Stretch& s, int count) noexcept
 {
+    if (autoRelease)
+        followStretchAs<true> (s, count);
+    else
+        followStretchAs<false> (s, count);
+}
+
+template <bool autoReleaseOn>
+void BrovaneDigital::followStretchAs (Stretch& s, int count) noexcept
+{
     // The loop works on local copies of the settings and the running state: written through
     // the buffers' pointers, members would be reloaded from memory on every sample.
-    const bool autoReleaseOn = autoRelease;
     const double rate = sampleRate, release = releaseCoef, position = releasePosition;
     const double slowRise = slowRiseCoef, slowFall = slowFallCoef;
     AttackTable& attackSegments = attackTable;
     const uint64_t attackUpToDate = attackGeneration;
 
     double gr = grEnvelope, slow = slowEnvelope, autoSamples = autoReleaseSamples;
+    double bound = envelopeBound;
     const int window = lookahead;
     double* const windowAt = windowValues.data();
     int place = windowPlace;
@@ -612,21 +729,37 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::followStretch (Stret
         }
 
         // Main envelope: large attack steps run at nearly the attack time, small ones slower.
-        // The branch between attack and release keeps the attack step's table read out of
-        // the releasing samples' chain of dependent steps.
+        const double w = std::max (slow, v);
+        auto attacked = [&]() noexcept { return gr + (w - gr) * attackStep (attackSegments, attackUpToDate, gr - w); };
+        double next;
+        if (autoReleaseOn)
         {
-            const double w = std::max (slow, v);
-            double coef = release;
+            // The branch between attack and release keeps the attack step's table read out
+            // of the releasing samples' chain of dependent steps.
             if (gr < w)
-                coef = attackStep (attackSegments, attackUpToDate, gr - w);
-            else if (autoReleaseOn)
+                next = attacked();
+            else
             {
                 autoSamples = (std::min (0.6 * std::pow (std::max (0.0, gr) / 48.0, 0.45), 1.0) * 0.4 + 0.05)
                               * (1.5 * position + 0.25) * rate;
-                coef = stepForSamples (autoSamples);
+                next = gr + (w - gr) * stepForSamples (autoSamples);
             }
-            gr += (w - gr) * coef;
         }
+        else if (w > bound)
+        {
+            // Above both the envelope and the target before: attacking (the check after the
+            // step only catches rounding, and is all but always right when predicted).
+            next = attacked();
+            if (__builtin_expect (! (gr < w), 0))
+                next = gr + (w - gr) * release;
+        }
+        else if (gr < w) // rarely taken here, so mostly predicted right
+            next = attacked();
+        else
+            next = gr + (w - gr) * release;
+        // As maxsd: a comparison and a branch would wait for the envelope.
+        bound = _mm_cvtsd_f64 (_mm_max_sd (_mm_set_sd (w), _mm_set_sd (gr)));
+        gr = next;
 
         // Lookahead: the deepest reduction of the window.
         prefix = std::max (prefix, gr);
@@ -634,8 +767,7 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::followStretch (Stret
         windowAt[place] = gr;
         if (++place == window)
         {
-            for (int k = window - 2; k >= 0; --k)
-                windowAt[k] = std::max (windowAt[k], windowAt[k + 1]);
+            suffixMaxima (windowAt, window);
             place = 0;
             prefix = -std::numeric_limits<double>::infinity();
         }
@@ -644,6 +776,7 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::followStretch (Stret
     grEnvelope = gr;
     slowEnvelope = slow;
     autoReleaseSamples = autoSamples;
+    envelopeBound = bound;
     windowPlace = place;
     windowPrefix = prefix;
 }
@@ -655,62 +788,64 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::applyStretch (Stretc
 
     // The window maximum's linear gain, two samples at a time (the spare lane of an odd count
     // holds a finite reduction and is dropped).
-    for (int n = 0; n < numSamples; n += 2)
-        fastExp (DoublePair::load (s.reduction + n) * DoublePair (-ln10 / 20.0)).store (s.gain + n);
+    double* const gain = gains.room();
+#if defined(KV5R_AVX_ENCODING)
+    if (quad)
+        gainQuads (s, gain, numSamples);
+    else
+#endif
+        for (int n = 0; n < numSamples; n += 2)
+            fastExp (DoublePair::load (s.reduction + n) * DoublePair (-ln10 / 20.0)).store (gain + n);
 
+    // Two moving averages of the gain, clamped to 0..1.
+    {
+        const double inverseLength = 1.0 / (double) averageLength;
+        const double* const gainBack = gains.back();
+        double* const average = firstAverages.room();
+        const double* const averageBack = firstAverages.back();
+        const __m128d zero = _mm_setzero_pd(), one = _mm_set_sd (1.0);
+        double s1 = sum1, s2 = sum2;
+        for (int n = 0; n < numSamples; ++n)
+        {
+            s1 += gain[n] - gainBack[n];
+            const double firstAverage = s1 * inverseLength;
+            s2 += firstAverage - averageBack[n];
+            average[n] = firstAverage;
+            // std::min (std::max (x, 0), 1) as (1 < max) ? 1 : max, max = (0 > x) ? 0 : x.
+            s.gain[n] = _mm_cvtsd_f64 (_mm_min_sd (one, _mm_max_sd (zero, _mm_set_sd (s2 * inverseLength))));
+        }
+        s.gain[numSamples] = 1.0; // the spare lane of an odd count
+        sum1 = s1;
+        sum2 = s2;
+        gains.advance (numSamples);
+        firstAverages.advance (numSamples);
+    }
+
+    // The audio delayed by lookahead - 1 samples and the gain applied, both channels two
+    // samples at a time.
     const bool listen = scListen;
     const double gainIn = inputGain;
     const DoublePair makeupGain (makeup), wet (mix);
     const DoublePair inverseInput (gainIn != 0.0 ? 1.0 / gainIn : 0.0);
-    const double inverseLength = 1.0 / (double) averageLength;
-
-    double s1 = sum1, s2 = sum2;
-    int averageAt = averagePosition, delayAt = delayPosition;
-    double* const average1 = averager1.data();
-    double* const average2 = averager2.data();
-    double* const delayLine = delayed.data();
-    const int length = averageLength, window = lookahead;
-    const __m128i finiteLimit = _mm_set1_epi32 (0x7f800000);
-    const __m128i magnitudeMask = _mm_set1_epi32 (0x7fffffff);
-
-    for (int n = 0; n < numSamples; ++n)
-    {
-        // Two moving averages of the gain.
-        const double g = s.gain[n];
-        s1 += g - average1[averageAt];
-        average1[averageAt] = g;
-        const double firstAverage = s1 * inverseLength;
-        s2 += firstAverage - average2[averageAt];
-        average2[averageAt] = firstAverage;
-        averageAt = averageAt + 1 < length ? averageAt + 1 : 0;
-        const DoublePair gain (std::min (std::max (s2 * inverseLength, 0.0), 1.0));
-
-        // Audio delay of lookahead - 1 samples, both channels side by side.
-        _mm_storeu_pd (delayLine + 2 * delayAt, _mm_set_pd (s.xR[n], s.xL[n]));
-        delayAt = delayAt + 1 < window ? delayAt + 1 : 0;
-        const DoublePair y = DoublePair::load (delayLine + 2 * delayAt);
-
-        DoublePair out;
-        if (listen)
-            out = DoublePair (_mm_set_pd (s.dR[n], s.dL[n]));
-        else
+    const double* const delayedL = inputL.back();
+    const double* const delayedR = inputR.back();
+    if (listen)
+        for (int n = 0; n < numSamples; n += 2)
         {
-            const DoublePair dry = y * inverseInput;
-            out = dry + (gain * y * makeupGain - dry) * wet;
+            storeTwo (left, n, numSamples, DoublePair::load (s.dL + n));
+            storeTwo (right, n, numSamples, DoublePair::load (s.dR + n));
         }
-
-        // To float; a lane that is not finite becomes 0.
-        const __m128 f = _mm_cvtpd_ps (out.v);
-        const __m128i finite = _mm_cmplt_epi32 (_mm_and_si128 (_mm_castps_si128 (f), magnitudeMask), finiteLimit);
-        const __m128 kept = _mm_and_ps (f, _mm_castsi128_ps (finite));
-        left[n] = _mm_cvtss_f32 (kept);
-        right[n] = _mm_cvtss_f32 (_mm_shuffle_ps (kept, kept, 1));
-    }
-
-    sum1 = s1;
-    sum2 = s2;
-    averagePosition = averageAt;
-    delayPosition = delayAt;
+    else
+        for (int n = 0; n < numSamples; n += 2)
+        {
+            const DoublePair applied = DoublePair::load (s.gain + n);
+            const DoublePair yL = DoublePair::load (delayedL + n), yR = DoublePair::load (delayedR + n);
+            const DoublePair dryL = yL * inverseInput, dryR = yR * inverseInput;
+            storeTwo (left, n, numSamples, dryL + (applied * yL * makeupGain - dryL) * wet);
+            storeTwo (right, n, numSamples, dryR + (applied * yR * makeupGain - dryR) * wet);
+        }
+    inputL.advance (numSamples);
+    inputR.advance (numSamples);
 }
 
 inline __attribute__ ((always_inline)) void BrovaneDigital::processStretches (float* left, float* right, const float* sideLeft,
@@ -720,6 +855,8 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::processStretches (fl
     {
         const int count = std::min (Stretch::length, numSamples - done);
         Stretch stretch;
+        stretch.xL = inputL.room();
+        stretch.xR = inputR.room();
         detectStretch (stretch, left + done, right + done, sideLeft != nullptr ? sideLeft + done : nullptr,
                        sideRight != nullptr ? sideRight + done : nullptr, count);
         applyStretch (stretch, left + done, right + done, count);

@@ -17,6 +17,7 @@
 
 #include <cstdint>
 #include <array>
+#include <limits>
 #include <vector>
 
 class BrovaneDigital : public SideChainSettings
@@ -74,16 +75,31 @@ private:
     // The spline segments of kneeSegments and kneeSpans from kneeBlend and the slope.
     void buildKneeSegments() noexcept;
 
-    // One stretch of the block: the delayed input, the side chain and its reduction per sample.
-    // Every array has one spare lane, so stages that work two samples at a time can run over
-    // an odd count.
+    // One stretch of the block: the input, the side chain and its reduction per sample. Every
+    // array has one spare lane, so stages that work two samples at a time can run over an odd
+    // count (the reduction three, for the four-wide detector's padding).
     struct Stretch
     {
         static constexpr int length = 64;
-        double xL[length + 1], xR[length + 1]; // input times the input gain
+        double* xL; // input times the input gain, written at the end of the input lines
+        double* xR;
         double dL[length + 1], dR[length + 1]; // the side chain after its filters
-        double reduction[length + 1];          // dB before the envelopes, then the window maximum
-        double gain[length + 1];               // the window maximum as a linear gain
+        double reduction[length + 3];          // dB before the envelopes, then the window maximum
+        double gain[length + 1];               // the averaged gain
+    };
+    // A delay line read as one array: a stretch's values go on after the `keep` values before
+    // them, so the stretch reads the values `keep` samples back in one run, with no wrap per
+    // sample. When a stretch (and its spare lane) no longer fits, the kept values move to the
+    // front, once every thousand samples or so.
+    struct RunningLine
+    {
+        std::vector<double> values;
+        int keep = 0, end = 0;
+        void prepare (int keepCount);
+        void fill (double value) noexcept;                                         // every kept value
+        double* room() noexcept;                                                   // where the next stretch's values go
+        const double* back() const noexcept { return values.data() + end - keep; } // value n - keep at n
+        void advance (int count) noexcept { end += count; }
     };
     // The attack step 1 - exp(-ln 10 / (exp(d)·span + attackSamples)) over the gap d = gr - w
     // as cubic segments of 1/32 (relative error below 3e-9) centred on d = -25, -25 + 1/32, ...
@@ -113,13 +129,23 @@ private:
     // and above), in place.
     void reduceStretch (Stretch& s, int count) const noexcept;
     void reduceQuads (Stretch& s, int count) const noexcept; // reduceStretch with AVX2
+    // The gains of applyStretch four at a time, with AVX2 (up to the next multiple of four).
+    static void gainQuads (const Stretch& s, double* gain, int count) noexcept;
     void detectStretch (Stretch& s, const float* left, const float* right, const float* sideLeft,
                         const float* sideRight, int count) noexcept;
+    // detectUnfiltered's loop four samples at a time, with AVX2 (the key channels null where the
+    // input keys itself).
+    void detectQuads (Stretch& s, const float* left, const float* right, const float* keyL, const float* keyR,
+                      int count) const noexcept;
     // detectStretch without side-chain filters, two samples at a time.
     void detectUnfiltered (Stretch& s, const float* left, const float* right, const float* sideLeft,
                            const float* sideRight, int count) noexcept;
     // The envelopes and the lookahead window: s.reduction becomes the window maximum.
     void followStretch (Stretch& s, int count) noexcept;
+    // followStretch for one setting of the automatic release. Out of line, in SSE2's encoding
+    // on either path: its chain of dependent steps measures faster so than inline in AVX's.
+    template <bool autoReleaseOn>
+    __attribute__ ((noinline)) void followStretchAs (Stretch& s, int count) noexcept;
     void applyStretch (Stretch& s, float* left, float* right, int numSamples) noexcept;
     // The stretches of a block: detectStretch then applyStretch on each.
     void processStretches (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
@@ -168,12 +194,16 @@ private:
     double grEnvelope = 0.0;   // dB, positive while reducing
     double slowEnvelope = 0.0; // dB
     double autoReleaseSamples = 0.0;
+    // The larger of the main envelope and its target before the last sample: the envelope now
+    // lies at or below it (both steps move it toward the target by at most the gap, up to
+    // rounding), so a target above it attacks. That tells the step before the envelope is
+    // known, and the branch on it resolves early; the other samples mostly release.
+    double envelopeBound = std::numeric_limits<double>::infinity();
     OnePoleFilter highPassL, highPassR, lowPassL, lowPassR;
 
     int lookahead = 1;
     int averageLength = 2;
-    std::vector<double> delayed; // the lookahead delay, left and right side by side
-    int delayPosition = 0;
+    RunningLine inputL, inputR; // the lookahead delay of lookahead - 1 samples
 
     // The reduction window's maximum, in blocks of `lookahead` samples: windowValues[j + 1..]
     // holds the maxima from each place of the previous block to its end, and windowValues[..j]
@@ -186,9 +216,9 @@ private:
     int windowPlace = 0;
     double windowPrefix = 0.0;
 
-    std::vector<double> averager1, averager2;
+    // The two moving averages: the gains and the first average, averageLength samples back.
+    RunningLine gains, firstAverages;
     double sum1 = 0.0, sum2 = 0.0;
-    int averagePosition = 0;
 
     GrMeterBallistics needle;
 };

@@ -1,5 +1,6 @@
 #include "circuits/BrovaneDigital/BrovaneDigital.h"
 #include "circuits/BrovaneDigital/BrovaneDigitalTables.h"
+#include "circuits/BrovaneDigital/SuffixMaxima.h"
 
 #include <gtest/gtest.h>
 
@@ -132,15 +133,22 @@ TEST (BrovaneDigital, RatioOneCompressesNothingAndAbove40ActsAs40)
     for (double level : { -60.0, -30.0, 0.0, 12.0 })
         EXPECT_EQ (c.staticCurve (level), level);
 
-    // Loud audio passes exactly, only delayed.
-    Stereo s (2000);
+    // Loud audio passes exactly, only delayed, each channel its own (long enough for the delay
+    // lines to move their kept samples to the front several times).
+    Stereo s (6000);
     for (size_t i = 0; i < s.left.size(); ++i)
-        s.left[i] = s.right[i] = (float) std::sin (0.05 * (double) i) * 0.9f;
+    {
+        s.left[i] = (float) std::sin (0.05 * (double) i) * 0.9f;
+        s.right[i] = (float) std::cos (0.031 * (double) i) * 0.7f;
+    }
     const Stereo in = s;
-    run (c, s);
+    run (c, s, 61);
     const int latency = c.getLatency();
     for (size_t i = (size_t) latency; i < s.left.size(); ++i)
+    {
         ASSERT_EQ (s.left[i], in.left[i - (size_t) latency]) << i;
+        ASSERT_EQ (s.right[i], in.right[i - (size_t) latency]) << i;
+    }
 
     c.setRatio (40.0);
     const double slope40 = c.getSlope();
@@ -590,5 +598,31 @@ TEST (BrovaneDigital, AvxEncodingGivesTheSse2Bits)
             ASSERT_EQ (a.right[i], b.right[i]) << c.what << " at " << i;
         }
         EXPECT_EQ (narrow.getGainReduction(), wide.getGainReduction()) << c.what;
+    }
+}
+
+TEST (BrovaneDigital, SuffixMaximaEqualTheOneRunLoop)
+{
+    // Window lengths around the four runs' boundaries and the lookaheads of common rates, with
+    // ties, the window's floor of -infinity and rising and falling stretches.
+    unsigned seed = 11u;
+    for (int count : { 1, 2, 3, 4, 7, 8, 9, 10, 11, 12, 13, 15, 16, 17, 66, 72, 73, 144, 288, 577 })
+    {
+        std::vector<double> v ((size_t) count);
+        for (int k = 0; k < count; ++k)
+        {
+            seed = seed * 1664525u + 1013904223u;
+            const int pick = (int) (seed >> 28);
+            v[(size_t) k] = pick == 0  ? -std::numeric_limits<double>::infinity()
+                            : pick < 4 ? 3.0
+                            : pick < 8 ? (double) k * 0.01
+                                       : (double) (seed >> 8) / 16777216.0 * 20.0 - 1.0;
+        }
+        std::vector<double> expected = v;
+        for (int k = count - 2; k >= 0; --k)
+            expected[(size_t) k] = std::max (expected[(size_t) k], expected[(size_t) k + 1]);
+        suffixMaxima (v.data(), count);
+        for (int k = 0; k < count; ++k)
+            ASSERT_EQ (v[(size_t) k], expected[(size_t) k]) << "count " << count << " place " << k;
     }
 }
