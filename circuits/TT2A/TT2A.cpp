@@ -24,7 +24,7 @@ constexpr double outputShelfDb = 0.94;
 constexpr double inputLimit = 10.0; // scaled input and wet path are held to ±10
 constexpr double outputLimit = 4.0; // every written sample is held to ±4
 constexpr int stageChunk = 32;      // samples per stage-by-stage stretch
-static_assert (stageChunk <= TT2ASideChain::maxStretch);
+static_assert (stageChunk <= TT2ASideChain::maxStretch && stageChunk <= TT2AWaveshaper::maxStretch);
 
 using brovane::finiteOrZero;
 
@@ -202,11 +202,7 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
         }
 
         oversampler.upsampleBlock (driven, up, count);
-        for (int i = 0; i < count; ++i)
-        {
-            shaper.beginSample (gain[i], level[i]);
-            shaper.shapePairs (up + 8 * i);
-        }
+        shaper.shapeStretch (up, gain, level, count);
         oversampler.downsampleBlock (up, down, count);
 
         for (int i = 0; i < count; ++i)

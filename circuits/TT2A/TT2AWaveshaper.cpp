@@ -87,11 +87,16 @@ inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapeFrameBody (doub
 {
     const DoublePair l01 = DoublePair::load (left), l23 = DoublePair::load (left + 2);
     const DoublePair r01 = DoublePair::load (right), r23 = DoublePair::load (right + 2);
-    DoublePair frame[4] = { DoublePair (_mm_unpacklo_pd (l01.v, r01.v)), DoublePair (_mm_unpackhi_pd (l01.v, r01.v)),
-                            DoublePair (_mm_unpacklo_pd (l23.v, r23.v)), DoublePair (_mm_unpackhi_pd (l23.v, r23.v)) };
-    shapeInPlace (frame);
-    DoublePair (_mm_unpacklo_pd (frame[0].v, frame[1].v)).store (left);
-    DoublePair (_mm_unpacklo_pd (frame[2].v, frame[3].v)).store (left + 2);
-    DoublePair (_mm_unpackhi_pd (frame[0].v, frame[1].v)).store (right);
-    DoublePair (_mm_unpackhi_pd (frame[2].v, frame[3].v)).store (right + 2);
+    alignas (16) double frame[8];
+    DoublePair (_mm_unpacklo_pd (l01.v, r01.v)).store (frame);
+    DoublePair (_mm_unpackhi_pd (l01.v, r01.v)).store (frame + 2);
+    DoublePair (_mm_unpacklo_pd (l23.v, r23.v)).store (frame + 4);
+    DoublePair (_mm_unpackhi_pd (l23.v, r23.v)).store (frame + 6);
+    shapePairs (frame);
+    const DoublePair f0 = DoublePair::load (frame), f1 = DoublePair::load (frame + 2);
+    const DoublePair f2 = DoublePair::load (frame + 4), f3 = DoublePair::load (frame + 6);
+    DoublePair (_mm_unpacklo_pd (f0.v, f1.v)).store (left);
+    DoublePair (_mm_unpacklo_pd (f2.v, f3.v)).store (left + 2);
+    DoublePair (_mm_unpackhi_pd (f0.v, f1.v)).store (right);
+    DoublePair (_mm_unpackhi_pd (f2.v, f3.v)).store (right + 2);
 }
