@@ -24,7 +24,8 @@ public:
     // A stretch of up to maxStretch samples of each channel's detector input in; per sample the
     // louder channel's level (linear) and the filtered signal that listen mode plays (both
     // channels, left in lane 0) out. The filters run stage by stage over the stretch: the cut,
-    // the shelf and the low band's envelope; the power of the envelope; the low band's turn-down;
+    // the shelf and the low band's envelope; the power of the envelope (its logarithm, then its
+    // exponential); the low band's turn-down;
     // the presence peak, the high-pass and the power average. The stages only feed forward, and
     // each short stage lets consecutive samples overlap. Inline, so the circuit's block loop
     // holds it in each of its encodings.
@@ -96,13 +97,17 @@ inline __attribute__ ((always_inline)) void TT2ASideChain::processStretch (const
     }
 
     // Turn the band below 200 Hz down as its envelope grows: by 10^(-0.62·q^1.3 / 20).
-    __m128d qPower[maxStretch];
+    // q^1.3 as fastPow, its logarithm and its exponential in stages of their own; 0 for a q too
+    // small to take the logarithm of (it is 0 or nearly).
+    __m128d qPower[maxStretch], counts[maxStretch];
     for (int i = 0; i < count; ++i)
     {
         const DoublePair q = pairMin (DoublePair (12.0) * DoublePair (lowEnvelope[i]), 4.5);
-        // q^1.3, with 0 for a q too small to take the logarithm of (it is 0 or nearly).
-        qPower[i] = _mm_and_pd (_mm_cmpgt_pd (q.v, _mm_set1_pd (1e-300)), fastPow (pairMax (q, 1e-300), DoublePair (1.3)).v);
+        qPower[i] = (DoublePair (1.3) * fastLog (pairMax (q, 1e-300))).v;
+        counts[i] = _mm_cmpgt_pd (q.v, _mm_set1_pd (1e-300));
     }
+    for (int i = 0; i < count; ++i)
+        qPower[i] = _mm_and_pd (counts[i], fastExp (DoublePair (qPower[i])).v);
     __m128d turned[maxStretch];
     for (int i = 0; i < count; ++i)
     {
