@@ -60,10 +60,6 @@ void TT2A::prepare (double newSampleRate, int)
 
     const auto rounded = (int) std::lround (lookaheadSeconds * sampleRate);
     lookahead = rounded < 2 ? 1 : rounded;
-    for (auto* ring : { &scaledRing, &rawRing, &listenRing })
-        ring->assign ((size_t) lookahead, DoublePair());
-    ringPosition = listenPosition = 0;
-
     sideChain.prepare (sampleRate);
     updateSideChainCut();
 
@@ -72,24 +68,20 @@ void TT2A::prepare (double newSampleRate, int)
     dcCoef = std::max (0.0, 1.0 - dcCornerFactor / sampleRate);
     oversampler.setCutoff (oversamplerCutoff);
     oversampler.prepare (sampleRate);
+    for (auto* ring : { &scaledRing, &listenRing })
+        ring->assign ((size_t) lookahead, DoublePair());
+    dryRing.assign ((size_t) (lookahead + oversampler.getLatency()), DoublePair());
     reset();
 }
 
 void TT2A::reset()
 {
-    const int dryDelay = oversampler.getLatency();
-    for (auto* d : { &dryL, &dryR })
-    {
-        d->clear();
-        d->setDelay (dryDelay);
-    }
-
     cell.reset();
     shaper.reset();
     gainSmoothA = gainSmoothB = 0.0;
-    for (auto* ring : { &scaledRing, &rawRing, &listenRing })
+    for (auto* ring : { &scaledRing, &listenRing, &dryRing })
         std::fill (ring->begin(), ring->end(), DoublePair());
-    ringPosition = listenPosition = 0;
+    ringPosition = dryPosition = 0;
     sideChain.reset();
     shelfState1 = shelfState2 = dcIn = dcOut = DoublePair();
     needle.reset();
@@ -120,10 +112,6 @@ void TT2A::process (float* left, float* right, const float* sideLeft, const floa
 inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, float* right, const float* sideLeft,
                                                                 const float* sideRight, int numSamples) noexcept
 {
-
-    const int dryDelay = oversampler.getLatency();
-    dryL.setDelay (dryDelay);
-    dryR.setDelay (dryDelay);
 
     const bool useSideChain = scExternal && sideLeft != nullptr && sideRight != nullptr;
     const DoublePair makeupGain (makeup);
@@ -178,27 +166,27 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
         // (left, right) through the oversampler.
         alignas (16) double driven[2 * stageChunk], up[8 * stageChunk], down[2 * stageChunk];
         __m128d dryOut[stageChunk], delayedListen[stageChunk];
-        for (int i = 0; i < count; ++i)
         {
-            // Writing at the position and reading the entry after it delays by lookahead - 1.
-            const auto pos = (size_t) ringPosition;
-            const auto next = (size_t) (ringPosition + 1 == lookahead ? 0 : ringPosition + 1);
-            ringPosition = (int) next;
-
-            rawRing[pos] = DoublePair (raw[i]);
-            double rawDelayed[2];
-            rawRing[next].store (rawDelayed);
-            dryOut[i] = _mm_set_pd (dryR.process (rawDelayed[1]), dryL.process (rawDelayed[0]));
-
-            scaledRing[pos] = DoublePair (scaled[i]);
-            (scaledRing[next] * DoublePair (gain[i])).store (driven + 2 * i);
-
-            // The listen signal is aligned with the detector's view, ahead of the processed audio.
-            const auto listenPos = (size_t) listenPosition;
-            const auto listenNext = (size_t) (listenPosition + 1 == lookahead ? 0 : listenPosition + 1);
-            listenRing[listenPos] = DoublePair (listen[i]);
-            delayedListen[i] = listenRing[listenNext].v;
-            listenPosition = (int) listenNext;
+            // Writing at a ring's position and reading the entry after it delays by its size - 1.
+            // The positions stay in registers through the stretch.
+            int position = ringPosition, dry = dryPosition;
+            const int dryLength = (int) dryRing.size();
+            for (int i = 0; i < count; ++i)
+            {
+                const int next = position + 1 == lookahead ? 0 : position + 1;
+                const int dryNext = dry + 1 == dryLength ? 0 : dry + 1;
+                dryRing[(size_t) dry] = DoublePair (raw[i]);
+                dryOut[i] = dryRing[(size_t) dryNext].v;
+                scaledRing[(size_t) position] = DoublePair (scaled[i]);
+                (scaledRing[(size_t) next] * DoublePair (gain[i])).store (driven + 2 * i);
+                // The listen signal is aligned with the detector's view, ahead of the processed audio.
+                listenRing[(size_t) position] = DoublePair (listen[i]);
+                delayedListen[i] = listenRing[(size_t) next].v;
+                position = next;
+                dry = dryNext;
+            }
+            ringPosition = position;
+            dryPosition = dry;
         }
 
         oversampler.upsampleBlock (driven, up, count);
