@@ -237,13 +237,28 @@ inline ChannelPeaks channelPeaks (const float* left, const float* right, int n) 
 }
 
 // The levels stereoLevels gives, from the terms and pair magnitudes cleanStereoWithTerms stored
-// for the same n samples: the terms added to one running double in sample order.
+// for the same n samples: the terms added to one running double in sample order. One pass, four
+// samples a step: the four terms go into the sum one after the other, as a plain loop adds them.
 inline StereoLevels levelsFromTerms (const double* terms, const float* pairs, int n) noexcept
 {
+    __m128 top = _mm_setzero_ps();
     double sum = 0.0;
-    for (int i = 0; i < n; ++i)
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        top = _mm_max_ps (top, _mm_loadu_ps (pairs + i));
         sum += terms[i];
-    return { sum, (double) largest (pairs, n, 0.0f) };
+        sum += terms[i + 1];
+        sum += terms[i + 2];
+        sum += terms[i + 3];
+    }
+    float peak = horizontalMax (top);
+    for (; i < n; ++i)
+    {
+        sum += terms[i];
+        peak = std::max (peak, pairs[i]);
+    }
+    return { sum, (double) peak };
 }
 
 // Sets every sample that is not finite to 0.

@@ -266,6 +266,8 @@ bool TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bo
     // settled, the block's later steps would too: only another thread's new target or hold could
     // change that, and those are taken from the next block on, as if they had come at its end.
     bool skipSmoothing = applying;
+    // A chain that is one slot alone runs that slot directly from the second sub-block on.
+    CompressorSlot* sole = nullptr;
 
     for (int pos = 0; pos < n;)
     {
@@ -278,8 +280,18 @@ bool TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bo
                 smoothAndPushParameters (k);
         }
 
-        router.process (io.left + pos, io.right + pos, io.sideLeft != nullptr ? io.sideLeft + pos : nullptr,
-                        io.sideRight != nullptr ? io.sideRight + pos : nullptr, k, glideFactor (k), fadeStep);
+        const float* sideLeft = io.sideLeft != nullptr ? io.sideLeft + pos : nullptr;
+        const float* sideRight = io.sideRight != nullptr ? io.sideRight + pos : nullptr;
+        if (sole != nullptr)
+        {
+            const CompressorSlot::MeasuredInput terms { inputTerms.data() + pos, inputMagnitude.data() + pos };
+            sole->process (io.left + pos, io.right + pos, sideLeft, sideRight, k, measured ? &terms : nullptr);
+        }
+        else
+        {
+            router.process (io.left + pos, io.right + pos, sideLeft, sideRight, k, glideFactor (k), fadeStep);
+            sole = router.soleSlot();
+        }
         if (deferMeters)
             subBlockReadings[(size_t) count++] = readMeters (focused, muted, k);
         else

@@ -211,6 +211,7 @@ void ChainRouter::beginBlock() noexcept
     }
     reentryPending = true;
     leadInputTaken = false;
+    leadAlone = false;
     leadTerms = nullptr;
     leadPairs = nullptr;
 }
@@ -223,6 +224,7 @@ void ChainRouter::takeBlockInput (const float* left, const float* right, int n, 
     // slot has run.
     auto& ring = slotDryRings[0];
     leadInputTaken = false;
+    leadAlone = false;
     const bool measured = blockLanes[0] == 0 && terms != nullptr && pairs != nullptr;
     leadTerms = measured ? terms : nullptr;
     leadPairs = measured ? pairs : nullptr;
@@ -233,6 +235,7 @@ void ChainRouter::takeBlockInput (const float* left, const float* right, int n, 
     ringcopy::write (ring.left.data(), slotRingSize, ring.writePosition, left, n);
     ring.writePosition = ringcopy::write (ring.right.data(), slotRingSize, ring.writePosition, right, n);
     leadInputTaken = true;
+    leadAlone = blockAllSerial && blockChainSize == 1;
 }
 
 void ChainRouter::resetEnteringSlots() noexcept

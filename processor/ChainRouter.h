@@ -70,6 +70,11 @@ public:
     // factor of the section gains over the sub-block, fadeStep the bypass fades' step per sample.
     void process (float* left, float* right, const float* scLeft, const float* scRight, int n, double glide,
                   double fadeStep) noexcept;
+    // Once the block's first sub-block has run: the chain's one slot while the chain is its first
+    // slot alone, unbypassed and unfaded all block with its dry ring written by takeBlockInput
+    // (null otherwise). For the rest of the block, process would only run that slot on each
+    // sub-block with its measurements, so the caller may run it in place of process.
+    CompressorSlot* soleSlot() const noexcept { return leadAlone && ! reentryPending ? slots[0].get() : nullptr; }
 
 private:
     // The controls of a parallel section in the order their pointers and glided gains are kept:
@@ -143,6 +148,8 @@ private:
     // Whether takeBlockInput wrote the first slot's dry ring for the block in progress, the
     // measurements it took for the first slot (null: none) and where the next sub-block starts.
     bool leadInputTaken = false;
+    // Whether the chain is that first slot alone (it takes every sub-block of the block).
+    bool leadAlone = false;
     const double* leadTerms = nullptr;
     const float* leadPairs = nullptr;
     int leadPosition = 0;

@@ -121,6 +121,9 @@ void CompressorSlot::prepare (double newSampleRate, int newMaxBlockSize)
     maxCircuitLatency = 0;
     for (auto& c : circuits)
         maxCircuitLatency = std::max (maxCircuitLatency, c->getLatency());
+    // A circuit's latency follows from the rate it was prepared for.
+    for (size_t i = 0; i < circuits.size(); ++i)
+        alignmentDelays[i] = std::min (maxCircuitLatency - circuits[i]->getLatency(), ringSize - 1);
 
     currentRingLeft.assign ((size_t) ringSize, 0.0f);
     currentRingRight.assign ((size_t) ringSize, 0.0f);
@@ -451,7 +454,9 @@ void CompressorSlot::fillStatisticsSteps() noexcept
         statisticsSteps[m] = 1.0 - std::exp (-(double) m / sampleRate);
 }
 
-void CompressorSlot::silenceAndTrackInput (float* left, float* right, int n, const MeasuredInput* measured) noexcept
+// Inline, as runCircuit: each runs once in every process call.
+inline __attribute__ ((always_inline)) void CompressorSlot::silenceAndTrackInput (float* left, float* right, int n,
+                                                                                  const MeasuredInput* measured) noexcept
 {
     // The one-second mean square and peak of the input, over the first m samples of the block.
     // The input is finite once cleaned, so the maximum does not depend on the order it is taken
@@ -544,12 +549,12 @@ void CompressorSlot::runCrossfadingCircuits (ICompressorCircuit& running, float*
     }
 }
 
-void CompressorSlot::runCircuit (ICompressorCircuit& running, float* left, float* right, const float* sideLeft,
-                                 const float* sideRight, int n) noexcept
+inline __attribute__ ((always_inline)) void CompressorSlot::runCircuit (ICompressorCircuit& running, float* left, float* right, const float* sideLeft,
+                                                                        const float* sideRight, int n) noexcept
 {
     // The running circuit alone, aligned to the largest circuit latency.
     running.process (left, right, sideLeft, sideRight, n);
-    const int d = std::min (maxCircuitLatency - running.getLatency(), ringSize - 1);
+    const int d = alignmentDelays[(size_t) currentIndex.get()];
     if (d > 0 && ringsAllocated() && n <= ringSize - d)
     {
         // The block goes into the ring whole, then comes out d samples back: the writes do not

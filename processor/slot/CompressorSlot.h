@@ -240,6 +240,9 @@ private:
     double snapshotFadeStep = 0.0;
     bool snapshotFade = false;
     int maxCircuitLatency = 0;
+    // Per circuit index: the delay that aligns its output to the largest circuit latency (at
+    // most ringSize - 1; 0 or less: none), set by prepare.
+    std::array<int, numCircuits> alignmentDelays {};
 
     std::vector<float> currentRingLeft, currentRingRight, oldRingLeft, oldRingRight;
     int ringWriteIndex = 0;
