@@ -7,6 +7,7 @@
 #include "processor/dsp/DoublePair.h"
 #include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/SoftClip.h"
+#include "processor/dsp/WideEncoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,6 +72,17 @@ private:
         evenGain = (0.8 + 0.4 * (1.0 - gain)) * 0.0042;
         target = std::max (1e-4, gain * std::max (1e-4, sideChainLevel));
     }
+    // Envelope values of a stretch's frames, four pairs per frame, for the curve.
+    struct Envelopes
+    {
+        __m128d floors[4 * maxStretch], lowLevels[4 * maxStretch], levels[4 * maxStretch];
+    };
+    // The curve over count frames in place, then the bound beyond 2 on each frame that needs it;
+    // the wide form does two pairs per operation in AVX's encoding (the same bits).
+    inline __attribute__ ((always_inline)) void shapeCurves (double* pairs, const double* evenGains, const double* oddGains,
+                                                             const Envelopes& en, int count) noexcept;
+    void shapeCurvesWide (double* pairs, const double* evenGains, const double* oddGains, const Envelopes& en,
+                          int count) noexcept;
     // count frames of four pairs (left, right) in place, each with its own settings.
     inline __attribute__ ((always_inline)) void shapeFrames (double* pairs, const double* evenGains, const double* oddGains,
                                                              const double* targets, int count) noexcept;
@@ -107,6 +119,13 @@ inline V shapeCurve (V k, V e, V lowAbs, V absLevel, V k2, V k3) noexcept
     const V q2OverE = q * q * inverseE;
     // k + (1 - 0.52·p)·0.0027·q²/e + (k2 - p³·k3)·q³/e², with q²/e taken out.
     return k + q2OverE * ((V (0.0027) - V (0.0027 * 0.52) * p) + (k2 - p * p * p * k3) * q * inverseE);
+}
+
+// The bound beyond 2 on the eight values of a frame (it leaves the values within 2 as they are).
+inline void boundFrame (double* frame) noexcept
+{
+    for (int i = 0; i < 8; ++i)
+        frame[i] = softClipBeyondTwo (frame[i]);
 }
 
 // One-pole y += (x - y)·step over the two values of a pair in order, from the value before them:
@@ -162,7 +181,7 @@ inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapeFrames (double*
 
     // The envelopes of every frame first, then the curve, which only reads them. The states stay
     // in registers: the values could alias the members.
-    __m128d floors[4 * maxStretch], lowLevels[4 * maxStretch], levels[4 * maxStretch];
+    Envelopes en;
     DoublePair lowState (low), lowAbsState (lowAbs), absState (absLevel);
     double envelope = env;
     for (int n = 0; n < count; ++n)
@@ -173,9 +192,9 @@ inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapeFrames (double*
         for (int i = 0; i < 4; ++i)
         {
             const DoublePair k = pairClamp (DoublePair::load (pairs + 8 * n + 2 * i), -5.0, 5.0);
-            lowLevels[4 * n + i] = absStep.run (lowAbsState, pairAbs (lowStep.run (lowState, k))).v;
-            levels[4 * n + i] = absStep.run (absState, pairAbs (k)).v;
-            floors[4 * n + i] = pairMax (target + distance * DoublePair::load (powers + 2 * i), DoublePair (1e-4)).v;
+            en.lowLevels[4 * n + i] = absStep.run (lowAbsState, pairAbs (lowStep.run (lowState, k))).v;
+            en.levels[4 * n + i] = absStep.run (absState, pairAbs (k)).v;
+            en.floors[4 * n + i] = pairMax (target + distance * DoublePair::load (powers + 2 * i), DoublePair (1e-4)).v;
         }
         envelope = targets[n] + (envelope - targets[n]) * powers[7];
     }
@@ -184,6 +203,20 @@ inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapeFrames (double*
     absLevel = _mm_cvtsd_f64 (absState.v);
     env = envelope;
 
+#if defined(KV5R_AVX_ENCODING)
+    if (wide)
+    {
+        shapeCurvesWide (pairs, evenGains, oddGains, en, count);
+        return;
+    }
+#endif
+    shapeCurves (pairs, evenGains, oddGains, en, count);
+}
+
+inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapeCurves (double* pairs, const double* evenGains,
+                                                                         const double* oddGains, const Envelopes& en,
+                                                                         int count) noexcept
+{
     for (int n = 0; n < count; ++n)
     {
         double* frame = pairs + 8 * n;
@@ -193,12 +226,12 @@ inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapeFrames (double*
         {
             const int v = 4 * n + i;
             const DoublePair k = pairClamp (DoublePair::load (frame + 2 * i), -5.0, 5.0);
-            const DoublePair y = tt2ashaper::shapeCurve (k, DoublePair (floors[v]), DoublePair (lowLevels[v]), DoublePair (levels[v]), gains, cubes);
+            const DoublePair y = tt2ashaper::shapeCurve (k, DoublePair (en.floors[v]), DoublePair (en.lowLevels[v]),
+                                                         DoublePair (en.levels[v]), gains, cubes);
             y.store (frame + 2 * i);
             beyondTwo = _mm_or_pd (beyondTwo, _mm_cmpgt_pd (pairAbs (y).v, _mm_set1_pd (2.0)));
         }
         if (_mm_movemask_pd (beyondTwo) != 0)
-            for (int i = 0; i < 8; ++i)
-                frame[i] = softClipBeyondTwo (frame[i]);
+            tt2ashaper::boundFrame (frame);
     }
 }
