@@ -3,6 +3,7 @@
 #include "KV670Tables.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/FastExpLog.h"
+#include "processor/dsp/PairGuards.h"
 #include "processor/dsp/WideDispatch.h"
 #include "processor/dsp/WideEncoding.h"
 
@@ -12,14 +13,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 
 namespace
 {
 using brovane::pi;
 using namespace kv670lanes;
-
-// Non-finite samples count as 0.
-using brovane::finiteOrZero;
 
 // Treble pole: above 60 kHz a plain roll-off near 36 kHz; below it the pole that gives the
 // magnitude of a one-pole (pole exp(-3π/4)) at π/4 at 12 kHz, so the top end sounds alike
@@ -66,10 +65,11 @@ DoublePair tubePolynomial (DoublePair v) noexcept
 }
 
 // The tube curve's settings of one sample, both sides: odd-order distortion grows with the
-// reduction (1 - gain) and the drive, the even term with the reduction up to 0.1.
+// reduction (1 - gain) and the drive, the even term with the reduction up to 0.1. Plain
+// vectors, so a stretch's array of them is not cleared before it is filled.
 struct TubeSettings
 {
-    DoublePair inputScale, outputScale, even;
+    __m128d inputScale, outputScale, even;
 };
 
 TubeSettings tubeSettings (DoublePair g, DoublePair drive) noexcept
@@ -77,9 +77,9 @@ TubeSettings tubeSettings (DoublePair g, DoublePair drive) noexcept
     const DoublePair rr = pairMax (DoublePair (1e-6), DoublePair (1.0) - g);
     const DoublePair kk = DoublePair (1.0) + DoublePair (6.5) * rr * rr;
     TubeSettings t;
-    t.even = DoublePair (0.0075) * pairMin (DoublePair (1.0), (DoublePair (1.0) - g) / DoublePair (0.1));
-    t.inputScale = DoublePair (0.47) * kk * drive;
-    t.outputScale = DoublePair (1.0) / (DoublePair (0.3133333443) * kk * drive);
+    t.even = (DoublePair (0.0075) * pairMin (DoublePair (1.0), (DoublePair (1.0) - g) / DoublePair (0.1))).v;
+    t.inputScale = (DoublePair (0.47) * kk * drive).v;
+    t.outputScale = (DoublePair (1.0) / (DoublePair (0.3133333443) * kk * drive)).v;
     return t;
 }
 
@@ -91,9 +91,9 @@ __attribute__ ((target ("avx"))) void tubeStageWide (const TubeSettings* setting
     const __m256d signBit = _mm256_set1_pd (-0.0);
     for (int k = 0; k < count; ++k)
     {
-        const __m256d inputScale = _mm256_broadcast_pd (&settings[k].inputScale.v);
-        const __m256d outputScale = _mm256_broadcast_pd (&settings[k].outputScale.v);
-        const __m256d even = _mm256_broadcast_pd (&settings[k].even.v);
+        const __m256d inputScale = _mm256_broadcast_pd (&settings[k].inputScale);
+        const __m256d outputScale = _mm256_broadcast_pd (&settings[k].outputScale);
+        const __m256d even = _mm256_broadcast_pd (&settings[k].even);
         for (int j = 0; j < Oversampler4x::factor; j += 2)
         {
             double* value = values + 8 * k + 2 * j;
@@ -143,6 +143,13 @@ struct PairPole
     DoublePair high (DoublePair x) noexcept { return x - low (x); }
     void storeTo (OnePoleFilter& sideA, OnePoleFilter& sideB) const noexcept { storeLanes (state, sideA.state, sideB.state); }
 };
+
+// Both lanes of (a + b, a - b) for the lanes (a, b): the mid and side of a left and right.
+DoublePair sumAndDifference (DoublePair v) noexcept
+{
+    const __m128d low = _mm_unpacklo_pd (v.v, v.v), high = _mm_unpackhi_pd (v.v, v.v);
+    return DoublePair (low) + DoublePair (_mm_xor_pd (high, _mm_set_pd (-0.0, 0.0)));
+}
 
 bool isLinked (int stereoMode) noexcept
 {
@@ -468,9 +475,18 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
     DoublePair gain = lanes (channelA.gain, channelB.gain);
     const DoublePair dcCoefficientPair (dcCoefficient), lowHoldDecayPair (lowHoldDecay);
 
-    double reductionA = grA, reductionB = grB;
-    DoublePair curveExponential;
-    bool curveExponentialHeld = false;
+    // The detector's envelopes and their curve terms, which the curve reads after a step and
+    // the next step's release reads again. The curve of an envelope at or below 1e-6 reads
+    // -120 dB: its value there is one per block.
+    const DoublePair attackSteps = lanes (timingA.attackStep, timingB.attackStep);
+    const DoublePair oneMinusC = lanes (1.0 - timingA.releaseCoefficient, 1.0 - timingB.releaseCoefficient);
+    const DoublePair curveAtFloor = kv670StaticCurveDb (DoublePair (-120.0), thresholds, knees, scales);
+    KV670EnvelopePair envelope { lanes (channelA.envelope.db, channelB.envelope.db),
+                                 lanes (channelA.envelope.linear, channelB.envelope.linear) };
+    KV670CurveTerms curveTerms = kv670CurveTerms (envelope.db, thresholds, knees, scales);
+
+    DoublePair reductions = lanes (grA, grB);
+    const bool holds = nA >= 5 || nB >= 5;
     // Each stretch of samples runs stage by stage: the input, side chain and detector (which
     // read nothing of the audio path), then the tube stage's interpolation, shaping and
     // decimation over the whole stretch, then the tone chain and the output. Each sample's tube
@@ -480,64 +496,58 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
     for (int start = 0; start < numSamples; start += stageChunk)
     {
         const int count = std::min (stageChunk, numSamples - start);
-        DoublePair gains[stageChunk], linears[stageChunk], sides[stageChunk];
-        double dry[2][stageChunk];
+        // Plain vectors, not cleared before the stretch fills them.
+        __m128d gains[stageChunk], linears[stageChunk], sides[stageChunk];
+        __m128d dry[stageChunk];
         alignas (16) double driven[2 * stageChunk], up[8 * stageChunk], down[2 * stageChunk];
 
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
-            const double rawL = finiteOrZero (left[i]);
-            const double rawR = finiteOrZero (right[i]);
-            dry[0][k] = dryLeft.process (rawL);
-            dry[1][k] = dryRight.process (rawR);
+            const DoublePair raw = pairFiniteOrZero (lanes ((double) left[i], (double) right[i]));
+            double rawValues[2];
+            raw.store (rawValues);
+            dry[k] = lanes (dryLeft.process (rawValues[0]), dryRight.process (rawValues[1])).v;
 
-            double xL = std::clamp (finiteOrZero (rawL * inputGain), -10.0, 10.0);
-            double xR = std::clamp (finiteOrZero (rawR * inputGain), -10.0, 10.0);
+            DoublePair x = pairClamp (pairFiniteOrZero (raw * DoublePair (inputGain)), -10.0, 10.0);
             if (midSide)
-            {
-                const double mid = xL + xR;
-                xR = xL - xR;
-                xL = mid;
-            }
-            const DoublePair x = lanes (xL, xR);
-            gains[k] = gain;
-            linears[k] = lanes (channelA.envelope.linear, channelB.envelope.linear);
+                x = sumAndDifference (x);
+            gains[k] = gain.v;
+            linears[k] = envelope.linear.v;
             (gain * x).store (driven + 2 * k);
 
             // Side chain and detector.
-            DoublePair side = useExternal ? lanes (finiteOrZero (sideLeft[i]), finiteOrZero (sideRight[i])) : x;
+            DoublePair side = useExternal ? pairFiniteOrZero (lanes ((double) sideLeft[i], (double) sideRight[i])) : x;
             if (scHighPassActive)
                 side = scHighPass2.high (scHighPass1.high (side));
             side = scHighPass23.high (side);
-            sides[k] = side;
+            sides[k] = side.v;
 
             const DoublePair meanSquared = pairMax (DoublePair (0.0), meanSquare.low (side * side));
             DoublePair level = pairMin (DoublePair (1.084) * pairAbs (side), DoublePair (2.2) * pairSqrt (meanSquared)) * levelScale;
 
-            double weight = 1.0;
+            // Linked sides detect the louder level, their attack weighted by how alike the two are
+            // (worked out in both lanes alike; the levels are never negative).
+            DoublePair weight (1.0);
             if (linked)
             {
-                double levels[2];
-                level.store (levels);
-                const double peak = std::max (levels[0], levels[1]);
-                if (! holdBlocksWeight && peak > 1e-9)
-                    weight = (levels[0] + levels[1]) / (2.0 * peak);
-                level = DoublePair (peak);
+                const DoublePair swapped (_mm_shuffle_pd (level.v, level.v, 1));
+                const DoublePair peak (_mm_max_pd (swapped.v, level.v));
+                if (! holdBlocksWeight)
+                    weight = choose (greater (peak, 1e-9), (level + swapped) / (DoublePair (2.0) * peak), 1.0);
+                level = peak;
             }
 
-            kv670Detector (channelA.envelope, channelB.envelope, level, timingA, timingB, thresholds, weight, knees, scales,
-                           curveExponentialHeld ? &curveExponential : nullptr);
-
-            double reductions[2];
-            kv670StaticCurveDb (kv670CurveInput (channelA.envelope, channelB.envelope), thresholds, knees, scales, curveExponential)
-                .store (reductions);
-            // The curve read both envelopes at their own levels (not the floor), as the next
-            // detector step will.
-            curveExponentialHeld = _mm_movemask_pd (greater (lanes (channelA.envelope.linear, channelB.envelope.linear), 1e-6).v) == 3;
-            reductionA = holdReduction (channelA, nA, reductions[0]);
-            reductionB = holdReduction (channelB, nB, reductions[1]);
-            gain = fastDbToGain (lanes (reductionA, reductionB));
+            envelope = kv670Detector (envelope, curveTerms, level, attackSteps * weight, oneMinusC, thresholds, scales);
+            curveTerms = kv670CurveTerms (envelope.db, thresholds, knees, scales);
+            reductions = choose (greater (envelope.linear, 1e-6), kv670CurveGain (curveTerms), curveAtFloor);
+            if (holds)
+            {
+                double values[2];
+                reductions.store (values);
+                reductions = lanes (holdReduction (channelA, nA, values[0]), holdReduction (channelB, nB, values[1]));
+            }
+            gain = fastDbToGain (reductions);
         }
 
         // Tube stages: gain (applied above), 4x oversampled shaping, decimation.
@@ -546,7 +556,7 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
         {
             TubeSettings tube[stageChunk];
             for (int k = 0; k < count; ++k)
-                tube[k] = tubeSettings (gains[k], drive);
+                tube[k] = tubeSettings (DoublePair (gains[k]), drive);
 #if defined(KV5R_AVX_ENCODING)
             if (wide)
                 tubeStageWide (tube, up, count);
@@ -556,66 +566,60 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
                     for (int j = 0; j < Oversampler4x::factor; ++j)
                     {
                         double* value = up + 8 * k + 2 * j;
-                        const DoublePair v = pairClamp (tube[k].inputScale * DoublePair::load (value), -4.0, 4.0);
-                        const DoublePair y = (tube[k].even * pairAbs (v) * v * v + tubePolynomial (v)) * tube[k].outputScale;
+                        const DoublePair v = pairClamp (DoublePair (tube[k].inputScale) * DoublePair::load (value), -4.0, 4.0);
+                        const DoublePair y = (DoublePair (tube[k].even) * pairAbs (v) * v * v + tubePolynomial (v))
+                                             * DoublePair (tube[k].outputScale);
                         pairClamp (y, -8.0, 8.0).store (value);
                     }
         }
         oversampler.downsampleBlock (up, down, count);
 
-        for (int k = 0; k < count; ++k)
+        // The tone chain, compiled once with the character stage and once without.
+        const auto toneChain = [&](auto colouredTag) __attribute__ ((always_inline))
         {
-            const int i = start + k;
-            const DoublePair r = pairMax (DoublePair (0.0), DoublePair (1.0) - gains[k]);
-            const DoublePair y = pairClamp (DoublePair::load (down + 2 * k), -10.0, 10.0);
-
-            // Bloom and tone: DC blocker, presence colouring, low-frequency bloom, low shelf, treble.
-            DoublePair z = dcCoefficientPair * dcState + (y - dcPrevious);
-            dcState = z;
-            dcPrevious = y;
-            const DoublePair rootR = pairSqrt (r);
-            if (coloured)
-                z += DoublePair (0.0033 * m) * rootR * z * z / pairMax (DoublePair (1e-4), linears[k]);
-            // Presence: the filters run whatever the character amount, so switching it is seamless.
-            const DoublePair p1 = presence1.low (z);
-            const DoublePair p2 = presence2.low (p1);
-            if (coloured)
-                z += presenceScale * r * rootR * pairAbs (p1)
-                     - presenceCut * pairMin (DoublePair (1.0), DoublePair (4.0) * r * r) * p2 * z;
-            // Low-frequency bloom.
-            const DoublePair l = low3.low (low2.low (low1.low (z)));
-            const DoublePair lAbs = pairAbs (l);
-            lowHold = choose (greater (lAbs, lowHold), lAbs, lowHold * lowHoldDecayPair);
-            const DoublePair bloom = lowHighPass.high (l * l / pairMax (DoublePair (1e-5), lowHold));
-            if (coloured)
-                z += DoublePair (2.9 * m) * bloom;
-            z = z - DoublePair (0.2056717652757185) * lowShelf.low (z); // -2 dB below about 50 Hz
-            const DoublePair toned = treble.low (z);
-
-            double out[2];
-            toned.store (out);
-            double outL = out[0], outR = out[1];
-            if (midSide)
+            constexpr bool colouredStage = decltype (colouredTag)::value;
+            for (int k = 0; k < count; ++k)
             {
-                outL = 0.5 * (out[0] + out[1]);
-                outR = 0.5 * (out[0] - out[1]);
-            }
-            double wet[2];
-            pairClamp (lanes (outL, outR) * makeups, -10.0, 10.0).store (wet);
-            const double dL = dry[0][k], dR = dry[1][k];
-            double yL = dL + (wet[0] - dL) * mix;
-            double yR = dR + (wet[1] - dR) * mix;
-            if (scListen)
-            {
-                double sideValues[2];
-                sides[k].store (sideValues);
-                yL = sideValues[0];
-                yR = sideValues[1];
-            }
+                const int i = start + k;
+                const DoublePair r = pairMax (DoublePair (0.0), DoublePair (1.0) - DoublePair (gains[k]));
+                const DoublePair y = pairClamp (DoublePair::load (down + 2 * k), -10.0, 10.0);
 
-            left[i] = (float) std::clamp (finiteOrZero (yL), -10.0, 10.0);
-            right[i] = (float) std::clamp (finiteOrZero (yR), -10.0, 10.0);
-        }
+                // Bloom and tone: DC blocker, presence colouring, low-frequency bloom, low shelf, treble.
+                DoublePair z = dcCoefficientPair * dcState + (y - dcPrevious);
+                dcState = z;
+                dcPrevious = y;
+                const DoublePair rootR = pairSqrt (r);
+                if (colouredStage)
+                    z += DoublePair (0.0033 * m) * rootR * z * z / pairMax (DoublePair (1e-4), DoublePair (linears[k]));
+                // Presence: the filters run whatever the character amount, so switching it is seamless.
+                const DoublePair p1 = presence1.low (z);
+                const DoublePair p2 = presence2.low (p1);
+                if (colouredStage)
+                    z += presenceScale * r * rootR * pairAbs (p1)
+                         - presenceCut * pairMin (DoublePair (1.0), DoublePair (4.0) * r * r) * p2 * z;
+                // Low-frequency bloom.
+                const DoublePair l = low3.low (low2.low (low1.low (z)));
+                const DoublePair lAbs = pairAbs (l);
+                lowHold = choose (greater (lAbs, lowHold), lAbs, lowHold * lowHoldDecayPair);
+                const DoublePair bloom = lowHighPass.high (l * l / pairMax (DoublePair (1e-5), lowHold));
+                if (colouredStage)
+                    z += DoublePair (2.9 * m) * bloom;
+                z = z - DoublePair (0.2056717652757185) * lowShelf.low (z); // -2 dB below about 50 Hz
+                const DoublePair toned = treble.low (z);
+
+                const DoublePair out = midSide ? DoublePair (0.5) * sumAndDifference (toned) : toned;
+                const DoublePair wet = pairClamp (out * makeups, -10.0, 10.0);
+                const DoublePair dryValue (dry[k]);
+                const DoublePair result = scListen ? DoublePair (sides[k]) : dryValue + (wet - dryValue) * DoublePair (mix);
+                const __m128 outputs = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (result), -10.0, 10.0).v);
+                _mm_store_ss (left + i, outputs);
+                _mm_store_ss (right + i, _mm_shuffle_ps (outputs, outputs, 1));
+            }
+        };
+        if (coloured)
+            toneChain (std::true_type {});
+        else
+            toneChain (std::false_type {});
     }
 
     for (int k = 0; k < filterCount; ++k)
@@ -624,10 +628,11 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
     storeLanes (dcPrevious, channelA.dcPrevious, channelB.dcPrevious);
     storeLanes (lowHold, channelA.lowHold, channelB.lowHold);
     storeLanes (gain, channelA.gain, channelB.gain);
+    storeLanes (envelope.db, channelA.envelope.db, channelB.envelope.db);
+    storeLanes (envelope.linear, channelA.envelope.linear, channelB.envelope.linear);
 
-    grA = reductionA;
-    grB = reductionB;
-    grAverage = 0.5 * (reductionA + reductionB);
+    storeLanes (reductions, grA, grB);
+    grAverage = 0.5 * (grA + grB);
 
     meterValue = needle.process (grAverage, numSamples);
 }

@@ -35,10 +35,18 @@ KV670Trim kv670TrimAt (double position) noexcept;
 double kv670StaticCurve (double level, double thresholdDb, double kneeDb, double scale) noexcept;
 // The same for both sides at once (lane 0 side A, lane 1 side B), for levels already in dB.
 inline DoublePair kv670StaticCurveDb (DoublePair levelDb, DoublePair thresholdDb, DoublePair kneeDb, DoublePair scale) noexcept;
-// The same, also giving its exponential e^(-(levelDb - thresholdDb) / kneeDb), which the next
-// detector step's release law takes up when the level is that of the envelope.
-inline DoublePair kv670StaticCurveDb (DoublePair levelDb, DoublePair thresholdDb, DoublePair kneeDb, DoublePair scale,
-                                      DoublePair& exponential) noexcept;
+
+// What the static curve and the next detector step read of an envelope level in dB (floored at
+// -140 dB), both sides at once: its distance above the threshold, the exponential
+// e^(-u / knee) and the reduction the curve asks for there (before the curve's clamp).
+struct KV670CurveTerms
+{
+    DoublePair u, exponential, reduction;
+};
+
+inline KV670CurveTerms kv670CurveTerms (DoublePair levelDb, DoublePair thresholdDb, DoublePair kneeDb, DoublePair scale) noexcept;
+// The gain in dB (-60..0) the curve gives for those terms.
+inline DoublePair kv670CurveGain (const KV670CurveTerms& terms) noexcept;
 
 // The rate-dependent part of the detector law for one block.
 struct KV670DetectorTiming
@@ -60,80 +68,65 @@ struct KV670Envelope
     double db = -140.0;
 };
 
-// The envelope in dB as the static curve reads it: levels at or below 1e-6 count as -120 dB.
-inline DoublePair kv670CurveInput (const KV670Envelope& a, const KV670Envelope& b) noexcept;
+// Both sides' envelopes as pairs (lane 0 side A, lane 1 side B).
+struct KV670EnvelopePair
+{
+    DoublePair db, linear;
+};
 
-// One detector step of both sides (lane 0 side A, lane 1 side B): moves each envelope toward
-// its linear level. thresholdDb holds the sides' effective thresholds, attackWeight is the
-// stereo-link weight (0..1).
-inline void kv670Detector (KV670Envelope& a, KV670Envelope& b, DoublePair level, const KV670DetectorTiming& timingA,
-                           const KV670DetectorTiming& timingB, DoublePair thresholdDb, double attackWeight, DoublePair kneeDb,
-                           DoublePair scale, const DoublePair* releaseExponential = nullptr) noexcept;
+// One detector step of both sides: moves each envelope toward its linear level. terms are the
+// envelope's curve terms (kv670CurveTerms of its dB value), attackStep the sides' attack steps
+// times the stereo-link weight (0..1), oneMinusC one minus their release coefficients. Both
+// laws are worked out and one is kept per side (the choice follows the programme from sample
+// to sample, so a branch on it would often be mispredicted); the release reads the curve's
+// exponential at the envelope's level, so the step's longest chain holds one exponential.
+inline KV670EnvelopePair kv670Detector (const KV670EnvelopePair& envelope, const KV670CurveTerms& terms, DoublePair level,
+                                        DoublePair attackStep, DoublePair oneMinusC, DoublePair thresholdDb,
+                                        DoublePair scale) noexcept;
 
 // The per-sample laws are inline, so the sample loop schedules them with the rest.
 
+inline KV670CurveTerms kv670CurveTerms (DoublePair levelDb, DoublePair thresholdDb, DoublePair kneeDb, DoublePair scale) noexcept
+{
+    const DoublePair u = pairMax (-140.0, levelDb) - thresholdDb;
+    const DoublePair exponential = fastExp (-u / kneeDb);
+    return { u, exponential, (u - kneeDb * (DoublePair (1.0) - exponential)) * scale };
+}
+
+inline DoublePair kv670CurveGain (const KV670CurveTerms& terms) noexcept
+{
+    using namespace kv670lanes;
+    return choose (greater (terms.u, 0.0), pairClamp (-terms.reduction, -60.0, 0.0), 0.0);
+}
+
 inline DoublePair kv670StaticCurveDb (DoublePair levelDb, DoublePair thresholdDb, DoublePair kneeDb, DoublePair scale) noexcept
 {
-    DoublePair exponential;
-    return kv670StaticCurveDb (levelDb, thresholdDb, kneeDb, scale, exponential);
+    return kv670CurveGain (kv670CurveTerms (levelDb, thresholdDb, kneeDb, scale));
 }
 
-inline DoublePair kv670StaticCurveDb (DoublePair levelDb, DoublePair thresholdDb, DoublePair kneeDb, DoublePair scale,
-                                      DoublePair& exponential) noexcept
-{
-    using namespace kv670lanes;
-    const DoublePair u = levelDb - thresholdDb;
-    exponential = fastExp (-u / kneeDb);
-    const DoublePair reduction = (u - kneeDb * (DoublePair (1.0) - exponential)) * scale;
-    return choose (greater (u, 0.0), pairClamp (-reduction, -60.0, 0.0), 0.0);
-}
-
-inline DoublePair kv670CurveInput (const KV670Envelope& a, const KV670Envelope& b) noexcept
-{
-    using namespace kv670lanes;
-    return choose (greater (lanes (a.linear, b.linear), 1e-6), lanes (a.db, b.db), -120.0);
-}
-
-inline void kv670Detector (KV670Envelope& a, KV670Envelope& b, DoublePair level, const KV670DetectorTiming& timingA,
-                           const KV670DetectorTiming& timingB, DoublePair thresholdDb, double attackWeight, DoublePair kneeDb,
-                           DoublePair scale, const DoublePair* releaseExponential) noexcept
+inline KV670EnvelopePair kv670Detector (const KV670EnvelopePair& envelope, const KV670CurveTerms& terms, DoublePair level,
+                                        DoublePair attackStep, DoublePair oneMinusC, DoublePair thresholdDb,
+                                        DoublePair scale) noexcept
 {
     using namespace kv670lanes;
     // Both levels are read in dB with a floor of 1e-7 (-140 dB).
-    const DoublePair e = pairMax (-140.0, lanes (a.db, b.db));
+    const DoublePair e = pairMax (-140.0, envelope.db);
     const DoublePair x = fastGainToDb (pairMax (1e-7, level));
-
-    // Both laws are worked out and one is kept (the choice follows the programme from sample to
-    // sample, so a branch on it would often be mispredicted). They share one exponential, whose
-    // argument is the attack's or the release's; the unused law's values stay finite.
-    const DoublePair attacking = greater (level, lanes (a.linear, b.linear));
-    const DoublePair u = e - thresholdDb;
-    // When both sides release and the caller holds the exponential of the static curve at the
-    // envelope's present level (releaseExponential), it is this one.
-    const DoublePair ex = releaseExponential != nullptr && _mm_movemask_pd (attacking.v) == 0
-                              ? *releaseExponential
-                              : fastExp (choose (attacking, pairMin (40.0, x - e) / DoublePair (5.2), -u / kneeDb));
+    const DoublePair attacking = greater (level, envelope.linear);
 
     // Attack: a small overshoot rises almost exponentially, a large one much faster.
-    const DoublePair step = lanes (timingA.attackStep * attackWeight, timingB.attackStep * attackWeight);
-    const DoublePair attack = pairMin (x, e + step * (ex - DoublePair (1.0)));
+    // Only worked out when a side attacks (the release lasts for many samples at a time).
+    DoublePair attack = x;
+    if (_mm_movemask_pd (attacking.v) != 0)
+        attack = pairMin (x, e + attackStep * (fastExp (pairMin (40.0, x - e) / DoublePair (5.2)) - DoublePair (1.0)));
 
     // Release above the threshold: let the reduction fall by 1 - c, mapped back to the level
     // through the curve's slope; below it, move toward the floor.
-    const DoublePair oneMinusC = lanes (1.0 - timingA.releaseCoefficient, 1.0 - timingB.releaseCoefficient);
     const DoublePair floorDb = pairMax (thresholdDb - DoublePair (20.0), x);
-    const DoublePair reduction = (u - kneeDb * (DoublePair (1.0) - ex)) * scale;
-    const DoublePair slope = pairMax (0.05, (DoublePair (1.0) - ex) * scale);
-    const DoublePair releaseAbove = pairMax (floorDb, e - oneMinusC * reduction / slope);
+    const DoublePair slope = pairMax (0.05, (DoublePair (1.0) - terms.exponential) * scale);
+    const DoublePair releaseAbove = pairMax (floorDb, e - oneMinusC * terms.reduction / slope);
     const DoublePair releaseBelow = e + oneMinusC * (floorDb - e);
 
-    const DoublePair next = choose (attacking, attack, choose (greater (u, 0.0), releaseAbove, releaseBelow));
-    const DoublePair linear = fastDbToGain (next);
-    double nextDb[2], nextLinear[2];
-    next.store (nextDb);
-    linear.store (nextLinear);
-    a.db = nextDb[0];
-    b.db = nextDb[1];
-    a.linear = nextLinear[0];
-    b.linear = nextLinear[1];
+    const DoublePair next = choose (attacking, attack, choose (greater (terms.u, 0.0), releaseAbove, releaseBelow));
+    return { next, fastDbToGain (next) };
 }
