@@ -8,6 +8,7 @@
 
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/ExpStep.h"
+#include "processor/dsp/ExpStepPair.h"
 #include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/PairGuards.h"
 #include "processor/dsp/WideDispatch.h"
@@ -33,8 +34,6 @@ constexpr double fastDetectorScale[2] = { 0.994 * 1.0477, 1.0477 };
 // Detector levels at or below 1e-7 read as this.
 constexpr double detectorFloorDb = -80.0;
 
-constexpr int stageChunk = 32; // samples per stage-by-stage stretch
-
 // A detector level in dB, floored at detectorFloorDb.
 double detectorDb (double linear) noexcept
 {
@@ -45,6 +44,12 @@ double detectorDb (double linear) noexcept
 double stepFor (double samples) noexcept
 {
     return oneMinusExpNegative (1.0 / samples);
+}
+
+// stepFor of two values.
+KV5R_TT1B_STAGE DoublePair stepFor (DoublePair samples) noexcept
+{
+    return oneMinusExpNegative (DoublePair (1.0) / samples);
 }
 
 // Asymmetric soft limit approaching 1.85·c (c = 1.1 positive, 0.9 negative).
@@ -117,7 +122,7 @@ void TT1B::reset()
     releaseClock = 0.0;
     releaseRateA = releaseRateB = 0.0;
 
-    lowPeak = lowBand5 = lowBandV = lowRatio = 0.0;
+    lowPeak = lowBand5 = lowBandV = 0.0;
     bright1.reset();
     bright2.reset();
     meanAll = meanHigh = 0.0;
@@ -373,9 +378,8 @@ KV5R_TT1B_STAGE DoublePair TT1B::lowFrequencyTrim (DoublePair reduction, double 
     return DoublePair (_mm_andnot_pd (_mm_cmpeq_pd (v.v, zero.v), trimmed.v));
 }
 
-KV5R_TT1B_STAGE void TT1B::updateEnvelopes (double s) noexcept
+KV5R_TT1B_STAGE void TT1B::analyseKey (double s, double* level, double* fastLevel) noexcept
 {
-    const double sr = sampleRate;
     // The sign of the key and the direction of the fast peak change from sample to sample as
     // the signal does: they pick factors by index rather than by a branch.
     const int positive = s > 0.0 ? 1 : 0;
@@ -385,54 +389,97 @@ KV5R_TT1B_STAGE void TT1B::updateEnvelopes (double s) noexcept
 
     const double fastSteps[2] = { fastDown, fastUp };
     fastPeak += (r2 - fastPeak) * fastSteps[r2 > fastPeak ? 1 : 0];
+    *level = r1;
+    *fastLevel = fastPeak * 0.7762471166286917; // A·10^-0.11
 
-    // Both detector levels in dB with one paired logarithm (the values of two detectorDb).
-    double levelsDb[2];
-    {
-        const DoublePair linear (_mm_set_pd (fastPeak * 0.7762471166286917, r1)); // A·10^-0.11
+    // Low-frequency analysis: the peak and the 5 Hz band (the band's final smoothing follows
+    // the reduction, in the envelope loop).
+    const double absS = std::abs (s);
+    lowPeak = absS > lowPeak * lowPeakDecay ? absS : lowPeak * lowPeakDecay;
+    lowBand5 += (s - lowBand5) * lowBand;
+
+    const double h = bright2.process (brightness, bright1.process (brightness, s));
+    meanAll += (s * s - meanAll) * meanSquareCoefficient;
+    meanHigh += (h * h - meanHigh) * meanSquareCoefficient;
+}
+
+KV5R_TT1B_STAGE void TT1B::curveReductions (DetectorTerms& t, int k) const noexcept
+{
+    // Both detector levels in dB (the values of detectorDb), then the curve.
+    const auto levelDb = [] (DoublePair linear) {
         const __m128d audible = _mm_cmpgt_pd (linear.v, _mm_set1_pd (1.0e-7));
         const DoublePair db = fastGainToDb (linear);
-        DoublePair (_mm_or_pd (_mm_and_pd (audible, db.v), _mm_andnot_pd (audible, _mm_set1_pd (detectorFloorDb)))).store (levelsDb);
-    }
-    const double g1 = curveShare * tt1bGainComputer (levelsDb[0], curve);
-    const double g2 = tt1bGainComputer (levelsDb[1], curve);
+        return DoublePair (_mm_or_pd (_mm_and_pd (audible, db.v), _mm_andnot_pd (audible, _mm_set1_pd (detectorFloorDb))));
+    };
+    (DoublePair (curveShare) * tt1bGainComputer (levelDb (DoublePair::load (t.level + k)), curve)).store (t.g1 + k);
+    tt1bGainComputer (levelDb (DoublePair::load (t.fastLevel + k)), curve).store (t.g2 + k);
+}
+
+KV5R_TT1B_STAGE void TT1B::programAttackSteps (DetectorTerms& t, int k) const noexcept
+{
+    const DoublePair x = pairClamp (DoublePair::load (t.g1 + k) * DoublePair (1.0 / 19.0), 0.4, 2.5);
+    const DoublePair attackTime = pairMax (DoublePair (0.00005), DoublePair (attackFactor) * fastPow (x, DoublePair (attackExponent)));
+    attackTime.store (t.attackTime + k);
+    stepFor (attackTime * DoublePair (sampleRate)).store (t.attackStep + k);
+}
+
+KV5R_TT1B_STAGE void TT1B::fixedAttackSteps (DetectorTerms& t, int k) const noexcept
+{
+    const DoublePair g2 = DoublePair::load (t.g2 + k);
+    const DoublePair tau = DoublePair (0.001 * 3.2133) * fastPow (pairMin (DoublePair (32.0), pairMax (DoublePair (2.0), g2)), DoublePair (-0.655));
+    stepFor (tau * DoublePair (sampleRate)).store (t.fixedStep + k);
+}
+
+KV5R_TT1B_STAGE void TT1B::updateEnvelopes (const DetectorTerms& t, int k) noexcept
+{
+    const double sr = sampleRate;
+    const double g1 = t.g1[k];
+    const double g2 = t.g2[k];
+    const double r1 = t.level[k];
 
     // Programme reduction G.
     if (g1 > programG)
     {
-        const double x = std::clamp (g1 * (1.0 / 19.0), 0.4, 2.5);
-        attackTime = std::max (0.00005, attackFactor * fastPow (x, attackExponent));
-        programG += (g1 - programG) * stepFor (attackTime * sr);
+        attackTime = t.attackTime[k];
+        programG += (g1 - programG) * t.attackStep[k];
         releaseStarted = false;
     }
     else
     {
+        // Slow onset, exponential acceleration, slowing again near the level still demanded.
+        releasePeak = std::max (r1, releasePeak + (r1 - releasePeak) * releasePeakCoefficient);
+        const double g3 = curveShare * tt1bGainComputer (detectorDb (releasePeak), curve);
+        const double demanded = std::max (g3, g1);
         if (! releaseStarted)
         {
+            // A release starts its clock and takes its rates from the reduction it starts at.
+            // At time 0 both exponentials of the rate are 1, so the first step's rate is 0:
+            // the step keeps the reduction or takes the one demanded, and the new rates first
+            // count in the next step (so they are not waited for here).
             releaseStarted = true;
             releaseClock = 0.0;
             const double rho = 17.1 / std::min (30.0, std::max (10.0, programG));
             releaseRateA = rateBase * fastPow (rho, rateExponent);
             releaseRateB = growthBase * fastPow (rho, 0.55);
+            programG = std::max (programG, demanded);
         }
-        // Slow onset, exponential acceleration, slowing again near the level still demanded.
-        releasePeak = std::max (r1, releasePeak + (r1 - releasePeak) * releasePeakCoefficient);
-        const double g3 = curveShare * tt1bGainComputer (detectorDb (releasePeak), curve);
-        // Both exponentials of the rate as one pair.
-        double growth[2];
-        fastExp (DoublePair (_mm_set_pd (releaseClock * (-1.0 / 0.0015), releaseRateB * releaseClock))).store (growth);
-        const double rate = std::min (4000.0, releaseRateA * growth[0]) * (1.0 - growth[1]);
-        const double demanded = std::max (g3, g1);
-        const double v = std::clamp ((programG - demanded) * (1.0 / 4.4), 0.0, 1.0);
-        programG = std::max (programG - (0.477 + 0.523 * v) * rate * samplePeriod, demanded);
+        else
+        {
+            // Both exponentials of the rate as one pair.
+            double growth[2];
+            fastExp (DoublePair (_mm_set_pd (releaseClock * (-1.0 / 0.0015), releaseRateB * releaseClock))).store (growth);
+            const double rate = std::min (4000.0, releaseRateA * growth[0]) * (1.0 - growth[1]);
+            const double v = std::clamp ((programG - demanded) * (1.0 / 4.4), 0.0, 1.0);
+            programG = std::max (programG - (0.477 + 0.523 * v) * rate * samplePeriod, demanded);
+        }
         releaseClock += samplePeriod;
     }
 
     // Manual reduction M, a slower copy of G.
     if (programG > manualM)
     {
-        const double t = std::max (0.00001, 0.5351 * attackTime * std::min (1.0, 0.5 * (programG - manualM)));
-        manualM += (programG - manualM) * stepFor (t * sr);
+        const double time = std::max (0.00001, 0.5351 * attackTime * std::min (1.0, 0.5 * (programG - manualM)));
+        manualM += (programG - manualM) * stepFor (time * sr);
     }
     else
     {
@@ -442,8 +489,7 @@ KV5R_TT1B_STAGE void TT1B::updateEnvelopes (double s) noexcept
     // Fixed reduction F.
     if (g2 > fixedF)
     {
-        const double tau = 0.001 * 3.2133 * fastPow (std::min (32.0, std::max (2.0, g2)), -0.655);
-        fixedF += (g2 - fixedF) * stepFor (tau * sr);
+        fixedF += (g2 - fixedF) * t.fixedStep[k];
         fixedReleaseStarted = false;
     }
     else
@@ -461,26 +507,18 @@ KV5R_TT1B_STAGE void TT1B::updateEnvelopes (double s) noexcept
         fixedF = std::max (fixedF - drop * samplePeriod, g2);
     }
 
-    // Low-frequency analysis. The band's speed follows the reduction in use: the fixed envelope
-    // under "Fixed" (so the attack and release knobs stay out of it), otherwise G.
-    const double absS = std::abs (s);
-    lowPeak = absS > lowPeak * lowPeakDecay ? absS : lowPeak * lowPeakDecay;
-    lowBand5 += (s - lowBand5) * lowBand;
+    // The low band's speed follows the reduction in use: the fixed envelope under "Fixed" (so
+    // the attack and release knobs stay out of it), otherwise G.
     const double speedReduction = arSelect == fixedSelect ? fixedF : programG;
     const double bandStep = std::min (0.5, 2.0 * pi * (74.3393 + 12.694600000000008 * std::min (1.0, std::max (0.0, speedReduction) * 0.1)) * samplePeriod);
-    lowBandV += (lowBand5 - lowBandV) * bandStep;
-    lowRatio = lowBandV / std::max (0.00001, lowPeak);
-
-    const double h = bright2.process (brightness, bright1.process (brightness, s));
-    meanAll += (s * s - meanAll) * meanSquareCoefficient;
-    meanHigh += (h * h - meanHigh) * meanSquareCoefficient;
+    lowBandV += (t.lowBand5[k] - lowBandV) * bandStep;
 }
 
-KV5R_TT1B_STAGE void TT1B::outputStage (const DoublePair* driven, DoublePair* wet, int count) noexcept
+KV5R_TT1B_STAGE void TT1B::outputStage (const double* driven, double* wet, int count) noexcept
 {
     // Interpolation of the stretch, the shaping of its oversampled pairs, decimation.
     alignas (16) double up[8 * stageChunk], down[2 * stageChunk];
-    oversampler.upsampleBlock (reinterpret_cast<const double*> (driven), up, count);
+    oversampler.upsampleBlock (driven, up, count);
     // The smoothing after the clipper, post += (x - post)·c, two values per step: the second
     // value reads the one before the pair (a = 1 - c), so each step waits for one product and
     // one sum only.
@@ -504,7 +542,7 @@ KV5R_TT1B_STAGE void TT1B::outputStage (const DoublePair* driven, DoublePair* we
         const DoublePair z2 = z1 - dc2In + DoublePair (dc2Pole) * dc2Out;
         dc2In = z1;
         dc2Out = z2;
-        wet[k] = softLimit (pairClamp (z2 * DoublePair (makeup), -10.0, 10.0));
+        softLimit (pairClamp (z2 * DoublePair (makeup), -10.0, 10.0)).store (wet + 2 * k);
     }
 }
 
@@ -537,8 +575,10 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
         const int count = std::min (stageChunk, numSamples - start);
         alignas (16) double gains[stageChunk + 1];
         alignas (16) double reductions[stageChunk + 1], previous[stageChunk + 1], analysis[3][stageChunk + 1];
+        alignas (16) DetectorTerms terms;
         double keys[stageChunk];
 
+        // The key and its analysis, sample by sample: the recursions that follow the input only.
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
@@ -556,13 +596,34 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
             s = scHighPass5.process (s);
             keys[k] = s;
 
-            updateEnvelopes (s);
-            reductions[k] = selected (arSelect);
-            previous[k] = selected (previousSelect);
+            analyseKey (s, terms.level + k, terms.fastLevel + k);
+            terms.lowPeak[k] = lowPeak;
+            terms.lowBand5[k] = lowBand5;
             analysis[0][k] = meanHigh;
             analysis[1][k] = meanAll;
-            analysis[2][k] = lowRatio;
         }
+        // What depends on each sample's levels alone, two samples at a time, a loop per step
+        // so that the pairs overlap.
+        terms.level[count] = terms.level[count - 1];
+        terms.fastLevel[count] = terms.fastLevel[count - 1];
+        for (int k = 0; k < count; k += 2)
+            curveReductions (terms, k);
+        for (int k = 0; k < count; k += 2)
+            programAttackSteps (terms, k);
+        for (int k = 0; k < count; k += 2)
+            fixedAttackSteps (terms, k);
+        // The envelopes, sample by sample.
+        for (int k = 0; k < count; ++k)
+        {
+            updateEnvelopes (terms, k);
+            terms.lowBandV[k] = lowBandV;
+            reductions[k] = selected (arSelect);
+            previous[k] = selected (previousSelect);
+        }
+        terms.lowBandV[count] = 0.0;
+        terms.lowPeak[count] = 1.0;
+        for (int k = 0; k < count; k += 2)
+            (DoublePair::load (terms.lowBandV + k) / pairMax (DoublePair (0.00001), DoublePair::load (terms.lowPeak + k))).store (analysis[2] + k);
 
         // The low-frequency trim reads nothing the detector loop goes on with: it follows it,
         // two samples at a time, then the crossfade of a changed selection.
@@ -590,16 +651,18 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
         for (int k = 0; k < count; k += 2)
             fastDbToGain (DoublePair::load (gains + k)).store (gains + k);
 
-        DoublePair dry[stageChunk], driven[stageChunk], wet[stageChunk];
+        // Both channels of each sample side by side (left, right), not cleared: only the
+        // stretch's samples are written and read.
+        alignas (16) double dry[2 * stageChunk], driven[2 * stageChunk], wet[2 * stageChunk];
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
             const DoublePair raw = pairFiniteOrZero (DoublePair (_mm_set_pd ((double) right[i], (double) left[i])));
             double rawValues[2];
             raw.store (rawValues);
-            dry[k] = DoublePair (_mm_set_pd (dryRight.process (rawValues[1]), dryLeft.process (rawValues[0])));
+            DoublePair (_mm_set_pd (dryRight.process (rawValues[1]), dryLeft.process (rawValues[0]))).store (dry + 2 * k);
             const DoublePair x = pairClamp (pairFiniteOrZero (raw * DoublePair (inputGain)), -10.0, 10.0);
-            driven[k] = x * DoublePair (gains[k]);
+            (x * DoublePair (gains[k])).store (driven + 2 * k);
         }
 
         outputStage (driven, wet, count);
@@ -607,7 +670,8 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
-            const DoublePair y = scListen ? DoublePair (keys[k]) : dry[k] + (wet[k] - dry[k]) * DoublePair (mix);
+            const DoublePair dryPair = DoublePair::load (dry + 2 * k);
+            const DoublePair y = scListen ? DoublePair (keys[k]) : dryPair + (DoublePair::load (wet + 2 * k) - dryPair) * DoublePair (mix);
             const __m128 samples = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (y), -4.0, 4.0).v);
             _mm_store_ss (left + i, samples);
             _mm_store_ss (right + i, _mm_shuffle_ps (samples, samples, 1));

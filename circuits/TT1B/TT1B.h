@@ -22,6 +22,8 @@
 class TT1B : public ICompressorCircuit
 {
 public:
+    static constexpr int stageChunk = 32; // samples per stage-by-stage stretch
+
     enum ArSelect : int
     {
         fixedSelect = 0, // "Fixed"
@@ -77,10 +79,27 @@ private:
     // brightness analysis (the high band's and the whole signal's mean square) and the
     // low-frequency ratio of each.
     static DoublePair lowFrequencyTrim (DoublePair reduction, double weight, DoublePair high, DoublePair all, DoublePair ratio) noexcept;
-    void updateEnvelopes (double s) noexcept;
-    // A stretch of up to 32 samples of both channels (lane 0 left, lane 1 right), the gain
-    // applied, through the oversampled stage, the DC blockers and the soft limit.
-    void outputStage (const DoublePair* driven, DoublePair* wet, int count) noexcept;
+    // What the envelope loop reads of each sample of a stretch (one slot more for the pairs).
+    struct DetectorTerms
+    {
+        double level[stageChunk + 1], fastLevel[stageChunk + 1]; // the two detectors, linear
+        double g1[stageChunk + 1], g2[stageChunk + 1];           // their reductions on the curve, dB
+        double attackTime[stageChunk + 1], attackStep[stageChunk + 1], fixedStep[stageChunk + 1];
+        double lowPeak[stageChunk + 1], lowBand5[stageChunk + 1], lowBandV[stageChunk + 1];
+    };
+    // The key's detector levels and its low-frequency and brightness analysis, one sample.
+    void analyseKey (double s, double* level, double* fastLevel) noexcept;
+    // Of samples k and k + 1: the curve's reductions from the two detector levels, and the
+    // attack time and step of the programme envelope and the step of the fixed one, taken
+    // should the envelope attack there.
+    void curveReductions (DetectorTerms& t, int k) const noexcept;
+    void programAttackSteps (DetectorTerms& t, int k) const noexcept;
+    void fixedAttackSteps (DetectorTerms& t, int k) const noexcept;
+    // The three envelopes and the low band's smoothing, sample k.
+    void updateEnvelopes (const DetectorTerms& t, int k) noexcept;
+    // A stretch of up to 32 samples of both channels (left and right of each sample side by
+    // side), the gain applied, through the oversampled stage, the DC blockers and the soft limit.
+    void outputStage (const double* driven, double* wet, int count) noexcept;
 
     // Settings.
     double ratio = 4.0;
@@ -126,7 +145,7 @@ private:
 
     // Side-chain analysis.
     OnePoleFilter scHighPass, scLowPass, scHighPass5;
-    double lowPeak = 0.0, lowBand5 = 0.0, lowBandV = 0.0, lowRatio = 0.0;
+    double lowPeak = 0.0, lowBand5 = 0.0, lowBandV = 0.0;
     BiquadState bright1, bright2;
     double meanAll = 0.0, meanHigh = 0.0;
 

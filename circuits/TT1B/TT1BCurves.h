@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 
+#include "processor/dsp/DoublePair.h"
 #include "processor/dsp/SoftClip.h"
 
 // Fitted curve parameters for one threshold and ratio.
@@ -33,6 +34,21 @@ inline double tt1bGainComputer (double levelDb, const TT1BCurve& c) noexcept
     else if (o > -halfWidth)
         g = (o + halfWidth) * (o + halfWidth) * c.slope / (2.0 * c.kneeWidth);
     return std::clamp (g, 0.0, 60.0) + c.offset;
+}
+
+// The same for two levels (one per lane), its branches as selections: each lane's value equals
+// the scalar form's to the bit.
+inline DoublePair tt1bGainComputer (DoublePair levelDb, const TT1BCurve& c) noexcept
+{
+    const DoublePair o = levelDb - DoublePair (c.fittedThreshold);
+    const double halfWidth = 0.5 * c.kneeWidth;
+    const DoublePair above = o * DoublePair (c.slope);
+    const DoublePair kneeEntry = o + DoublePair (halfWidth);
+    const DoublePair inKnee = kneeEntry * kneeEntry * DoublePair (c.slope) / DoublePair (2.0 * c.kneeWidth);
+    const __m128d overKnee = _mm_cmpge_pd (o.v, _mm_set1_pd (halfWidth));
+    const __m128d intoKnee = _mm_cmpgt_pd (o.v, _mm_set1_pd (-halfWidth));
+    const __m128d g = _mm_or_pd (_mm_and_pd (overKnee, above.v), _mm_andnot_pd (overKnee, _mm_and_pd (intoKnee, inKnee.v)));
+    return pairClamp (DoublePair (g), 0.0, 60.0) + DoublePair (c.offset);
 }
 
 // Attack knob position 0..1 for an attack in ms.

@@ -2,8 +2,30 @@
 
 #include "circuits/TT1B/TT1B.h"
 #include "circuits/TT1B/TT1BTables.h"
+#include "processor/dsp/ExpStepPair.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+// Every ordered pair of the values as the two lanes of a pair form, each lane against the
+// scalar form of its own value, to the bit.
+template <typename Pair, typename Scalar>
+void expectLanesEqualScalar (const std::vector<double>& values, Pair pairForm, Scalar scalarForm)
+{
+    for (double a : values)
+        for (double b : values)
+        {
+            double lanes[2];
+            pairForm (DoublePair (_mm_set_pd (b, a))).store (lanes);
+            EXPECT_EQ (lanes[0], scalarForm (a)) << a << " beside " << b;
+            EXPECT_EQ (lanes[1], scalarForm (b)) << b << " beside " << a;
+        }
+}
+} // namespace
 
 TEST (TT1BCurve, DefaultStaticCurveValues)
 {
@@ -101,4 +123,27 @@ TEST (TT1BCurve, TraitsAreTheCircuitRowWhateverTheSettings)
     EXPECT_TRUE (tt.getTraits() == circuitTraitsFor (circuitTT1B));
     EXPECT_EQ (tt.getGainReductionB(), tt.getGainReduction());
     EXPECT_EQ (tt.getGainReductionC(), tt.getGainReduction());
+}
+
+TEST (TT1BCurve, PairedGainComputerEqualsTheScalarOneAtEveryEdge)
+{
+    // Curves with narrow and wide knees; levels on, just inside and just outside both knee
+    // edges, at the threshold, far below (no reduction) and far above (the 60 dB clamp).
+    for (const auto& [threshold, ratio] : { std::pair { -30.0, 4.0 }, std::pair { -60.0, 10.0 }, std::pair { 0.0, 1.5 } })
+    {
+        const TT1BCurve c = tt1bCurveFor (threshold, ratio);
+        const double low = c.fittedThreshold - 0.5 * c.kneeWidth, high = c.fittedThreshold + 0.5 * c.kneeWidth;
+        const std::vector<double> levels { low, std::nextafter (low, 0.0), std::nextafter (low, -1e9), high, std::nextafter (high, 1e9),
+                                           std::nextafter (high, -1e9), c.fittedThreshold, -80.0, 400.0 };
+        expectLanesEqualScalar (
+            levels, [&] (DoublePair v) { return tt1bGainComputer (v, c); }, [&] (double v) { return tt1bGainComputer (v, c); });
+    }
+}
+
+TEST (TT1BCurve, PairedStepEqualsTheScalarOneOnBothSidesOfTheSeries)
+{
+    // Lanes below 1/16 take the series, the rest the exponential; mixed pairs take both.
+    const std::vector<double> x { 0.0, 1e-7, 0.01, std::nextafter (0.0625, 0.0), 0.0625, 0.2, 3.0 };
+    expectLanesEqualScalar (
+        x, [] (DoublePair v) { return oneMinusExpNegative (v); }, [] (double v) { return oneMinusExpNegative (v); });
 }
