@@ -24,6 +24,7 @@ constexpr double outputShelfDb = 0.94;
 constexpr double inputLimit = 10.0; // scaled input and wet path are held to ±10
 constexpr double outputLimit = 4.0; // every written sample is held to ±4
 constexpr int stageChunk = 32;      // samples per stage-by-stage stretch
+static_assert (stageChunk <= TT2ASideChain::maxStretch && stageChunk <= TT2AWaveshaper::maxStretch);
 
 using brovane::finiteOrZero;
 
@@ -59,10 +60,6 @@ void TT2A::prepare (double newSampleRate, int)
 
     const auto rounded = (int) std::lround (lookaheadSeconds * sampleRate);
     lookahead = rounded < 2 ? 1 : rounded;
-    for (auto* ring : { &scaledRing, &rawRing, &listenRing })
-        ring->assign ((size_t) lookahead, DoublePair());
-    ringPosition = listenPosition = 0;
-
     sideChain.prepare (sampleRate);
     updateSideChainCut();
 
@@ -71,24 +68,20 @@ void TT2A::prepare (double newSampleRate, int)
     dcCoef = std::max (0.0, 1.0 - dcCornerFactor / sampleRate);
     oversampler.setCutoff (oversamplerCutoff);
     oversampler.prepare (sampleRate);
+    for (auto* ring : { &scaledRing, &listenRing })
+        ring->assign ((size_t) lookahead, DoublePair());
+    dryRing.assign ((size_t) (lookahead + oversampler.getLatency()), DoublePair());
     reset();
 }
 
 void TT2A::reset()
 {
-    const int dryDelay = oversampler.getLatency();
-    for (auto* d : { &dryL, &dryR })
-    {
-        d->clear();
-        d->setDelay (dryDelay);
-    }
-
     cell.reset();
     shaper.reset();
     gainSmoothA = gainSmoothB = 0.0;
-    for (auto* ring : { &scaledRing, &rawRing, &listenRing })
+    for (auto* ring : { &scaledRing, &listenRing, &dryRing })
         std::fill (ring->begin(), ring->end(), DoublePair());
-    ringPosition = listenPosition = 0;
+    ringPosition = dryPosition = 0;
     sideChain.reset();
     shelfState1 = shelfState2 = dcIn = dcOut = DoublePair();
     needle.reset();
@@ -120,10 +113,6 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
                                                                 const float* sideRight, int numSamples) noexcept
 {
 
-    const int dryDelay = oversampler.getLatency();
-    dryL.setDelay (dryDelay);
-    dryR.setDelay (dryDelay);
-
     const bool useSideChain = scExternal && sideLeft != nullptr && sideRight != nullptr;
     const DoublePair makeupGain (makeup);
 
@@ -133,34 +122,41 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
     for (int start = 0; start < numSamples; start += stageChunk)
     {
         const int count = std::min (stageChunk, numSamples - start);
-        alignas (16) double level[stageChunk + 1], levelDb[stageChunk + 1], gain[stageChunk + 1];
-        DoublePair raw[stageChunk], scaled[stageChunk], listen[stageChunk];
+        alignas (16) double level[stageChunk + 1], target[stageChunk + 1], gain[stageChunk + 1];
+        __m128d raw[stageChunk], scaled[stageChunk], key[stageChunk], listen[stageChunk]; // left in lane 0
 
         for (int i = 0; i < count; ++i)
         {
             const int n = start + i;
-            raw[i] = pairFiniteOrZero (DoublePair (_mm_set_pd ((double) right[n], (double) left[n])));
-            scaled[i] = pairClamp (pairFiniteOrZero (raw[i] * DoublePair (inputGain)), -inputLimit, inputLimit);
-            const DoublePair key = useSideChain ? pairFiniteOrZero (DoublePair (_mm_set_pd ((double) sideRight[n], (double) sideLeft[n])))
-                                                : scaled[i];
-            const DoublePair levels = sideChain.process (key);
-            level[i] = std::max (_mm_cvtsd_f64 (_mm_unpackhi_pd (levels.v, levels.v)), _mm_cvtsd_f64 (levels.v));
-            listen[i] = sideChain.getListenSignal();
+            const DoublePair x = pairFiniteOrZero (DoublePair (_mm_set_pd ((double) right[n], (double) left[n])));
+            const DoublePair y = pairClamp (pairFiniteOrZero (x * DoublePair (inputGain)), -inputLimit, inputLimit);
+            raw[i] = x.v;
+            scaled[i] = y.v;
+            key[i] = useSideChain ? pairFiniteOrZero (DoublePair (_mm_set_pd ((double) sideRight[n], (double) sideLeft[n]))).v
+                                  : y.v;
         }
+        sideChain.processStretch (key, count, listen, level);
 
         // The cell reads the levels in dB through its static curve and gives the gains in dB:
         // the curve and both conversions run two samples at a time around its loop.
         level[count] = 1.0;
         for (int i = 0; i < count; i += 2)
-            opticalCurve (cellInputDb (DoublePair::load (level + i)), threshold, limitMode).store (levelDb + i);
-        for (int i = 0; i < count; ++i)
+            opticalCurve (cellInputDb (DoublePair::load (level + i)), threshold, limitMode).store (target + i);
         {
-            const double reduction = cell.processTarget (levelDb[i]);
-            smoothToward (gainSmoothA, reduction, gainCoef);
-            smoothToward (gainSmoothB, gainSmoothA, gainCoef);
-            gain[i] = -gainSmoothB;
+            TT2AOpticalCell c = cell; // the states stay in registers
+            double smoothA = gainSmoothA, smoothB = gainSmoothB;
+            for (int i = 0; i < count; ++i)
+            {
+                const double reduction = c.processTarget (target[i]);
+                smoothToward (smoothA, reduction, gainCoef);
+                smoothToward (smoothB, smoothA, gainCoef);
+                gain[i] = -smoothB;
+            }
+            cell = c;
+            gainSmoothA = smoothA;
+            gainSmoothB = smoothB;
+            gainReduction = -smoothB;
         }
-        gainReduction = -gainSmoothB;
         gain[count] = 0.0;
         for (int i = 0; i < count; i += 2)
             fastDbToGain (DoublePair::load (gain + i)).store (gain + i);
@@ -169,36 +165,32 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
         // waveshaper, the decimation, then the output stage. Both channels run interleaved
         // (left, right) through the oversampler.
         alignas (16) double driven[2 * stageChunk], up[8 * stageChunk], down[2 * stageChunk];
-        DoublePair dryOut[stageChunk], delayedListen[stageChunk];
-        for (int i = 0; i < count; ++i)
+        __m128d dryOut[stageChunk], delayedListen[stageChunk];
         {
-            // Writing at the position and reading the entry after it delays by lookahead - 1.
-            const auto pos = (size_t) ringPosition;
-            const auto next = (size_t) (ringPosition + 1 == lookahead ? 0 : ringPosition + 1);
-            ringPosition = (int) next;
-
-            rawRing[pos] = raw[i];
-            double rawDelayed[2];
-            rawRing[next].store (rawDelayed);
-            dryOut[i] = DoublePair (_mm_set_pd (dryR.process (rawDelayed[1]), dryL.process (rawDelayed[0])));
-
-            scaledRing[pos] = scaled[i];
-            (scaledRing[next] * DoublePair (gain[i])).store (driven + 2 * i);
-
-            // The listen signal is aligned with the detector's view, ahead of the processed audio.
-            const auto listenPos = (size_t) listenPosition;
-            const auto listenNext = (size_t) (listenPosition + 1 == lookahead ? 0 : listenPosition + 1);
-            listenRing[listenPos] = listen[i];
-            delayedListen[i] = listenRing[listenNext];
-            listenPosition = (int) listenNext;
+            // Writing at a ring's position and reading the entry after it delays by its size - 1.
+            // The positions stay in registers through the stretch.
+            int position = ringPosition, dry = dryPosition;
+            const int dryLength = (int) dryRing.size();
+            for (int i = 0; i < count; ++i)
+            {
+                const int next = position + 1 == lookahead ? 0 : position + 1;
+                const int dryNext = dry + 1 == dryLength ? 0 : dry + 1;
+                dryRing[(size_t) dry] = DoublePair (raw[i]);
+                dryOut[i] = dryRing[(size_t) dryNext].v;
+                scaledRing[(size_t) position] = DoublePair (scaled[i]);
+                (scaledRing[(size_t) next] * DoublePair (gain[i])).store (driven + 2 * i);
+                // The listen signal is aligned with the detector's view, ahead of the processed audio.
+                listenRing[(size_t) position] = DoublePair (listen[i]);
+                delayedListen[i] = listenRing[(size_t) next].v;
+                position = next;
+                dry = dryNext;
+            }
+            ringPosition = position;
+            dryPosition = dry;
         }
 
         oversampler.upsampleBlock (driven, up, count);
-        for (int i = 0; i < count; ++i)
-        {
-            shaper.beginSample (gain[i], level[i]);
-            shaper.shapePairs (up + 8 * i);
-        }
+        shaper.shapeStretch (up, gain, level, count);
         oversampler.downsampleBlock (up, down, count);
 
         for (int i = 0; i < count; ++i)
@@ -215,7 +207,8 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
             shelfState2 = DoublePair (outputShelf.b2) * z - DoublePair (outputShelf.a2) * shelved;
             const DoublePair w = outputLimiter (pairClamp (shelved * makeupGain, -inputLimit, inputLimit));
 
-            const DoublePair out = scListen ? delayedListen[i] : dryOut[i] + (w - dryOut[i]) * DoublePair (mix);
+            const DoublePair dry (dryOut[i]);
+            const DoublePair out = scListen ? DoublePair (delayedListen[i]) : dry + (w - dry) * DoublePair (mix);
             const __m128 samples = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (out), -outputLimit, outputLimit).v);
             _mm_store_ss (left + n, samples);
             _mm_store_ss (right + n, _mm_shuffle_ps (samples, samples, 1));

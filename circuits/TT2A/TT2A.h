@@ -18,7 +18,6 @@
 #include "processor/dsp/DoublePair.h"
 #include "processor/dsp/SideChainSettings.h"
 #include "processor/dsp/Oversampler4xStereo.h"
-#include "processor/dsp/ShortDelayLine.h"
 
 #include <vector>
 
@@ -61,12 +60,13 @@ private:
     bool limitMode = false;
     double scHighPassHz = 20.0;
 
-    // Lookahead rings of both channels: scaled and raw input share one position, the listen
-    // signal has its own.
+    // Rings of both channels. The scaled input and the listen signal wait the lookahead (less
+    // one sample) in rings of lookahead entries at one position; the raw input waits as long and
+    // then the oversampler's latency for the dry path, in one ring of its own.
     int lookahead = 1;
-    std::vector<DoublePair> scaledRing, rawRing, listenRing;
+    std::vector<DoublePair> scaledRing, listenRing, dryRing;
     int ringPosition = 0;
-    int listenPosition = 0;
+    int dryPosition = 0;
 
     TT2ASideChain sideChain; // both channels
     TT2AOpticalCell cell;
@@ -80,7 +80,6 @@ private:
     DoublePair dcIn, dcOut;
     BiquadCoefficients outputShelf;
     DoublePair shelfState1, shelfState2;
-    ShortDelayLine dryL, dryR;
 
     bool wide = false;          // the AVX encoding is in use
     double gainReduction = 0.0; // dB, 0 or below

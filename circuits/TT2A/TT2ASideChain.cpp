@@ -69,5 +69,4 @@ void TT2ASideChain::reset() noexcept
     cutState = shelfState = peakState = Biquad {};
     for (auto* f : { &lowSplit, &lowEnv, &highPass, &powerSmooth })
         f->state = DoublePair();
-    listen = DoublePair();
 }

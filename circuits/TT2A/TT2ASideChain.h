@@ -10,6 +10,8 @@
 #include "processor/dsp/DoublePair.h"
 #include "processor/dsp/FastExpLog.h"
 
+#include <algorithm>
+
 class TT2ASideChain
 {
 public:
@@ -19,12 +21,18 @@ public:
     void setCut (double scHighPassHz, double sampleRate) noexcept;
     void reset() noexcept;
 
-    // One sample of each channel's detector input in; each channel's level (linear) out. Inline,
-    // so the circuit's block loop holds it in each of its encodings.
-    inline __attribute__ ((always_inline)) DoublePair process (DoublePair x) noexcept;
+    // A stretch of up to maxStretch samples of each channel's detector input in; per sample the
+    // louder channel's level (linear) and the filtered signal that listen mode plays (both
+    // channels, left in lane 0) out. The filters run stage by stage over the stretch: the cut,
+    // the shelf and the low band's envelope; the power of the envelope (its logarithm, then its
+    // exponential); the low band's turn-down;
+    // the presence peak, the high-pass and the power average. The stages only feed forward, and
+    // each short stage lets consecutive samples overlap. Inline, so the circuit's block loop
+    // holds it in each of its encodings.
+    static constexpr int maxStretch = 32;
+    inline __attribute__ ((always_inline)) void processStretch (const __m128d* key, int count, __m128d* listen,
+                                                                double* level) noexcept;
 
-    // The filtered signal of the last sample that listen mode plays, both channels.
-    DoublePair getListenSignal() const noexcept { return listen; }
     bool isCutActive() const noexcept { return cutActive; }
 
 private:
@@ -63,27 +71,61 @@ private:
     Biquad cutState, shelfState, peakState;
     OnePole lowSplit, lowEnv, highPass, powerSmooth;
     bool cutActive = false;
-    DoublePair listen;
 };
 
-inline DoublePair TT2ASideChain::process (DoublePair x) noexcept
+inline __attribute__ ((always_inline)) void TT2ASideChain::processStretch (const __m128d* key, int count, __m128d* listen,
+                                                                           double* level) noexcept
 {
-    if (cutActive)
-        x = cutState.process (cut, x);
-    DoublePair e = shelfState.process (shelf, x);
-    listen = e;
+    // The states stay in registers through each stage: the outputs could alias the members.
+    __m128d low[maxStretch], lowEnvelope[maxStretch];
+    {
+        Biquad cutLocal = cutState, shelfLocal = shelfState;
+        OnePole splitLocal = lowSplit, envLocal = lowEnv;
+        for (int i = 0; i < count; ++i)
+        {
+            const DoublePair x = cutActive ? cutLocal.process (cut, DoublePair (key[i])) : DoublePair (key[i]);
+            const DoublePair e = shelfLocal.process (shelf, x);
+            const DoublePair band = splitLocal.lowPass (e); // the band below 200 Hz
+            listen[i] = e.v;
+            low[i] = band.v;
+            lowEnvelope[i] = envLocal.lowPass (pairAbs (band)).v;
+        }
+        cutState = cutLocal;
+        shelfState = shelfLocal;
+        lowSplit.state = splitLocal.state;
+        lowEnv.state = envLocal.state;
+    }
 
-    // Turn the band below 200 Hz down as its envelope grows.
-    const DoublePair g = lowSplit.lowPass (e);
-    const DoublePair s = lowEnv.lowPass (pairAbs (g));
-    const DoublePair q = pairMin (DoublePair (12.0) * s, 4.5);
-    // q^1.3, with 0 for a q too small to take the logarithm of (it is 0 or nearly).
-    const DoublePair qPower (_mm_and_pd (_mm_cmpgt_pd (q.v, _mm_set1_pd (1e-300)), fastPow (pairMax (q, 1e-300), DoublePair (1.3)).v));
-    const DoublePair k = fastExp (DoublePair (-0.62 * fastmath::ln10 / 20.0) * qPower); // 10^(-0.62·q^1.3 / 20)
-    e = e - (DoublePair (1.0) - k) * g;
+    // Turn the band below 200 Hz down as its envelope grows: by 10^(-0.62·q^1.3 / 20).
+    // q^1.3 as fastPow, its logarithm and its exponential in stages of their own; 0 for a q too
+    // small to take the logarithm of (it is 0 or nearly).
+    __m128d qPower[maxStretch], counts[maxStretch];
+    for (int i = 0; i < count; ++i)
+    {
+        const DoublePair q = pairMin (DoublePair (12.0) * DoublePair (lowEnvelope[i]), 4.5);
+        qPower[i] = (DoublePair (1.3) * fastLog (pairMax (q, 1e-300))).v;
+        counts[i] = _mm_cmpgt_pd (q.v, _mm_set1_pd (1e-300));
+    }
+    for (int i = 0; i < count; ++i)
+        qPower[i] = _mm_and_pd (counts[i], fastExp (DoublePair (qPower[i])).v);
+    __m128d turned[maxStretch];
+    for (int i = 0; i < count; ++i)
+    {
+        const DoublePair k = fastExp (DoublePair (-0.62 * fastmath::ln10 / 20.0) * DoublePair (qPower[i]));
+        turned[i] = (DoublePair (listen[i]) - (DoublePair (1.0) - k) * DoublePair (low[i])).v;
+    }
 
-    const DoublePair peaked = peakState.process (peak, e);
-    const DoublePair h = peaked - highPass.lowPass (peaked);
-    const DoublePair p = powerSmooth.lowPass (h * h);
-    return DoublePair (1.414) * DoublePair (_mm_sqrt_pd (pairMax (0.0, p).v));
+    Biquad peakLocal = peakState;
+    OnePole highLocal = highPass, powerLocal = powerSmooth;
+    for (int i = 0; i < count; ++i)
+    {
+        const DoublePair peaked = peakLocal.process (peak, DoublePair (turned[i]));
+        const DoublePair h = peaked - highLocal.lowPass (peaked);
+        const DoublePair p = powerLocal.lowPass (h * h);
+        const DoublePair levels = DoublePair (1.414) * DoublePair (_mm_sqrt_pd (pairMax (0.0, p).v));
+        level[i] = std::max (_mm_cvtsd_f64 (_mm_unpackhi_pd (levels.v, levels.v)), _mm_cvtsd_f64 (levels.v));
+    }
+    peakState = peakLocal;
+    highPass.state = highLocal.state;
+    powerSmooth.state = powerLocal.state;
 }

@@ -7,6 +7,7 @@
 #include "processor/dsp/DoublePair.h"
 #include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/SoftClip.h"
+#include "processor/dsp/WideEncoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,12 +39,7 @@ public:
     void reset() noexcept;
 
     // Once per base sample: the present linear gain and the linked side-chain level (linear).
-    void beginSample (double gain, double sideChainLevel) noexcept
-    {
-        k3 = (0.5 + 0.5 * (1.0 - gain)) * 0.017;
-        k2 = (0.8 + 0.4 * (1.0 - gain)) * 0.0042;
-        envTarget = std::max (1e-4, gain * std::max (1e-4, sideChainLevel));
-    }
+    void beginSample (double gain, double sideChainLevel) noexcept { settingsFor (gain, sideChainLevel, k2, k3, envTarget); }
     // One oversampled value in, the shaped value out.
     double shape (double u) noexcept;
     // The four oversampled values of both channels of one base sample, shaped in place in the
@@ -52,6 +48,14 @@ public:
     // The same frame as four pairs (left, right) of consecutive values, shaped in place; inline,
     // so it runs in the caller's encoding (SSE2 or AVX).
     inline __attribute__ ((always_inline)) void shapePairs (double* frame) noexcept;
+    // A stretch of up to maxStretch base samples: per sample its gain and side-chain level (as for
+    // beginSample) and its frame as four pairs, eight values per sample, shaped in place (the
+    // same values as beginSample and shapePairs sample by sample). The envelopes run through the
+    // whole stretch first, then the curve, which only reads them, so the curve's divisions do not
+    // wait in the envelopes' chain. Inline, like shapePairs.
+    static constexpr int maxStretch = 32;
+    inline __attribute__ ((always_inline)) void shapeStretch (double* pairs, const double* gains, const double* levels,
+                                                              int count) noexcept;
 
     // Where the processor has AVX (checked at run time) shapeFrame uses its encoding of the same
     // operations, with the same results; off forces the SSE2 path (for tests).
@@ -61,8 +65,27 @@ public:
 private:
     void shapeFrameBody (double* left, double* right) noexcept;
     void shapeFrameWide (double* left, double* right) noexcept;
-    // The frame's four pairs (left, right) through the envelopes and the curve.
-    inline __attribute__ ((always_inline)) void shapeInPlace (DoublePair* frame) noexcept;
+    // The curve's settings for a base sample's gain and side-chain level.
+    static void settingsFor (double gain, double sideChainLevel, double& evenGain, double& oddGain, double& target) noexcept
+    {
+        oddGain = (0.5 + 0.5 * (1.0 - gain)) * 0.017;
+        evenGain = (0.8 + 0.4 * (1.0 - gain)) * 0.0042;
+        target = std::max (1e-4, gain * std::max (1e-4, sideChainLevel));
+    }
+    // Envelope values of a stretch's frames, four pairs per frame, for the curve.
+    struct Envelopes
+    {
+        __m128d floors[4 * maxStretch], lowLevels[4 * maxStretch], levels[4 * maxStretch];
+    };
+    // The curve over count frames in place, then the bound beyond 2 on each frame that needs it;
+    // the wide form does two pairs per operation in AVX's encoding (the same bits).
+    inline __attribute__ ((always_inline)) void shapeCurves (double* pairs, const double* evenGains, const double* oddGains,
+                                                             const Envelopes& en, int count) noexcept;
+    void shapeCurvesWide (double* pairs, const double* evenGains, const double* oddGains, const Envelopes& en,
+                          int count) noexcept;
+    // count frames of four pairs (left, right) in place, each with its own settings.
+    inline __attribute__ ((always_inline)) void shapeFrames (double* pairs, const double* evenGains, const double* oddGains,
+                                                             const double* targets, int count) noexcept;
 
     // The envelopes' step for one value; returns the clamped value.
     double advance (double u) noexcept;
@@ -98,6 +121,13 @@ inline V shapeCurve (V k, V e, V lowAbs, V absLevel, V k2, V k3) noexcept
     return k + q2OverE * ((V (0.0027) - V (0.0027 * 0.52) * p) + (k2 - p * p * p * k3) * q * inverseE);
 }
 
+// The bound beyond 2 on the eight values of a frame (it leaves the values within 2 as they are).
+inline void boundFrame (double* frame) noexcept
+{
+    for (int i = 0; i < 8; ++i)
+        frame[i] = softClipBeyondTwo (frame[i]);
+}
+
 // One-pole y += (x - y)·step over the two values of a pair in order, from the value before them:
 // (a·y + s·x0, a²·y + a·s·x0 + s·x1) with a = 1 - step.
 struct PairStep
@@ -125,52 +155,83 @@ struct PairStep
 
 inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapePairs (double* pairs) noexcept
 {
-    DoublePair frame[4] = { DoublePair::load (pairs), DoublePair::load (pairs + 2), DoublePair::load (pairs + 4),
-                            DoublePair::load (pairs + 6) };
-    shapeInPlace (frame);
-    for (int i = 0; i < 4; ++i)
-        frame[i].store (pairs + 2 * i);
+    shapeFrames (pairs, &k2, &k3, &envTarget, 1);
 }
 
-inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapeInPlace (DoublePair* frame) noexcept
+inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapeStretch (double* pairs, const double* gains,
+                                                                          const double* levels, int count) noexcept
+{
+    double evenGains[maxStretch], oddGains[maxStretch], targets[maxStretch];
+    for (int n = 0; n < count; ++n)
+        settingsFor (gains[n], levels[n], evenGains[n], oddGains[n], targets[n]);
+    shapeFrames (pairs, evenGains, oddGains, targets, count);
+    k2 = evenGains[count - 1];
+    k3 = oddGains[count - 1];
+    envTarget = targets[count - 1];
+}
+
+inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapeFrames (double* pairs, const double* evenGains,
+                                                                         const double* oddGains, const double* targets,
+                                                                         int count) noexcept
 {
     // Each pair (left, right) is two consecutive steps of the envelopes; the envelope of the
     // applied signal moves toward a target that holds for the whole frame, so its steps come
     // from powers of its coefficient.
     const tt2ashaper::PairStep lowStep (lowCoef), absStep (absCoef);
-    const double* powers = envTarget > env ? attackPowers : releasePowers;
-    const DoublePair target (envTarget);
-    const DoublePair distance (env - envTarget);
-    const DoublePair gains (k2), cubes (k3);
 
-    // The envelopes first, then the curve, which only reads them. The states stay in registers:
-    // the outputs could alias the members.
+    // The envelopes of every frame first, then the curve, which only reads them. The states stay
+    // in registers: the values could alias the members.
+    Envelopes en;
     DoublePair lowState (low), lowAbsState (lowAbs), absState (absLevel);
-    DoublePair k[4], lowLevels[4], levels[4];
-    for (int i = 0; i < 4; ++i)
+    double envelope = env;
+    for (int n = 0; n < count; ++n)
     {
-        k[i] = pairClamp (frame[i], -5.0, 5.0);
-        lowLevels[i] = absStep.run (lowAbsState, pairAbs (lowStep.run (lowState, k[i])));
-        levels[i] = absStep.run (absState, pairAbs (k[i]));
-    }
-    __m128d beyondTwo = _mm_setzero_pd();
-    for (int i = 0; i < 4; ++i)
-    {
-        const DoublePair e = pairMax (target + distance * DoublePair::load (powers + 2 * i), DoublePair (1e-4));
-        frame[i] = tt2ashaper::shapeCurve (k[i], e, lowLevels[i], levels[i], gains, cubes);
-        beyondTwo = _mm_or_pd (beyondTwo, _mm_cmpgt_pd (pairAbs (frame[i]).v, _mm_set1_pd (2.0)));
-    }
-    if (_mm_movemask_pd (beyondTwo) != 0)
-    {
+        const double* powers = targets[n] > envelope ? attackPowers : releasePowers;
+        const DoublePair target (targets[n]);
+        const DoublePair distance (envelope - targets[n]);
         for (int i = 0; i < 4; ++i)
         {
-            double out[2];
-            frame[i].store (out);
-            frame[i] = DoublePair (_mm_set_pd (softClipBeyondTwo (out[1]), softClipBeyondTwo (out[0])));
+            const DoublePair k = pairClamp (DoublePair::load (pairs + 8 * n + 2 * i), -5.0, 5.0);
+            en.lowLevels[4 * n + i] = absStep.run (lowAbsState, pairAbs (lowStep.run (lowState, k))).v;
+            en.levels[4 * n + i] = absStep.run (absState, pairAbs (k)).v;
+            en.floors[4 * n + i] = pairMax (target + distance * DoublePair::load (powers + 2 * i), DoublePair (1e-4)).v;
         }
+        envelope = targets[n] + (envelope - targets[n]) * powers[7];
     }
     low = _mm_cvtsd_f64 (lowState.v);
     lowAbs = _mm_cvtsd_f64 (lowAbsState.v);
     absLevel = _mm_cvtsd_f64 (absState.v);
-    env = envTarget + (env - envTarget) * powers[7];
+    env = envelope;
+
+#if defined(KV5R_AVX_ENCODING)
+    if (wide)
+    {
+        shapeCurvesWide (pairs, evenGains, oddGains, en, count);
+        return;
+    }
+#endif
+    shapeCurves (pairs, evenGains, oddGains, en, count);
+}
+
+inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapeCurves (double* pairs, const double* evenGains,
+                                                                         const double* oddGains, const Envelopes& en,
+                                                                         int count) noexcept
+{
+    for (int n = 0; n < count; ++n)
+    {
+        double* frame = pairs + 8 * n;
+        const DoublePair gains (evenGains[n]), cubes (oddGains[n]);
+        __m128d beyondTwo = _mm_setzero_pd();
+        for (int i = 0; i < 4; ++i)
+        {
+            const int v = 4 * n + i;
+            const DoublePair k = pairClamp (DoublePair::load (frame + 2 * i), -5.0, 5.0);
+            const DoublePair y = tt2ashaper::shapeCurve (k, DoublePair (en.floors[v]), DoublePair (en.lowLevels[v]),
+                                                         DoublePair (en.levels[v]), gains, cubes);
+            y.store (frame + 2 * i);
+            beyondTwo = _mm_or_pd (beyondTwo, _mm_cmpgt_pd (pairAbs (y).v, _mm_set1_pd (2.0)));
+        }
+        if (_mm_movemask_pd (beyondTwo) != 0)
+            tt2ashaper::boundFrame (frame);
+    }
 }

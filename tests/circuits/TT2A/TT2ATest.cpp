@@ -358,3 +358,38 @@ TEST (TT2A, AvxEncodingGivesTheSameBitsAsSse2)
         }
     }
 }
+
+TEST (TT2AWaveshaper, StretchEqualsFrameByFrame)
+{
+    // A stretch runs the envelopes through all its frames before the curve; it must give the
+    // bits of beginSample and shapePairs frame by frame, for stretches of every length, with the
+    // envelope rising and falling and values beyond the curve's clip at 2 and the clamp at 5.
+    for (const double rate : { 44100.0, 96000.0 })
+    {
+        TT2AWaveshaper framed, stretched;
+        framed.prepare (rate);
+        stretched.prepare (rate);
+        std::mt19937 random (3);
+        std::uniform_real_distribution<double> unit (-1.0, 1.0);
+        std::uniform_int_distribution<int> length (1, TT2AWaveshaper::maxStretch);
+        for (int n = 0, stretch = 0; n < 8000; ++stretch)
+        {
+            const int count = length (random);
+            double gains[TT2AWaveshaper::maxStretch], levels[TT2AWaveshaper::maxStretch];
+            double values[8 * TT2AWaveshaper::maxStretch], expected[8 * TT2AWaveshaper::maxStretch];
+            for (int i = 0; i < count; ++i, ++n)
+            {
+                gains[i] = (n / 500) % 2 == 0 ? 1.0 : 0.15 + 0.1 * unit (random);
+                levels[i] = (n / 900) % 3 == 0 ? 1e-6 : 0.5 + 0.45 * unit (random);
+                const double drive = 7.0 * std::abs (std::sin (pi * n / 3000.0));
+                for (int v = 0; v < 8; ++v)
+                    values[8 * i + v] = expected[8 * i + v] = drive * unit (random);
+                framed.beginSample (gains[i], levels[i]);
+                framed.shapePairs (expected + 8 * i);
+            }
+            stretched.shapeStretch (values, gains, levels, count);
+            for (int v = 0; v < 8 * count; ++v)
+                ASSERT_EQ (values[v], expected[v]) << rate << " Hz, stretch " << stretch << ", value " << v;
+        }
+    }
+}
