@@ -99,6 +99,7 @@ void TT2A::allowWidePath (bool allowed) noexcept
 {
     wide = allowed && avxEncodingAvailable();
     shaper.allowWidePath (allowed);
+    sideChain.allowQuadPath (wide);
 }
 
 void TT2A::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)

@@ -47,9 +47,11 @@ public:
     bool isSideChainCutActive() const noexcept { return sideChain.isCutActive(); }
 
     // Where the processor has AVX (checked at run time) process uses its encoding of the same
-    // operations, with the same results; off forces the SSE2 path (for tests).
+    // operations, with the same results, and where it has AVX2 the side chain runs some stages
+    // four lanes wide; off forces the SSE2 path (for tests).
     void allowWidePath (bool allowed) noexcept;
     bool usesWidePath() const noexcept { return wide; }
+    bool usesQuadPath() const noexcept { return sideChain.usesQuadPath(); }
 
 private:
     void processBlock (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;

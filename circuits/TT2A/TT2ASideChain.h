@@ -9,6 +9,7 @@
 #include "processor/dsp/BiquadCoefficients.h"
 #include "processor/dsp/DoublePair.h"
 #include "processor/dsp/FastExpLog.h"
+#include "processor/dsp/WideEncoding.h"
 
 #include <algorithm>
 
@@ -35,7 +36,20 @@ public:
 
     bool isCutActive() const noexcept { return cutActive; }
 
+    // Where the processor has AVX2 (checked at run time) the turn-down's logarithms and
+    // exponentials run four lanes (two samples) at a time, with the same operations in each lane
+    // and so the same bits; off keeps them on pairs (for tests).
+    void allowQuadPath (bool allowed) noexcept;
+    bool usesQuadPath() const noexcept { return quad; }
+
 private:
+    static constexpr double turnDownScale = -0.62 * fastmath::ln10 / 20.0;
+#if defined(KV5R_AVX_ENCODING)
+    // The turn-down stages of processStretch four lanes at a time, with AVX2.
+    static void turnDownQuads (const __m128d* low, __m128d* lowEnvelope, const __m128d* listen, __m128d* turned,
+                               int count) noexcept;
+#endif
+
     // A biquad's and a one-pole's state for both channels; the same arithmetic as
     // BiquadState and OnePoleFilter in each lane.
     // A biquad's coefficients, each in both lanes.
@@ -71,6 +85,7 @@ private:
     Biquad cutState, shelfState, peakState;
     OnePole lowSplit, lowEnv, highPass, powerSmooth;
     bool cutActive = false;
+    bool quad = false;
 };
 
 inline __attribute__ ((always_inline)) void TT2ASideChain::processStretch (const __m128d* key, int count, __m128d* listen,
@@ -99,20 +114,27 @@ inline __attribute__ ((always_inline)) void TT2ASideChain::processStretch (const
     // Turn the band below 200 Hz down as its envelope grows: by 10^(-0.62·q^1.3 / 20).
     // q^1.3 as fastPow, its logarithm and its exponential in stages of their own; 0 for a q too
     // small to take the logarithm of (it is 0 or nearly).
-    __m128d qPower[maxStretch], counts[maxStretch];
-    for (int i = 0; i < count; ++i)
-    {
-        const DoublePair q = pairMin (DoublePair (12.0) * DoublePair (lowEnvelope[i]), 4.5);
-        qPower[i] = (DoublePair (1.3) * fastLog (pairMax (q, 1e-300))).v;
-        counts[i] = _mm_cmpgt_pd (q.v, _mm_set1_pd (1e-300));
-    }
-    for (int i = 0; i < count; ++i)
-        qPower[i] = _mm_and_pd (counts[i], fastExp (DoublePair (qPower[i])).v);
     __m128d turned[maxStretch];
-    for (int i = 0; i < count; ++i)
+#if defined(KV5R_AVX_ENCODING)
+    if (quad)
+        turnDownQuads (low, lowEnvelope, listen, turned, count);
+    else
+#endif
     {
-        const DoublePair k = fastExp (DoublePair (-0.62 * fastmath::ln10 / 20.0) * DoublePair (qPower[i]));
-        turned[i] = (DoublePair (listen[i]) - (DoublePair (1.0) - k) * DoublePair (low[i])).v;
+        __m128d qPower[maxStretch], counts[maxStretch];
+        for (int i = 0; i < count; ++i)
+        {
+            const DoublePair q = pairMin (DoublePair (12.0) * DoublePair (lowEnvelope[i]), 4.5);
+            qPower[i] = (DoublePair (1.3) * fastLog (pairMax (q, 1e-300))).v;
+            counts[i] = _mm_cmpgt_pd (q.v, _mm_set1_pd (1e-300));
+        }
+        for (int i = 0; i < count; ++i)
+            qPower[i] = _mm_and_pd (counts[i], fastExp (DoublePair (qPower[i])).v);
+        for (int i = 0; i < count; ++i)
+        {
+            const DoublePair k = fastExp (DoublePair (turnDownScale) * DoublePair (qPower[i]));
+            turned[i] = (DoublePair (listen[i]) - (DoublePair (1.0) - k) * DoublePair (low[i])).v;
+        }
     }
 
     Biquad peakLocal = peakState;

@@ -335,7 +335,9 @@ TEST (TT2A, AvxEncodingGivesTheSameBitsAsSse2)
         TT2A narrow, wide;
         narrow.allowWidePath (false);
         EXPECT_FALSE (narrow.usesWidePath());
+        EXPECT_FALSE (narrow.usesQuadPath());
         EXPECT_EQ (wide.usesWidePath(), __builtin_cpu_supports ("avx") != 0);
+        EXPECT_EQ (wide.usesQuadPath(), __builtin_cpu_supports ("avx") != 0 && __builtin_cpu_supports ("avx2") != 0);
         Stereo outputs[2] = { input, input };
         TT2A* circuits[2] = { &narrow, &wide };
         for (int k = 0; k < 2; ++k)
@@ -390,6 +392,46 @@ TEST (TT2AWaveshaper, StretchEqualsFrameByFrame)
             stretched.shapeStretch (values, gains, levels, count);
             for (int v = 0; v < 8 * count; ++v)
                 ASSERT_EQ (values[v], expected[v]) << rate << " Hz, stretch " << stretch << ", value " << v;
+        }
+    }
+}
+
+TEST (TT2ASideChain, QuadStagesGiveThePairBits)
+{
+    // The turn-down's four-lane stages against the pair loops, for stretches of every length (odd
+    // ones pad a lane): the low band silent (q of 0), barely there, in the curve and past its
+    // clamp at 4.5, with the cut on and off.
+    for (const double scHighPass : { 20.0, 700.0 })
+    {
+        TT2ASideChain pairs, quads;
+        pairs.allowQuadPath (false);
+        quads.allowQuadPath (true);
+        EXPECT_FALSE (pairs.usesQuadPath());
+        EXPECT_EQ (quads.usesQuadPath(), __builtin_cpu_supports ("avx") != 0 && __builtin_cpu_supports ("avx2") != 0);
+        for (auto* s : { &pairs, &quads })
+        {
+            s->prepare (48000.0);
+            s->setCut (scHighPass, 48000.0);
+        }
+        std::mt19937 random (9);
+        std::uniform_real_distribution<double> unit (-1.0, 1.0);
+        std::uniform_int_distribution<int> length (1, TT2ASideChain::maxStretch);
+        for (int n = 0, stretch = 0; n < 24000; ++stretch)
+        {
+            const int count = length (random);
+            __m128d key[TT2ASideChain::maxStretch], listen[TT2ASideChain::maxStretch];
+            double levelPairs[TT2ASideChain::maxStretch], levelQuads[TT2ASideChain::maxStretch];
+            for (int i = 0; i < count; ++i, ++n)
+            {
+                const double scales[] = { 0.0, 1e-9, 0.05, 0.4, 3.0 };
+                const double scale = scales[(n / 2400) % 5];
+                const double tone = scale * std::sin (2.0 * pi * 60.0 * n / 48000.0);
+                key[i] = _mm_set_pd (0.5 * tone + 0.1 * scale * unit (random), tone + 0.1 * scale * unit (random));
+            }
+            pairs.processStretch (key, count, listen, levelPairs);
+            quads.processStretch (key, count, listen, levelQuads);
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ (levelPairs[i], levelQuads[i]) << scHighPass << " Hz, stretch " << stretch << ", sample " << i;
         }
     }
 }

@@ -1,10 +1,12 @@
 #include "processor/dsp/ExpStep.h"
 #include "processor/dsp/FastExpLog.h"
+#include "processor/dsp/FastExpLogQuad.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+#include <vector>
 
 namespace
 {
@@ -111,3 +113,46 @@ TEST (FastExpLog, OnePoleStepMatchesOneMinusExpOnBothSidesOfTheSeries)
         EXPECT_NEAR (oneMinusExpNegative (x), exact, 4e-16 * exact + (x < 0.0625 ? 0.0 : 1e-15)) << x;
     }
 }
+
+#if defined(KV5R_AVX_ENCODING)
+namespace
+{
+__attribute__ ((target ("avx2"))) void quadForms (const double* x, const double* y, double* exps, double* logs)
+{
+    _mm256_storeu_pd (exps, fastExpQuad (_mm256_loadu_pd (x)));
+    _mm256_storeu_pd (logs, fastLogQuad (_mm256_loadu_pd (y)));
+}
+} // namespace
+
+TEST (FastExpLog, FourLaneFormsGiveThePairFormsBits)
+{
+    if (! avx2Available())
+        GTEST_SKIP() << "no AVX2 here";
+    // Arguments over exp's whole range and beyond its clamps, and logs of tiny to huge normals,
+    // with the fixed points where the tables and the clamps turn.
+    std::mt19937_64 random (5);
+    std::uniform_real_distribution<double> wide (-760.0, 760.0), exponent (-706.0, 708.0), near (-1e-3, 1e-3);
+    std::vector<double> x = { 0.0, -708.0, 709.0, -1e4, 1e4, 1e-300, -1e-300, 0.5 * fastmath::ln2Hi / 128.0 };
+    std::vector<double> y = { 1.0, 2.0, 0.5, 2.2250738585072014e-308, 1.7e308, 1.0 + 1e-15, 1.0 - 1e-16, 1.0 / 3.0 };
+    for (int i = 0; i < 40000; ++i)
+    {
+        x.push_back (i % 4 == 0 ? near (random) : wide (random));
+        y.push_back (i % 4 == 0 ? 1.0 + near (random) : std::exp (exponent (random)));
+    }
+    for (size_t n = 0; n + 4 <= x.size(); n += 4)
+    {
+        double exps[4], logs[4], pairExps[4], pairLogs[4];
+        quadForms (x.data() + n, y.data() + n, exps, logs);
+        for (int half = 0; half < 4; half += 2)
+        {
+            fastExp (DoublePair::load (x.data() + n + half)).store (pairExps + half);
+            fastLog (DoublePair::load (y.data() + n + half)).store (pairLogs + half);
+        }
+        for (int lane = 0; lane < 4; ++lane)
+        {
+            ASSERT_EQ (exps[lane], pairExps[lane]) << "x " << x[n + lane];
+            ASSERT_EQ (logs[lane], pairLogs[lane]) << "y " << y[n + lane];
+        }
+    }
+}
+#endif
