@@ -5,6 +5,7 @@
 #include "processor/dsp/HighShelf.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/FastExpLog.h"
+#include "processor/dsp/FastExpLogQuad.h"
 #include "processor/dsp/PairGuards.h"
 #include "processor/dsp/WideDispatch.h"
 #include "processor/dsp/WideEncoding.h"
@@ -40,6 +41,57 @@ void smoothToward (double& v, double y, double coef) noexcept
     const double d = (y - v) * (1.0 / 4.5);
     v += std::min (1.0, (d * d + 1.0) * coef) * (y - v);
 }
+
+#if defined(KV5R_AVX_ENCODING)
+__attribute__ ((target ("avx2"))) inline __m256d selectQuad (__m256d mask, __m256d a, __m256d b) noexcept
+{
+    return _mm256_or_pd (_mm256_and_pd (mask, a), _mm256_andnot_pd (mask, b));
+}
+
+// The cell's targets from the levels, as the pair forms of cellInputDb and opticalCurve work them
+// out, four samples at a time (per lane the same operations, so the same bits). Reads and writes
+// up to the next multiple of four.
+__attribute__ ((target ("avx2"))) void cellTargetsQuad (const double* level, double* target, int count, double thresholdDb,
+                                                        bool limitMode) noexcept
+{
+    const double e = -(thresholdDb + 33.4);
+    const double steepShare = 0.8 + 0.2 * std::clamp (e / 11.6, 0.0, 1.0);
+    const double g = std::clamp (1.0 - 0.0196 * std::max (e, 0.0), 0.72, 1.0);
+    for (int i = 0; i < count; i += 4)
+    {
+        const __m256d x = _mm256_loadu_pd (level + i);
+        const __m256d audible = _mm256_cmp_pd (x, _mm256_set1_pd (1e-7), _CMP_GT_OS);
+        const __m256d db = _mm256_mul_pd (fastLogQuad (_mm256_max_pd (_mm256_set1_pd (1e-7), x)), _mm256_set1_pd (20.0 / fastmath::ln10));
+        const __m256d levelDb = selectQuad (audible, db, _mm256_set1_pd (-140.0));
+
+        const __m256d over = _mm256_sub_pd (levelDb, _mm256_set1_pd (thresholdDb));
+        const __m256d above = _mm256_cmp_pd (over, _mm256_setzero_pd(), _CMP_GT_OS);
+        const __m256d root = _mm256_sqrt_pd (_mm256_sqrt_pd (_mm256_max_pd (_mm256_set1_pd (0.0), over)));
+        const __m256d scaled = _mm256_mul_pd (_mm256_mul_pd (_mm256_set1_pd (0.32), _mm256_mul_pd (over, root)),
+                                              _mm256_set1_pd (limitMode ? 1.08 : 1.0));
+        __m256d r = _mm256_min_pd (_mm256_set1_pd (60.0), scaled);
+        const __m256d steep = _mm256_cmp_pd (r, _mm256_set1_pd (18.0), _CMP_GT_OS);
+        r = selectQuad (steep,
+                        _mm256_add_pd (_mm256_set1_pd (18.0), _mm256_mul_pd (_mm256_sub_pd (r, _mm256_set1_pd (18.0)), _mm256_set1_pd (steepShare))),
+                        r);
+        if (g < 1.0)
+        {
+            const __m256d deep = _mm256_cmp_pd (r, _mm256_set1_pd (10.0), _CMP_GT_OS);
+            const __m256d share = _mm256_min_pd (_mm256_mul_pd (_mm256_sub_pd (r, _mm256_set1_pd (10.0)), _mm256_set1_pd (0.125)), _mm256_set1_pd (1.0));
+            const __m256d pulled = _mm256_add_pd (r, _mm256_mul_pd (_mm256_mul_pd (share, _mm256_set1_pd (g - 1.0)), _mm256_sub_pd (r, _mm256_set1_pd (30.0))));
+            r = selectQuad (deep, pulled, r);
+        }
+        _mm256_storeu_pd (target + i, _mm256_and_pd (above, r));
+    }
+}
+
+// fastDbToGain in place, four at a time (the same bits); up to the next multiple of four.
+__attribute__ ((target ("avx2"))) void dbToGainQuad (double* gain, int count) noexcept
+{
+    for (int i = 0; i < count; i += 4)
+        _mm256_storeu_pd (gain + i, fastExpQuad (_mm256_mul_pd (_mm256_loadu_pd (gain + i), _mm256_set1_pd (fastmath::ln10 / 20.0))));
+}
+#endif
 } // namespace
 
 TT2A::TT2A()
@@ -100,6 +152,7 @@ void TT2A::allowWidePath (bool allowed) noexcept
     wide = allowed && avxEncodingAvailable();
     shaper.allowWidePath (allowed);
     sideChain.allowQuadPath (wide);
+    quad = sideChain.usesQuadPath();
 }
 
 void TT2A::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
@@ -123,8 +176,8 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
     for (int start = 0; start < numSamples; start += stageChunk)
     {
         const int count = std::min (stageChunk, numSamples - start);
-        alignas (16) double level[stageChunk + 1], target[stageChunk + 1], gain[stageChunk + 1];
-        __m128d raw[stageChunk], scaled[stageChunk], key[stageChunk], listen[stageChunk]; // left in lane 0
+        alignas (16) double level[stageChunk + 3], target[stageChunk + 3], gain[stageChunk + 3]; // padded to fours
+        __m128d raw[stageChunk], scaled[stageChunk], key[stageChunk], listen[stageChunk];        // left in lane 0
 
         for (int i = 0; i < count; ++i)
         {
@@ -140,9 +193,14 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
 
         // The cell reads the levels in dB through its static curve and gives the gains in dB:
         // the curve and both conversions run two samples at a time around its loop.
-        level[count] = 1.0;
-        for (int i = 0; i < count; i += 2)
-            opticalCurve (cellInputDb (DoublePair::load (level + i)), threshold, limitMode).store (target + i);
+        level[count] = level[count + 1] = level[count + 2] = 1.0;
+#if defined(KV5R_AVX_ENCODING)
+        if (quad)
+            cellTargetsQuad (level, target, count, threshold, limitMode);
+        else
+#endif
+            for (int i = 0; i < count; i += 2)
+                opticalCurve (cellInputDb (DoublePair::load (level + i)), threshold, limitMode).store (target + i);
         {
             TT2AOpticalCell c = cell; // the states stay in registers
             double smoothA = gainSmoothA, smoothB = gainSmoothB;
@@ -158,9 +216,14 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
             gainSmoothB = smoothB;
             gainReduction = -smoothB;
         }
-        gain[count] = 0.0;
-        for (int i = 0; i < count; i += 2)
-            fastDbToGain (DoublePair::load (gain + i)).store (gain + i);
+        gain[count] = gain[count + 1] = gain[count + 2] = 0.0;
+#if defined(KV5R_AVX_ENCODING)
+        if (quad)
+            dbToGainQuad (gain, count);
+        else
+#endif
+            for (int i = 0; i < count; i += 2)
+                fastDbToGain (DoublePair::load (gain + i)).store (gain + i);
 
         // The audio path stage by stage: the delays, the interpolation of the stretch, the
         // waveshaper, the decimation, then the output stage. Both channels run interleaved

@@ -47,11 +47,11 @@ public:
     bool isSideChainCutActive() const noexcept { return sideChain.isCutActive(); }
 
     // Where the processor has AVX (checked at run time) process uses its encoding of the same
-    // operations, with the same results, and where it has AVX2 the side chain runs some stages
-    // four lanes wide; off forces the SSE2 path (for tests).
+    // operations, with the same results, and where it has AVX2 the side chain's turn-down and the
+    // cell's conversions run four lanes wide; off forces the SSE2 path (for tests).
     void allowWidePath (bool allowed) noexcept;
     bool usesWidePath() const noexcept { return wide; }
-    bool usesQuadPath() const noexcept { return sideChain.usesQuadPath(); }
+    bool usesQuadPath() const noexcept { return quad; }
 
 private:
     void processBlock (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
@@ -84,6 +84,7 @@ private:
     DoublePair shelfState1, shelfState2;
 
     bool wide = false;          // the AVX encoding is in use
+    bool quad = false;          // and AVX2's four-lane stages
     double gainReduction = 0.0; // dB, 0 or below
     GrMeterBallistics needle;
 };

@@ -309,17 +309,20 @@ TEST (TT2AWaveshaper, FrameEqualsValueByValueShapingOnBothPaths)
 
 TEST (TT2A, AvxEncodingGivesTheSameBitsAsSse2)
 {
-    // Both modes, the side-chain cut, an external key, listen, a partial mix, and a level that
-    // reaches the shaper's clip and the output limiter.
+    // Both modes, the side-chain cut, an external key, listen, a partial mix, a level that
+    // reaches the shaper's clip and the output limiter, and thresholds on each side of the
+    // curve's turns (no pull toward 30 dB above -33.4 dB, the pull's floor at -60 dB).
     struct Case
     {
         bool limit, external, listen;
-        double scHighPass, mix, makeupDb;
+        double scHighPass, mix, makeupDb, threshold = -45.0;
     };
     const Case cases[] = { { false, false, false, 20.0, 1.0, 0.0 },
                            { true, false, false, 900.0, 0.6, 18.0 },
                            { false, true, false, 20.0, 1.0, 30.0 },
-                           { true, false, true, 200.0, 1.0, 0.0 } };
+                           { true, false, true, 200.0, 1.0, 0.0 },
+                           { false, false, false, 20.0, 1.0, 0.0, -20.0 },
+                           { true, false, false, 20.0, 1.0, 0.0, -60.0 } };
     std::mt19937 rng (11);
     std::uniform_real_distribution<float> unit (-1.0f, 1.0f);
     Stereo input (30000), key (30000);
@@ -344,7 +347,7 @@ TEST (TT2A, AvxEncodingGivesTheSameBitsAsSse2)
         {
             TT2A& tt = *circuits[k];
             tt.prepare (48000.0, 512);
-            tt.setThreshold (-45.0);
+            tt.setThreshold (c.threshold);
             tt.setOptoMode (c.limit);
             tt.setScHighPass (c.scHighPass);
             tt.setScExternal (c.external);
