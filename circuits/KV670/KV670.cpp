@@ -467,8 +467,19 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
     PairPole poles[filterCount];
     for (int k = 0; k < filterCount; ++k)
         poles[k] = PairPole (channelA.*sideFilters[k], channelB.*sideFilters[k]);
-    auto& [scHighPass1, scHighPass2, scHighPass23, presence1, presence2, low1, low2, low3, lowHighPass, lowShelf, treble,
-           meanSquare] = poles;
+    // Named references, not a structured binding: the tone chain's lambda captures them.
+    PairPole& scHighPass1 = poles[0];
+    PairPole& scHighPass2 = poles[1];
+    PairPole& scHighPass23 = poles[2];
+    PairPole& presence1 = poles[3];
+    PairPole& presence2 = poles[4];
+    PairPole& low1 = poles[5];
+    PairPole& low2 = poles[6];
+    PairPole& low3 = poles[7];
+    PairPole& lowHighPass = poles[8];
+    PairPole& lowShelf = poles[9];
+    PairPole& treble = poles[10];
+    PairPole& meanSquare = poles[11];
     DoublePair dcState = lanes (channelA.dcState, channelB.dcState);
     DoublePair dcPrevious = lanes (channelA.dcPrevious, channelB.dcPrevious);
     DoublePair lowHold = lanes (channelA.lowHold, channelB.lowHold);
