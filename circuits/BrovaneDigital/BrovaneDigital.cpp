@@ -3,6 +3,7 @@
 #include "BrovaneDigitalTables.h"
 #include "SuffixMaxima.h"
 #include "processor/dsp/FastExpLog.h"
+#include "processor/dsp/FastExpLogQuad.h"
 #include "processor/dsp/WideEncoding.h"
 
 #include <algorithm>
@@ -420,35 +421,11 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::reduceStretch (Stret
 }
 
 #if defined(KV5R_AVX_ENCODING)
-namespace
-{
-// fastExp on four lanes with AVX2's 256-bit integer steps and a gather: per lane the same
-// operations in the same order as FastExpLog.h's, so the same bits.
-__attribute__ ((target ("avx2"))) inline __m256d expQuad (__m256d argument) noexcept
-{
-    namespace F = fastmath;
-    const __m256d x = _mm256_min_pd (_mm256_set1_pd (F::expHighest), _mm256_max_pd (_mm256_set1_pd (F::expLowest), argument));
-    const __m256d t = _mm256_add_pd (_mm256_mul_pd (x, _mm256_set1_pd (F::stepsPerLn2)), _mm256_set1_pd (F::roundingMagic));
-    const __m256d m = _mm256_sub_pd (t, _mm256_set1_pd (F::roundingMagic));
-    const __m256d q = _mm256_sub_pd (_mm256_sub_pd (x, _mm256_mul_pd (m, _mm256_set1_pd (F::ln2StepHi))), _mm256_mul_pd (m, _mm256_set1_pd (F::ln2StepLo)));
-    const __m256i steps = _mm256_sub_epi64 (_mm256_castpd_si256 (t), _mm256_set1_epi64x ((long long) F::roundingMagicBits));
-    const __m256i j = _mm256_and_si256 (steps, _mm256_set1_epi64x (F::tableSize - 1));
-    const __m256i entries = _mm256_castpd_si256 (_mm256_i64gather_pd (F::tables.exp2, j, 8));
-    const __m256i scale = _mm256_add_epi64 (entries, _mm256_slli_epi64 (_mm256_sub_epi64 (steps, j), 52 - F::tableBits));
-    const __m256d q2 = _mm256_mul_pd (q, q);
-    const __m256d high = _mm256_add_pd (_mm256_set1_pd (1.0 / 24.0), _mm256_mul_pd (q, _mm256_set1_pd (1.0 / 120.0)));
-    const __m256d middle = _mm256_add_pd (_mm256_set1_pd (0.5), _mm256_mul_pd (q, _mm256_set1_pd (1.0 / 6.0)));
-    const __m256d polynomial = _mm256_add_pd (_mm256_add_pd (_mm256_set1_pd (1.0), q), _mm256_mul_pd (q2, _mm256_add_pd (middle, _mm256_mul_pd (q2, high))));
-    return _mm256_mul_pd (_mm256_castsi256_pd (scale), polynomial);
-}
-} // namespace
-
 // reduceStretch four samples at a time, with AVX2's 256-bit integer operations and gathers: per
 // lane the same operations in the same order as the pair form and FastExpLog.h's, so the same
 // bits. The lanes past the last pair read peaks of 1 and are dropped.
 __attribute__ ((target ("avx2"))) void BrovaneDigital::reduceQuads (Stretch& s, int count) const noexcept
 {
-    namespace F = fastmath;
     double* const r = s.reduction;
     const int end = (count + 3) & ~3;
     const int pad = (count + 1) & ~1; // lanes pad and pad + 1, past end where count needs none
@@ -457,20 +434,7 @@ __attribute__ ((target ("avx2"))) void BrovaneDigital::reduceQuads (Stretch& s, 
     // The overshoot 20·log10(peak) - threshold, as fastLog works out the log.
     for (int n = 0; n < end; n += 4)
     {
-        const __m256i bits = _mm256_castpd_si256 (_mm256_loadu_pd (r + n));
-        const __m256i exponentBits = _mm256_or_si256 (_mm256_srli_epi64 (bits, 52), _mm256_set1_epi64x (0x4330000000000000ll));
-        const __m256d k = _mm256_sub_pd (_mm256_castsi256_pd (exponentBits), _mm256_set1_pd (F::twoPow52 + 1023.0));
-        const __m256i j = _mm256_and_si256 (_mm256_srli_epi64 (bits, 52 - F::tableBits), _mm256_set1_epi64x (F::tableSize - 1));
-        const __m256i mantissa = _mm256_or_si256 (_mm256_and_si256 (bits, _mm256_set1_epi64x (0x000fffffffffffffll)), _mm256_set1_epi64x (0x3ff0000000000000ll));
-        const __m256d inverse = _mm256_i64gather_pd (F::tables.inverseCentre, j, 8);
-        const __m256d logCentre = _mm256_i64gather_pd (F::tables.logCentre, j, 8);
-        const __m256d q = _mm256_sub_pd (_mm256_mul_pd (_mm256_castsi256_pd (mantissa), inverse), _mm256_set1_pd (1.0));
-        const __m256d q2 = _mm256_mul_pd (q, q);
-        const __m256d high = _mm256_add_pd (_mm256_add_pd (_mm256_set1_pd (-0.25), _mm256_mul_pd (q, _mm256_set1_pd (0.2))), _mm256_mul_pd (q2, _mm256_set1_pd (-1.0 / 6.0)));
-        const __m256d low = _mm256_add_pd (_mm256_set1_pd (-0.5), _mm256_mul_pd (q, _mm256_set1_pd (1.0 / 3.0)));
-        const __m256d log1p = _mm256_add_pd (q, _mm256_mul_pd (q2, _mm256_add_pd (low, _mm256_mul_pd (q2, high))));
-        const __m256d logValue = _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (k, _mm256_set1_pd (F::ln2Hi)), logCentre),
-                                                _mm256_add_pd (log1p, _mm256_mul_pd (k, _mm256_set1_pd (F::ln2Lo))));
+        const __m256d logValue = fastLogQuad (_mm256_loadu_pd (r + n));
         _mm256_storeu_pd (r + n, _mm256_sub_pd (_mm256_mul_pd (_mm256_set1_pd (20.0 / ln10), logValue), _mm256_set1_pd (threshold)));
     }
 
@@ -496,7 +460,7 @@ __attribute__ ((target ("avx2"))) void BrovaneDigital::reduceQuads (Stretch& s, 
     for (int n = 0; n < end; n += 4)
     {
         const __m256d v = _mm256_loadu_pd (r + n);
-        const __m256d e = expQuad (_mm256_mul_pd (v, _mm256_set1_pd (-1.0 / 3.0)));
+        const __m256d e = fastExpQuad (_mm256_mul_pd (v, _mm256_set1_pd (-1.0 / 3.0)));
         const __m256d deeper = _mm256_add_pd (v, _mm256_mul_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), e), _mm256_set1_pd (extraDepth)));
         const __m256d reducing = _mm256_cmp_pd (v, _mm256_setzero_pd(), _CMP_GT_OQ);
         _mm256_storeu_pd (r + n, _mm256_blendv_pd (v, deeper, reducing));
@@ -548,7 +512,7 @@ __attribute__ ((target ("avx2"))) void BrovaneDigital::detectQuads (Stretch& s, 
 __attribute__ ((target ("avx2"))) void BrovaneDigital::gainQuads (const Stretch& s, double* gain, int count) noexcept
 {
     for (int n = 0; n < count; n += 4)
-        _mm256_storeu_pd (gain + n, expQuad (_mm256_mul_pd (_mm256_loadu_pd (s.reduction + n), _mm256_set1_pd (-ln10 / 20.0))));
+        _mm256_storeu_pd (gain + n, fastExpQuad (_mm256_mul_pd (_mm256_loadu_pd (s.reduction + n), _mm256_set1_pd (-ln10 / 20.0))));
 }
 #endif
 
