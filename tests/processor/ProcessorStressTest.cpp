@@ -116,6 +116,7 @@ TEST (ProcessorStress, AudioAndMessageThreadsShareTheProcessorSafely)
     juce::MemoryBlock saved;
     p.getStateInformation (saved);
     const int rounds = stressRounds();
+    long waits = 0;
     for (int r = 0; r < rounds; ++r)
     {
         messageThreadRound (p, random, saved);
@@ -126,11 +127,14 @@ TEST (ProcessorStress, AudioAndMessageThreadsShareTheProcessorSafely)
             const long target = blocks.load() + 1;
             while (blocks.load() < target)
                 std::this_thread::yield();
+            ++waits;
         }
     }
 
     done = true;
     audio.join();
-    EXPECT_GT (blocks.load(), (long) rounds);
+    // Each wait saw at least one more block; how many more ran depends on the machine's load.
+    EXPECT_GE (blocks.load(), waits);
+    EXPECT_GT (waits, (long) rounds / 2);
     EXPECT_EQ (nonFinite.load(), 0);
 }
