@@ -380,15 +380,19 @@ KV5R_TT1B_STAGE DoublePair TT1B::lowFrequencyTrim (DoublePair reduction, double 
 
 KV5R_TT1B_STAGE void TT1B::analyseKey (double s, double* level, double* fastLevel) noexcept
 {
-    // The sign of the key and the direction of the fast peak change from sample to sample as
-    // the signal does: they pick factors by index rather than by a branch.
+    // The sign of the key changes from sample to sample as the signal does: it picks the
+    // factors by index rather than by a branch.
     const int positive = s > 0.0 ? 1 : 0;
     const double magnitude = std::abs (s);
     const double r1 = magnitude * detectorScale[positive];
     const double r2 = magnitude * fastDetectorScale[positive];
 
-    const double fastSteps[2] = { fastDown, fastUp };
-    fastPeak += (r2 - fastPeak) * fastSteps[r2 > fastPeak ? 1 : 0];
+    // The fast peak rises by fastUp and falls by fastDown of the difference. fastUp is the
+    // larger step, so the larger of the two products is the one for the difference's sign
+    // (both are zero without a difference): the feedback waits for a product and a maximum,
+    // not for a comparison and the load of the factor it picks.
+    const double towards = r2 - fastPeak;
+    fastPeak += std::max (towards * fastUp, towards * fastDown);
     *level = r1;
     *fastLevel = fastPeak * 0.7762471166286917; // A·10^-0.11
 
@@ -522,15 +526,18 @@ KV5R_TT1B_STAGE void TT1B::outputStage (const double* driven, double* wet, int c
     // The smoothing after the clipper, post += (x - post)·c, two values per step: the second
     // value reads the one before the pair (a = 1 - c), so each step waits for one product and
     // one sum only.
+    // The state stays in a register through the loop (the member is written back after it).
     const DoublePair share (postCoefficient), keep (1.0 - postCoefficient), keepTwice = keep * keep;
+    DoublePair smoothed = post;
     for (int i = 0; i < Oversampler4x::factor * count; i += 2)
     {
         const DoublePair first = share * softClipBeyondTwo (DoublePair::load (up + 2 * i));
         const DoublePair second = share * softClipBeyondTwo (DoublePair::load (up + 2 * i + 2));
-        (keep * post + first).store (up + 2 * i);
-        post = keepTwice * post + (keep * first + second);
-        post.store (up + 2 * i + 2);
+        (keep * smoothed + first).store (up + 2 * i);
+        smoothed = keepTwice * smoothed + (keep * first + second);
+        smoothed.store (up + 2 * i + 2);
     }
+    post = smoothed;
     oversampler.downsampleBlock (up, down, count);
 
     for (int k = 0; k < count; ++k)
