@@ -4,6 +4,7 @@
 
 #include "TT1B.h"
 
+#include "TT1BQuad.h"
 #include "TT1BTables.h"
 
 #include "processor/dsp/DspMath.h"
@@ -553,9 +554,82 @@ KV5R_TT1B_STAGE void TT1B::outputStage (const double* driven, double* wet, int c
     }
 }
 
+#if defined(KV5R_AVX_ENCODING)
+__attribute__ ((target ("avx2"))) void TT1B::detectorTermsQuads (DetectorTerms& t, int count) const noexcept
+{
+    using namespace tt1bquad;
+    for (int k = 0; k < count; k += 4)
+    {
+        const __m256d g1 = gainComputer (toDb (_mm256_loadu_pd (t.level + k), detectorFloorDb), curve);
+        _mm256_storeu_pd (t.g1 + k, _mm256_mul_pd (_mm256_set1_pd (curveShare), g1));
+        _mm256_storeu_pd (t.g2 + k, gainComputer (toDb (_mm256_loadu_pd (t.fastLevel + k), detectorFloorDb), curve));
+    }
+    for (int k = 0; k < count; k += 4)
+    {
+        const __m256d x = clamp (_mm256_mul_pd (_mm256_loadu_pd (t.g1 + k), _mm256_set1_pd (1.0 / 19.0)), 0.4, 2.5);
+        const __m256d time = max (_mm256_set1_pd (0.00005), _mm256_mul_pd (_mm256_set1_pd (attackFactor), pow (x, attackExponent)));
+        _mm256_storeu_pd (t.attackTime + k, time);
+        _mm256_storeu_pd (t.attackStep + k, stepFor (_mm256_mul_pd (time, _mm256_set1_pd (sampleRate))));
+    }
+    for (int k = 0; k < count; k += 4)
+    {
+        const __m256d g2 = _mm256_loadu_pd (t.g2 + k);
+        const __m256d tau = _mm256_mul_pd (_mm256_set1_pd (0.001 * 3.2133),
+                                           pow (min (_mm256_set1_pd (32.0), max (_mm256_set1_pd (2.0), g2)), -0.655));
+        _mm256_storeu_pd (t.fixedStep + k, stepFor (_mm256_mul_pd (tau, _mm256_set1_pd (sampleRate))));
+    }
+}
+
+__attribute__ ((target ("avx2"))) void TT1B::lowFrequencyTrimQuads (DetectorTerms& t, double* reductions, double* const* analysis,
+                                                                    double weight, int count) noexcept
+{
+    using namespace tt1bquad;
+    for (int k = 0; k < count; k += 4)
+        _mm256_storeu_pd (analysis[2] + k, _mm256_div_pd (_mm256_loadu_pd (t.lowBandV + k),
+                                                          max (_mm256_set1_pd (0.00001), _mm256_loadu_pd (t.lowPeak + k))));
+    for (int k = 0; k < count; k += 4)
+    {
+        const __m256d reduction = _mm256_loadu_pd (reductions + k);
+        const __m256d zero = _mm256_setzero_pd();
+        const __m256d v = max (zero, reduction);
+        const __m256d c = select (_mm256_cmp_pd (v, _mm256_set1_pd (26.0), _CMP_GT_OS),
+                                  _mm256_div_pd (_mm256_sub_pd (v, _mm256_set1_pd (26.0)), _mm256_set1_pd (12.0)), zero);
+        const __m256d v3 = _mm256_mul_pd (_mm256_mul_pd (v, v), v);
+        constexpr double corner3 = 1.139 * 1.139 * 1.139;
+        const __m256d curveSum = _mm256_add_pd (_mm256_mul_pd (_mm256_set1_pd (0.65), v), _mm256_mul_pd (_mm256_mul_pd (_mm256_set1_pd (0.0038), v), v));
+        __m256d exponent = _mm256_sub_pd (_mm256_mul_pd (_mm256_xor_pd (curveSum, _mm256_set1_pd (-0.0)), _mm256_set1_pd (fastmath::ln10 / 20.0)), c);
+        const __m256d bright = _mm256_cmp_pd (v, _mm256_set1_pd (10.2), _CMP_GT_OS);
+        if (_mm256_movemask_pd (bright) != 0)
+        {
+            const __m256d high = _mm256_loadu_pd (analysis[0] + k);
+            const __m256d all = _mm256_loadu_pd (analysis[1] + k);
+            const __m256d b = _mm256_sqrt_pd (_mm256_div_pd (max (zero, high), max (_mm256_set1_pd (1e-12), _mm256_sub_pd (all, high))));
+            const __m256d bw = clamp (_mm256_div_pd (_mm256_sub_pd (b, _mm256_set1_pd (0.1)), _mm256_set1_pd (0.15)), 0.0, 1.0);
+            const __m256d lift = _mm256_mul_pd (_mm256_mul_pd (_mm256_set1_pd (0.10937279186999999), bw), _mm256_sub_pd (v, _mm256_set1_pd (10.2)));
+            exponent = _mm256_sub_pd (exponent, select (bright, lift, zero));
+        }
+        const __m256d ratio = _mm256_loadu_pd (analysis[2] + k);
+        const __m256d m = _mm256_mul_pd (
+            _mm256_mul_pd (_mm256_div_pd (_mm256_mul_pd (fastExpQuad (exponent), v3), _mm256_add_pd (v3, _mm256_set1_pd (corner3))), _mm256_set1_pd (weight)),
+            ratio);
+        const __m256d trimmed = max (zero, _mm256_sub_pd (reduction, m));
+        _mm256_storeu_pd (reductions + k, _mm256_andnot_pd (_mm256_cmp_pd (v, zero, _CMP_EQ_OQ), trimmed));
+    }
+}
+
+__attribute__ ((target ("avx2"))) void TT1B::dbToGainQuads (double* gains, int count) noexcept
+{
+    for (int k = 0; k < count; k += 4)
+        _mm256_storeu_pd (gains + k, fastExpQuad (_mm256_mul_pd (_mm256_loadu_pd (gains + k), _mm256_set1_pd (fastmath::ln10 / 20.0))));
+}
+#endif
+
 void TT1B::allowWidePath (bool allowed) noexcept
 {
     wide = allowed && avxEncodingAvailable();
+#if defined(KV5R_AVX_ENCODING)
+    quad = wide && avx2Available();
+#endif
 }
 
 void TT1B::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
@@ -580,8 +654,8 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
     for (int start = 0; start < numSamples; start += stageChunk)
     {
         const int count = std::min (stageChunk, numSamples - start);
-        alignas (16) double gains[stageChunk + 1];
-        alignas (16) double reductions[stageChunk + 1], previous[stageChunk + 1], analysis[3][stageChunk + 1];
+        alignas (16) double gains[stageSlots];
+        alignas (16) double reductions[stageSlots], previous[stageSlots], analysis[3][stageSlots];
         alignas (16) DetectorTerms terms;
         double keys[stageChunk];
 
@@ -609,16 +683,26 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
             analysis[0][k] = meanHigh;
             analysis[1][k] = meanAll;
         }
-        // What depends on each sample's levels alone, two samples at a time, a loop per step
-        // so that the pairs overlap.
-        terms.level[count] = terms.level[count - 1];
-        terms.fastLevel[count] = terms.fastLevel[count - 1];
-        for (int k = 0; k < count; k += 2)
-            curveReductions (terms, k);
-        for (int k = 0; k < count; k += 2)
-            programAttackSteps (terms, k);
-        for (int k = 0; k < count; k += 2)
-            fixedAttackSteps (terms, k);
+        // What depends on each sample's levels alone, two (or four) samples at a time, a loop
+        // per step so that the pairs overlap. The slots past the stretch repeat its last levels.
+        for (int k = count; k < count + 3; ++k)
+        {
+            terms.level[k] = terms.level[count - 1];
+            terms.fastLevel[k] = terms.fastLevel[count - 1];
+        }
+#if defined(KV5R_AVX_ENCODING)
+        if (quad)
+            detectorTermsQuads (terms, count);
+        else
+#endif
+        {
+            for (int k = 0; k < count; k += 2)
+                curveReductions (terms, k);
+            for (int k = 0; k < count; k += 2)
+                programAttackSteps (terms, k);
+            for (int k = 0; k < count; k += 2)
+                fixedAttackSteps (terms, k);
+        }
         // The envelopes, sample by sample.
         for (int k = 0; k < count; ++k)
         {
@@ -627,20 +711,33 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
             reductions[k] = selected (arSelect);
             previous[k] = selected (previousSelect);
         }
-        terms.lowBandV[count] = 0.0;
-        terms.lowPeak[count] = 1.0;
-        for (int k = 0; k < count; k += 2)
-            (DoublePair::load (terms.lowBandV + k) / pairMax (DoublePair (0.00001), DoublePair::load (terms.lowPeak + k))).store (analysis[2] + k);
-
-        // The low-frequency trim reads nothing the detector loop goes on with: it follows it,
-        // two samples at a time, then the crossfade of a changed selection.
-        reductions[count] = previous[count] = 0.0;
-        for (int i = 0; i < 3; ++i)
-            analysis[i][count] = 0.0;
-        for (int k = 0; k < count; k += 2)
-            lowFrequencyTrim (DoublePair::load (reductions + k), trimWeight, DoublePair::load (analysis[0] + k),
-                              DoublePair::load (analysis[1] + k), DoublePair::load (analysis[2] + k))
-                .store (reductions + k);
+        // The low-frequency ratio and trim read nothing the detector loop goes on with: they
+        // follow it, two (or four) samples at a time, then the crossfade of a changed selection.
+        for (int k = count; k < count + 3; ++k)
+        {
+            terms.lowBandV[k] = 0.0;
+            terms.lowPeak[k] = 1.0;
+            reductions[k] = previous[k] = 0.0;
+            for (int i = 0; i < 3; ++i)
+                analysis[i][k] = 0.0;
+        }
+#if defined(KV5R_AVX_ENCODING)
+        if (quad)
+        {
+            double* const analysisRows[3] = { analysis[0], analysis[1], analysis[2] };
+            lowFrequencyTrimQuads (terms, reductions, analysisRows, trimWeight, count);
+        }
+        else
+#endif
+        {
+            for (int k = 0; k < count; k += 2)
+                (DoublePair::load (terms.lowBandV + k) / pairMax (DoublePair (0.00001), DoublePair::load (terms.lowPeak + k)))
+                    .store (analysis[2] + k);
+            for (int k = 0; k < count; k += 2)
+                lowFrequencyTrim (DoublePair::load (reductions + k), trimWeight, DoublePair::load (analysis[0] + k),
+                                  DoublePair::load (analysis[1] + k), DoublePair::load (analysis[2] + k))
+                    .store (reductions + k);
+        }
         for (int k = 0; k < count; ++k)
         {
             double d = reductions[k];
@@ -653,10 +750,16 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
             gains[k] = -d;
         }
         grOut = gains[count - 1];
-        // The gains two samples at a time.
-        gains[count] = 0.0;
-        for (int k = 0; k < count; k += 2)
-            fastDbToGain (DoublePair::load (gains + k)).store (gains + k);
+        // The gains two (or four) samples at a time.
+        for (int k = count; k < count + 3; ++k)
+            gains[k] = 0.0;
+#if defined(KV5R_AVX_ENCODING)
+        if (quad)
+            dbToGainQuads (gains, count);
+        else
+#endif
+            for (int k = 0; k < count; k += 2)
+                fastDbToGain (DoublePair::load (gains + k)).store (gains + k);
 
         // Both channels of each sample side by side (left, right), not cleared: only the
         // stretch's samples are written and read.

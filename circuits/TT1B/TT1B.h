@@ -64,9 +64,11 @@ public:
     double getTrimWeight() const noexcept { return arSelect == fixedSelect ? 18.6024 : lowFrequencyWeight; }
 
     // Where the processor has AVX (checked at run time) process uses its encoding of the same
-    // operations, with the same results; off forces the SSE2 path (for tests).
+    // operations, and where it also has AVX2 the stretch's memoryless stages run four samples at
+    // a time, with the same results; off forces the SSE2 path (for tests).
     void allowWidePath (bool allowed) noexcept;
     bool usesWidePath() const noexcept { return wide; }
+    bool usesQuadPath() const noexcept { return quad; }
 
 private:
     void processBlock (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
@@ -79,13 +81,15 @@ private:
     // brightness analysis (the high band's and the whole signal's mean square) and the
     // low-frequency ratio of each.
     static DoublePair lowFrequencyTrim (DoublePair reduction, double weight, DoublePair high, DoublePair all, DoublePair ratio) noexcept;
-    // What the envelope loop reads of each sample of a stretch (one slot more for the pairs).
+    // Slots of a stretch's arrays: three more than its samples, for the last pair or quad.
+    static constexpr int stageSlots = stageChunk + 3;
+    // What the envelope loop reads of each sample of a stretch.
     struct DetectorTerms
     {
-        double level[stageChunk + 1], fastLevel[stageChunk + 1]; // the two detectors, linear
-        double g1[stageChunk + 1], g2[stageChunk + 1];           // their reductions on the curve, dB
-        double attackTime[stageChunk + 1], attackStep[stageChunk + 1], fixedStep[stageChunk + 1];
-        double lowPeak[stageChunk + 1], lowBand5[stageChunk + 1], lowBandV[stageChunk + 1];
+        double level[stageSlots], fastLevel[stageSlots]; // the two detectors, linear
+        double g1[stageSlots], g2[stageSlots];           // their reductions on the curve, dB
+        double attackTime[stageSlots], attackStep[stageSlots], fixedStep[stageSlots];
+        double lowPeak[stageSlots], lowBand5[stageSlots], lowBandV[stageSlots];
     };
     // The key's detector levels and its low-frequency and brightness analysis, one sample.
     void analyseKey (double s, double* level, double* fastLevel) noexcept;
@@ -95,6 +99,17 @@ private:
     void curveReductions (DetectorTerms& t, int k) const noexcept;
     void programAttackSteps (DetectorTerms& t, int k) const noexcept;
     void fixedAttackSteps (DetectorTerms& t, int k) const noexcept;
+#if defined(KV5R_AVX_ENCODING)
+    // curveReductions, programAttackSteps and fixedAttackSteps of a stretch, four samples at a
+    // time with AVX2 (the same bits).
+    __attribute__ ((target ("avx2"))) void detectorTermsQuads (DetectorTerms& t, int count) const noexcept;
+    // The low-frequency ratio (into analysis[2]) and lowFrequencyTrim of the reductions (in
+    // place), four samples at a time with AVX2 (the same bits).
+    __attribute__ ((target ("avx2"))) static void lowFrequencyTrimQuads (DetectorTerms& t, double* reductions, double* const* analysis,
+                                                                         double weight, int count) noexcept;
+    // fastDbToGain of the gains in place, four at a time with AVX2 (the same bits).
+    __attribute__ ((target ("avx2"))) static void dbToGainQuads (double* gains, int count) noexcept;
+#endif
     // The three envelopes and the low band's smoothing, sample k.
     void updateEnvelopes (const DetectorTerms& t, int k) noexcept;
     // A stretch of up to 32 samples of both channels (left and right of each sample side by
@@ -157,6 +172,7 @@ private:
     GrMeterBallistics needle;
 
     bool wide = false;  // the AVX encoding is in use
+    bool quad = false;  // and the stretch's memoryless stages four samples at a time, with AVX2
     double grOut = 0.0; // dB, 0 or below
     double meterValue = 0.0;
 };

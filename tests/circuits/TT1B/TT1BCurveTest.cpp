@@ -1,6 +1,7 @@
 // Static maps of the fitted-curve model: gain computer, knob positions, lookups, stage limit.
 
 #include "circuits/TT1B/TT1B.h"
+#include "circuits/TT1B/TT1BQuad.h"
 #include "circuits/TT1B/TT1BTables.h"
 #include "processor/dsp/ExpStepPair.h"
 
@@ -25,6 +26,49 @@ void expectLanesEqualScalar (const std::vector<double>& values, Pair pairForm, S
             EXPECT_EQ (lanes[1], scalarForm (b)) << b << " beside " << a;
         }
 }
+
+#if defined(KV5R_AVX_ENCODING)
+// A four-lane form from four values to four results (AVX2).
+using QuadForm = void (*) (const double* x, double* y, const TT1BCurve& c);
+
+__attribute__ ((target ("avx2"))) void quadGain (const double* x, double* y, const TT1BCurve& c)
+{
+    _mm256_storeu_pd (y, tt1bquad::gainComputer (_mm256_loadu_pd (x), c));
+}
+
+__attribute__ ((target ("avx2"))) void quadStep (const double* x, double* y, const TT1BCurve&)
+{
+    _mm256_storeu_pd (y, tt1bquad::oneMinusExpNegative (_mm256_loadu_pd (x)));
+}
+
+__attribute__ ((target ("avx2"))) void quadDb (const double* x, double* y, const TT1BCurve&)
+{
+    _mm256_storeu_pd (y, tt1bquad::toDb (_mm256_loadu_pd (x), -80.0));
+}
+
+__attribute__ ((target ("avx2"))) void quadPow (const double* x, double* y, const TT1BCurve&)
+{
+    _mm256_storeu_pd (y, tt1bquad::pow (_mm256_loadu_pd (x), -0.655));
+}
+
+// Every ordered choice of four of the values as the four lanes, each lane against the scalar
+// form of its own value, to the bit.
+template <typename Scalar>
+void expectQuadLanesEqualScalar (const std::vector<double>& values, QuadForm quadForm, const TT1BCurve& c, Scalar scalarForm)
+{
+    for (double a : values)
+        for (double b : values)
+            for (double d : values)
+                for (double e : values)
+                {
+                    const double x[4] = { a, b, d, e };
+                    double y[4];
+                    quadForm (x, y, c);
+                    for (int lane = 0; lane < 4; ++lane)
+                        ASSERT_EQ (y[lane], scalarForm (x[lane])) << x[lane] << " in lane " << lane << " of " << a << ", " << b << ", " << d << ", " << e;
+                }
+}
+#endif
 } // namespace
 
 TEST (TT1BCurve, DefaultStaticCurveValues)
@@ -146,4 +190,31 @@ TEST (TT1BCurve, PairedStepEqualsTheScalarOneOnBothSidesOfTheSeries)
     const std::vector<double> x { 0.0, 1e-7, 0.01, std::nextafter (0.0625, 0.0), 0.0625, 0.2, 3.0 };
     expectLanesEqualScalar (
         x, [] (DoublePair v) { return oneMinusExpNegative (v); }, [] (double v) { return oneMinusExpNegative (v); });
+}
+
+TEST (TT1BCurve, FourLaneFormsEqualTheScalarOnesAtEveryEdge)
+{
+#if defined(KV5R_AVX_ENCODING)
+    if (! avx2Available())
+        GTEST_SKIP() << "no AVX2";
+    // The gain computer at the knee's edges (as the pair test above), the step on both sides of
+    // its series, decibels on both sides of the detectors' floor and the power law over its range.
+    for (const auto& [threshold, ratio] : { std::pair { -30.0, 4.0 }, std::pair { -60.0, 10.0 }, std::pair { 0.0, 1.5 } })
+    {
+        const TT1BCurve c = tt1bCurveFor (threshold, ratio);
+        const double low = c.fittedThreshold - 0.5 * c.kneeWidth, high = c.fittedThreshold + 0.5 * c.kneeWidth;
+        const std::vector<double> levels { low, std::nextafter (low, 0.0), std::nextafter (low, -1e9), high, std::nextafter (high, 1e9),
+                                           std::nextafter (high, -1e9), c.fittedThreshold, -80.0, 400.0 };
+        expectQuadLanesEqualScalar (levels, quadGain, c, [&] (double v) { return tt1bGainComputer (v, c); });
+    }
+    const TT1BCurve unused;
+    expectQuadLanesEqualScalar ({ 0.0, 1e-7, 0.01, std::nextafter (0.0625, 0.0), 0.0625, 0.2, 3.0 }, quadStep, unused,
+                                [] (double v) { return oneMinusExpNegative (v); });
+    expectQuadLanesEqualScalar ({ 0.0, 1e-7, std::nextafter (1e-7, 1.0), 3e-5, 0.5, 1.0, 9.5 }, quadDb, unused,
+                                [] (double v) { return fastToDb (v, -80.0); });
+    expectQuadLanesEqualScalar ({ 2.0, std::nextafter (2.0, 3.0), 5.3, 17.0, 31.9, 32.0, 0.4, 2.5 }, quadPow, unused,
+                                [] (double v) { return fastPow (v, -0.655); });
+#else
+    GTEST_SKIP() << "no AVX encoding in this build";
+#endif
 }

@@ -281,7 +281,9 @@ TEST (TT1BDynamics, AvxEncodingGivesTheSameBitsAsSse2)
         TT1B narrow, wide;
         narrow.allowWidePath (false);
         EXPECT_FALSE (narrow.usesWidePath());
+        EXPECT_FALSE (narrow.usesQuadPath());
         EXPECT_EQ (wide.usesWidePath(), __builtin_cpu_supports ("avx") != 0);
+        EXPECT_EQ (wide.usesQuadPath(), __builtin_cpu_supports ("avx") != 0 && __builtin_cpu_supports ("avx2") != 0);
         Stereo outputs[2] = { base, base };
         TT1B* circuits[2] = { &narrow, &wide };
         for (int k = 0; k < 2; ++k)
@@ -304,6 +306,55 @@ TEST (TT1BDynamics, AvxEncodingGivesTheSameBitsAsSse2)
         {
             ASSERT_EQ (outputs[0].left[i], outputs[1].left[i]) << "case " << (&c - cases) << ", sample " << i;
             ASSERT_EQ (outputs[0].right[i], outputs[1].right[i]) << "case " << (&c - cases) << ", sample " << i;
+        }
+    }
+}
+
+TEST (TT1BDynamics, FourLaneStagesEqualThePairsAtEveryStretchLength)
+{
+    // Calls of every length from 1 to 33 samples end the stretches at every place of a quad and
+    // of a pair. The cases reach each branch of the stages: silence below the detectors' floor,
+    // levels in and over the knee and past the 60 dB clamp, attack steps short enough for the
+    // exponential, the bright and the deep turns of the low-frequency trim.
+    struct Case
+    {
+        double thresholdDb, ratio, attackMs, amplitude, hz;
+    };
+    const Case cases[] = { { -20.0, 2.0, 10.0, 0.3, 1000.0 },  // in and over the knee
+                           { -60.0, 10.0, 0.5, 3.0, 5000.0 },  // past the clamp, fast and bright
+                           { -45.0, 4.0, 300.0, 1.0, 60.0 } }; // deep in the bass
+    for (const Case& c : cases)
+    {
+        // Bursts with silence between them, then a level that settles.
+        std::vector<float> left = tone (c.amplitude, c.hz, 0.15), right = tone (0.5 * c.amplitude, 1.5 * c.hz, 0.15);
+        for (size_t i = 0; i < left.size(); ++i)
+            if ((i / 700) % 3 == 1)
+                left[i] = right[i] = 0.0f;
+        for (int length = 1; length <= 33; ++length)
+        {
+            TT1B narrow, wide;
+            narrow.allowWidePath (false);
+            Stereo outputs[2] = { { left, right }, { left, right } };
+            TT1B* circuits[2] = { &narrow, &wide };
+            std::vector<double> readings[2];
+            for (int k = 0; k < 2; ++k)
+            {
+                TT1B& tt = *circuits[k];
+                tt.prepare (rate, 512);
+                tt.setThreshold (c.thresholdDb);
+                tt.setRatio (c.ratio);
+                tt.setAttack (c.attackMs);
+                tt.setArSelect (TT1B::fixedManual);
+                for (size_t start = 0; start < left.size(); start += (size_t) length)
+                {
+                    const int n = (int) std::min ((size_t) length, left.size() - start);
+                    tt.process (outputs[k].left.data() + start, outputs[k].right.data() + start, nullptr, nullptr, n);
+                    readings[k].insert (readings[k].end(), { tt.getGainReduction(), tt.getProgramReduction(), tt.getFixedReduction() });
+                }
+            }
+            ASSERT_EQ (outputs[0].left, outputs[1].left) << "case " << (&c - cases) << ", length " << length;
+            ASSERT_EQ (outputs[0].right, outputs[1].right) << "case " << (&c - cases) << ", length " << length;
+            ASSERT_EQ (readings[0], readings[1]) << "case " << (&c - cases) << ", length " << length;
         }
     }
 }
