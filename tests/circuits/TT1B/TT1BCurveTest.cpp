@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace
@@ -44,6 +45,11 @@ __attribute__ ((target ("avx2"))) void quadStep (const double* x, double* y, con
 __attribute__ ((target ("avx2"))) void quadDb (const double* x, double* y, const TT1BCurve&)
 {
     _mm256_storeu_pd (y, tt1bquad::toDb (_mm256_loadu_pd (x), -80.0));
+}
+
+__attribute__ ((target ("avx2"))) void quadLog (const double* x, double* y, const TT1BCurve&)
+{
+    _mm256_storeu_pd (y, tt1bquad::log (_mm256_loadu_pd (x)));
 }
 
 __attribute__ ((target ("avx2"))) void quadPow (const double* x, double* y, const TT1BCurve&)
@@ -198,7 +204,8 @@ TEST (TT1BCurve, FourLaneFormsEqualTheScalarOnesAtEveryEdge)
     if (! avx2Available())
         GTEST_SKIP() << "no AVX2";
     // The gain computer at the knee's edges (as the pair test above), the step on both sides of
-    // its series, decibels on both sides of the detectors' floor and the power law over its range.
+    // its series, decibels on both sides of the detectors' floor, the log from the smallest normal
+    // to the largest values and about 1, and the power law over its range.
     for (const auto& [threshold, ratio] : { std::pair { -30.0, 4.0 }, std::pair { -60.0, 10.0 }, std::pair { 0.0, 1.5 } })
     {
         const TT1BCurve c = tt1bCurveFor (threshold, ratio);
@@ -212,6 +219,9 @@ TEST (TT1BCurve, FourLaneFormsEqualTheScalarOnesAtEveryEdge)
                                 [] (double v) { return oneMinusExpNegative (v); });
     expectQuadLanesEqualScalar ({ 0.0, 1e-7, std::nextafter (1e-7, 1.0), 3e-5, 0.5, 1.0, 9.5 }, quadDb, unused,
                                 [] (double v) { return fastToDb (v, -80.0); });
+    expectQuadLanesEqualScalar ({ std::numeric_limits<double>::min(), 1e-300, 1e-7, 0.5, std::nextafter (1.0, 0.0), 1.0,
+                                  std::nextafter (1.0, 2.0), 1.5, std::nextafter (2.0, 0.0), 1e10, 1.7e308 },
+                                quadLog, unused, [] (double v) { return fastLog (v); });
     expectQuadLanesEqualScalar ({ 2.0, std::nextafter (2.0, 3.0), 5.3, 17.0, 31.9, 32.0, 0.4, 2.5 }, quadPow, unused,
                                 [] (double v) { return fastPow (v, -0.655); });
 #else
