@@ -231,6 +231,21 @@ std::vector<Render> allRenders()
                           0 });
     }
 
+    // KV-D1's automatic release behind fast attacks and short releases, where its envelope flips
+    // between attack and release most often.
+    const std::array<std::array<float, 2>, 3> attackRelease { { { 0.05f, 5.0f }, { 0.5f, 20.0f }, { 0.05f, 300.0f } } };
+    for (size_t t = 0; t < attackRelease.size(); ++t)
+        for (int signal = 1; signal <= 2; ++signal)
+            list.push_back ({ "c0-auto-release-" + std::to_string (t) + "-signal" + std::to_string (signal), 48000.0,
+                              [times = attackRelease[t]] (auto& p) {
+                                  setCircuit (p, 0, 0);
+                                  compressing (p, 0);
+                                  setParam (p, "autoRelease", 1.0f);
+                                  setParam (p, "attack", times[0]);
+                                  setParam (p, "release", times[1]);
+                              },
+                              nullptr, signal });
+
     // A chain of four slots: one serial, then a parallel section of three on two lanes, one of
     // them bypassed part of the way.
     list.push_back ({ "chain-parallel", 48000.0,
