@@ -445,13 +445,18 @@ __attribute__ ((target ("avx2"))) void BrovaneDigital::reduceQuads (Stretch& s, 
         const __m256d clamped = _mm256_min_pd (_mm256_set1_pd ((double) (kneeSpanCount - 1)), _mm256_max_pd (_mm256_set1_pd (0.0), a));
         const __m128i index = _mm256_cvttpd_epi32 (clamped);
         const __m256d t = _mm256_sub_pd (a, _mm256_cvtepi32_pd (index));
-        const __m128i row = _mm_slli_epi32 (index, 2); // four coefficients to a segment
-        const double* const spans = kneeSpans[0].data();
-        const __m256d every = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
-        const __m256d k0 = _mm256_mask_i32gather_pd (_mm256_setzero_pd(), spans, row, every, 8);
-        const __m256d k1 = _mm256_mask_i32gather_pd (_mm256_setzero_pd(), spans + 1, row, every, 8);
-        const __m256d k2 = _mm256_mask_i32gather_pd (_mm256_setzero_pd(), spans + 2, row, every, 8);
-        const __m256d k3 = _mm256_mask_i32gather_pd (_mm256_setzero_pd(), spans + 3, row, every, 8);
+        // Each lane's segment in two 128-bit loads, the four segments then unpacked into the
+        // four coefficients: less work than a gather per coefficient.
+        const double* const r0 = kneeSpans[(size_t) _mm_cvtsi128_si32 (index)].data();
+        const double* const r1 = kneeSpans[(size_t) _mm_extract_epi32 (index, 1)].data();
+        const double* const r2 = kneeSpans[(size_t) _mm_extract_epi32 (index, 2)].data();
+        const double* const r3 = kneeSpans[(size_t) _mm_extract_epi32 (index, 3)].data();
+        const __m256d low02 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (r0)), _mm_loadu_pd (r2), 1);
+        const __m256d low13 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (r1)), _mm_loadu_pd (r3), 1);
+        const __m256d high02 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (r0 + 2)), _mm_loadu_pd (r2 + 2), 1);
+        const __m256d high13 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (r1 + 2)), _mm_loadu_pd (r3 + 2), 1);
+        const __m256d k0 = _mm256_unpacklo_pd (low02, low13), k1 = _mm256_unpackhi_pd (low02, low13);
+        const __m256d k2 = _mm256_unpacklo_pd (high02, high13), k3 = _mm256_unpackhi_pd (high02, high13);
         const __m256d inner = _mm256_add_pd (k2, _mm256_mul_pd (t, k3));
         _mm256_storeu_pd (r + n, _mm256_add_pd (k0, _mm256_mul_pd (t, _mm256_add_pd (k1, _mm256_mul_pd (t, inner)))));
     }
