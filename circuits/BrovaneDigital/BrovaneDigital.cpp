@@ -148,7 +148,7 @@ void BrovaneDigital::reset()
 {
     grEnvelope = 0.0;
     slowEnvelope = 0.0;
-    envelopeBound = std::numeric_limits<double>::infinity();
+    previousEnvelope = 0.0;
 
     inputL.fill (0.0);
     inputR.fill (0.0);
@@ -646,17 +646,23 @@ __attribute__ ((target ("avx"))) void BrovaneDigital::processWide (float* left, 
 #endif
 
 // The attack step for a gap (dB, below 0), read from the segment of the nearest centre. The
-// rounding addition gives the nearest multiple of 1/32 in its value and in its low bits.
+// rounding addition gives the nearest multiple of 1/32 in its value and in its low bits. Any
+// other gap (the envelope may try the attack on a sample that releases) reads a segment too.
 inline __attribute__ ((always_inline)) double BrovaneDigital::attackStep (AttackTable& table, uint64_t upToDate, double gap) noexcept
 {
     const double rounded = gap + attackRounding;
     const uint64_t steps = fastmath::bitsOf (rounded) - fastmath::bitsOf (attackRounding);
     size_t i = (size_t) (steps + (uint64_t) attackCentreSegment);
-    if (__builtin_expect (i > (size_t) attackSegmentCount - 1, 0)) // a branch: no wait on the bound
-        i = (size_t) attackSegmentCount - 1;
     const double t = gap - (rounded - attackRounding);
-    if (table.generation[i] != upToDate)
-        buildAttackSegment ((int) i);
+    // One rarely taken branch for an index past the table (a gap below it wraps round as an
+    // unsigned number) and for a stale segment: the loads then take the index without waiting
+    // for either check (a bound worked out without a branch would sit in the envelope's chain).
+    if (__builtin_expect (i > (size_t) attackSegmentCount - 1 || table.generation[i] != upToDate, 0))
+    {
+        i = std::min (i, (size_t) attackSegmentCount - 1);
+        if (table.generation[i] != upToDate)
+            buildAttackSegment ((int) i);
+    }
     return (table.c[0][i] + t * table.c[1][i]) + (t * t) * (table.c[2][i] + t * table.c[3][i]);
 }
 
@@ -681,7 +687,7 @@ void BrovaneDigital::followStretchAs (Stretch& s, int count) noexcept
     const uint64_t attackUpToDate = attackGeneration;
 
     double gr = grEnvelope, slow = slowEnvelope, autoSamples = autoReleaseSamples;
-    double bound = envelopeBound;
+    double previous = previousEnvelope;
     const int window = lookahead;
     double* const windowAt = windowValues.data();
     int place = windowPlace;
@@ -698,7 +704,10 @@ void BrovaneDigital::followStretchAs (Stretch& s, int count) noexcept
         }
 
         // Main envelope: large attack steps run at nearly the attack time, small ones slower.
-        const double w = std::max (slow, v);
+        // Its target is the larger of the floor and the reduction: as maxsd with the fixed
+        // release (measured faster so beside its guessed branch), as a branch under the
+        // automatic one, whose floor waits on the envelope's release.
+        const double w = autoReleaseOn ? std::max (slow, v) : _mm_cvtsd_f64 (_mm_max_sd (_mm_set_sd (v), _mm_set_sd (slow)));
         auto attacked = [&]() noexcept { return gr + (w - gr) * attackStep (attackSegments, attackUpToDate, gr - w); };
         double next;
         if (autoReleaseOn)
@@ -714,20 +723,23 @@ void BrovaneDigital::followStretchAs (Stretch& s, int count) noexcept
                 next = gr + (w - gr) * stepForSamples (autoSamples);
             }
         }
-        else if (w > bound)
+        else if (v > previous)
         {
-            // Above both the envelope and the target before: attacking (the check after the
-            // step only catches rounding, and is all but always right when predicted).
+            // Guessed from the envelope before the last step, which is known a whole step
+            // ahead: a step moves the envelope by a small share of its gap, so the guess is all
+            // but always right and its branch does not wait for the envelope. The check after
+            // the step keeps the result exact, and is predicted right as often as the guess.
             next = attacked();
             if (__builtin_expect (! (gr < w), 0))
                 next = gr + (w - gr) * release;
         }
-        else if (gr < w) // rarely taken here, so mostly predicted right
-            next = attacked();
         else
+        {
             next = gr + (w - gr) * release;
-        // As maxsd: a comparison and a branch would wait for the envelope.
-        bound = _mm_cvtsd_f64 (_mm_max_sd (_mm_set_sd (w), _mm_set_sd (gr)));
+            if (__builtin_expect (gr < w, 0))
+                next = attacked();
+        }
+        previous = gr;
         gr = next;
 
         // Lookahead: the deepest reduction of the window.
@@ -745,7 +757,7 @@ void BrovaneDigital::followStretchAs (Stretch& s, int count) noexcept
     grEnvelope = gr;
     slowEnvelope = slow;
     autoReleaseSamples = autoSamples;
-    envelopeBound = bound;
+    previousEnvelope = previous;
     windowPlace = place;
     windowPrefix = prefix;
 }

@@ -17,7 +17,6 @@
 
 #include <cstdint>
 #include <array>
-#include <limits>
 #include <vector>
 
 class BrovaneDigital : public SideChainSettings
@@ -194,11 +193,9 @@ private:
     double grEnvelope = 0.0;   // dB, positive while reducing
     double slowEnvelope = 0.0; // dB
     double autoReleaseSamples = 0.0;
-    // The larger of the main envelope and its target before the last sample: the envelope now
-    // lies at or below it (both steps move it toward the target by at most the gap, up to
-    // rounding), so a target above it attacks. That tells the step before the envelope is
-    // known, and the branch on it resolves early; the other samples mostly release.
-    double envelopeBound = std::numeric_limits<double>::infinity();
+    // The main envelope before the last sample, known a step before the envelope itself: the
+    // fixed release's loop guesses from it whether a sample attacks, then checks.
+    double previousEnvelope = 0.0;
     OnePoleFilter highPassL, highPassR, lowPassL, lowPassR;
 
     int lookahead = 1;
