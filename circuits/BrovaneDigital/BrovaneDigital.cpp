@@ -148,7 +148,7 @@ void BrovaneDigital::reset()
 {
     grEnvelope = 0.0;
     slowEnvelope = 0.0;
-    previousEnvelope = 0.0;
+    pastEnvelope.fill (0.0);
 
     inputL.fill (0.0);
     inputR.fill (0.0);
@@ -687,7 +687,8 @@ void BrovaneDigital::followStretchAs (Stretch& s, int count) noexcept
     const uint64_t attackUpToDate = attackGeneration;
 
     double gr = grEnvelope, slow = slowEnvelope, autoSamples = autoReleaseSamples;
-    double previous = previousEnvelope;
+    // The envelope one to four samples back.
+    double back1 = pastEnvelope[0], back2 = pastEnvelope[1], back3 = pastEnvelope[2], back4 = pastEnvelope[3];
     const int window = lookahead;
     double* const windowAt = windowValues.data();
     int place = windowPlace;
@@ -723,12 +724,14 @@ void BrovaneDigital::followStretchAs (Stretch& s, int count) noexcept
                 next = gr + (w - gr) * stepForSamples (autoSamples);
             }
         }
-        else if (v > previous)
+        else if (v > back4)
         {
-            // Guessed from the envelope before the last step, which is known a whole step
-            // ahead: a step moves the envelope by a small share of its gap, so the guess is all
-            // but always right and its branch does not wait for the envelope. The check after
-            // the step keeps the result exact, and is predicted right as often as the guess.
+            // Guessed from the envelope four samples back, known four steps ahead: a step
+            // moves the envelope by a small share of its gap, so the guess is mostly right, and
+            // where it is not, its branch has long been resolved when the envelope is known
+            // (the refetch after a wrong guess no longer holds up the chain of steps). The
+            // check after the step keeps the result exact, and is predicted right as often as
+            // the guess is.
             next = attacked();
             if (__builtin_expect (! (gr < w), 0))
                 next = gr + (w - gr) * release;
@@ -739,7 +742,10 @@ void BrovaneDigital::followStretchAs (Stretch& s, int count) noexcept
             if (__builtin_expect (gr < w, 0))
                 next = attacked();
         }
-        previous = gr;
+        back4 = back3;
+        back3 = back2;
+        back2 = back1;
+        back1 = gr;
         gr = next;
 
         // Lookahead: the deepest reduction of the window.
@@ -757,7 +763,7 @@ void BrovaneDigital::followStretchAs (Stretch& s, int count) noexcept
     grEnvelope = gr;
     slowEnvelope = slow;
     autoReleaseSamples = autoSamples;
-    previousEnvelope = previous;
+    pastEnvelope = { back1, back2, back3, back4 };
     windowPlace = place;
     windowPrefix = prefix;
 }

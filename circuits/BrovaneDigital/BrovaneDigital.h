@@ -193,9 +193,9 @@ private:
     double grEnvelope = 0.0;   // dB, positive while reducing
     double slowEnvelope = 0.0; // dB
     double autoReleaseSamples = 0.0;
-    // The main envelope before the last sample, known a step before the envelope itself: the
-    // fixed release's loop guesses from it whether a sample attacks, then checks.
-    double previousEnvelope = 0.0;
+    // The main envelope one to four samples back: the fixed release's loop guesses from the
+    // oldest whether a sample attacks, then checks.
+    std::array<double, 4> pastEnvelope {};
     OnePoleFilter highPassL, highPassR, lowPassL, lowPassR;
 
     int lookahead = 1;
