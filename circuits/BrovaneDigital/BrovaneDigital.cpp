@@ -487,6 +487,23 @@ __attribute__ ((target ("avx2"))) inline __m256d loadFour (const float* p, int n
     const __m128i lanes = _mm_cmpgt_epi32 (_mm_set1_epi32 (count - n), _mm_setr_epi32 (0, 1, 2, 3));
     return _mm256_cvtps_pd (_mm_maskload_ps (p + n, lanes));
 }
+
+// Lanes n to n + 3 of p; a lane at or past count reads 0 (and is not read).
+__attribute__ ((target ("avx2"))) inline __m256d loadFourDoubles (const double* p, int n, int count) noexcept
+{
+    const __m256i lanes = _mm256_cmpgt_epi64 (_mm256_set1_epi64x (count - n), _mm256_setr_epi64x (0, 1, 2, 3));
+    return _mm256_maskload_pd (p + n, lanes);
+}
+
+// The four lanes as floats into p[n..n + 3], a lane that is not finite as 0, as storeTwo; a lane
+// at or past count is not written.
+__attribute__ ((target ("avx2"))) inline void storeFour (float* p, int n, int count, __m256d x) noexcept
+{
+    const __m128 f = _mm256_cvtpd_ps (x);
+    const __m128i finite = _mm_cmplt_epi32 (_mm_and_si128 (_mm_castps_si128 (f), _mm_set1_epi32 (0x7fffffff)), _mm_set1_epi32 (0x7f800000));
+    const __m128 kept = _mm_and_ps (f, _mm_castsi128_ps (finite));
+    _mm_maskstore_ps (p + n, _mm_cmpgt_epi32 (_mm_set1_epi32 (count - n), _mm_setr_epi32 (0, 1, 2, 3)), kept);
+}
 } // namespace
 
 // detectUnfiltered's loop four samples at a time: per lane the same operations, so the same
@@ -510,6 +527,25 @@ __attribute__ ((target ("avx2"))) void BrovaneDigital::detectQuads (Stretch& s, 
         const __m256d magnitudeL = _mm256_andnot_pd (_mm256_set1_pd (-0.0), dL);
         const __m256d magnitudeR = _mm256_andnot_pd (_mm256_set1_pd (-0.0), dR);
         _mm256_storeu_pd (s.reduction + n, _mm256_max_pd (_mm256_max_pd (magnitudeR, magnitudeL), _mm256_set1_pd (1.0e-7)));
+    }
+}
+
+// applyStretch's output four samples at a time: per lane the same operations, so the same bits.
+__attribute__ ((target ("avx2"))) void BrovaneDigital::outputQuads (const Stretch& s, float* left, float* right, const double* delayedL,
+                                                                    const double* delayedR, int count) const noexcept
+{
+    const double gainIn = inputGain;
+    const __m256d makeupGain = _mm256_set1_pd (makeup), wet = _mm256_set1_pd (mix);
+    const __m256d inverseInput = _mm256_set1_pd (gainIn != 0.0 ? 1.0 / gainIn : 0.0);
+    for (int n = 0; n < count; n += 4)
+    {
+        const __m256d applied = loadFourDoubles (s.gain, n, count);
+        const __m256d yL = loadFourDoubles (delayedL, n, count), yR = loadFourDoubles (delayedR, n, count);
+        const __m256d dryL = _mm256_mul_pd (yL, inverseInput), dryR = _mm256_mul_pd (yR, inverseInput);
+        const __m256d wetL = _mm256_sub_pd (_mm256_mul_pd (_mm256_mul_pd (applied, yL), makeupGain), dryL);
+        const __m256d wetR = _mm256_sub_pd (_mm256_mul_pd (_mm256_mul_pd (applied, yR), makeupGain), dryR);
+        storeFour (left, n, count, _mm256_add_pd (dryL, _mm256_mul_pd (wetL, wet)));
+        storeFour (right, n, count, _mm256_add_pd (dryR, _mm256_mul_pd (wetR, wet)));
     }
 }
 
@@ -822,6 +858,10 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::applyStretch (Stretc
             storeTwo (left, n, numSamples, DoublePair::load (s.dL + n));
             storeTwo (right, n, numSamples, DoublePair::load (s.dR + n));
         }
+#if defined(KV5R_AVX_ENCODING)
+    else if (quad)
+        outputQuads (s, left, right, delayedL, delayedR, numSamples);
+#endif
     else
         for (int n = 0; n < numSamples; n += 2)
         {

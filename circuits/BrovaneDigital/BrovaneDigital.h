@@ -130,6 +130,9 @@ private:
     void reduceQuads (Stretch& s, int count) const noexcept; // reduceStretch with AVX2
     // The gains of applyStretch four at a time, with AVX2 (up to the next multiple of four).
     static void gainQuads (const Stretch& s, double* gain, int count) noexcept;
+    // applyStretch's output with AVX2, four samples at a time.
+    void outputQuads (const Stretch& s, float* left, float* right, const double* delayedL, const double* delayedR,
+                      int count) const noexcept;
     void detectStretch (Stretch& s, const float* left, const float* right, const float* sideLeft,
                         const float* sideRight, int count) noexcept;
     // detectUnfiltered's loop four samples at a time, with AVX2 (the key channels null where the
