@@ -668,7 +668,7 @@ void BrovaneDigital::allowWidePath (bool allowed) noexcept
 {
     wide = allowed && avxEncodingAvailable();
 #if defined(KV5R_AVX_ENCODING)
-    quad = wide && __builtin_cpu_supports ("avx2") != 0;
+    quad = wide && avx2Available();
 #endif
 }
 
