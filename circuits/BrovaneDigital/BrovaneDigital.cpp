@@ -746,38 +746,39 @@ void BrovaneDigital::followStretchAs (Stretch& s, int count) noexcept
         // automatic one, whose floor waits on the envelope's release.
         const double w = autoReleaseOn ? std::max (slow, v) : _mm_cvtsd_f64 (_mm_max_sd (_mm_set_sd (v), _mm_set_sd (slow)));
         auto attacked = [&]() noexcept { return gr + (w - gr) * attackStep (attackSegments, attackUpToDate, gr - w); };
+        // The automatic release's time follows the envelope where a sample releases; a sample
+        // that attacks keeps the last one.
+        double samples = autoSamples;
+        auto released = [&]() noexcept {
+            if (! autoReleaseOn)
+                return gr + (w - gr) * release;
+            samples = (std::min (0.6 * std::pow (std::max (0.0, gr) / 48.0, 0.45), 1.0) * 0.4 + 0.05) * (1.5 * position + 0.25) * rate;
+            return gr + (w - gr) * stepForSamples (samples);
+        };
+        // Attack or release, guessed from the envelope four samples back, known four steps
+        // ahead: a step moves the envelope by a small share of its gap, so the guess is mostly
+        // right, and where it is not, its branch has long been resolved when the envelope is
+        // known (the refetch after a wrong guess does not hold up the chain of steps). The
+        // check after the step keeps the result exact, and is predicted right as often as the
+        // guess is. Either way the branch keeps the attack step's table read out of the
+        // releasing samples' chain of dependent steps.
         double next;
-        if (autoReleaseOn)
+        if (v > back4)
         {
-            // The branch between attack and release keeps the attack step's table read out
-            // of the releasing samples' chain of dependent steps.
-            if (gr < w)
-                next = attacked();
-            else
-            {
-                autoSamples = (std::min (0.6 * std::pow (std::max (0.0, gr) / 48.0, 0.45), 1.0) * 0.4 + 0.05)
-                              * (1.5 * position + 0.25) * rate;
-                next = gr + (w - gr) * stepForSamples (autoSamples);
-            }
-        }
-        else if (v > back4)
-        {
-            // Guessed from the envelope four samples back, known four steps ahead: a step
-            // moves the envelope by a small share of its gap, so the guess is mostly right, and
-            // where it is not, its branch has long been resolved when the envelope is known
-            // (the refetch after a wrong guess no longer holds up the chain of steps). The
-            // check after the step keeps the result exact, and is predicted right as often as
-            // the guess is.
             next = attacked();
             if (__builtin_expect (! (gr < w), 0))
-                next = gr + (w - gr) * release;
+                next = released();
         }
         else
         {
-            next = gr + (w - gr) * release;
+            next = released();
             if (__builtin_expect (gr < w, 0))
+            {
                 next = attacked();
+                samples = autoSamples;
+            }
         }
+        autoSamples = samples;
         back4 = back3;
         back3 = back2;
         back2 = back1;

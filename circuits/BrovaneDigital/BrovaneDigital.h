@@ -196,8 +196,8 @@ private:
     double grEnvelope = 0.0;   // dB, positive while reducing
     double slowEnvelope = 0.0; // dB
     double autoReleaseSamples = 0.0;
-    // The main envelope one to four samples back: the fixed release's loop guesses from the
-    // oldest whether a sample attacks, then checks.
+    // The main envelope one to four samples back: the envelope loop guesses from the oldest
+    // whether a sample attacks, then checks.
     std::array<double, 4> pastEnvelope {};
     OnePoleFilter highPassL, highPassR, lowPassL, lowPassR;
 
