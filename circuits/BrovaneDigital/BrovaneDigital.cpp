@@ -148,7 +148,7 @@ void BrovaneDigital::reset()
 {
     grEnvelope = 0.0;
     slowEnvelope = 0.0;
-    envelopeBound = std::numeric_limits<double>::infinity();
+    pastEnvelope.fill (0.0);
 
     inputL.fill (0.0);
     inputR.fill (0.0);
@@ -445,13 +445,18 @@ __attribute__ ((target ("avx2"))) void BrovaneDigital::reduceQuads (Stretch& s, 
         const __m256d clamped = _mm256_min_pd (_mm256_set1_pd ((double) (kneeSpanCount - 1)), _mm256_max_pd (_mm256_set1_pd (0.0), a));
         const __m128i index = _mm256_cvttpd_epi32 (clamped);
         const __m256d t = _mm256_sub_pd (a, _mm256_cvtepi32_pd (index));
-        const __m128i row = _mm_slli_epi32 (index, 2); // four coefficients to a segment
-        const double* const spans = kneeSpans[0].data();
-        const __m256d every = _mm256_castsi256_pd (_mm256_set1_epi64x (-1));
-        const __m256d k0 = _mm256_mask_i32gather_pd (_mm256_setzero_pd(), spans, row, every, 8);
-        const __m256d k1 = _mm256_mask_i32gather_pd (_mm256_setzero_pd(), spans + 1, row, every, 8);
-        const __m256d k2 = _mm256_mask_i32gather_pd (_mm256_setzero_pd(), spans + 2, row, every, 8);
-        const __m256d k3 = _mm256_mask_i32gather_pd (_mm256_setzero_pd(), spans + 3, row, every, 8);
+        // Each lane's segment in two 128-bit loads, the four segments then unpacked into the
+        // four coefficients: less work than a gather per coefficient.
+        const double* const r0 = kneeSpans[(size_t) _mm_cvtsi128_si32 (index)].data();
+        const double* const r1 = kneeSpans[(size_t) _mm_extract_epi32 (index, 1)].data();
+        const double* const r2 = kneeSpans[(size_t) _mm_extract_epi32 (index, 2)].data();
+        const double* const r3 = kneeSpans[(size_t) _mm_extract_epi32 (index, 3)].data();
+        const __m256d low02 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (r0)), _mm_loadu_pd (r2), 1);
+        const __m256d low13 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (r1)), _mm_loadu_pd (r3), 1);
+        const __m256d high02 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (r0 + 2)), _mm_loadu_pd (r2 + 2), 1);
+        const __m256d high13 = _mm256_insertf128_pd (_mm256_castpd128_pd256 (_mm_loadu_pd (r1 + 2)), _mm_loadu_pd (r3 + 2), 1);
+        const __m256d k0 = _mm256_unpacklo_pd (low02, low13), k1 = _mm256_unpackhi_pd (low02, low13);
+        const __m256d k2 = _mm256_unpacklo_pd (high02, high13), k3 = _mm256_unpackhi_pd (high02, high13);
         const __m256d inner = _mm256_add_pd (k2, _mm256_mul_pd (t, k3));
         _mm256_storeu_pd (r + n, _mm256_add_pd (k0, _mm256_mul_pd (t, _mm256_add_pd (k1, _mm256_mul_pd (t, inner)))));
     }
@@ -482,6 +487,23 @@ __attribute__ ((target ("avx2"))) inline __m256d loadFour (const float* p, int n
     const __m128i lanes = _mm_cmpgt_epi32 (_mm_set1_epi32 (count - n), _mm_setr_epi32 (0, 1, 2, 3));
     return _mm256_cvtps_pd (_mm_maskload_ps (p + n, lanes));
 }
+
+// Lanes n to n + 3 of p; a lane at or past count reads 0 (and is not read).
+__attribute__ ((target ("avx2"))) inline __m256d loadFourDoubles (const double* p, int n, int count) noexcept
+{
+    const __m256i lanes = _mm256_cmpgt_epi64 (_mm256_set1_epi64x (count - n), _mm256_setr_epi64x (0, 1, 2, 3));
+    return _mm256_maskload_pd (p + n, lanes);
+}
+
+// The four lanes as floats into p[n..n + 3], a lane that is not finite as 0, as storeTwo; a lane
+// at or past count is not written.
+__attribute__ ((target ("avx2"))) inline void storeFour (float* p, int n, int count, __m256d x) noexcept
+{
+    const __m128 f = _mm256_cvtpd_ps (x);
+    const __m128i finite = _mm_cmplt_epi32 (_mm_and_si128 (_mm_castps_si128 (f), _mm_set1_epi32 (0x7fffffff)), _mm_set1_epi32 (0x7f800000));
+    const __m128 kept = _mm_and_ps (f, _mm_castsi128_ps (finite));
+    _mm_maskstore_ps (p + n, _mm_cmpgt_epi32 (_mm_set1_epi32 (count - n), _mm_setr_epi32 (0, 1, 2, 3)), kept);
+}
 } // namespace
 
 // detectUnfiltered's loop four samples at a time: per lane the same operations, so the same
@@ -505,6 +527,25 @@ __attribute__ ((target ("avx2"))) void BrovaneDigital::detectQuads (Stretch& s, 
         const __m256d magnitudeL = _mm256_andnot_pd (_mm256_set1_pd (-0.0), dL);
         const __m256d magnitudeR = _mm256_andnot_pd (_mm256_set1_pd (-0.0), dR);
         _mm256_storeu_pd (s.reduction + n, _mm256_max_pd (_mm256_max_pd (magnitudeR, magnitudeL), _mm256_set1_pd (1.0e-7)));
+    }
+}
+
+// applyStretch's output four samples at a time: per lane the same operations, so the same bits.
+__attribute__ ((target ("avx2"))) void BrovaneDigital::outputQuads (const Stretch& s, float* left, float* right, const double* delayedL,
+                                                                    const double* delayedR, int count) const noexcept
+{
+    const double gainIn = inputGain;
+    const __m256d makeupGain = _mm256_set1_pd (makeup), wet = _mm256_set1_pd (mix);
+    const __m256d inverseInput = _mm256_set1_pd (gainIn != 0.0 ? 1.0 / gainIn : 0.0);
+    for (int n = 0; n < count; n += 4)
+    {
+        const __m256d applied = loadFourDoubles (s.gain, n, count);
+        const __m256d yL = loadFourDoubles (delayedL, n, count), yR = loadFourDoubles (delayedR, n, count);
+        const __m256d dryL = _mm256_mul_pd (yL, inverseInput), dryR = _mm256_mul_pd (yR, inverseInput);
+        const __m256d wetL = _mm256_sub_pd (_mm256_mul_pd (_mm256_mul_pd (applied, yL), makeupGain), dryL);
+        const __m256d wetR = _mm256_sub_pd (_mm256_mul_pd (_mm256_mul_pd (applied, yR), makeupGain), dryR);
+        storeFour (left, n, count, _mm256_add_pd (dryL, _mm256_mul_pd (wetL, wet)));
+        storeFour (right, n, count, _mm256_add_pd (dryR, _mm256_mul_pd (wetR, wet)));
     }
 }
 
@@ -627,7 +668,7 @@ void BrovaneDigital::allowWidePath (bool allowed) noexcept
 {
     wide = allowed && avxEncodingAvailable();
 #if defined(KV5R_AVX_ENCODING)
-    quad = wide && __builtin_cpu_supports ("avx2") != 0;
+    quad = wide && avx2Available();
 #endif
 }
 
@@ -641,17 +682,23 @@ __attribute__ ((target ("avx"))) void BrovaneDigital::processWide (float* left, 
 #endif
 
 // The attack step for a gap (dB, below 0), read from the segment of the nearest centre. The
-// rounding addition gives the nearest multiple of 1/32 in its value and in its low bits.
+// rounding addition gives the nearest multiple of 1/32 in its value and in its low bits. Any
+// other gap (the envelope may try the attack on a sample that releases) reads a segment too.
 inline __attribute__ ((always_inline)) double BrovaneDigital::attackStep (AttackTable& table, uint64_t upToDate, double gap) noexcept
 {
     const double rounded = gap + attackRounding;
     const uint64_t steps = fastmath::bitsOf (rounded) - fastmath::bitsOf (attackRounding);
     size_t i = (size_t) (steps + (uint64_t) attackCentreSegment);
-    if (__builtin_expect (i > (size_t) attackSegmentCount - 1, 0)) // a branch: no wait on the bound
-        i = (size_t) attackSegmentCount - 1;
     const double t = gap - (rounded - attackRounding);
-    if (table.generation[i] != upToDate)
-        buildAttackSegment ((int) i);
+    // One rarely taken branch for an index past the table (a gap below it wraps round as an
+    // unsigned number) and for a stale segment: the loads then take the index without waiting
+    // for either check (a bound worked out without a branch would sit in the envelope's chain).
+    if (__builtin_expect (i > (size_t) attackSegmentCount - 1 || table.generation[i] != upToDate, 0))
+    {
+        i = std::min (i, (size_t) attackSegmentCount - 1);
+        if (table.generation[i] != upToDate)
+            buildAttackSegment ((int) i);
+    }
     return (table.c[0][i] + t * table.c[1][i]) + (t * t) * (table.c[2][i] + t * table.c[3][i]);
 }
 
@@ -676,7 +723,8 @@ void BrovaneDigital::followStretchAs (Stretch& s, int count) noexcept
     const uint64_t attackUpToDate = attackGeneration;
 
     double gr = grEnvelope, slow = slowEnvelope, autoSamples = autoReleaseSamples;
-    double bound = envelopeBound;
+    // The envelope one to four samples back.
+    double back1 = pastEnvelope[0], back2 = pastEnvelope[1], back3 = pastEnvelope[2], back4 = pastEnvelope[3];
     const int window = lookahead;
     double* const windowAt = windowValues.data();
     int place = windowPlace;
@@ -693,36 +741,48 @@ void BrovaneDigital::followStretchAs (Stretch& s, int count) noexcept
         }
 
         // Main envelope: large attack steps run at nearly the attack time, small ones slower.
-        const double w = std::max (slow, v);
+        // Its target is the larger of the floor and the reduction: as maxsd with the fixed
+        // release (measured faster so beside its guessed branch), as a branch under the
+        // automatic one, whose floor waits on the envelope's release.
+        const double w = autoReleaseOn ? std::max (slow, v) : _mm_cvtsd_f64 (_mm_max_sd (_mm_set_sd (v), _mm_set_sd (slow)));
         auto attacked = [&]() noexcept { return gr + (w - gr) * attackStep (attackSegments, attackUpToDate, gr - w); };
+        // The automatic release's time follows the envelope where a sample releases; a sample
+        // that attacks keeps the last one.
+        double samples = autoSamples;
+        auto released = [&]() noexcept {
+            if (! autoReleaseOn)
+                return gr + (w - gr) * release;
+            samples = (std::min (0.6 * std::pow (std::max (0.0, gr) / 48.0, 0.45), 1.0) * 0.4 + 0.05) * (1.5 * position + 0.25) * rate;
+            return gr + (w - gr) * stepForSamples (samples);
+        };
+        // Attack or release, guessed from the envelope four samples back, known four steps
+        // ahead: a step moves the envelope by a small share of its gap, so the guess is mostly
+        // right, and where it is not, its branch has long been resolved when the envelope is
+        // known (the refetch after a wrong guess does not hold up the chain of steps). The
+        // check after the step keeps the result exact, and is predicted right as often as the
+        // guess is. Either way the branch keeps the attack step's table read out of the
+        // releasing samples' chain of dependent steps.
         double next;
-        if (autoReleaseOn)
+        if (v > back4)
         {
-            // The branch between attack and release keeps the attack step's table read out
-            // of the releasing samples' chain of dependent steps.
-            if (gr < w)
-                next = attacked();
-            else
-            {
-                autoSamples = (std::min (0.6 * std::pow (std::max (0.0, gr) / 48.0, 0.45), 1.0) * 0.4 + 0.05)
-                              * (1.5 * position + 0.25) * rate;
-                next = gr + (w - gr) * stepForSamples (autoSamples);
-            }
-        }
-        else if (w > bound)
-        {
-            // Above both the envelope and the target before: attacking (the check after the
-            // step only catches rounding, and is all but always right when predicted).
             next = attacked();
             if (__builtin_expect (! (gr < w), 0))
-                next = gr + (w - gr) * release;
+                next = released();
         }
-        else if (gr < w) // rarely taken here, so mostly predicted right
-            next = attacked();
         else
-            next = gr + (w - gr) * release;
-        // As maxsd: a comparison and a branch would wait for the envelope.
-        bound = _mm_cvtsd_f64 (_mm_max_sd (_mm_set_sd (w), _mm_set_sd (gr)));
+        {
+            next = released();
+            if (__builtin_expect (gr < w, 0))
+            {
+                next = attacked();
+                samples = autoSamples;
+            }
+        }
+        autoSamples = samples;
+        back4 = back3;
+        back3 = back2;
+        back2 = back1;
+        back1 = gr;
         gr = next;
 
         // Lookahead: the deepest reduction of the window.
@@ -740,7 +800,7 @@ void BrovaneDigital::followStretchAs (Stretch& s, int count) noexcept
     grEnvelope = gr;
     slowEnvelope = slow;
     autoReleaseSamples = autoSamples;
-    envelopeBound = bound;
+    pastEnvelope = { back1, back2, back3, back4 };
     windowPlace = place;
     windowPrefix = prefix;
 }
@@ -799,6 +859,10 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::applyStretch (Stretc
             storeTwo (left, n, numSamples, DoublePair::load (s.dL + n));
             storeTwo (right, n, numSamples, DoublePair::load (s.dR + n));
         }
+#if defined(KV5R_AVX_ENCODING)
+    else if (quad)
+        outputQuads (s, left, right, delayedL, delayedR, numSamples);
+#endif
     else
         for (int n = 0; n < numSamples; n += 2)
         {

@@ -17,7 +17,6 @@
 
 #include <cstdint>
 #include <array>
-#include <limits>
 #include <vector>
 
 class BrovaneDigital : public SideChainSettings
@@ -131,6 +130,9 @@ private:
     void reduceQuads (Stretch& s, int count) const noexcept; // reduceStretch with AVX2
     // The gains of applyStretch four at a time, with AVX2 (up to the next multiple of four).
     static void gainQuads (const Stretch& s, double* gain, int count) noexcept;
+    // applyStretch's output with AVX2, four samples at a time.
+    void outputQuads (const Stretch& s, float* left, float* right, const double* delayedL, const double* delayedR,
+                      int count) const noexcept;
     void detectStretch (Stretch& s, const float* left, const float* right, const float* sideLeft,
                         const float* sideRight, int count) noexcept;
     // detectUnfiltered's loop four samples at a time, with AVX2 (the key channels null where the
@@ -194,11 +196,9 @@ private:
     double grEnvelope = 0.0;   // dB, positive while reducing
     double slowEnvelope = 0.0; // dB
     double autoReleaseSamples = 0.0;
-    // The larger of the main envelope and its target before the last sample: the envelope now
-    // lies at or below it (both steps move it toward the target by at most the gap, up to
-    // rounding), so a target above it attacks. That tells the step before the envelope is
-    // known, and the branch on it resolves early; the other samples mostly release.
-    double envelopeBound = std::numeric_limits<double>::infinity();
+    // The main envelope one to four samples back: the envelope loop guesses from the oldest
+    // whether a sample attacks, then checks.
+    std::array<double, 4> pastEnvelope {};
     OnePoleFilter highPassL, highPassR, lowPassL, lowPassR;
 
     int lookahead = 1;

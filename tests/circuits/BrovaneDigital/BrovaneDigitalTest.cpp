@@ -537,21 +537,24 @@ TEST (BrovaneDigital, AvxEncodingGivesTheSse2Bits)
 {
     // Each case runs loud and quiet noise (so the envelope both attacks and releases) in call
     // lengths from 1 to 40 through both encodings (the AVX one with the detector's four-wide
-    // AVX2 reduction where the processor has it); every output sample and meter reading must
-    // be the same bits.
+    // AVX2 reduction and output where the processor has it); every output sample and meter
+    // reading must be the same bits.
     struct Case
     {
         const char* what;
         double rate;
         bool autoRelease, external, listen;
         double highPassHz, lowPassHz;
+        double mix, inputDb, makeupDb;
     };
     const Case cases[] = {
-        { "plain", 48000.0, false, false, false, 20.0, 20000.0 },
-        { "auto release", 44100.0, true, false, false, 20.0, 20000.0 },
-        { "external key", 96000.0, false, true, false, 20.0, 20000.0 },
-        { "side-chain filters", 48000.0, false, false, false, 120.0, 6000.0 },
-        { "listen with filters", 48000.0, true, true, true, 300.0, 20000.0 },
+        { "plain", 48000.0, false, false, false, 20.0, 20000.0, 1.0, 0.0, 0.0 },
+        { "auto release", 44100.0, true, false, false, 20.0, 20000.0, 1.0, 0.0, 0.0 },
+        { "external key", 96000.0, false, true, false, 20.0, 20000.0, 1.0, 0.0, 0.0 },
+        { "side-chain filters", 48000.0, false, false, false, 120.0, 6000.0, 1.0, 0.0, 0.0 },
+        { "listen with filters", 48000.0, true, true, true, 300.0, 20000.0, 1.0, 0.0, 0.0 },
+        { "part wet, input gain and makeup", 48000.0, false, false, false, 20.0, 20000.0, 0.37, 7.5, 4.0 },
+        { "dry, input cut", 44100.0, false, false, false, 20.0, 20000.0, 0.0, -60.0, -3.0 },
     };
     for (const Case& c : cases)
     {
@@ -570,6 +573,9 @@ TEST (BrovaneDigital, AvxEncodingGivesTheSse2Bits)
             model->setScListen (c.listen);
             model->setScHighPass (c.highPassHz);
             model->setScLowPass (c.lowPassHz);
+            model->setMix (c.mix);
+            model->setInputGain (c.inputDb);
+            model->setMakeup (c.makeupDb);
         }
 
         const int n = 20000;
