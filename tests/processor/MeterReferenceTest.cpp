@@ -153,6 +153,18 @@ std::vector<MeterRender> allRenders()
             list.push_back ({ "c" + std::to_string (c) + "-block" + std::to_string (block), 48000.0, block,
                               [c] (auto& p) { compressing (p, 0, c); }, nullptr });
 
+    // KV-D1's automatic release behind fast attacks and short releases: its readings follow the
+    // release time it keeps between samples, which the output hides below a float's precision.
+    const std::array<std::array<float, 2>, 3> attackRelease { { { 0.05f, 5.0f }, { 0.5f, 20.0f }, { 0.05f, 300.0f } } };
+    for (size_t t = 0; t < attackRelease.size(); ++t)
+        list.push_back ({ "c0-auto-release-" + std::to_string (t), 48000.0, 100, [times = attackRelease[t]] (auto& p) {
+                             compressing (p, 0, 0);
+                             setParam (p, "autoRelease", 1.0f);
+                             setParam (p, "attack", times[0]);
+                             setParam (p, "release", times[1]);
+                         },
+                          nullptr });
+
     // Three slots in series at 96 kHz, the focus moving along them, the middle one bypassed for a
     // while and the threshold gliding; then a host bypass and back.
     list.push_back ({ "chain-focus-bypass", 96000.0, 64,
