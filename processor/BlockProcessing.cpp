@@ -268,6 +268,10 @@ bool TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bo
     bool skipSmoothing = applying;
     // A chain that is one slot alone runs that slot directly from the second sub-block on.
     CompressorSlot* sole = nullptr;
+    // Once nothing changes that slot for the rest of the block, and the meters read the output
+    // only after the block, the stages after its circuit run once from here to the block's end
+    // (-1: not yet).
+    int delaysWholeFrom = -1;
 
     for (int pos = 0; pos < n;)
     {
@@ -285,7 +289,12 @@ bool TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bo
         if (sole != nullptr)
         {
             const CompressorSlot::MeasuredInput terms { inputTerms.data() + pos, inputMagnitude.data() + pos };
-            sole->process (io.left + pos, io.right + pos, sideLeft, sideRight, k, measured ? &terms : nullptr);
+            if (delaysWholeFrom < 0 && skipSmoothing && deferMeters && sole->mayProcessDelaysWhole())
+                delaysWholeFrom = pos;
+            if (delaysWholeFrom >= 0)
+                sole->processInputAndCircuit (io.left + pos, io.right + pos, sideLeft, sideRight, k, measured ? &terms : nullptr);
+            else
+                sole->process (io.left + pos, io.right + pos, sideLeft, sideRight, k, measured ? &terms : nullptr);
         }
         else
         {
@@ -298,6 +307,8 @@ bool TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bo
             updateMeters (io.left, io.right, magnitudesValid, muted, pos, k);
         pos += k;
     }
+    if (delaysWholeFrom >= 0)
+        sole->processDelaysWhole (io.left + delaysWholeFrom, io.right + delaysWholeFrom, n - delaysWholeFrom);
 
     if (! deferMeters)
         return false;

@@ -153,6 +153,11 @@ double SaturationStage::waveshape (double u, double k2, double k3, double m) noe
     return u + (k3 * j2 * j + k2 * j2) * m;
 }
 
+bool SaturationStage::staysIdle() const noexcept
+{
+    return ! running && std::clamp (finiteOr (driveTarget, 0.0), 0.0, 1.0) < idleDrive;
+}
+
 void SaturationStage::process (float* left, float* right, int numSamples) noexcept
 {
     passedDry = false;

@@ -51,6 +51,11 @@ public:
     // Whether the last process call only passed its block through the dry delay: its output is
     // then finite (the delay holds finite samples only).
     bool passedDryOnly() const noexcept { return passedDry; }
+    // Whether the next process call will only pass its block through the dry delay (the stage is
+    // not running and its drive target is below the idle level). Until driveTarget changes, every
+    // call after it does the same, so a stretch split into several calls gives the same samples
+    // as one call over all of it.
+    bool staysIdle() const noexcept;
     double getSampleRate() const noexcept { return sampleRate; } // Hz, 0 until prepared
     double getDrive() const noexcept { return drive; }           // smoothed drive 0..1
     double getCrestGain() const noexcept { return crestGain; }   // 0.02..1
