@@ -73,6 +73,52 @@ inline void delayInPlace (float* const (&rings)[channels], int at, int d, float*
         }
 }
 
+// Two delays in a row over n samples of one channel in place, each through its own ring of a
+// power-of-two size: first ring a (written at atA, read dA back), then ring b (written at atB,
+// read dB back), the same values as a's delay over the whole block followed by b's. With
+// finiteSecond, a sample that is not finite goes into b as 0. Positions wrap freely; the block is
+// taken in stretches where none of the four positions wraps, four samples at a time: a group
+// writes before it reads, so a read of a group's own writes (a delay below 4) sees them, as one
+// sample at a time would. That needs 1 <= dA <= sizeA - 4 and 1 <= dB <= sizeB - 4 (a delay
+// closer to the size would read a group's later writes in its earlier samples).
+template <bool finiteSecond>
+inline void delayTwiceInPlace (float* a, int sizeA, int atA, int dA, float* b, int sizeB, int atB, int dB, float* data, int n) noexcept
+{
+    const __m128i exponent = _mm_set1_epi32 (0x7f800000);
+    const auto clean = [exponent] (__m128 x) {
+        if constexpr (finiteSecond)
+        {
+            const __m128i bad = _mm_cmpeq_epi32 (_mm_and_si128 (_mm_castps_si128 (x), exponent), exponent);
+            return _mm_andnot_ps (_mm_castsi128_ps (bad), x);
+        }
+        else
+            return x;
+    };
+    const int maskA = sizeA - 1, maskB = sizeB - 1;
+    for (int i = 0; i < n;)
+    {
+        const int readA = (atA - dA) & maskA, readB = (atB - dB) & maskB;
+        const int length = std::min (std::min (std::min (n - i, sizeA - atA), std::min (sizeA - readA, sizeB - atB)), sizeB - readB);
+        float* x = data + i;
+        int j = 0;
+        for (; j + 4 <= length; j += 4)
+        {
+            _mm_storeu_ps (a + atA + j, _mm_loadu_ps (x + j));
+            _mm_storeu_ps (b + atB + j, clean (_mm_loadu_ps (a + readA + j)));
+            _mm_storeu_ps (x + j, _mm_loadu_ps (b + readB + j));
+        }
+        for (; j < length; ++j)
+        {
+            _mm_store_ss (a + atA + j, _mm_load_ss (x + j));
+            _mm_store_ss (b + atB + j, clean (_mm_load_ss (a + readA + j)));
+            _mm_store_ss (x + j, _mm_load_ss (b + readB + j));
+        }
+        atA = (atA + length) & maskA;
+        atB = (atB + length) & maskB;
+        i += length;
+    }
+}
+
 // One channel.
 template <bool finiteOnly = false>
 inline void delayInPlace (float* ring, int at, int d, float* data, int n) noexcept

@@ -452,8 +452,18 @@ void CompressorSlot::processDelaysWhole (float* left, float* right, int n) noexc
 {
     if (left == nullptr || right == nullptr || n <= 0 || current.get() == nullptr)
         return;
-    alignToLargestLatency (left, right, n);
-    saturation.process (left, right, n);
+    // The alignment delay and the idle saturation stage's dry delay in one pass where they fit
+    // it, else one after the other.
+    const int d = alignmentDelays[(size_t) currentIndex.get()];
+    if (d > 0 && ringsAllocated()
+        && saturation.processIdleAfterDelay (currentRingLeft.data(), currentRingRight.data(), ringSize, ringWriteIndex, d, left, right,
+                                             n))
+        ringWriteIndex = (ringWriteIndex + n) & ringMask;
+    else
+    {
+        alignToLargestLatency (left, right, n);
+        saturation.process (left, right, n);
+    }
     // What the gains at rest leave of each sub-block: the output gain's ring moves on, the
     // automatic gain settles at 0 dB.
     outputGainRingIndex = (outputGainRingIndex + n) & outputGainMask;
