@@ -220,7 +220,7 @@ TarnelCompressorProcessor::BlockChannels TarnelCompressorProcessor::prepareBlock
     {
         io.termsStored = (int) inputTerms.size() >= n;
         const auto peaks =
-            blocklevels::cleanStereoWithTerms (io.left, io.right, inputMagnitude.data(), io.termsStored ? inputTerms.data() : nullptr, n);
+            blocklevels::cleanStereoWithTermsIn (wideScans, io.left, io.right, inputMagnitude.data(), io.termsStored ? inputTerms.data() : nullptr, n);
         io.magnitudesStored = true;
         io.peakLeft = peaks.left;
         io.peakRight = peaks.right;

@@ -317,6 +317,8 @@ private:
     HostBypassFader hostBypassFader;
     bool fadesNeedArming = true;
     bool renderingForBypass = false;
+    // Whether the block scans take AVX2's eight-sample form (the processor has it; the same values).
+    bool wideScans = false;
     juce::AudioBuffer<float> bypassScratch;
     std::vector<float> monoRightScratch;
     std::array<std::vector<float>, 2> sidechainCopy;

@@ -2,12 +2,14 @@
 // writes against sample-by-sample ones and the ring delay against a block write and read.
 #include "processor/BlockLevels.h"
 #include "processor/DryInputHistory.h"
+#include "processor/dsp/FastExpLogQuad.h"
 #include "processor/dsp/RingCopy.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -146,6 +148,46 @@ TEST (BlockLevels, StoredTermsGiveTheLevelsOfEveryStretch)
                 ASSERT_EQ (levels.peak, expected.peak) << n << " from " << start << " for " << m;
             }
     }
+}
+
+TEST (BlockLevels, EightSampleCleaningEqualsTheFourSampleOne)
+{
+    // AVX2's form against SSE2's, bit for bit: every length around the steps of eight and four,
+    // with and without terms, over non-finite samples, negative zeros, the smallest subnormal and
+    // the largest finite values (whose terms overflow to infinity in both).
+#if defined(KV5R_AVX_ENCODING)
+    if (! avx2Available())
+        GTEST_SKIP() << "no AVX2";
+#else
+    GTEST_SKIP() << "no AVX2 form in this build";
+#endif
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float extremes[] = { std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::max(),
+                               std::numeric_limits<float>::max(), -0.0f, nan, -inf, inf };
+    for (bool withTerms : { false, true })
+        for (int n = 0; n <= 41; ++n)
+        {
+            auto left = signal (n, 11u + (unsigned) n), right = signal (n, 57u + (unsigned) n);
+            for (int i = 0; i < n; i += 2)
+                (i % 4 == 0 ? left : right)[(size_t) i] = extremes[(size_t) (i / 2) % std::size (extremes)];
+            auto wideLeft = left, wideRight = right;
+            std::vector<float> pairs ((size_t) n), widePairs ((size_t) n);
+            std::vector<double> terms ((size_t) n), wideTerms ((size_t) n);
+
+            const auto peaks = blocklevels::cleanStereoWithTermsIn (false, left.data(), right.data(), pairs.data(),
+                                                                    withTerms ? terms.data() : nullptr, n);
+            const auto widePeaks = blocklevels::cleanStereoWithTermsIn (true, wideLeft.data(), wideRight.data(), widePairs.data(),
+                                                                        withTerms ? wideTerms.data() : nullptr, n);
+            EXPECT_TRUE (sameBits (peaks.left, widePeaks.left)) << n;
+            EXPECT_TRUE (sameBits (peaks.right, widePeaks.right)) << n;
+            for (int i = 0; i < n; ++i)
+            {
+                ASSERT_TRUE (sameBits (left[(size_t) i], wideLeft[(size_t) i])) << n << " sample " << i;
+                ASSERT_TRUE (sameBits (right[(size_t) i], wideRight[(size_t) i])) << n << " sample " << i;
+                ASSERT_TRUE (sameBits (pairs[(size_t) i], widePairs[(size_t) i])) << n << " sample " << i;
+                ASSERT_EQ (std::memcmp (&terms[(size_t) i], &wideTerms[(size_t) i], sizeof (double)), 0) << n << " sample " << i;
+            }
+        }
 }
 
 TEST (BlockLevels, BoundedStereoLevelsEqualsCleaningThenMeasuring)
