@@ -3,8 +3,13 @@
 // Block copies into and out of a ring buffer of floats: at most two contiguous stretches each,
 // up to the ring's end and then from its start. n must not exceed the ring's size.
 
+#include "WideEncoding.h"
+
 #include <algorithm>
 #include <emmintrin.h>
+#if defined(KV5R_AVX_ENCODING)
+#include <immintrin.h>
+#endif
 
 namespace ringcopy
 {
@@ -73,6 +78,53 @@ inline void delayInPlace (float* const (&rings)[channels], int at, int d, float*
         }
 }
 
+// The stretches of n samples through two rings of power-of-two sizes in a row (ring a written at
+// atA and read dA back, then ring b written at atB and read dB back) where none of the four
+// positions wraps: run (writeA, readA, writeB, readB, samples, length) for each, in order.
+template <typename Run>
+inline void forEachUnwrappedStretch (float* a, int sizeA, int atA, int dA, float* b, int sizeB, int atB, int dB, float* data, int n,
+                                     Run&& run) noexcept
+{
+    const int maskA = sizeA - 1, maskB = sizeB - 1;
+    for (int i = 0; i < n;)
+    {
+        const int readA = (atA - dA) & maskA, readB = (atB - dB) & maskB;
+        const int length = std::min (std::min (std::min (n - i, sizeA - atA), std::min (sizeA - readA, sizeB - atB)), sizeB - readB);
+        run (a + atA, a + readA, b + atB, b + readB, data + i, length);
+        atA = (atA + length) & maskA;
+        atB = (atB + length) & maskB;
+        i += length;
+    }
+}
+
+// One stretch of delayTwiceInPlace from sample j on, four samples at a time and then one.
+template <bool finiteSecond>
+inline void delayTwiceStretch (float* writeA, const float* readA, float* writeB, const float* readB, float* x, int j, int length) noexcept
+{
+    const __m128i exponent = _mm_set1_epi32 (0x7f800000);
+    const auto clean = [exponent] (__m128 v) {
+        if constexpr (finiteSecond)
+        {
+            const __m128i bad = _mm_cmpeq_epi32 (_mm_and_si128 (_mm_castps_si128 (v), exponent), exponent);
+            return _mm_andnot_ps (_mm_castsi128_ps (bad), v);
+        }
+        else
+            return v;
+    };
+    for (; j + 4 <= length; j += 4)
+    {
+        _mm_storeu_ps (writeA + j, _mm_loadu_ps (x + j));
+        _mm_storeu_ps (writeB + j, clean (_mm_loadu_ps (readA + j)));
+        _mm_storeu_ps (x + j, _mm_loadu_ps (readB + j));
+    }
+    for (; j < length; ++j)
+    {
+        _mm_store_ss (writeA + j, _mm_load_ss (x + j));
+        _mm_store_ss (writeB + j, clean (_mm_load_ss (readA + j)));
+        _mm_store_ss (x + j, _mm_load_ss (readB + j));
+    }
+}
+
 // Two delays in a row over n samples of one channel in place, each through its own ring of a
 // power-of-two size: first ring a (written at atA, read dA back), then ring b (written at atB,
 // read dB back), the same values as a's delay over the whole block followed by b's. With
@@ -84,40 +136,45 @@ inline void delayInPlace (float* const (&rings)[channels], int at, int d, float*
 template <bool finiteSecond>
 inline void delayTwiceInPlace (float* a, int sizeA, int atA, int dA, float* b, int sizeB, int atB, int dB, float* data, int n) noexcept
 {
-    const __m128i exponent = _mm_set1_epi32 (0x7f800000);
-    const auto clean = [exponent] (__m128 x) {
-        if constexpr (finiteSecond)
-        {
-            const __m128i bad = _mm_cmpeq_epi32 (_mm_and_si128 (_mm_castps_si128 (x), exponent), exponent);
-            return _mm_andnot_ps (_mm_castsi128_ps (bad), x);
-        }
-        else
-            return x;
-    };
-    const int maskA = sizeA - 1, maskB = sizeB - 1;
-    for (int i = 0; i < n;)
-    {
-        const int readA = (atA - dA) & maskA, readB = (atB - dB) & maskB;
-        const int length = std::min (std::min (std::min (n - i, sizeA - atA), std::min (sizeA - readA, sizeB - atB)), sizeB - readB);
-        float* x = data + i;
-        int j = 0;
-        for (; j + 4 <= length; j += 4)
-        {
-            _mm_storeu_ps (a + atA + j, _mm_loadu_ps (x + j));
-            _mm_storeu_ps (b + atB + j, clean (_mm_loadu_ps (a + readA + j)));
-            _mm_storeu_ps (x + j, _mm_loadu_ps (b + readB + j));
-        }
-        for (; j < length; ++j)
-        {
-            _mm_store_ss (a + atA + j, _mm_load_ss (x + j));
-            _mm_store_ss (b + atB + j, clean (_mm_load_ss (a + readA + j)));
-            _mm_store_ss (x + j, _mm_load_ss (b + readB + j));
-        }
-        atA = (atA + length) & maskA;
-        atB = (atB + length) & maskB;
-        i += length;
-    }
+    forEachUnwrappedStretch (a, sizeA, atA, dA, b, sizeB, atB, dB, data, n,
+                             [] (float* writeA, const float* readA, float* writeB, const float* readB, float* x, int length) {
+                                 delayTwiceStretch<finiteSecond> (writeA, readA, writeB, readB, x, 0, length);
+                             });
 }
+
+#if defined(KV5R_AVX_ENCODING)
+// delayTwiceInPlace eight samples at a time first, for a processor with AVX2 (the caller checks):
+// the same values. It needs 1 <= dA <= sizeA - 8 and 1 <= dB <= sizeB - 8.
+template <bool finiteSecond>
+struct DelayTwiceStretchAvx2
+{
+    __attribute__ ((target ("avx2"))) void operator() (float* writeA, const float* readA, float* writeB, const float* readB, float* x,
+                                                       int length) const noexcept
+    {
+        const __m256i exponent = _mm256_set1_epi32 (0x7f800000);
+        int j = 0;
+        for (; j + 8 <= length; j += 8)
+        {
+            _mm256_storeu_ps (writeA + j, _mm256_loadu_ps (x + j));
+            __m256 y = _mm256_loadu_ps (readA + j);
+            if constexpr (finiteSecond)
+            {
+                const __m256i bad = _mm256_cmpeq_epi32 (_mm256_and_si256 (_mm256_castps_si256 (y), exponent), exponent);
+                y = _mm256_andnot_ps (_mm256_castsi256_ps (bad), y);
+            }
+            _mm256_storeu_ps (writeB + j, y);
+            _mm256_storeu_ps (x + j, _mm256_loadu_ps (readB + j));
+        }
+        delayTwiceStretch<finiteSecond> (writeA, readA, writeB, readB, x, j, length);
+    }
+};
+
+template <bool finiteSecond>
+inline void delayTwiceInPlaceAvx2 (float* a, int sizeA, int atA, int dA, float* b, int sizeB, int atB, int dB, float* data, int n) noexcept
+{
+    forEachUnwrappedStretch (a, sizeA, atA, dA, b, sizeB, atB, dB, data, n, DelayTwiceStretchAvx2<finiteSecond> {});
+}
+#endif
 
 // One channel.
 template <bool finiteOnly = false>

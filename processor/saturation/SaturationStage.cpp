@@ -179,12 +179,12 @@ void SaturationStage::takeSettings() noexcept
 }
 
 bool SaturationStage::processIdleAfterDelay (float* ringLeft, float* ringRight, int ringSize, int at, int delay, float* left,
-                                             float* right, int numSamples) noexcept
+                                             float* right, int numSamples, bool wide) noexcept
 {
     if (left == nullptr || right == nullptr || numSamples <= 0 || ! staysIdle())
         return false;
     if (! DryDelayLine::processBlocksAfter (ringLeft, ringRight, ringSize, at, delay, channels[0].dry, left, channels[1].dry, right,
-                                            numSamples))
+                                            numSamples, wide))
         return false;
     // As process leaves an idle call.
     takeSettings();

@@ -60,8 +60,9 @@ public:
     // delay (one ring per channel of ringSize entries, a power of two, written at `at` and read
     // `delay` back), both delays in one pass. Returns false, doing nothing, where it cannot take
     // them in one pass (or the stage is not idle); the caller then runs its delay and process.
+    // Where wide (the processor has AVX2), eight samples at a time.
     bool processIdleAfterDelay (float* ringLeft, float* ringRight, int ringSize, int at, int delay, float* left, float* right,
-                                int numSamples) noexcept;
+                                int numSamples, bool wide) noexcept;
     double getSampleRate() const noexcept { return sampleRate; } // Hz, 0 until prepared
     double getDrive() const noexcept { return drive; }           // smoothed drive 0..1
     double getCrestGain() const noexcept { return crestGain; }   // 0.02..1

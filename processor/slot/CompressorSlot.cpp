@@ -3,6 +3,7 @@
 #include "SwitchLevelOffsets.h"
 #include "processor/BlockLevels.h"
 #include "processor/dsp/DspMath.h"
+#include "processor/dsp/FastExpLogQuad.h"
 #include "processor/dsp/RingCopy.h"
 
 #include <algorithm>
@@ -130,6 +131,9 @@ void CompressorSlot::prepare (double newSampleRate, int newMaxBlockSize)
     oldRingLeft.assign ((size_t) ringSize, 0.0f);
     oldRingRight.assign ((size_t) ringSize, 0.0f);
     ringWriteIndex = 0;
+#if defined(KV5R_AVX_ENCODING)
+    wideDelays = avx2Available();
+#endif
 }
 
 void CompressorSlot::zeroRings() noexcept
@@ -457,7 +461,7 @@ void CompressorSlot::processDelaysWhole (float* left, float* right, int n) noexc
     const int d = alignmentDelays[(size_t) currentIndex.get()];
     if (d > 0 && ringsAllocated()
         && saturation.processIdleAfterDelay (currentRingLeft.data(), currentRingRight.data(), ringSize, ringWriteIndex, d, left, right,
-                                             n))
+                                             n, wideDelays))
         ringWriteIndex = (ringWriteIndex + n) & ringMask;
     else
     {

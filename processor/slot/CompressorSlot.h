@@ -260,6 +260,9 @@ private:
 
     std::vector<float> currentRingLeft, currentRingRight, oldRingLeft, oldRingRight;
     int ringWriteIndex = 0;
+    // Whether processDelaysWhole's one pass runs eight samples at a time (the processor has AVX2;
+    // the same values), set by prepare.
+    bool wideDelays = false;
     std::vector<float> workLeft, workRight;
 
     RelaxedAtomic<double> meanSquare1s { 0.0 };

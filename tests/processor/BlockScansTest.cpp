@@ -274,38 +274,54 @@ TEST (RingCopy, DelayInPlaceEqualsABlockWriteThenARead)
 
 TEST (RingCopy, TwoDelaysInOnePassEqualOneSampleAtATime)
 {
-    // Two rings of different sizes: the delays from 1 (inside a group of four) to the largest
-    // allowed, blocks from 0 to longer than the smaller ring, at positions that put each wrap of
-    // the four positions in the middle of a block. Not finite samples go into the second ring as 0.
+    // Two rings of different sizes: the delays from 1 (inside a group of four or eight) to the
+    // largest allowed, blocks from 0 to longer than the smaller ring, at positions that put each
+    // wrap of the four positions in the middle of a block, in SSE2's form and (where the processor
+    // has it) AVX2's. Not finite samples go into the second ring as 0.
     constexpr int sizeA = 64, sizeB = 32;
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-    for (int dA : { 1, 3, 4, 5, 29, sizeA - 4 })
-        for (int dB : { 1, 2, 7, sizeB - 4 })
-            for (int n : { 0, 1, 3, 4, 7, 13, 40, 100 })
-                for (int atA : { 0, 5, sizeA - 6 })
-                    for (int atB : { 0, 3, sizeB - 2 })
-                    {
-                        auto a = signal (sizeA, (unsigned) (dA * 13 + atA)), b = signal (sizeB, (unsigned) (dB * 7 + atB));
-                        auto data = signal (n, (unsigned) (n + 5));
-                        for (int i = 2; i < n; i += 9)
-                            data[(size_t) i] = i % 2 ? inf : nan;
-                        auto expectedA = a, expectedB = b, expected = data;
-                        for (int i = 0; i < n; ++i)
+#if defined(KV5R_AVX_ENCODING)
+    const bool wideTestable = avx2Available();
+#else
+    const bool wideTestable = false;
+#endif
+    for (bool wide : { false, true })
+        for (int dA : { 1, 3, 4, 5, 7, 8, 29, sizeA - 8, sizeA - 4 })
+            for (int dB : { 1, 2, 7, 9, sizeB - 8, sizeB - 4 })
+                for (int n : { 0, 1, 3, 4, 7, 8, 13, 17, 40, 100 })
+                    for (int atA : { 0, 5, sizeA - 6 })
+                        for (int atB : { 0, 3, sizeB - 2 })
                         {
-                            const int wa = (atA + i) % sizeA, wb = (atB + i) % sizeB;
-                            expectedA[(size_t) wa] = expected[(size_t) i];
-                            const float y = expectedA[(size_t) ((wa - dA + sizeA) % sizeA)];
-                            expectedB[(size_t) wb] = std::isfinite (y) ? y : 0.0f;
-                            expected[(size_t) i] = expectedB[(size_t) ((wb - dB + sizeB) % sizeB)];
-                        }
+                            if (wide && (! wideTestable || dA > sizeA - 8 || dB > sizeB - 8))
+                                continue;
+                            auto a = signal (sizeA, (unsigned) (dA * 13 + atA)), b = signal (sizeB, (unsigned) (dB * 7 + atB));
+                            auto data = signal (n, (unsigned) (n + 5));
+                            for (int i = 2; i < n; i += 9)
+                                data[(size_t) i] = i % 2 ? inf : nan;
+                            auto expectedA = a, expectedB = b, expected = data;
+                            for (int i = 0; i < n; ++i)
+                            {
+                                const int wa = (atA + i) % sizeA, wb = (atB + i) % sizeB;
+                                expectedA[(size_t) wa] = expected[(size_t) i];
+                                const float y = expectedA[(size_t) ((wa - dA + sizeA) % sizeA)];
+                                expectedB[(size_t) wb] = std::isfinite (y) ? y : 0.0f;
+                                expected[(size_t) i] = expectedB[(size_t) ((wb - dB + sizeB) % sizeB)];
+                            }
 
-                        ringcopy::delayTwiceInPlace<true> (a.data(), sizeA, atA, dA, b.data(), sizeB, atB, dB, data.data(), n);
-                        const auto where = [&] { return testing::Message() << dA << " " << dB << " " << n << " " << atA << " " << atB; };
-                        for (int i = 0; i < n; ++i)
-                            ASSERT_TRUE (sameBits (data[(size_t) i], expected[(size_t) i])) << where() << " sample " << i;
-                        for (int i = 0; i < sizeA; ++i)
-                            ASSERT_TRUE (sameBits (a[(size_t) i], expectedA[(size_t) i])) << where() << " entry a " << i;
-                        for (int i = 0; i < sizeB; ++i)
-                            ASSERT_TRUE (sameBits (b[(size_t) i], expectedB[(size_t) i])) << where() << " entry b " << i;
-                    }
+#if defined(KV5R_AVX_ENCODING)
+                            if (wide)
+                                ringcopy::delayTwiceInPlaceAvx2<true> (a.data(), sizeA, atA, dA, b.data(), sizeB, atB, dB, data.data(), n);
+                            else
+#endif
+                                ringcopy::delayTwiceInPlace<true> (a.data(), sizeA, atA, dA, b.data(), sizeB, atB, dB, data.data(), n);
+                            const auto where = [&] {
+                                return testing::Message() << (wide ? "wide " : "") << dA << " " << dB << " " << n << " " << atA << " " << atB;
+                            };
+                            for (int i = 0; i < n; ++i)
+                                ASSERT_TRUE (sameBits (data[(size_t) i], expected[(size_t) i])) << where() << " sample " << i;
+                            for (int i = 0; i < sizeA; ++i)
+                                ASSERT_TRUE (sameBits (a[(size_t) i], expectedA[(size_t) i])) << where() << " entry a " << i;
+                            for (int i = 0; i < sizeB; ++i)
+                                ASSERT_TRUE (sameBits (b[(size_t) i], expectedB[(size_t) i])) << where() << " entry b " << i;
+                        }
 }
