@@ -259,7 +259,9 @@ bool TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bo
     const bool measured = io.termsStored && std::max (io.peakLeft, io.peakRight) <= CompressorSlot::maxInputMagnitude;
     router.takeBlockInput (io.left, io.right, n, measured ? inputTerms.data() : nullptr, measured ? inputMagnitude.data() : nullptr);
     const double fadeStep = bypassFadeStep();
-    const auto* focused = focusedCircuit();
+    const auto& focusedOwner = *slots[(size_t) juce::jlimit (0, numSlots - 1, focusedSlot.load())];
+    const auto* focused = &focusedOwner.getCurrent();
+    const bool ownRails = focusedOwner.currentHasOwnRails();
     const bool deferMeters = magnitudesValid && (int) subBlockReadings.size() >= n / 2 + 1;
     int count = 0;
     // Nothing is smoothed while a bulk change is applied. Once a smoothing step finds everything
@@ -302,7 +304,7 @@ bool TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bo
             sole = router.soleSlot();
         }
         if (deferMeters)
-            subBlockReadings[(size_t) count++] = readMeters (focused, muted, k);
+            subBlockReadings[(size_t) count++] = readMeters (focused, ownRails, muted, k);
         else
             updateMeters (io.left, io.right, magnitudesValid, muted, pos, k);
         pos += k;
@@ -394,14 +396,16 @@ double TarnelCompressorProcessor::meterRate() const noexcept
     return currentSampleRate > 0.0 ? currentSampleRate : meterFallbackRate;
 }
 
-inline MeterRails::SubBlockReading TarnelCompressorProcessor::readMeters (const ICompressorCircuit* c, bool muted, int length) const noexcept
+inline MeterRails::SubBlockReading TarnelCompressorProcessor::readMeters (const ICompressorCircuit* c, bool ownRails, bool muted,
+                                                                          int length) const noexcept
 {
     const auto reduction = [muted] (double value) { return muted ? 0.0f : (float) std::max (-value, 0.0); };
     MeterRails::SubBlockReading r;
     r.length = length;
     r.reductionA = c != nullptr ? reduction (c->getGainReduction()) : 0.0f;
-    r.reductionB = c != nullptr ? reduction (c->getGainReductionB()) : 0.0f;
-    r.reductionC = c != nullptr ? reduction (c->getGainReductionC()) : 0.0f;
+    // Rails without reductions of their own read the same value again.
+    r.reductionB = c == nullptr ? 0.0f : (ownRails ? reduction (c->getGainReductionB()) : r.reductionA);
+    r.reductionC = c == nullptr ? 0.0f : (ownRails ? reduction (c->getGainReductionC()) : r.reductionA);
     r.fall = (float) railFallFactor (length);
     return r;
 }
@@ -412,7 +416,8 @@ void TarnelCompressorProcessor::updateMeters (const float* left, const float* ri
     if (! magnitudesValid)
         return;
 
-    const auto r = readMeters (focusedCircuit(), muted, length);
+    const auto& focusedOwner = *slots[(size_t) juce::jlimit (0, numSlots - 1, focusedSlot.load())];
+    const auto r = readMeters (&focusedOwner.getCurrent(), focusedOwner.currentHasOwnRails(), muted, length);
     meterRails.stepRails (r.reductionB, r.reductionC, length, meterRate(), r.fall);
     meterRails.addHistorySamples (inputMagnitude.data() + start, left + start, right + start, muted, r.reductionA, length);
 }

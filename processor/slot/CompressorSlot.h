@@ -121,6 +121,10 @@ public:
     ICompressorCircuit& getCurrent() noexcept { return *current.get(); }
     const ICompressorCircuit& getCurrent() const noexcept { return *current.get(); }
     int getCurrentIndex() const noexcept { return currentIndex; }
+    // Whether the running circuit's two rails read reductions of their own: KV670 (its sides) and
+    // KVEL8 (its channels) have getGainReductionB and C of their own; every other circuit's rails
+    // read its one reduction (the interface's default), so a reader may take getGainReduction once.
+    bool currentHasOwnRails() const noexcept { return currentIndex == circuitKV670 || currentIndex == circuitKVEL8; }
     // The owned circuit of index 0..8 (clamped), current or not.
     ICompressorCircuit& getCircuit (int index) noexcept;
     const ICompressorCircuit& getCircuit (int index) const noexcept;

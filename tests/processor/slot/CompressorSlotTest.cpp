@@ -623,3 +623,34 @@ TEST (CompressorSlot, DelaysRunWholeOnlyWhileTheStagesAfterTheCircuitJustDelay)
         EXPECT_TRUE (slot.mayProcessDelaysWhole()) << c.what;
     }
 }
+
+TEST (CompressorSlot, RailsWithoutReductionsOfTheirOwnReadTheOneReduction)
+{
+    // A reader takes getGainReduction once for both rails of every circuit but those the slot
+    // names: for each other circuit, compressing different signals on the two channels, both rails
+    // read exactly that reduction; the named ones do read their own (their rails part somewhere).
+    for (int circuit = 0; circuit < numCircuits; ++circuit)
+    {
+        CompressorSlot slot;
+        slot.threshold = -40.0;
+        prepareSlot (slot, 48000.0, circuit);
+        Stereo s (4096);
+        unsigned state = 5u;
+        fillNoise (s, state);
+        for (int i = 0; i < s.size(); ++i)
+            s.right[(size_t) i] *= 0.05f * (float) (1 + i / 512);
+        bool railsParted = false;
+        for (int pos = 0; pos < s.size(); pos += 16)
+        {
+            slot.process (s.left.data() + pos, s.right.data() + pos, nullptr, nullptr, 16);
+            const auto& c = slot.getCurrent();
+            if (! slot.currentHasOwnRails())
+            {
+                ASSERT_EQ (c.getGainReductionB(), c.getGainReduction()) << circuit << " at " << pos;
+                ASSERT_EQ (c.getGainReductionC(), c.getGainReduction()) << circuit << " at " << pos;
+            }
+            railsParted = railsParted || c.getGainReductionB() != c.getGainReduction() || c.getGainReductionC() != c.getGainReduction();
+        }
+        EXPECT_EQ (railsParted, slot.currentHasOwnRails()) << circuit;
+    }
+}
