@@ -32,6 +32,20 @@ inline void read (const float* ring, int size, int at, float* to, int n) noexcep
     std::copy (ring, ring + (n - first), to + first);
 }
 
+// With clean, x with every sample that is not finite (exponent field all ones) as 0; else x.
+template <bool clean>
+inline __m128 finiteOrZero (__m128 x) noexcept
+{
+    if constexpr (clean)
+    {
+        const __m128i exponent = _mm_set1_epi32 (0x7f800000);
+        const __m128i bad = _mm_cmpeq_epi32 (_mm_and_si128 (_mm_castps_si128 (x), exponent), exponent);
+        return _mm_andnot_ps (_mm_castsi128_ps (bad), x);
+    }
+    else
+        return x;
+}
+
 // Delays n samples in place by d samples (d >= 1) through a ring: each sample is written at
 // position at + i and replaced by the entry d positions before that, the same values a block
 // write followed by a block read d back gives. Both stretches must lie inside the ring without
@@ -42,16 +56,7 @@ inline void read (const float* ring, int size, int at, float* to, int n) noexcep
 template <bool finiteOnly = false, int channels = 1>
 inline void delayInPlace (float* const (&rings)[channels], int at, int d, float* const (&data)[channels], int n) noexcept
 {
-    const __m128i exponent = _mm_set1_epi32 (0x7f800000);
-    const auto clean = [exponent] (__m128 x) {
-        if constexpr (finiteOnly)
-        {
-            const __m128i bad = _mm_cmpeq_epi32 (_mm_and_si128 (_mm_castps_si128 (x), exponent), exponent);
-            return _mm_andnot_ps (_mm_castsi128_ps (bad), x);
-        }
-        else
-            return x;
-    };
+    const auto clean = [] (__m128 x) { return finiteOrZero<finiteOnly> (x); };
     const auto load2 = [] (const float* p) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))); };
     const auto store2 = [] (float* p, __m128 x) { _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), _mm_castps_si128 (x)); };
     int i = 0;
@@ -101,16 +106,7 @@ inline void forEachUnwrappedStretch (float* a, int sizeA, int atA, int dA, float
 template <bool finiteSecond>
 inline void delayTwiceStretch (float* writeA, const float* readA, float* writeB, const float* readB, float* x, int j, int length) noexcept
 {
-    const __m128i exponent = _mm_set1_epi32 (0x7f800000);
-    const auto clean = [exponent] (__m128 v) {
-        if constexpr (finiteSecond)
-        {
-            const __m128i bad = _mm_cmpeq_epi32 (_mm_and_si128 (_mm_castps_si128 (v), exponent), exponent);
-            return _mm_andnot_ps (_mm_castsi128_ps (bad), v);
-        }
-        else
-            return v;
-    };
+    const auto clean = [] (__m128 v) { return finiteOrZero<finiteSecond> (v); };
     for (; j + 4 <= length; j += 4)
     {
         _mm_storeu_ps (writeA + j, _mm_loadu_ps (x + j));
