@@ -8,7 +8,12 @@
 #if ! defined(__SSE2__)
 #error "BlockLevels needs SSE2 (part of every x86-64 target)"
 #else
+#include "processor/dsp/WideEncoding.h"
+
 #include <emmintrin.h>
+#if defined(KV5R_AVX_ENCODING)
+#include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -209,6 +214,68 @@ inline ChannelPeaks cleanStereoWithTerms (float* left, float* right, float* pair
         }
     }
     return peaks;
+}
+
+#if defined(KV5R_AVX_ENCODING)
+// The steps of cleanStereoWithTermsAvx2 on eight samples: x with every sample that is not finite
+// set to 0, and the terms of four samples of each channel.
+__attribute__ ((target ("avx2"))) inline __m256 finiteEight (__m256 x) noexcept
+{
+    const __m256i exponent = _mm256_set1_epi32 (0x7f800000);
+    const __m256i bad = _mm256_cmpeq_epi32 (_mm256_and_si256 (_mm256_castps_si256 (x), exponent), exponent);
+    return _mm256_andnot_ps (_mm256_castsi256_ps (bad), x);
+}
+
+__attribute__ ((target ("avx2"))) inline __m256d termsOfFour (__m128 l, __m128 r) noexcept
+{
+    const __m256d dl = _mm256_cvtps_pd (l), dr = _mm256_cvtps_pd (r);
+    return _mm256_mul_pd (_mm256_add_pd (_mm256_mul_pd (dl, dl), _mm256_mul_pd (dr, dr)), _mm256_set1_pd (0.5));
+}
+
+__attribute__ ((target ("avx2"))) inline float horizontalMax (__m256 v) noexcept
+{
+    return horizontalMax (_mm_max_ps (_mm256_castps256_ps128 (v), _mm256_extractf128_ps (v, 1)));
+}
+
+// cleanStereoWithTerms eight samples a step, for a processor with AVX2 (the caller checks): per
+// sample the same operations, no fused multiply-add, so the same values; the peaks are maxima
+// of finite magnitudes, which do not depend on the order they are taken in. The last n % 8
+// samples go through cleanStereoWithTerms.
+__attribute__ ((target ("avx2"))) inline ChannelPeaks cleanStereoWithTermsAvx2 (float* left, float* right, float* pairs,
+                                                                                double* terms, int n) noexcept
+{
+    const __m256 sign = _mm256_set1_ps (-0.0f);
+    __m256 peakLeft = _mm256_setzero_ps(), peakRight = _mm256_setzero_ps();
+    int i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m256 l = finiteEight (_mm256_loadu_ps (left + i)), r = finiteEight (_mm256_loadu_ps (right + i));
+        _mm256_storeu_ps (left + i, l);
+        _mm256_storeu_ps (right + i, r);
+        const __m256 ml = _mm256_andnot_ps (sign, l), mr = _mm256_andnot_ps (sign, r);
+        _mm256_storeu_ps (pairs + i, _mm256_max_ps (ml, mr));
+        peakLeft = _mm256_max_ps (peakLeft, ml);
+        peakRight = _mm256_max_ps (peakRight, mr);
+        if (terms != nullptr)
+        {
+            _mm256_storeu_pd (terms + i, termsOfFour (_mm256_castps256_ps128 (l), _mm256_castps256_ps128 (r)));
+            _mm256_storeu_pd (terms + i + 4, termsOfFour (_mm256_extractf128_ps (l, 1), _mm256_extractf128_ps (r, 1)));
+        }
+    }
+    const auto rest = cleanStereoWithTerms (left + i, right + i, pairs + i, terms != nullptr ? terms + i : nullptr, n - i);
+    return { std::max (horizontalMax (peakLeft), rest.left), std::max (horizontalMax (peakRight), rest.right) };
+}
+#endif
+
+// cleanStereoWithTerms, eight samples a step where wide and the build has AVX2's form.
+inline ChannelPeaks cleanStereoWithTermsIn (bool wide, float* left, float* right, float* pairs, double* terms, int n) noexcept
+{
+#if defined(KV5R_AVX_ENCODING)
+    if (wide)
+        return cleanStereoWithTermsAvx2 (left, right, pairs, terms, n);
+#endif
+    (void) wide;
+    return cleanStereoWithTerms (left, right, pairs, terms, n);
 }
 
 inline ChannelPeaks cleanStereo (float* left, float* right, float* pairs, int n) noexcept

@@ -220,7 +220,7 @@ TarnelCompressorProcessor::BlockChannels TarnelCompressorProcessor::prepareBlock
     {
         io.termsStored = (int) inputTerms.size() >= n;
         const auto peaks =
-            blocklevels::cleanStereoWithTerms (io.left, io.right, inputMagnitude.data(), io.termsStored ? inputTerms.data() : nullptr, n);
+            blocklevels::cleanStereoWithTermsIn (wideScans, io.left, io.right, inputMagnitude.data(), io.termsStored ? inputTerms.data() : nullptr, n);
         io.magnitudesStored = true;
         io.peakLeft = peaks.left;
         io.peakRight = peaks.right;
@@ -259,7 +259,9 @@ bool TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bo
     const bool measured = io.termsStored && std::max (io.peakLeft, io.peakRight) <= CompressorSlot::maxInputMagnitude;
     router.takeBlockInput (io.left, io.right, n, measured ? inputTerms.data() : nullptr, measured ? inputMagnitude.data() : nullptr);
     const double fadeStep = bypassFadeStep();
-    const auto* focused = focusedCircuit();
+    const auto& focusedOwner = *slots[(size_t) juce::jlimit (0, numSlots - 1, focusedSlot.load())];
+    const auto* focused = &focusedOwner.getCurrent();
+    const bool ownRails = focusedOwner.currentHasOwnRails();
     const bool deferMeters = magnitudesValid && (int) subBlockReadings.size() >= n / 2 + 1;
     int count = 0;
     // Nothing is smoothed while a bulk change is applied. Once a smoothing step finds everything
@@ -268,6 +270,10 @@ bool TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bo
     bool skipSmoothing = applying;
     // A chain that is one slot alone runs that slot directly from the second sub-block on.
     CompressorSlot* sole = nullptr;
+    // Once nothing changes that slot for the rest of the block, and the meters read the output
+    // only after the block, the stages after its circuit run once from here to the block's end
+    // (-1: not yet).
+    int delaysWholeFrom = -1;
 
     for (int pos = 0; pos < n;)
     {
@@ -285,7 +291,12 @@ bool TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bo
         if (sole != nullptr)
         {
             const CompressorSlot::MeasuredInput terms { inputTerms.data() + pos, inputMagnitude.data() + pos };
-            sole->process (io.left + pos, io.right + pos, sideLeft, sideRight, k, measured ? &terms : nullptr);
+            if (delaysWholeFrom < 0 && skipSmoothing && deferMeters && sole->mayProcessDelaysWhole())
+                delaysWholeFrom = pos;
+            if (delaysWholeFrom >= 0)
+                sole->processInputAndCircuit (io.left + pos, io.right + pos, sideLeft, sideRight, k, measured ? &terms : nullptr);
+            else
+                sole->process (io.left + pos, io.right + pos, sideLeft, sideRight, k, measured ? &terms : nullptr);
         }
         else
         {
@@ -293,11 +304,13 @@ bool TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bo
             sole = router.soleSlot();
         }
         if (deferMeters)
-            subBlockReadings[(size_t) count++] = readMeters (focused, muted, k);
+            subBlockReadings[(size_t) count++] = readMeters (focused, ownRails, muted, k);
         else
             updateMeters (io.left, io.right, magnitudesValid, muted, pos, k);
         pos += k;
     }
+    if (delaysWholeFrom >= 0)
+        sole->processDelaysWhole (io.left + delaysWholeFrom, io.right + delaysWholeFrom, n - delaysWholeFrom);
 
     if (! deferMeters)
         return false;
@@ -383,14 +396,16 @@ double TarnelCompressorProcessor::meterRate() const noexcept
     return currentSampleRate > 0.0 ? currentSampleRate : meterFallbackRate;
 }
 
-inline MeterRails::SubBlockReading TarnelCompressorProcessor::readMeters (const ICompressorCircuit* c, bool muted, int length) const noexcept
+inline MeterRails::SubBlockReading TarnelCompressorProcessor::readMeters (const ICompressorCircuit* c, bool ownRails, bool muted,
+                                                                          int length) const noexcept
 {
     const auto reduction = [muted] (double value) { return muted ? 0.0f : (float) std::max (-value, 0.0); };
     MeterRails::SubBlockReading r;
     r.length = length;
     r.reductionA = c != nullptr ? reduction (c->getGainReduction()) : 0.0f;
-    r.reductionB = c != nullptr ? reduction (c->getGainReductionB()) : 0.0f;
-    r.reductionC = c != nullptr ? reduction (c->getGainReductionC()) : 0.0f;
+    // Rails without reductions of their own read the same value again.
+    r.reductionB = c == nullptr ? 0.0f : (ownRails ? reduction (c->getGainReductionB()) : r.reductionA);
+    r.reductionC = c == nullptr ? 0.0f : (ownRails ? reduction (c->getGainReductionC()) : r.reductionA);
     r.fall = (float) railFallFactor (length);
     return r;
 }
@@ -401,7 +416,8 @@ void TarnelCompressorProcessor::updateMeters (const float* left, const float* ri
     if (! magnitudesValid)
         return;
 
-    const auto r = readMeters (focusedCircuit(), muted, length);
+    const auto& focusedOwner = *slots[(size_t) juce::jlimit (0, numSlots - 1, focusedSlot.load())];
+    const auto r = readMeters (&focusedOwner.getCurrent(), focusedOwner.currentHasOwnRails(), muted, length);
     meterRails.stepRails (r.reductionB, r.reductionC, length, meterRate(), r.fall);
     meterRails.addHistorySamples (inputMagnitude.data() + start, left + start, right + start, muted, r.reductionA, length);
 }

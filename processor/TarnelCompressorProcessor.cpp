@@ -2,6 +2,7 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/StateCodec.h"
+#include "processor/dsp/FastExpLogQuad.h"
 #include "processor/slot/CompressorSlot.h"
 #include "update/UpdateChecker.h"
 
@@ -79,6 +80,9 @@ void TarnelCompressorProcessor::prepareToPlay (double sampleRate, int maximumExp
     const int b = juce::jmax (m, 16);
     currentSampleRate = sampleRate;
     preparedBlockSize = b;
+#if defined(KV5R_AVX_ENCODING)
+    wideScans = avx2Available();
+#endif
 
     for (auto& slot : slots)
         slot->prepare (sampleRate, m);

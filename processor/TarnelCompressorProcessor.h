@@ -273,8 +273,9 @@ private:
     // The step of every bypass fade per sample (a 150 ms raised-cosine fade).
     double bypassFadeStep() const noexcept;
     void updateMeters (const float* left, const float* right, bool magnitudesValid, bool muted, int start, int length) noexcept;
-    // The focused circuit's reductions after a sub-block of length samples (0 while muted).
-    MeterRails::SubBlockReading readMeters (const ICompressorCircuit* focused, bool muted, int length) const noexcept;
+    // The focused circuit's reductions after a sub-block of length samples (0 while muted);
+    // ownRails: whether its rails read reductions of their own (CompressorSlot::currentHasOwnRails).
+    MeterRails::SubBlockReading readMeters (const ICompressorCircuit* focused, bool ownRails, bool muted, int length) const noexcept;
     double meterRate() const noexcept;
     ICompressorCircuit* focusedCircuit() const noexcept;
     // One-pole factors for a sub-block of n samples: the 35 ms parameter and section-gain glide
@@ -317,6 +318,8 @@ private:
     HostBypassFader hostBypassFader;
     bool fadesNeedArming = true;
     bool renderingForBypass = false;
+    // Whether the block scans take AVX2's eight-sample form (the processor has it; the same values).
+    bool wideScans = false;
     juce::AudioBuffer<float> bypassScratch;
     std::vector<float> monoRightScratch;
     std::array<std::vector<float>, 2> sidechainCopy;

@@ -3,8 +3,13 @@
 // Block copies into and out of a ring buffer of floats: at most two contiguous stretches each,
 // up to the ring's end and then from its start. n must not exceed the ring's size.
 
+#include "WideEncoding.h"
+
 #include <algorithm>
 #include <emmintrin.h>
+#if defined(KV5R_AVX_ENCODING)
+#include <immintrin.h>
+#endif
 
 namespace ringcopy
 {
@@ -27,6 +32,20 @@ inline void read (const float* ring, int size, int at, float* to, int n) noexcep
     std::copy (ring, ring + (n - first), to + first);
 }
 
+// With clean, x with every sample that is not finite (exponent field all ones) as 0; else x.
+template <bool clean>
+inline __m128 finiteOrZero (__m128 x) noexcept
+{
+    if constexpr (clean)
+    {
+        const __m128i exponent = _mm_set1_epi32 (0x7f800000);
+        const __m128i bad = _mm_cmpeq_epi32 (_mm_and_si128 (_mm_castps_si128 (x), exponent), exponent);
+        return _mm_andnot_ps (_mm_castsi128_ps (bad), x);
+    }
+    else
+        return x;
+}
+
 // Delays n samples in place by d samples (d >= 1) through a ring: each sample is written at
 // position at + i and replaced by the entry d positions before that, the same values a block
 // write followed by a block read d back gives. Both stretches must lie inside the ring without
@@ -37,16 +56,7 @@ inline void read (const float* ring, int size, int at, float* to, int n) noexcep
 template <bool finiteOnly = false, int channels = 1>
 inline void delayInPlace (float* const (&rings)[channels], int at, int d, float* const (&data)[channels], int n) noexcept
 {
-    const __m128i exponent = _mm_set1_epi32 (0x7f800000);
-    const auto clean = [exponent] (__m128 x) {
-        if constexpr (finiteOnly)
-        {
-            const __m128i bad = _mm_cmpeq_epi32 (_mm_and_si128 (_mm_castps_si128 (x), exponent), exponent);
-            return _mm_andnot_ps (_mm_castsi128_ps (bad), x);
-        }
-        else
-            return x;
-    };
+    const auto clean = [] (__m128 x) { return finiteOrZero<finiteOnly> (x); };
     const auto load2 = [] (const float* p) { return _mm_castsi128_ps (_mm_loadl_epi64 (reinterpret_cast<const __m128i*> (p))); };
     const auto store2 = [] (float* p, __m128 x) { _mm_storel_epi64 (reinterpret_cast<__m128i*> (p), _mm_castps_si128 (x)); };
     int i = 0;
@@ -72,6 +82,95 @@ inline void delayInPlace (float* const (&rings)[channels], int at, int d, float*
             _mm_store_ss (data[c] + i, _mm_load_ss (rings[c] + at - d + i));
         }
 }
+
+// The stretches of n samples through two rings of power-of-two sizes in a row (ring a written at
+// atA and read dA back, then ring b written at atB and read dB back) where none of the four
+// positions wraps: run (writeA, readA, writeB, readB, samples, length) for each, in order.
+template <typename Run>
+inline void forEachUnwrappedStretch (float* a, int sizeA, int atA, int dA, float* b, int sizeB, int atB, int dB, float* data, int n,
+                                     Run&& run) noexcept
+{
+    const int maskA = sizeA - 1, maskB = sizeB - 1;
+    for (int i = 0; i < n;)
+    {
+        const int readA = (atA - dA) & maskA, readB = (atB - dB) & maskB;
+        const int length = std::min (std::min (std::min (n - i, sizeA - atA), std::min (sizeA - readA, sizeB - atB)), sizeB - readB);
+        run (a + atA, a + readA, b + atB, b + readB, data + i, length);
+        atA = (atA + length) & maskA;
+        atB = (atB + length) & maskB;
+        i += length;
+    }
+}
+
+// One stretch of delayTwiceInPlace from sample j on, four samples at a time and then one.
+template <bool finiteSecond>
+inline void delayTwiceStretch (float* writeA, const float* readA, float* writeB, const float* readB, float* x, int j, int length) noexcept
+{
+    const auto clean = [] (__m128 v) { return finiteOrZero<finiteSecond> (v); };
+    for (; j + 4 <= length; j += 4)
+    {
+        _mm_storeu_ps (writeA + j, _mm_loadu_ps (x + j));
+        _mm_storeu_ps (writeB + j, clean (_mm_loadu_ps (readA + j)));
+        _mm_storeu_ps (x + j, _mm_loadu_ps (readB + j));
+    }
+    for (; j < length; ++j)
+    {
+        _mm_store_ss (writeA + j, _mm_load_ss (x + j));
+        _mm_store_ss (writeB + j, clean (_mm_load_ss (readA + j)));
+        _mm_store_ss (x + j, _mm_load_ss (readB + j));
+    }
+}
+
+// Two delays in a row over n samples of one channel in place, each through its own ring of a
+// power-of-two size: first ring a (written at atA, read dA back), then ring b (written at atB,
+// read dB back), the same values as a's delay over the whole block followed by b's. With
+// finiteSecond, a sample that is not finite goes into b as 0. Positions wrap freely; the block is
+// taken in stretches where none of the four positions wraps, four samples at a time: a group
+// writes before it reads, so a read of a group's own writes (a delay below 4) sees them, as one
+// sample at a time would. That needs 1 <= dA <= sizeA - 4 and 1 <= dB <= sizeB - 4 (a delay
+// closer to the size would read a group's later writes in its earlier samples).
+template <bool finiteSecond>
+inline void delayTwiceInPlace (float* a, int sizeA, int atA, int dA, float* b, int sizeB, int atB, int dB, float* data, int n) noexcept
+{
+    forEachUnwrappedStretch (a, sizeA, atA, dA, b, sizeB, atB, dB, data, n,
+                             [] (float* writeA, const float* readA, float* writeB, const float* readB, float* x, int length) {
+                                 delayTwiceStretch<finiteSecond> (writeA, readA, writeB, readB, x, 0, length);
+                             });
+}
+
+#if defined(KV5R_AVX_ENCODING)
+// delayTwiceInPlace eight samples at a time first, for a processor with AVX2 (the caller checks):
+// the same values. It needs 1 <= dA <= sizeA - 8 and 1 <= dB <= sizeB - 8.
+template <bool finiteSecond>
+struct DelayTwiceStretchAvx2
+{
+    __attribute__ ((target ("avx2"))) void operator() (float* writeA, const float* readA, float* writeB, const float* readB, float* x,
+                                                       int length) const noexcept
+    {
+        const __m256i exponent = _mm256_set1_epi32 (0x7f800000);
+        int j = 0;
+        for (; j + 8 <= length; j += 8)
+        {
+            _mm256_storeu_ps (writeA + j, _mm256_loadu_ps (x + j));
+            __m256 y = _mm256_loadu_ps (readA + j);
+            if constexpr (finiteSecond)
+            {
+                const __m256i bad = _mm256_cmpeq_epi32 (_mm256_and_si256 (_mm256_castps_si256 (y), exponent), exponent);
+                y = _mm256_andnot_ps (_mm256_castsi256_ps (bad), y);
+            }
+            _mm256_storeu_ps (writeB + j, y);
+            _mm256_storeu_ps (x + j, _mm256_loadu_ps (readB + j));
+        }
+        delayTwiceStretch<finiteSecond> (writeA, readA, writeB, readB, x, j, length);
+    }
+};
+
+template <bool finiteSecond>
+inline void delayTwiceInPlaceAvx2 (float* a, int sizeA, int atA, int dA, float* b, int sizeB, int atB, int dB, float* data, int n) noexcept
+{
+    forEachUnwrappedStretch (a, sizeA, atA, dA, b, sizeB, atB, dB, data, n, DelayTwiceStretchAvx2<finiteSecond> {});
+}
+#endif
 
 // One channel.
 template <bool finiteOnly = false>

@@ -77,6 +77,35 @@ public:
         b.processBlock (samplesB, n);
     }
 
+    // processBlocks for samples that first go through another delay, one ring per channel
+    // (ringSize entries, a power of two, both written at `at` and read `delay` back): both delays
+    // in one pass. Returns false, doing nothing, where the delays are beyond what one pass takes
+    // (ringcopy::delayTwiceInPlace); the caller then runs them one after the other.
+    // Where wide (the processor has AVX2), eight samples at a time.
+    static bool processBlocksAfter (float* ringA, float* ringB, int ringSize, int at, int delay, DryDelayLine& a, float* samplesA,
+                                    DryDelayLine& b, float* samplesB, int n, bool wide) noexcept
+    {
+        const auto fits = [] (int d, int entries) { return d >= 1 && d <= entries - 8; };
+        if (! fits (delay, ringSize) || ! fits (a.delay, size) || ! fits (b.delay, size))
+            return false;
+#if defined(KV5R_AVX_ENCODING)
+        if (wide)
+        {
+            ringcopy::delayTwiceInPlaceAvx2<true> (ringA, ringSize, at, delay, a.ring.data(), size, a.counter, a.delay, samplesA, n);
+            ringcopy::delayTwiceInPlaceAvx2<true> (ringB, ringSize, at, delay, b.ring.data(), size, b.counter, b.delay, samplesB, n);
+        }
+        else
+#endif
+        {
+            (void) wide;
+            ringcopy::delayTwiceInPlace<true> (ringA, ringSize, at, delay, a.ring.data(), size, a.counter, a.delay, samplesA, n);
+            ringcopy::delayTwiceInPlace<true> (ringB, ringSize, at, delay, b.ring.data(), size, b.counter, b.delay, samplesB, n);
+        }
+        a.counter = (a.counter + n) & (size - 1);
+        b.counter = (b.counter + n) & (size - 1);
+        return true;
+    }
+
 private:
     // Whether n samples go in and come out without either stretch reaching the ring's end.
     bool fitsWhole (int n) const noexcept { return delay > 0 && counter >= delay && counter + n <= size; }

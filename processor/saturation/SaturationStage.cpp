@@ -153,12 +153,13 @@ double SaturationStage::waveshape (double u, double k2, double k3, double m) noe
     return u + (k3 * j2 * j + k2 * j2) * m;
 }
 
-void SaturationStage::process (float* left, float* right, int numSamples) noexcept
+bool SaturationStage::staysIdle() const noexcept
 {
-    passedDry = false;
-    if (left == nullptr || right == nullptr || numSamples <= 0)
-        return;
+    return ! running && std::clamp (finiteOr (driveTarget, 0.0), 0.0, 1.0) < idleDrive;
+}
 
+void SaturationStage::takeSettings() noexcept
+{
     // The slot writes these between blocks; keep them in range whatever arrives.
     driveTarget = std::clamp (finiteOr (driveTarget, 0.0), 0.0, 1.0);
     mixAmount = std::clamp (finiteOr (mixAmount, 0.0), 0.0, 1.0);
@@ -175,7 +176,29 @@ void SaturationStage::process (float* left, float* right, int numSamples) noexce
             for (auto& s : c.toneState)
                 s.reset(); // which start from clear state
     }
+}
 
+bool SaturationStage::processIdleAfterDelay (float* ringLeft, float* ringRight, int ringSize, int at, int delay, float* left,
+                                             float* right, int numSamples, bool wide) noexcept
+{
+    if (left == nullptr || right == nullptr || numSamples <= 0 || ! staysIdle())
+        return false;
+    if (! DryDelayLine::processBlocksAfter (ringLeft, ringRight, ringSize, at, delay, channels[0].dry, left, channels[1].dry, right,
+                                            numSamples, wide))
+        return false;
+    // As process leaves an idle call.
+    takeSettings();
+    passedDry = true;
+    return true;
+}
+
+void SaturationStage::process (float* left, float* right, int numSamples) noexcept
+{
+    passedDry = false;
+    if (left == nullptr || right == nullptr || numSamples <= 0)
+        return;
+
+    takeSettings();
     float* buffers[2] = { left, right };
 
     if (! running)

@@ -51,6 +51,18 @@ public:
     // Whether the last process call only passed its block through the dry delay: its output is
     // then finite (the delay holds finite samples only).
     bool passedDryOnly() const noexcept { return passedDry; }
+    // Whether the next process call will only pass its block through the dry delay (the stage is
+    // not running and its drive target is below the idle level). Until driveTarget changes, every
+    // call after it does the same, so a stretch split into several calls gives the same samples
+    // as one call over all of it.
+    bool staysIdle() const noexcept;
+    // While the stage stays idle: process for a block that first goes through the caller's own
+    // delay (one ring per channel of ringSize entries, a power of two, written at `at` and read
+    // `delay` back), both delays in one pass. Returns false, doing nothing, where it cannot take
+    // them in one pass (or the stage is not idle); the caller then runs its delay and process.
+    // Where wide (the processor has AVX2), eight samples at a time.
+    bool processIdleAfterDelay (float* ringLeft, float* ringRight, int ringSize, int at, int delay, float* left, float* right,
+                                int numSamples, bool wide) noexcept;
     double getSampleRate() const noexcept { return sampleRate; } // Hz, 0 until prepared
     double getDrive() const noexcept { return drive; }           // smoothed drive 0..1
     double getCrestGain() const noexcept { return crestGain; }   // 0.02..1
@@ -76,6 +88,9 @@ private:
         std::array<BiquadState, 3> toneState {};
     };
 
+    // The start of every process call: the settings the slot wrote brought into range, and a new
+    // voicing taken.
+    void takeSettings() noexcept;
     void updateTone (double d) noexcept;
     void computeTimeCoefficients (double rate) noexcept;
     void clearWetState() noexcept;

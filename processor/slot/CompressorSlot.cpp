@@ -3,6 +3,7 @@
 #include "SwitchLevelOffsets.h"
 #include "processor/BlockLevels.h"
 #include "processor/dsp/DspMath.h"
+#include "processor/dsp/FastExpLogQuad.h"
 #include "processor/dsp/RingCopy.h"
 
 #include <algorithm>
@@ -130,6 +131,9 @@ void CompressorSlot::prepare (double newSampleRate, int newMaxBlockSize)
     oldRingLeft.assign ((size_t) ringSize, 0.0f);
     oldRingRight.assign ((size_t) ringSize, 0.0f);
     ringWriteIndex = 0;
+#if defined(KV5R_AVX_ENCODING)
+    wideDelays = avx2Available();
+#endif
 }
 
 void CompressorSlot::zeroRings() noexcept
@@ -429,6 +433,48 @@ void CompressorSlot::process (float* left, float* right, const float* sideLeft, 
         guardNonFiniteOutput (left, right, n);
 }
 
+bool CompressorSlot::mayProcessDelaysWhole() const noexcept
+{
+    // As applyOutputGain and applyAutomaticGain find them at rest at unity, scaling nothing.
+    const float factor = (float) outputGainFactor;
+    const bool outputAtRest = factor == 1.0f && outputGainRunValue == 1.0f && outputGainRun >= outputGainRingSize;
+    const bool automaticAtRest = autoGain < 1 && std::abs (autoMakeupDb) < autoMakeupSettledDb && autoGainFactor == 1.0;
+    return old == nullptr && current.get() != nullptr && outputAtRest && automaticAtRest && saturation.staysIdle();
+}
+
+void CompressorSlot::processInputAndCircuit (float* left, float* right, const float* sideLeft, const float* sideRight, int n,
+                                             const MeasuredInput* measured) noexcept
+{
+    ICompressorCircuit* const running = current.get();
+    if (left == nullptr || right == nullptr || n <= 0 || running == nullptr)
+        return;
+    silenceAndTrackInput (left, right, n, measured);
+    running->process (left, right, sideLeft, sideRight, n);
+}
+
+void CompressorSlot::processDelaysWhole (float* left, float* right, int n) noexcept
+{
+    if (left == nullptr || right == nullptr || n <= 0 || current.get() == nullptr)
+        return;
+    // The alignment delay and the idle saturation stage's dry delay in one pass where they fit
+    // it, else one after the other.
+    const int d = alignmentDelays[(size_t) currentIndex.get()];
+    if (d > 0 && ringsAllocated()
+        && saturation.processIdleAfterDelay (currentRingLeft.data(), currentRingRight.data(), ringSize, ringWriteIndex, d, left, right,
+                                             n, wideDelays))
+        ringWriteIndex = (ringWriteIndex + n) & ringMask;
+    else
+    {
+        alignToLargestLatency (left, right, n);
+        saturation.process (left, right, n);
+    }
+    // What the gains at rest leave of each sub-block: the output gain's ring moves on, the
+    // automatic gain settles at 0 dB.
+    outputGainRingIndex = (outputGainRingIndex + n) & outputGainMask;
+    autoMakeupTarget = 0.0;
+    autoMakeupDb = 0.0;
+}
+
 void CompressorSlot::fillOutputGainRing (float factor) noexcept
 {
     outputGainRing.fill (factor);
@@ -554,6 +600,11 @@ inline __attribute__ ((always_inline)) void CompressorSlot::runCircuit (ICompres
 {
     // The running circuit alone, aligned to the largest circuit latency.
     running.process (left, right, sideLeft, sideRight, n);
+    alignToLargestLatency (left, right, n);
+}
+
+inline __attribute__ ((always_inline)) void CompressorSlot::alignToLargestLatency (float* left, float* right, int n) noexcept
+{
     const int d = alignmentDelays[(size_t) currentIndex.get()];
     if (d > 0 && ringsAllocated() && n <= ringSize - d)
     {

@@ -87,6 +87,18 @@ public:
     void process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples,
                   const MeasuredInput* measured) noexcept;
 
+    // A stretch of consecutive sub-blocks in two parts, for a caller that runs them with nothing
+    // touching the slot in between: each sub-block takes the input statistics and the running
+    // circuit (processInputAndCircuit), then the stages after the circuit run once over the whole
+    // stretch (processDelaysWhole). Allowed only while those stages just delay the audio: no
+    // crossfade, the saturation stage idle, the output and automatic gains at unity and at rest.
+    // A delay gives the same samples however its input is split, so the stretch comes out as
+    // process would give it sub-block by sub-block, with the same state after it.
+    bool mayProcessDelaysWhole() const noexcept;
+    void processInputAndCircuit (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples,
+                                 const MeasuredInput* measured) noexcept;
+    void processDelaysWhole (float* left, float* right, int numSamples) noexcept;
+
     // Recomputes the linear output gain from outputGain, makeupGain, outComp and outCompRef
     // (dB mirrors) and returns it.
     double updateOutputGain() noexcept;
@@ -109,6 +121,10 @@ public:
     ICompressorCircuit& getCurrent() noexcept { return *current.get(); }
     const ICompressorCircuit& getCurrent() const noexcept { return *current.get(); }
     int getCurrentIndex() const noexcept { return currentIndex; }
+    // Whether the running circuit's two rails read reductions of their own: KV670 (its sides) and
+    // KVEL8 (its channels) have getGainReductionB and C of their own; every other circuit's rails
+    // read its one reduction (the interface's default), so a reader may take getGainReduction once.
+    bool currentHasOwnRails() const noexcept { return currentIndex == circuitKV670 || currentIndex == circuitKVEL8; }
     // The owned circuit of index 0..8 (clamped), current or not.
     ICompressorCircuit& getCircuit (int index) noexcept;
     const ICompressorCircuit& getCircuit (int index) const noexcept;
@@ -215,6 +231,8 @@ private:
                                  const float* sideRight, int n) noexcept;
     void runCircuit (ICompressorCircuit& running, float* left, float* right, const float* sideLeft, const float* sideRight,
                      int n) noexcept;
+    // The running circuit's output delayed to the largest circuit latency (part of runCircuit).
+    void alignToLargestLatency (float* left, float* right, int n) noexcept;
     // Each returns whether it scaled any sample.
     bool applyOutputGain (float* left, float* right, int n) noexcept;
     bool applyAutomaticGain (ICompressorCircuit& running, float* left, float* right, int n) noexcept;
@@ -246,6 +264,9 @@ private:
 
     std::vector<float> currentRingLeft, currentRingRight, oldRingLeft, oldRingRight;
     int ringWriteIndex = 0;
+    // Whether processDelaysWhole's one pass runs eight samples at a time (the processor has AVX2;
+    // the same values), set by prepare.
+    bool wideDelays = false;
     std::vector<float> workLeft, workRight;
 
     RelaxedAtomic<double> meanSquare1s { 0.0 };

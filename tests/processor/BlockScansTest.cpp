@@ -2,12 +2,14 @@
 // writes against sample-by-sample ones and the ring delay against a block write and read.
 #include "processor/BlockLevels.h"
 #include "processor/DryInputHistory.h"
+#include "processor/dsp/FastExpLogQuad.h"
 #include "processor/dsp/RingCopy.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
 #include <limits>
 #include <vector>
 
@@ -148,6 +150,46 @@ TEST (BlockLevels, StoredTermsGiveTheLevelsOfEveryStretch)
     }
 }
 
+TEST (BlockLevels, EightSampleCleaningEqualsTheFourSampleOne)
+{
+    // AVX2's form against SSE2's, bit for bit: every length around the steps of eight and four,
+    // with and without terms, over non-finite samples, negative zeros, the smallest subnormal and
+    // the largest finite values (whose terms overflow to infinity in both).
+#if defined(KV5R_AVX_ENCODING)
+    if (! avx2Available())
+        GTEST_SKIP() << "no AVX2";
+#else
+    GTEST_SKIP() << "no AVX2 form in this build";
+#endif
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float extremes[] = { std::numeric_limits<float>::denorm_min(), -std::numeric_limits<float>::max(),
+                               std::numeric_limits<float>::max(), -0.0f, nan, -inf, inf };
+    for (bool withTerms : { false, true })
+        for (int n = 0; n <= 41; ++n)
+        {
+            auto left = signal (n, 11u + (unsigned) n), right = signal (n, 57u + (unsigned) n);
+            for (int i = 0; i < n; i += 2)
+                (i % 4 == 0 ? left : right)[(size_t) i] = extremes[(size_t) (i / 2) % std::size (extremes)];
+            auto wideLeft = left, wideRight = right;
+            std::vector<float> pairs ((size_t) n), widePairs ((size_t) n);
+            std::vector<double> terms ((size_t) n), wideTerms ((size_t) n);
+
+            const auto peaks = blocklevels::cleanStereoWithTermsIn (false, left.data(), right.data(), pairs.data(),
+                                                                    withTerms ? terms.data() : nullptr, n);
+            const auto widePeaks = blocklevels::cleanStereoWithTermsIn (true, wideLeft.data(), wideRight.data(), widePairs.data(),
+                                                                        withTerms ? wideTerms.data() : nullptr, n);
+            EXPECT_TRUE (sameBits (peaks.left, widePeaks.left)) << n;
+            EXPECT_TRUE (sameBits (peaks.right, widePeaks.right)) << n;
+            for (int i = 0; i < n; ++i)
+            {
+                ASSERT_TRUE (sameBits (left[(size_t) i], wideLeft[(size_t) i])) << n << " sample " << i;
+                ASSERT_TRUE (sameBits (right[(size_t) i], wideRight[(size_t) i])) << n << " sample " << i;
+                ASSERT_TRUE (sameBits (pairs[(size_t) i], widePairs[(size_t) i])) << n << " sample " << i;
+                ASSERT_EQ (std::memcmp (&terms[(size_t) i], &wideTerms[(size_t) i], sizeof (double)), 0) << n << " sample " << i;
+            }
+        }
+}
+
 TEST (BlockLevels, BoundedStereoLevelsEqualsCleaningThenMeasuring)
 {
     // Samples beyond the bound, at it, and not finite, in either channel at every tail length.
@@ -228,4 +270,58 @@ TEST (RingCopy, DelayInPlaceEqualsABlockWriteThenARead)
                 for (int i = 0; i < size; ++i)
                     ASSERT_TRUE (sameBits (ring[(size_t) i], expectedRing[(size_t) i])) << d << " " << n << " " << at << " entry " << i;
             }
+}
+
+TEST (RingCopy, TwoDelaysInOnePassEqualOneSampleAtATime)
+{
+    // Two rings of different sizes: the delays from 1 (inside a group of four or eight) to the
+    // largest allowed, blocks from 0 to longer than the smaller ring, at positions that put each
+    // wrap of the four positions in the middle of a block, in SSE2's form and (where the processor
+    // has it) AVX2's. Not finite samples go into the second ring as 0.
+    constexpr int sizeA = 64, sizeB = 32;
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+#if defined(KV5R_AVX_ENCODING)
+    const bool wideTestable = avx2Available();
+#else
+    const bool wideTestable = false;
+#endif
+    for (bool wide : { false, true })
+        for (int dA : { 1, 3, 4, 5, 7, 8, 29, sizeA - 8, sizeA - 4 })
+            for (int dB : { 1, 2, 7, 9, sizeB - 8, sizeB - 4 })
+                for (int n : { 0, 1, 3, 4, 7, 8, 13, 17, 40, 100 })
+                    for (int atA : { 0, 5, sizeA - 6 })
+                        for (int atB : { 0, 3, sizeB - 2 })
+                        {
+                            if (wide && (! wideTestable || dA > sizeA - 8 || dB > sizeB - 8))
+                                continue;
+                            auto a = signal (sizeA, (unsigned) (dA * 13 + atA)), b = signal (sizeB, (unsigned) (dB * 7 + atB));
+                            auto data = signal (n, (unsigned) (n + 5));
+                            for (int i = 2; i < n; i += 9)
+                                data[(size_t) i] = i % 2 ? inf : nan;
+                            auto expectedA = a, expectedB = b, expected = data;
+                            for (int i = 0; i < n; ++i)
+                            {
+                                const int wa = (atA + i) % sizeA, wb = (atB + i) % sizeB;
+                                expectedA[(size_t) wa] = expected[(size_t) i];
+                                const float y = expectedA[(size_t) ((wa - dA + sizeA) % sizeA)];
+                                expectedB[(size_t) wb] = std::isfinite (y) ? y : 0.0f;
+                                expected[(size_t) i] = expectedB[(size_t) ((wb - dB + sizeB) % sizeB)];
+                            }
+
+#if defined(KV5R_AVX_ENCODING)
+                            if (wide)
+                                ringcopy::delayTwiceInPlaceAvx2<true> (a.data(), sizeA, atA, dA, b.data(), sizeB, atB, dB, data.data(), n);
+                            else
+#endif
+                                ringcopy::delayTwiceInPlace<true> (a.data(), sizeA, atA, dA, b.data(), sizeB, atB, dB, data.data(), n);
+                            const auto where = [&] {
+                                return testing::Message() << (wide ? "wide " : "") << dA << " " << dB << " " << n << " " << atA << " " << atB;
+                            };
+                            for (int i = 0; i < n; ++i)
+                                ASSERT_TRUE (sameBits (data[(size_t) i], expected[(size_t) i])) << where() << " sample " << i;
+                            for (int i = 0; i < sizeA; ++i)
+                                ASSERT_TRUE (sameBits (a[(size_t) i], expectedA[(size_t) i])) << where() << " entry a " << i;
+                            for (int i = 0; i < sizeB; ++i)
+                                ASSERT_TRUE (sameBits (b[(size_t) i], expectedB[(size_t) i])) << where() << " entry b " << i;
+                        }
 }

@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 
 using namespace slottest;
 
@@ -490,4 +492,165 @@ TEST_F (SlotSwitchEstimate, LeavesTheSlotsOwnCircuitsAlone)
     const double delta = slot.estimateSwitchDelta (0);
     EXPECT_EQ (slot.getCircuit (0).staticCurve (-10.0), before);
     EXPECT_NE (delta, deltaBefore); // the estimate did see the lower threshold
+}
+
+namespace
+{
+// The lengths of a block's sub-blocks: a fixed sequence of 2 to 24 samples that wraps every
+// ring at some point over a few blocks.
+std::vector<int> subBlockLengths (int blockLength, unsigned& state)
+{
+    std::vector<int> lengths;
+    for (int pos = 0; pos < blockLength;)
+    {
+        state = state * 1664525u + 1013904223u;
+        const int k = std::min (2 + (int) ((state >> 24) % 23u), blockLength - pos);
+        lengths.push_back (k);
+        pos += k;
+    }
+    return lengths;
+}
+
+void fillNoise (Stereo& s, unsigned& state)
+{
+    for (int i = 0; i < s.size(); ++i)
+    {
+        state = state * 1664525u + 1013904223u;
+        s.left[(size_t) i] = 0.5f * ((float) (state >> 8) / 16777216.0f - 0.5f);
+        state = state * 1664525u + 1013904223u;
+        s.right[(size_t) i] = 0.5f * ((float) (state >> 8) / 16777216.0f - 0.5f);
+    }
+}
+
+bool sameBits (const Stereo& a, const Stereo& b)
+{
+    return std::memcmp (a.left.data(), b.left.data(), a.left.size() * sizeof (float)) == 0
+           && std::memcmp (a.right.data(), b.right.data(), a.right.size() * sizeof (float)) == 0;
+}
+} // namespace
+
+TEST (CompressorSlot, DelaysRunWholeGiveTheSubBlocksSamplesAndState)
+{
+    // For every circuit and both saturation latencies: blocks whose sub-blocks after the first
+    // run only the statistics and the circuit, with the stages after it once over the rest, equal
+    // the same sub-blocks through process, bit for bit, over enough blocks to wrap every ring.
+    // Then the drive comes on (the saturation stage runs its dry path from the state the delays
+    // left) and both keep processing sub-block by sub-block: the states must match as well.
+    for (double rate : { 48000.0, 96000.0 })
+        for (int circuit = 0; circuit < numCircuits; ++circuit)
+        {
+            CompressorSlot plain, whole;
+            for (auto* slot : { &plain, &whole })
+            {
+                slot->threshold = -30.0;
+                prepareSlot (*slot, rate, circuit);
+            }
+            unsigned lengthState = 7u + (unsigned) circuit, noiseState = 99u;
+            for (int b = 0; b < 12; ++b)
+            {
+                const int blockLength = b == 5 ? 37 : 512; // one short block moves the rings' phase
+                Stereo a (blockLength);
+                fillNoise (a, noiseState);
+                Stereo w = a;
+                const auto lengths = subBlockLengths (blockLength, lengthState);
+                ASSERT_TRUE (whole.mayProcessDelaysWhole()) << circuit;
+                int pos = 0;
+                for (size_t j = 0; j < lengths.size(); ++j)
+                {
+                    const int k = lengths[j];
+                    plain.process (a.left.data() + pos, a.right.data() + pos, nullptr, nullptr, k);
+                    if (j == 0)
+                        whole.process (w.left.data(), w.right.data(), nullptr, nullptr, k);
+                    else
+                        whole.processInputAndCircuit (w.left.data() + pos, w.right.data() + pos, nullptr, nullptr, k, nullptr);
+                    pos += k;
+                }
+                whole.processDelaysWhole (w.left.data() + lengths[0], w.right.data() + lengths[0], blockLength - lengths[0]);
+                ASSERT_TRUE (sameBits (a, w)) << "rate " << rate << " circuit " << circuit << " block " << b;
+                EXPECT_EQ (plain.getMeanSquare1s(), whole.getMeanSquare1s());
+                EXPECT_EQ (plain.getPeak1s(), whole.getPeak1s());
+            }
+
+            for (auto* slot : { &plain, &whole })
+            {
+                slot->distortion = 0.6;
+                slot->routeDrive();
+            }
+            EXPECT_FALSE (whole.mayProcessDelaysWhole());
+            Stereo a (600);
+            fillNoise (a, noiseState);
+            Stereo w = a;
+            for (int pos = 0; pos < a.size(); pos += 20)
+            {
+                plain.process (a.left.data() + pos, a.right.data() + pos, nullptr, nullptr, 20);
+                whole.process (w.left.data() + pos, w.right.data() + pos, nullptr, nullptr, 20);
+            }
+            EXPECT_TRUE (sameBits (a, w)) << "rate " << rate << " circuit " << circuit;
+        }
+}
+
+TEST (CompressorSlot, DelaysRunWholeOnlyWhileTheStagesAfterTheCircuitJustDelay)
+{
+    // Each case changes one thing a sub-block could then do beyond delaying; after a settled
+    // stretch the slot allows whole delays again once that is undone.
+    struct Case
+    {
+        const char* what;
+        std::function<void (CompressorSlot&)> change, undo;
+    };
+    const std::vector<Case> cases {
+        { "drive", [] (CompressorSlot& s) { s.distortion = 0.3; s.routeDrive(); },
+          [] (CompressorSlot& s) { s.distortion = 0.0; s.routeDrive(); } },
+        { "output gain", [] (CompressorSlot& s) { s.outputGain = -3.0; s.updateOutputGain(); },
+          [] (CompressorSlot& s) { s.outputGain = 0.0; s.updateOutputGain(); } },
+        { "automatic gain", [] (CompressorSlot& s) { s.autoGain = 1; }, [] (CompressorSlot& s) { s.autoGain = 0; } },
+        { "circuit switch", [] (CompressorSlot& s) { s.selectCircuit (3); }, [] (CompressorSlot&) {} },
+    };
+    for (const auto& c : cases)
+    {
+        CompressorSlot slot;
+        slot.threshold = -30.0;
+        prepareSlot (slot, 48000.0, 1);
+        Stereo s (512, 0.25f);
+        run (slot, s, 16);
+        EXPECT_TRUE (slot.mayProcessDelaysWhole()) << c.what;
+        c.change (slot);
+        EXPECT_FALSE (slot.mayProcessDelaysWhole()) << c.what;
+        c.undo (slot);
+        // Long enough for every fade, glide and the output gain's ring to come to rest.
+        Stereo settle (48000, 0.25f);
+        run (slot, settle, 16);
+        EXPECT_TRUE (slot.mayProcessDelaysWhole()) << c.what;
+    }
+}
+
+TEST (CompressorSlot, RailsWithoutReductionsOfTheirOwnReadTheOneReduction)
+{
+    // A reader takes getGainReduction once for both rails of every circuit but those the slot
+    // names: for each other circuit, compressing different signals on the two channels, both rails
+    // read exactly that reduction; the named ones do read their own (their rails part somewhere).
+    for (int circuit = 0; circuit < numCircuits; ++circuit)
+    {
+        CompressorSlot slot;
+        slot.threshold = -40.0;
+        prepareSlot (slot, 48000.0, circuit);
+        Stereo s (4096);
+        unsigned state = 5u;
+        fillNoise (s, state);
+        for (int i = 0; i < s.size(); ++i)
+            s.right[(size_t) i] *= 0.05f * (float) (1 + i / 512);
+        bool railsParted = false;
+        for (int pos = 0; pos < s.size(); pos += 16)
+        {
+            slot.process (s.left.data() + pos, s.right.data() + pos, nullptr, nullptr, 16);
+            const auto& c = slot.getCurrent();
+            if (! slot.currentHasOwnRails())
+            {
+                ASSERT_EQ (c.getGainReductionB(), c.getGainReduction()) << circuit << " at " << pos;
+                ASSERT_EQ (c.getGainReductionC(), c.getGainReduction()) << circuit << " at " << pos;
+            }
+            railsParted = railsParted || c.getGainReductionB() != c.getGainReduction() || c.getGainReductionC() != c.getGainReduction();
+        }
+        EXPECT_EQ (railsParted, slot.currentHasOwnRails()) << circuit;
+    }
 }
