@@ -3,6 +3,7 @@
 #include "KV670Tables.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/FastExpLog.h"
+#include "processor/dsp/FastExpLogQuad.h"
 #include "processor/dsp/PairGuards.h"
 #include "processor/dsp/WideDispatch.h"
 #include "processor/dsp/WideEncoding.h"
@@ -109,6 +110,39 @@ __attribute__ ((target ("avx"))) void tubeStageWide (const TubeSettings* setting
             _mm256_storeu_pd (value, _mm256_min_pd (_mm256_set1_pd (8.0), _mm256_max_pd (_mm256_set1_pd (-8.0), y)));
         }
     }
+}
+#endif
+
+#if defined(KV5R_AVX_ENCODING)
+// Two samples' pairs per operation where the processor has AVX2, with the operations of the
+// pair forms in each lane (so their bits); an odd last sample takes the pair form itself.
+
+// kv670LevelDb of each level.
+__attribute__ ((target ("avx2"))) void levelsToDbQuad (const __m128d* levels, __m128d* levelsDb, int count) noexcept
+{
+    int k = 0;
+    for (; k + 1 < count; k += 2)
+    {
+        const __m256d level = _mm256_loadu_pd (reinterpret_cast<const double*> (levels + k));
+        const __m256d db = _mm256_mul_pd (fastLogQuad (_mm256_max_pd (level, _mm256_set1_pd (1e-7))),
+                                          _mm256_set1_pd (20.0 / fastmath::ln10));
+        _mm256_storeu_pd (reinterpret_cast<double*> (levelsDb + k), db);
+    }
+    if (k < count)
+        levelsDb[k] = kv670LevelDb (DoublePair (levels[k])).v;
+}
+
+// fastDbToGain of each value, in place.
+__attribute__ ((target ("avx2"))) void dbToGainsQuad (__m128d* values, int count) noexcept
+{
+    int k = 0;
+    for (; k + 1 < count; k += 2)
+    {
+        double* value = reinterpret_cast<double*> (values + k);
+        _mm256_storeu_pd (value, fastExpQuad (_mm256_mul_pd (_mm256_loadu_pd (value), _mm256_set1_pd (fastmath::ln10 / 20.0))));
+    }
+    if (k < count)
+        values[k] = fastDbToGain (DoublePair (values[k])).v;
 }
 #endif
 
@@ -402,6 +436,9 @@ void KV670::updateDetectorTimings (int nA, int nB, bool linked, double threshold
 void KV670::allowWidePath (bool allowed) noexcept
 {
     wide = allowed && avxEncodingAvailable();
+#if defined(KV5R_AVX_ENCODING)
+    quad = wide && avx2Available();
+#endif
 }
 
 void KV670::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
@@ -509,9 +546,11 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
         const int count = std::min (stageChunk, numSamples - start);
         // Plain vectors, not cleared before the stretch fills them.
         __m128d gains[stageChunk], linears[stageChunk], sides[stageChunk];
-        __m128d dry[stageChunk];
+        __m128d dry[stageChunk], inputs[stageChunk], levels[stageChunk], levelsDb[stageChunk];
+        __m128d attackStepsWeighted[stageChunk], gainsAfter[stageChunk];
         alignas (16) double driven[2 * stageChunk], up[8 * stageChunk], down[2 * stageChunk];
 
+        // Input and side chain: nothing here reads the detector.
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
@@ -523,11 +562,8 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
             DoublePair x = pairClamp (pairFiniteOrZero (raw * DoublePair (inputGain)), -10.0, 10.0);
             if (midSide)
                 x = sumAndDifference (x);
-            gains[k] = gain.v;
-            linears[k] = envelope.linear.v;
-            (gain * x).store (driven + 2 * k);
+            inputs[k] = x.v;
 
-            // Side chain and detector.
             DoublePair side = useExternal ? pairFiniteOrZero (lanes ((double) sideLeft[i], (double) sideRight[i])) : x;
             if (scHighPassActive)
                 side = scHighPass2.high (scHighPass1.high (side));
@@ -548,8 +584,24 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
                     weight = choose (greater (peak, 1e-9), (level + swapped) / (DoublePair (2.0) * peak), 1.0);
                 level = peak;
             }
+            levels[k] = level.v;
+            attackStepsWeighted[k] = (attackSteps * weight).v;
+        }
 
-            envelope = kv670Detector (envelope, curveTerms, level, attackSteps * weight, oneMinusC, thresholds, scales);
+#if defined(KV5R_AVX_ENCODING)
+        if (quad)
+            levelsToDbQuad (levels, levelsDb, count);
+        else
+#endif
+            for (int k = 0; k < count; ++k)
+                levelsDb[k] = kv670LevelDb (DoublePair (levels[k])).v;
+
+        // The detector, sample by sample.
+        for (int k = 0; k < count; ++k)
+        {
+            linears[k] = envelope.linear.v;
+            envelope = kv670Detector (envelope, curveTerms, DoublePair (levels[k]), DoublePair (levelsDb[k]),
+                                      DoublePair (attackStepsWeighted[k]), oneMinusC, thresholds, scales);
             curveTerms = kv670CurveTerms (envelope.db, thresholds, knees, scales);
             reductions = choose (greater (envelope.linear, 1e-6), kv670CurveGain (curveTerms), curveAtFloor);
             if (holds)
@@ -558,7 +610,22 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
                 reductions.store (values);
                 reductions = lanes (holdReduction (channelA, nA, values[0]), holdReduction (channelB, nB, values[1]));
             }
-            gain = fastDbToGain (reductions);
+            gainsAfter[k] = reductions.v;
+        }
+
+        // The gains: each sample is driven by the gain from before its own detector step.
+#if defined(KV5R_AVX_ENCODING)
+        if (quad)
+            dbToGainsQuad (gainsAfter, count);
+        else
+#endif
+            for (int k = 0; k < count; ++k)
+                gainsAfter[k] = fastDbToGain (DoublePair (gainsAfter[k])).v;
+        for (int k = 0; k < count; ++k)
+        {
+            gains[k] = gain.v;
+            (gain * DoublePair (inputs[k])).store (driven + 2 * k);
+            gain = DoublePair (gainsAfter[k]);
         }
 
         // Tube stages: gain (applied above), 4x oversampled shaping, decimation.

@@ -83,8 +83,15 @@ struct KV670EnvelopePair
 inline KV670EnvelopePair kv670Detector (const KV670EnvelopePair& envelope, const KV670CurveTerms& terms, DoublePair level,
                                         DoublePair attackStep, DoublePair oneMinusC, DoublePair thresholdDb,
                                         DoublePair scale) noexcept;
+// The same step with the level in dB (kv670LevelDb) worked out ahead.
+inline KV670EnvelopePair kv670Detector (const KV670EnvelopePair& envelope, const KV670CurveTerms& terms, DoublePair level,
+                                        DoublePair levelDb, DoublePair attackStep, DoublePair oneMinusC,
+                                        DoublePair thresholdDb, DoublePair scale) noexcept;
 
 // The per-sample laws are inline, so the sample loop schedules them with the rest.
+
+// The detector reads its input level in dB with a floor of 1e-7 (-140 dB).
+inline DoublePair kv670LevelDb (DoublePair level) noexcept { return fastGainToDb (pairMax (1e-7, level)); }
 
 inline KV670CurveTerms kv670CurveTerms (DoublePair levelDb, DoublePair thresholdDb, DoublePair kneeDb, DoublePair scale) noexcept
 {
@@ -108,10 +115,15 @@ inline KV670EnvelopePair kv670Detector (const KV670EnvelopePair& envelope, const
                                         DoublePair attackStep, DoublePair oneMinusC, DoublePair thresholdDb,
                                         DoublePair scale) noexcept
 {
+    return kv670Detector (envelope, terms, level, kv670LevelDb (level), attackStep, oneMinusC, thresholdDb, scale);
+}
+
+inline KV670EnvelopePair kv670Detector (const KV670EnvelopePair& envelope, const KV670CurveTerms& terms, DoublePair level,
+                                        DoublePair x, DoublePair attackStep, DoublePair oneMinusC, DoublePair thresholdDb,
+                                        DoublePair scale) noexcept
+{
     using namespace kv670lanes;
-    // Both levels are read in dB with a floor of 1e-7 (-140 dB).
     const DoublePair e = pairMax (-140.0, envelope.db);
-    const DoublePair x = fastGainToDb (pairMax (1e-7, level));
     const DoublePair attacking = greater (level, envelope.linear);
 
     // Attack: a small overshoot rises almost exponentially, a large one much faster.
