@@ -113,23 +113,85 @@ __attribute__ ((target ("avx"))) void tubeStageWide (const TubeSettings* setting
 }
 #endif
 
+DoublePair pairSqrt (DoublePair x) noexcept
+{
+    return DoublePair (_mm_sqrt_pd (x.v));
+}
+
+// What the detector reads of each sample, worked out from the side chain and its mean square:
+// the level (the louder side's for linked sides), the attack step (weighted by how alike linked
+// sides are unless a hold law is on) and the level in dB.
+struct DetectorInputSettings
+{
+    DoublePair levelScale, attackSteps;
+    bool linked, weighted;
+};
+
+void detectorInputs (const __m128d* sides, const __m128d* meanSquares, const DetectorInputSettings& settings, int from,
+                     int count, __m128d* levels, __m128d* steps, __m128d* levelsDb) noexcept
+{
+    for (int k = from; k < count; ++k)
+    {
+        const DoublePair side (sides[k]);
+        DoublePair level = pairMin (DoublePair (1.084) * pairAbs (side), DoublePair (2.2) * pairSqrt (DoublePair (meanSquares[k])))
+                           * settings.levelScale;
+        // Worked out in both lanes alike; the levels are never negative.
+        DoublePair weight (1.0);
+        if (settings.linked)
+        {
+            const DoublePair swapped (_mm_shuffle_pd (level.v, level.v, 1));
+            const DoublePair peak (_mm_max_pd (swapped.v, level.v));
+            if (settings.weighted)
+                weight = choose (greater (peak, 1e-9), (level + swapped) / (DoublePair (2.0) * peak), 1.0);
+            level = peak;
+        }
+        levels[k] = level.v;
+        steps[k] = (settings.attackSteps * weight).v;
+        levelsDb[k] = kv670LevelDb (level).v;
+    }
+}
+
 #if defined(KV5R_AVX_ENCODING)
 // Two samples' pairs per operation where the processor has AVX2, with the operations of the
 // pair forms in each lane (so their bits); an odd last sample takes the pair form itself.
 
-// kv670LevelDb of each level.
-__attribute__ ((target ("avx2"))) void levelsToDbQuad (const __m128d* levels, __m128d* levelsDb, int count) noexcept
+// detectorInputs two samples at a time.
+__attribute__ ((target ("avx2"))) void detectorInputsQuad (const __m128d* sides, const __m128d* meanSquares,
+                                                           const DetectorInputSettings& settings, int count, __m128d* levels,
+                                                           __m128d* steps, __m128d* levelsDb) noexcept
 {
+    const __m256d levelScale = _mm256_broadcast_pd (&settings.levelScale.v);
+    const __m256d attackSteps = _mm256_broadcast_pd (&settings.attackSteps.v);
+    const __m256d signBit = _mm256_set1_pd (-0.0);
     int k = 0;
     for (; k + 1 < count; k += 2)
     {
-        const __m256d level = _mm256_loadu_pd (reinterpret_cast<const double*> (levels + k));
+        const __m256d side = _mm256_loadu_pd (reinterpret_cast<const double*> (sides + k));
+        const __m256d root = _mm256_sqrt_pd (_mm256_loadu_pd (reinterpret_cast<const double*> (meanSquares + k)));
+        __m256d level = _mm256_mul_pd (_mm256_min_pd (_mm256_mul_pd (_mm256_set1_pd (2.2), root),
+                                                      _mm256_mul_pd (_mm256_set1_pd (1.084), _mm256_andnot_pd (signBit, side))),
+                                       levelScale);
+        __m256d weight = _mm256_set1_pd (1.0);
+        if (settings.linked)
+        {
+            const __m256d swapped = _mm256_permute_pd (level, 0x5);
+            const __m256d peak = _mm256_max_pd (swapped, level);
+            if (settings.weighted)
+            {
+                const __m256d audible = _mm256_cmp_pd (peak, _mm256_set1_pd (1e-9), _CMP_GT_OQ);
+                const __m256d alike = _mm256_div_pd (_mm256_add_pd (level, swapped), _mm256_mul_pd (_mm256_set1_pd (2.0), peak));
+                weight = _mm256_or_pd (_mm256_and_pd (audible, alike), _mm256_andnot_pd (audible, weight));
+            }
+            level = peak;
+        }
+        _mm256_storeu_pd (reinterpret_cast<double*> (levels + k), level);
+        _mm256_storeu_pd (reinterpret_cast<double*> (steps + k), _mm256_mul_pd (attackSteps, weight));
         const __m256d db = _mm256_mul_pd (fastLogQuad (_mm256_max_pd (level, _mm256_set1_pd (1e-7))),
                                           _mm256_set1_pd (20.0 / fastmath::ln10));
         _mm256_storeu_pd (reinterpret_cast<double*> (levelsDb + k), db);
     }
     if (k < count)
-        levelsDb[k] = kv670LevelDb (DoublePair (levels[k])).v;
+        detectorInputs (sides, meanSquares, settings, k, count, levels, steps, levelsDb);
 }
 
 // fastDbToGain of each value, in place.
@@ -152,11 +214,6 @@ void storeLanes (DoublePair v, double& a, double& b) noexcept
     v.store (both);
     a = both[0];
     b = both[1];
-}
-
-DoublePair pairSqrt (DoublePair x) noexcept
-{
-    return DoublePair (_mm_sqrt_pd (x.v));
 }
 
 // The one-pole filters of sides A and B as one pair, with OnePoleFilter's sums per lane.
@@ -547,7 +604,7 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
         // Plain vectors, not cleared before the stretch fills them.
         __m128d gains[stageChunk], linears[stageChunk], sides[stageChunk];
         __m128d dry[stageChunk], inputs[stageChunk], levels[stageChunk], levelsDb[stageChunk];
-        __m128d attackStepsWeighted[stageChunk], gainsAfter[stageChunk];
+        __m128d meanSquares[stageChunk], attackStepsWeighted[stageChunk], gainsAfter[stageChunk];
         alignas (16) double driven[2 * stageChunk], up[8 * stageChunk], down[2 * stageChunk];
 
         // Input and side chain: nothing here reads the detector.
@@ -570,31 +627,16 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
             side = scHighPass23.high (side);
             sides[k] = side.v;
 
-            const DoublePair meanSquared = pairMax (DoublePair (0.0), meanSquare.low (side * side));
-            DoublePair level = pairMin (DoublePair (1.084) * pairAbs (side), DoublePair (2.2) * pairSqrt (meanSquared)) * levelScale;
-
-            // Linked sides detect the louder level, their attack weighted by how alike the two are
-            // (worked out in both lanes alike; the levels are never negative).
-            DoublePair weight (1.0);
-            if (linked)
-            {
-                const DoublePair swapped (_mm_shuffle_pd (level.v, level.v, 1));
-                const DoublePair peak (_mm_max_pd (swapped.v, level.v));
-                if (! holdBlocksWeight)
-                    weight = choose (greater (peak, 1e-9), (level + swapped) / (DoublePair (2.0) * peak), 1.0);
-                level = peak;
-            }
-            levels[k] = level.v;
-            attackStepsWeighted[k] = (attackSteps * weight).v;
+            meanSquares[k] = pairMax (DoublePair (0.0), meanSquare.low (side * side)).v;
         }
 
+        const DetectorInputSettings inputSettings { levelScale, attackSteps, linked, linked && ! holdBlocksWeight };
 #if defined(KV5R_AVX_ENCODING)
         if (quad)
-            levelsToDbQuad (levels, levelsDb, count);
+            detectorInputsQuad (sides, meanSquares, inputSettings, count, levels, attackStepsWeighted, levelsDb);
         else
 #endif
-            for (int k = 0; k < count; ++k)
-                levelsDb[k] = kv670LevelDb (DoublePair (levels[k])).v;
+            detectorInputs (sides, meanSquares, inputSettings, 0, count, levels, attackStepsWeighted, levelsDb);
 
         // The detector, sample by sample.
         for (int k = 0; k < count; ++k)
