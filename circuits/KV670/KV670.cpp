@@ -84,6 +84,14 @@ TubeSettings tubeSettings (DoublePair g, DoublePair drive) noexcept
     return t;
 }
 
+// The character stage's factors of one sample, both sides, from the gain and envelope before
+// its detector step: the growth term's factor and envelope floor, the presence lift and the
+// presence cut.
+struct ColourSettings
+{
+    __m128d grow, linearFloor, presence, cut;
+};
+
 #if defined(KV5R_AVX_ENCODING)
 // The tube curve on the four oversampled pairs of each sample, two pairs per operation with the
 // sample's settings in both halves (the same operations as the SSE2 loop in each lane).
@@ -152,10 +160,8 @@ void detectorInputs (const __m128d* sides, const __m128d* meanSquares, const Det
 }
 
 #if defined(KV5R_AVX_ENCODING)
-// Two samples' pairs per operation where the processor has AVX2, with the operations of the
-// pair forms in each lane (so their bits); an odd last sample takes the pair form itself.
-
-// detectorInputs two samples at a time.
+// detectorInputs two samples per operation where the processor has AVX2, with the operations of
+// the pair form in each lane (so its bits); an odd last sample takes the pair form itself.
 __attribute__ ((target ("avx2"))) void detectorInputsQuad (const __m128d* sides, const __m128d* meanSquares,
                                                            const DetectorInputSettings& settings, int count, __m128d* levels,
                                                            __m128d* steps, __m128d* levelsDb) noexcept
@@ -194,18 +200,6 @@ __attribute__ ((target ("avx2"))) void detectorInputsQuad (const __m128d* sides,
         detectorInputs (sides, meanSquares, settings, k, count, levels, steps, levelsDb);
 }
 
-// fastDbToGain of each value, in place.
-__attribute__ ((target ("avx2"))) void dbToGainsQuad (__m128d* values, int count) noexcept
-{
-    int k = 0;
-    for (; k + 1 < count; k += 2)
-    {
-        double* value = reinterpret_cast<double*> (values + k);
-        _mm256_storeu_pd (value, fastExpQuad (_mm256_mul_pd (_mm256_loadu_pd (value), _mm256_set1_pd (fastmath::ln10 / 20.0))));
-    }
-    if (k < count)
-        values[k] = fastDbToGain (DoublePair (values[k])).v;
-}
 #endif
 
 void storeLanes (DoublePair v, double& a, double& b) noexcept
@@ -592,19 +586,18 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
 
     DoublePair reductions = lanes (grA, grB);
     const bool holds = nA >= 5 || nB >= 5;
-    // Each stretch of samples runs stage by stage: the input, side chain and detector (which
-    // read nothing of the audio path), then the tube stage's interpolation, shaping and
-    // decimation over the whole stretch, then the tone chain and the output. Each sample's tube
-    // and tone stages read the gain and envelope from before its own detector step, as in a
-    // sample-by-sample loop.
+    // Each stretch of samples runs stage by stage: the input and side chain, the levels the
+    // detector reads, the detector (which reads nothing of the audio path), then the tube stage's
+    // interpolation, shaping and decimation over the whole stretch, then the tone chain and the
+    // output. Each sample's tube and tone stages read the gain and envelope from before its own
+    // detector step, as in a sample-by-sample loop.
     constexpr int stageChunk = 32;
     for (int start = 0; start < numSamples; start += stageChunk)
     {
         const int count = std::min (stageChunk, numSamples - start);
         // Plain vectors, not cleared before the stretch fills them.
-        __m128d gains[stageChunk], linears[stageChunk], sides[stageChunk];
-        __m128d dry[stageChunk], inputs[stageChunk], levels[stageChunk], levelsDb[stageChunk];
-        __m128d meanSquares[stageChunk], attackStepsWeighted[stageChunk], gainsAfter[stageChunk];
+        __m128d sides[stageChunk], dry[stageChunk], inputs[stageChunk], levels[stageChunk], levelsDb[stageChunk];
+        __m128d meanSquares[stageChunk], attackStepsWeighted[stageChunk];
         alignas (16) double driven[2 * stageChunk], up[8 * stageChunk], down[2 * stageChunk];
 
         // Input and side chain: nothing here reads the detector.
@@ -612,10 +605,6 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
         {
             const int i = start + k;
             const DoublePair raw = pairFiniteOrZero (lanes ((double) left[i], (double) right[i]));
-            double rawValues[2];
-            raw.store (rawValues);
-            dry[k] = lanes (dryLeft.process (rawValues[0]), dryRight.process (rawValues[1])).v;
-
             DoublePair x = pairClamp (pairFiniteOrZero (raw * DoublePair (inputGain)), -10.0, 10.0);
             if (midSide)
                 x = sumAndDifference (x);
@@ -638,13 +627,34 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
 #endif
             detectorInputs (sides, meanSquares, inputSettings, 0, count, levels, attackStepsWeighted, levelsDb);
 
-        // The detector, sample by sample.
+        // The detector, sample by sample. Its steps wait on each other; the dry path, the drive and
+        // the tube and character settings, which no step reads, fill the time between them.
+        TubeSettings tube[stageChunk];
+        ColourSettings colour[stageChunk];
         for (int k = 0; k < count; ++k)
         {
-            linears[k] = envelope.linear.v;
+            const DoublePair linearBefore = envelope.linear;
             envelope = kv670Detector (envelope, curveTerms, DoublePair (levels[k]), DoublePair (levelsDb[k]),
                                       DoublePair (attackStepsWeighted[k]), oneMinusC, thresholds, scales);
             curveTerms = kv670CurveTerms (envelope.db, thresholds, knees, scales);
+
+            const int i = start + k;
+            const DoublePair raw = pairFiniteOrZero (lanes ((double) left[i], (double) right[i]));
+            double rawValues[2];
+            raw.store (rawValues);
+            dry[k] = lanes (dryLeft.process (rawValues[0]), dryRight.process (rawValues[1])).v;
+            (gain * DoublePair (inputs[k])).store (driven + 2 * k);
+            if (coloured)
+            {
+                tube[k] = tubeSettings (gain, drive);
+                const DoublePair r = pairMax (DoublePair (0.0), DoublePair (1.0) - gain);
+                const DoublePair rootR = pairSqrt (r);
+                colour[k].grow = (DoublePair (0.0033 * m) * rootR).v;
+                colour[k].linearFloor = pairMax (DoublePair (1e-4), linearBefore).v;
+                colour[k].presence = (presenceScale * r * rootR).v;
+                colour[k].cut = (presenceCut * pairMin (DoublePair (1.0), DoublePair (4.0) * r * r)).v;
+            }
+
             reductions = choose (greater (envelope.linear, 1e-6), kv670CurveGain (curveTerms), curveAtFloor);
             if (holds)
             {
@@ -652,31 +662,13 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
                 reductions.store (values);
                 reductions = lanes (holdReduction (channelA, nA, values[0]), holdReduction (channelB, nB, values[1]));
             }
-            gainsAfter[k] = reductions.v;
-        }
-
-        // The gains: each sample is driven by the gain from before its own detector step.
-#if defined(KV5R_AVX_ENCODING)
-        if (quad)
-            dbToGainsQuad (gainsAfter, count);
-        else
-#endif
-            for (int k = 0; k < count; ++k)
-                gainsAfter[k] = fastDbToGain (DoublePair (gainsAfter[k])).v;
-        for (int k = 0; k < count; ++k)
-        {
-            gains[k] = gain.v;
-            (gain * DoublePair (inputs[k])).store (driven + 2 * k);
-            gain = DoublePair (gainsAfter[k]);
+            gain = fastDbToGain (reductions);
         }
 
         // Tube stages: gain (applied above), 4x oversampled shaping, decimation.
         oversampler.upsampleBlock (driven, up, count);
         if (coloured)
         {
-            TubeSettings tube[stageChunk];
-            for (int k = 0; k < count; ++k)
-                tube[k] = tubeSettings (DoublePair (gains[k]), drive);
 #if defined(KV5R_AVX_ENCODING)
             if (wide)
                 tubeStageWide (tube, up, count);
@@ -701,22 +693,19 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
             for (int k = 0; k < count; ++k)
             {
                 const int i = start + k;
-                const DoublePair r = pairMax (DoublePair (0.0), DoublePair (1.0) - DoublePair (gains[k]));
                 const DoublePair y = pairClamp (DoublePair::load (down + 2 * k), -10.0, 10.0);
 
                 // Bloom and tone: DC blocker, presence colouring, low-frequency bloom, low shelf, treble.
                 DoublePair z = dcCoefficientPair * dcState + (y - dcPrevious);
                 dcState = z;
                 dcPrevious = y;
-                const DoublePair rootR = pairSqrt (r);
                 if (colouredStage)
-                    z += DoublePair (0.0033 * m) * rootR * z * z / pairMax (DoublePair (1e-4), DoublePair (linears[k]));
+                    z += DoublePair (colour[k].grow) * z * z / DoublePair (colour[k].linearFloor);
                 // Presence: the filters run whatever the character amount, so switching it is seamless.
                 const DoublePair p1 = presence1.low (z);
                 const DoublePair p2 = presence2.low (p1);
                 if (colouredStage)
-                    z += presenceScale * r * rootR * pairAbs (p1)
-                         - presenceCut * pairMin (DoublePair (1.0), DoublePair (4.0) * r * r) * p2 * z;
+                    z += DoublePair (colour[k].presence) * pairAbs (p1) - DoublePair (colour[k].cut) * p2 * z;
                 // Low-frequency bloom.
                 const DoublePair l = low3.low (low2.low (low1.low (z)));
                 const DoublePair lAbs = pairAbs (l);
