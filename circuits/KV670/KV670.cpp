@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 namespace
@@ -235,6 +236,65 @@ DoublePair sumAndDifference (DoublePair v) noexcept
     const __m128d low = _mm_unpacklo_pd (v.v, v.v), high = _mm_unpackhi_pd (v.v, v.v);
     return DoublePair (low) + DoublePair (_mm_xor_pd (high, _mm_set_pd (-0.0, 0.0)));
 }
+
+// The output of each sample from the tone chain's result: mid/side decoded, makeup and clamp,
+// the dry/wet mix (or the side chain where it is listened to), the guards and the float
+// conversion, both channels.
+struct OutputSettings
+{
+    DoublePair makeups, mix;
+    bool midSide, listen;
+};
+
+void outputs (const __m128d* toned, const __m128d* dry, const __m128d* sides, const OutputSettings& settings, int from,
+              int count, float* left, float* right) noexcept
+{
+    for (int k = from; k < count; ++k)
+    {
+        const DoublePair out = settings.midSide ? DoublePair (0.5) * sumAndDifference (DoublePair (toned[k])) : DoublePair (toned[k]);
+        const DoublePair wet = pairClamp (out * settings.makeups, -10.0, 10.0);
+        const DoublePair dryValue (dry[k]);
+        const DoublePair result = settings.listen ? DoublePair (sides[k]) : dryValue + (wet - dryValue) * settings.mix;
+        const __m128 values = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (result), -10.0, 10.0).v);
+        _mm_store_ss (left + k, values);
+        _mm_store_ss (right + k, _mm_shuffle_ps (values, values, 1));
+    }
+}
+
+#if defined(KV5R_AVX_ENCODING)
+// outputs two samples per operation where the processor has AVX2, with the operations of the
+// pair form in each lane; an odd last sample takes the pair form itself.
+__attribute__ ((target ("avx2"))) void outputsQuad (const __m128d* toned, const __m128d* dry, const __m128d* sides,
+                                                    const OutputSettings& settings, int count, float* left, float* right) noexcept
+{
+    const __m256d makeups = _mm256_broadcast_pd (&settings.makeups.v), mix = _mm256_broadcast_pd (&settings.mix.v);
+    const __m256d low = _mm256_set1_pd (-10.0), high = _mm256_set1_pd (10.0);
+    int k = 0;
+    for (; k + 1 < count; k += 2)
+    {
+        __m256d out = _mm256_loadu_pd (reinterpret_cast<const double*> (toned + k));
+        if (settings.midSide)
+        {
+            const __m256d sum = _mm256_add_pd (_mm256_unpacklo_pd (out, out),
+                                               _mm256_xor_pd (_mm256_unpackhi_pd (out, out), _mm256_set_pd (-0.0, 0.0, -0.0, 0.0)));
+            out = _mm256_mul_pd (_mm256_set1_pd (0.5), sum);
+        }
+        const __m256d wet = _mm256_min_pd (high, _mm256_max_pd (low, _mm256_mul_pd (out, makeups)));
+        const __m256d dryValue = _mm256_loadu_pd (reinterpret_cast<const double*> (dry + k));
+        const __m256d result = settings.listen ? _mm256_loadu_pd (reinterpret_cast<const double*> (sides + k)) : _mm256_add_pd (dryValue, _mm256_mul_pd (_mm256_sub_pd (wet, dryValue), mix));
+        const __m256d finite = _mm256_cmp_pd (_mm256_andnot_pd (_mm256_set1_pd (-0.0), result),
+                                              _mm256_set1_pd (std::numeric_limits<double>::max()), _CMP_LE_OS);
+        const __m256d guarded = _mm256_min_pd (high, _mm256_max_pd (low, _mm256_and_pd (finite, result)));
+        // (left k, right k, left k + 1, right k + 1) as (left k, left k + 1, right k, right k + 1).
+        const __m128 values = _mm256_cvtpd_ps (guarded);
+        const __m128 channels = _mm_shuffle_ps (values, values, _MM_SHUFFLE (3, 1, 2, 0));
+        _mm_storel_pi (reinterpret_cast<__m64*> (left + k), channels);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (right + k), channels);
+    }
+    if (k < count)
+        outputs (toned, dry, sides, settings, k, count, left, right);
+}
+#endif
 
 bool isLinked (int stereoMode) noexcept
 {
@@ -597,6 +657,7 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
         const int count = std::min (stageChunk, numSamples - start);
         // Plain vectors, not cleared before the stretch fills them.
         __m128d sides[stageChunk], dry[stageChunk], inputs[stageChunk], levels[stageChunk], levelsDb[stageChunk];
+        __m128d toned[stageChunk];
         __m128d meanSquares[stageChunk], attackStepsWeighted[stageChunk];
         alignas (16) double driven[2 * stageChunk], up[8 * stageChunk], down[2 * stageChunk];
 
@@ -692,7 +753,6 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
             constexpr bool colouredStage = decltype (colouredTag)::value;
             for (int k = 0; k < count; ++k)
             {
-                const int i = start + k;
                 const DoublePair y = pairClamp (DoublePair::load (down + 2 * k), -10.0, 10.0);
 
                 // Bloom and tone: DC blocker, presence colouring, low-frequency bloom, low shelf, treble.
@@ -714,21 +774,21 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
                 if (colouredStage)
                     z += DoublePair (2.9 * m) * bloom;
                 z = z - DoublePair (0.2056717652757185) * lowShelf.low (z); // -2 dB below about 50 Hz
-                const DoublePair toned = treble.low (z);
-
-                const DoublePair out = midSide ? DoublePair (0.5) * sumAndDifference (toned) : toned;
-                const DoublePair wet = pairClamp (out * makeups, -10.0, 10.0);
-                const DoublePair dryValue (dry[k]);
-                const DoublePair result = scListen ? DoublePair (sides[k]) : dryValue + (wet - dryValue) * DoublePair (mix);
-                const __m128 outputs = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (result), -10.0, 10.0).v);
-                _mm_store_ss (left + i, outputs);
-                _mm_store_ss (right + i, _mm_shuffle_ps (outputs, outputs, 1));
+                toned[k] = treble.low (z).v;
             }
         };
         if (coloured)
             toneChain (std::true_type {});
         else
             toneChain (std::false_type {});
+
+        const OutputSettings outputSettings { makeups, DoublePair (mix), midSide, scListen };
+#if defined(KV5R_AVX_ENCODING)
+        if (quad)
+            outputsQuad (toned, dry, sides, outputSettings, count, left + start, right + start);
+        else
+#endif
+            outputs (toned, dry, sides, outputSettings, 0, count, left + start, right + start);
     }
 
     for (int k = 0; k < filterCount; ++k)

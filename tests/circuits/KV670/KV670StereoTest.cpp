@@ -341,9 +341,9 @@ TEST (KV670Stereo, AvxEncodingGivesTheSameBitsAsSse2)
 
 TEST (KV670Stereo, FourLanePathGivesTheSameBitsAtEveryCallLength)
 {
-    // Where the processor has AVX2 the detector's levels are worked out two samples at a time,
-    // with an odd last sample on its own: calls of every length around those pairs and around
-    // the 32-sample stretches. The signal starts silent and then near the detector's floors (the
+    // Where the processor has AVX2 the detector's levels and the outputs are worked out two
+    // samples at a time, with an odd last sample on its own: calls of every length around those
+    // pairs and around the 32-sample stretches, with the dry/wet mix at several shares. The signal starts silent and then near the detector's floors (the
     // linked weight's at 1e-9 and the level's at 1e-7) while the envelope rises from nothing,
     // then it is noise whose level jumps (so the detector attacks and releases from sample to
     // sample), with one side silent or nearly so for a while.
@@ -380,10 +380,11 @@ TEST (KV670Stereo, FourLanePathGivesTheSameBitsAtEveryCallLength)
     {
         int stereoMode, timeConstant, timeConstantB;
         bool link;
+        double mix;
     };
-    const Case cases[] = { { KV670::linkedLR, 1, 1, true },
-                           { KV670::linkedMS, 5, 2, false },
-                           { KV670::dualMono, 2, 4, false } };
+    const Case cases[] = { { KV670::linkedLR, 1, 1, true, 1.0 },
+                           { KV670::linkedMS, 5, 2, false, 0.6 },
+                           { KV670::dualMono, 2, 4, false, 0.25 } };
     for (const Case& c : cases)
         for (int length : { 1, 2, 3, 5, 30, 31, 32, 33, 34, 63, 64, 65 })
             circuittest::expectEncodingsAgree<KV670> (
@@ -395,6 +396,7 @@ TEST (KV670Stereo, FourLanePathGivesTheSameBitsAtEveryCallLength)
                     kv.setTimeConstant (c.timeConstant);
                     kv.setTimeConstantB (c.timeConstantB);
                     kv.setCtrlLink (c.link);
+                    kv.setMix (c.mix);
                 },
                 signal, nullptr, length,
                 ("case " + std::to_string (&c - cases) + ", calls of " + std::to_string (length)).c_str());
