@@ -77,10 +77,9 @@ struct KV670EnvelopePair
 // One detector step of both sides: moves each envelope toward its linear level, whose dB value
 // (kv670LevelDb) is worked out ahead. terms are the envelope's curve terms (kv670CurveTerms of
 // its dB value), attackStep the sides' attack steps times the stereo-link weight (0..1),
-// oneMinusC one minus their release coefficients. Both laws are worked out and one is kept per
-// side (the choice follows the programme from sample to sample, so a branch on it would often
-// be mispredicted); the release reads the curve's exponential at the envelope's level, so the
-// step's longest chain holds one exponential.
+// oneMinusC one minus their release coefficients. Both release laws are worked out and one is
+// kept per side, and the attack where either side attacks; the release reads the curve's
+// exponential at the envelope's level, so the step's longest chain holds one exponential.
 inline KV670EnvelopePair kv670Detector (const KV670EnvelopePair& envelope, const KV670CurveTerms& terms, DoublePair level,
                                         DoublePair levelDb, DoublePair attackStep, DoublePair oneMinusC,
                                         DoublePair thresholdDb, DoublePair scale) noexcept;
