@@ -3,6 +3,7 @@
 #include "KV670Tables.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/FastExpLog.h"
+#include "processor/dsp/FastExpLogQuad.h"
 #include "processor/dsp/PairGuards.h"
 #include "processor/dsp/WideDispatch.h"
 #include "processor/dsp/WideEncoding.h"
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <type_traits>
 
 namespace
@@ -83,6 +85,14 @@ TubeSettings tubeSettings (DoublePair g, DoublePair drive) noexcept
     return t;
 }
 
+// The character stage's factors of one sample, both sides, from the gain and envelope before
+// its detector step: the growth term's factor and envelope floor, the presence lift and the
+// presence cut.
+struct ColourSettings
+{
+    __m128d grow, linearFloor, presence, cut;
+};
+
 #if defined(KV5R_AVX_ENCODING)
 // The tube curve on the four oversampled pairs of each sample, two pairs per operation with the
 // sample's settings in both halves (the same operations as the SSE2 loop in each lane).
@@ -112,17 +122,93 @@ __attribute__ ((target ("avx"))) void tubeStageWide (const TubeSettings* setting
 }
 #endif
 
+DoublePair pairSqrt (DoublePair x) noexcept
+{
+    return DoublePair (_mm_sqrt_pd (x.v));
+}
+
+// What the detector reads of each sample, worked out from the side chain and its mean square:
+// the level (the louder side's for linked sides), the attack step (weighted by how alike linked
+// sides are unless a hold law is on) and the level in dB.
+struct DetectorInputSettings
+{
+    DoublePair levelScale, attackSteps;
+    bool linked, weighted;
+};
+
+void detectorInputs (const __m128d* sides, const __m128d* meanSquares, const DetectorInputSettings& settings, int from,
+                     int count, __m128d* levels, __m128d* steps, __m128d* levelsDb) noexcept
+{
+    for (int k = from; k < count; ++k)
+    {
+        const DoublePair side (sides[k]);
+        DoublePair level = pairMin (DoublePair (1.084) * pairAbs (side), DoublePair (2.2) * pairSqrt (DoublePair (meanSquares[k])))
+                           * settings.levelScale;
+        // Worked out in both lanes alike; the levels are never negative.
+        DoublePair weight (1.0);
+        if (settings.linked)
+        {
+            const DoublePair swapped (_mm_shuffle_pd (level.v, level.v, 1));
+            const DoublePair peak (_mm_max_pd (swapped.v, level.v));
+            if (settings.weighted)
+                weight = choose (greater (peak, 1e-9), (level + swapped) / (DoublePair (2.0) * peak), 1.0);
+            level = peak;
+        }
+        levels[k] = level.v;
+        steps[k] = (settings.attackSteps * weight).v;
+        levelsDb[k] = kv670LevelDb (level).v;
+    }
+}
+
+#if defined(KV5R_AVX_ENCODING)
+// detectorInputs two samples per operation where the processor has AVX2, with the operations of
+// the pair form in each lane (so its bits); an odd last sample takes the pair form itself.
+__attribute__ ((target ("avx2"))) void detectorInputsQuad (const __m128d* sides, const __m128d* meanSquares,
+                                                           const DetectorInputSettings& settings, int count, __m128d* levels,
+                                                           __m128d* steps, __m128d* levelsDb) noexcept
+{
+    const __m256d levelScale = _mm256_broadcast_pd (&settings.levelScale.v);
+    const __m256d attackSteps = _mm256_broadcast_pd (&settings.attackSteps.v);
+    const __m256d signBit = _mm256_set1_pd (-0.0);
+    int k = 0;
+    for (; k + 1 < count; k += 2)
+    {
+        const __m256d side = _mm256_loadu_pd (reinterpret_cast<const double*> (sides + k));
+        const __m256d root = _mm256_sqrt_pd (_mm256_loadu_pd (reinterpret_cast<const double*> (meanSquares + k)));
+        __m256d level = _mm256_mul_pd (_mm256_min_pd (_mm256_mul_pd (_mm256_set1_pd (2.2), root),
+                                                      _mm256_mul_pd (_mm256_set1_pd (1.084), _mm256_andnot_pd (signBit, side))),
+                                       levelScale);
+        __m256d weight = _mm256_set1_pd (1.0);
+        if (settings.linked)
+        {
+            const __m256d swapped = _mm256_permute_pd (level, 0x5);
+            const __m256d peak = _mm256_max_pd (swapped, level);
+            if (settings.weighted)
+            {
+                const __m256d audible = _mm256_cmp_pd (peak, _mm256_set1_pd (1e-9), _CMP_GT_OQ);
+                const __m256d alike = _mm256_div_pd (_mm256_add_pd (level, swapped), _mm256_mul_pd (_mm256_set1_pd (2.0), peak));
+                weight = _mm256_or_pd (_mm256_and_pd (audible, alike), _mm256_andnot_pd (audible, weight));
+            }
+            level = peak;
+        }
+        _mm256_storeu_pd (reinterpret_cast<double*> (levels + k), level);
+        _mm256_storeu_pd (reinterpret_cast<double*> (steps + k), _mm256_mul_pd (attackSteps, weight));
+        const __m256d db = _mm256_mul_pd (fastLogQuad (_mm256_max_pd (level, _mm256_set1_pd (1e-7))),
+                                          _mm256_set1_pd (20.0 / fastmath::ln10));
+        _mm256_storeu_pd (reinterpret_cast<double*> (levelsDb + k), db);
+    }
+    if (k < count)
+        detectorInputs (sides, meanSquares, settings, k, count, levels, steps, levelsDb);
+}
+
+#endif
+
 void storeLanes (DoublePair v, double& a, double& b) noexcept
 {
     double both[2];
     v.store (both);
     a = both[0];
     b = both[1];
-}
-
-DoublePair pairSqrt (DoublePair x) noexcept
-{
-    return DoublePair (_mm_sqrt_pd (x.v));
 }
 
 // The one-pole filters of sides A and B as one pair, with OnePoleFilter's sums per lane.
@@ -150,6 +236,65 @@ DoublePair sumAndDifference (DoublePair v) noexcept
     const __m128d low = _mm_unpacklo_pd (v.v, v.v), high = _mm_unpackhi_pd (v.v, v.v);
     return DoublePair (low) + DoublePair (_mm_xor_pd (high, _mm_set_pd (-0.0, 0.0)));
 }
+
+// The output of each sample from the tone chain's result: mid/side decoded, makeup and clamp,
+// the dry/wet mix (or the side chain where it is listened to), the guards and the float
+// conversion, both channels.
+struct OutputSettings
+{
+    DoublePair makeups, mix;
+    bool midSide, listen;
+};
+
+void outputs (const __m128d* toned, const __m128d* dry, const __m128d* sides, const OutputSettings& settings, int from,
+              int count, float* left, float* right) noexcept
+{
+    for (int k = from; k < count; ++k)
+    {
+        const DoublePair out = settings.midSide ? DoublePair (0.5) * sumAndDifference (DoublePair (toned[k])) : DoublePair (toned[k]);
+        const DoublePair wet = pairClamp (out * settings.makeups, -10.0, 10.0);
+        const DoublePair dryValue (dry[k]);
+        const DoublePair result = settings.listen ? DoublePair (sides[k]) : dryValue + (wet - dryValue) * settings.mix;
+        const __m128 values = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (result), -10.0, 10.0).v);
+        _mm_store_ss (left + k, values);
+        _mm_store_ss (right + k, _mm_shuffle_ps (values, values, 1));
+    }
+}
+
+#if defined(KV5R_AVX_ENCODING)
+// outputs two samples per operation where the processor has AVX2, with the operations of the
+// pair form in each lane; an odd last sample takes the pair form itself.
+__attribute__ ((target ("avx2"))) void outputsQuad (const __m128d* toned, const __m128d* dry, const __m128d* sides,
+                                                    const OutputSettings& settings, int count, float* left, float* right) noexcept
+{
+    const __m256d makeups = _mm256_broadcast_pd (&settings.makeups.v), mix = _mm256_broadcast_pd (&settings.mix.v);
+    const __m256d low = _mm256_set1_pd (-10.0), high = _mm256_set1_pd (10.0);
+    int k = 0;
+    for (; k + 1 < count; k += 2)
+    {
+        __m256d out = _mm256_loadu_pd (reinterpret_cast<const double*> (toned + k));
+        if (settings.midSide)
+        {
+            const __m256d sum = _mm256_add_pd (_mm256_unpacklo_pd (out, out),
+                                               _mm256_xor_pd (_mm256_unpackhi_pd (out, out), _mm256_set_pd (-0.0, 0.0, -0.0, 0.0)));
+            out = _mm256_mul_pd (_mm256_set1_pd (0.5), sum);
+        }
+        const __m256d wet = _mm256_min_pd (high, _mm256_max_pd (low, _mm256_mul_pd (out, makeups)));
+        const __m256d dryValue = _mm256_loadu_pd (reinterpret_cast<const double*> (dry + k));
+        const __m256d result = settings.listen ? _mm256_loadu_pd (reinterpret_cast<const double*> (sides + k)) : _mm256_add_pd (dryValue, _mm256_mul_pd (_mm256_sub_pd (wet, dryValue), mix));
+        const __m256d finite = _mm256_cmp_pd (_mm256_andnot_pd (_mm256_set1_pd (-0.0), result),
+                                              _mm256_set1_pd (std::numeric_limits<double>::max()), _CMP_LE_OS);
+        const __m256d guarded = _mm256_min_pd (high, _mm256_max_pd (low, _mm256_and_pd (finite, result)));
+        // (left k, right k, left k + 1, right k + 1) as (left k, left k + 1, right k, right k + 1).
+        const __m128 values = _mm256_cvtpd_ps (guarded);
+        const __m128 channels = _mm_shuffle_ps (values, values, _MM_SHUFFLE (3, 1, 2, 0));
+        _mm_storel_pi (reinterpret_cast<__m64*> (left + k), channels);
+        _mm_storeh_pi (reinterpret_cast<__m64*> (right + k), channels);
+    }
+    if (k < count)
+        outputs (toned, dry, sides, settings, k, count, left, right);
+}
+#endif
 
 bool isLinked (int stereoMode) noexcept
 {
@@ -402,6 +547,9 @@ void KV670::updateDetectorTimings (int nA, int nB, bool linked, double threshold
 void KV670::allowWidePath (bool allowed) noexcept
 {
     wide = allowed && avxEncodingAvailable();
+#if defined(KV5R_AVX_ENCODING)
+    quad = wide && avx2Available();
+#endif
 }
 
 void KV670::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
@@ -498,59 +646,76 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
 
     DoublePair reductions = lanes (grA, grB);
     const bool holds = nA >= 5 || nB >= 5;
-    // Each stretch of samples runs stage by stage: the input, side chain and detector (which
-    // read nothing of the audio path), then the tube stage's interpolation, shaping and
-    // decimation over the whole stretch, then the tone chain and the output. Each sample's tube
-    // and tone stages read the gain and envelope from before its own detector step, as in a
-    // sample-by-sample loop.
+    // Each stretch of samples runs stage by stage: the input and side chain, the levels the
+    // detector reads, the detector (which reads nothing of the audio path), then the tube stage's
+    // interpolation, shaping and decimation over the whole stretch, then the tone chain and the
+    // output. Each sample's tube and tone stages read the gain and envelope from before its own
+    // detector step, as in a sample-by-sample loop.
     constexpr int stageChunk = 32;
     for (int start = 0; start < numSamples; start += stageChunk)
     {
         const int count = std::min (stageChunk, numSamples - start);
         // Plain vectors, not cleared before the stretch fills them.
-        __m128d gains[stageChunk], linears[stageChunk], sides[stageChunk];
-        __m128d dry[stageChunk];
+        __m128d sides[stageChunk], dry[stageChunk], inputs[stageChunk], levels[stageChunk], levelsDb[stageChunk];
+        __m128d toned[stageChunk];
+        __m128d meanSquares[stageChunk], attackStepsWeighted[stageChunk];
         alignas (16) double driven[2 * stageChunk], up[8 * stageChunk], down[2 * stageChunk];
 
+        // Input and side chain: nothing here reads the detector.
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
             const DoublePair raw = pairFiniteOrZero (lanes ((double) left[i], (double) right[i]));
-            double rawValues[2];
-            raw.store (rawValues);
-            dry[k] = lanes (dryLeft.process (rawValues[0]), dryRight.process (rawValues[1])).v;
-
             DoublePair x = pairClamp (pairFiniteOrZero (raw * DoublePair (inputGain)), -10.0, 10.0);
             if (midSide)
                 x = sumAndDifference (x);
-            gains[k] = gain.v;
-            linears[k] = envelope.linear.v;
-            (gain * x).store (driven + 2 * k);
+            inputs[k] = x.v;
 
-            // Side chain and detector.
             DoublePair side = useExternal ? pairFiniteOrZero (lanes ((double) sideLeft[i], (double) sideRight[i])) : x;
             if (scHighPassActive)
                 side = scHighPass2.high (scHighPass1.high (side));
             side = scHighPass23.high (side);
             sides[k] = side.v;
 
-            const DoublePair meanSquared = pairMax (DoublePair (0.0), meanSquare.low (side * side));
-            DoublePair level = pairMin (DoublePair (1.084) * pairAbs (side), DoublePair (2.2) * pairSqrt (meanSquared)) * levelScale;
+            meanSquares[k] = pairMax (DoublePair (0.0), meanSquare.low (side * side)).v;
+        }
 
-            // Linked sides detect the louder level, their attack weighted by how alike the two are
-            // (worked out in both lanes alike; the levels are never negative).
-            DoublePair weight (1.0);
-            if (linked)
+        const DetectorInputSettings inputSettings { levelScale, attackSteps, linked, linked && ! holdBlocksWeight };
+#if defined(KV5R_AVX_ENCODING)
+        if (quad)
+            detectorInputsQuad (sides, meanSquares, inputSettings, count, levels, attackStepsWeighted, levelsDb);
+        else
+#endif
+            detectorInputs (sides, meanSquares, inputSettings, 0, count, levels, attackStepsWeighted, levelsDb);
+
+        // The detector, sample by sample. Its steps wait on each other; the dry path, the drive and
+        // the tube and character settings, which no step reads, fill the time between them.
+        TubeSettings tube[stageChunk];
+        ColourSettings colour[stageChunk];
+        for (int k = 0; k < count; ++k)
+        {
+            const DoublePair linearBefore = envelope.linear;
+            envelope = kv670Detector (envelope, curveTerms, DoublePair (levels[k]), DoublePair (levelsDb[k]),
+                                      DoublePair (attackStepsWeighted[k]), oneMinusC, thresholds, scales);
+            curveTerms = kv670CurveTerms (envelope.db, thresholds, knees, scales);
+
+            const int i = start + k;
+            const DoublePair raw = pairFiniteOrZero (lanes ((double) left[i], (double) right[i]));
+            double rawValues[2];
+            raw.store (rawValues);
+            dry[k] = lanes (dryLeft.process (rawValues[0]), dryRight.process (rawValues[1])).v;
+            (gain * DoublePair (inputs[k])).store (driven + 2 * k);
+            if (coloured)
             {
-                const DoublePair swapped (_mm_shuffle_pd (level.v, level.v, 1));
-                const DoublePair peak (_mm_max_pd (swapped.v, level.v));
-                if (! holdBlocksWeight)
-                    weight = choose (greater (peak, 1e-9), (level + swapped) / (DoublePair (2.0) * peak), 1.0);
-                level = peak;
+                tube[k] = tubeSettings (gain, drive);
+                const DoublePair r = pairMax (DoublePair (0.0), DoublePair (1.0) - gain);
+                const DoublePair rootR = pairSqrt (r);
+                colour[k].grow = (DoublePair (0.0033 * m) * rootR).v;
+                colour[k].linearFloor = pairMax (DoublePair (1e-4), linearBefore).v;
+                colour[k].presence = (presenceScale * r * rootR).v;
+                colour[k].cut = (presenceCut * pairMin (DoublePair (1.0), DoublePair (4.0) * r * r)).v;
             }
 
-            envelope = kv670Detector (envelope, curveTerms, level, attackSteps * weight, oneMinusC, thresholds, scales);
-            curveTerms = kv670CurveTerms (envelope.db, thresholds, knees, scales);
             reductions = choose (greater (envelope.linear, 1e-6), kv670CurveGain (curveTerms), curveAtFloor);
             if (holds)
             {
@@ -565,9 +730,6 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
         oversampler.upsampleBlock (driven, up, count);
         if (coloured)
         {
-            TubeSettings tube[stageChunk];
-            for (int k = 0; k < count; ++k)
-                tube[k] = tubeSettings (DoublePair (gains[k]), drive);
 #if defined(KV5R_AVX_ENCODING)
             if (wide)
                 tubeStageWide (tube, up, count);
@@ -591,23 +753,19 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
             constexpr bool colouredStage = decltype (colouredTag)::value;
             for (int k = 0; k < count; ++k)
             {
-                const int i = start + k;
-                const DoublePair r = pairMax (DoublePair (0.0), DoublePair (1.0) - DoublePair (gains[k]));
                 const DoublePair y = pairClamp (DoublePair::load (down + 2 * k), -10.0, 10.0);
 
                 // Bloom and tone: DC blocker, presence colouring, low-frequency bloom, low shelf, treble.
                 DoublePair z = dcCoefficientPair * dcState + (y - dcPrevious);
                 dcState = z;
                 dcPrevious = y;
-                const DoublePair rootR = pairSqrt (r);
                 if (colouredStage)
-                    z += DoublePair (0.0033 * m) * rootR * z * z / pairMax (DoublePair (1e-4), DoublePair (linears[k]));
+                    z += DoublePair (colour[k].grow) * z * z / DoublePair (colour[k].linearFloor);
                 // Presence: the filters run whatever the character amount, so switching it is seamless.
                 const DoublePair p1 = presence1.low (z);
                 const DoublePair p2 = presence2.low (p1);
                 if (colouredStage)
-                    z += presenceScale * r * rootR * pairAbs (p1)
-                         - presenceCut * pairMin (DoublePair (1.0), DoublePair (4.0) * r * r) * p2 * z;
+                    z += DoublePair (colour[k].presence) * pairAbs (p1) - DoublePair (colour[k].cut) * p2 * z;
                 // Low-frequency bloom.
                 const DoublePair l = low3.low (low2.low (low1.low (z)));
                 const DoublePair lAbs = pairAbs (l);
@@ -616,21 +774,21 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
                 if (colouredStage)
                     z += DoublePair (2.9 * m) * bloom;
                 z = z - DoublePair (0.2056717652757185) * lowShelf.low (z); // -2 dB below about 50 Hz
-                const DoublePair toned = treble.low (z);
-
-                const DoublePair out = midSide ? DoublePair (0.5) * sumAndDifference (toned) : toned;
-                const DoublePair wet = pairClamp (out * makeups, -10.0, 10.0);
-                const DoublePair dryValue (dry[k]);
-                const DoublePair result = scListen ? DoublePair (sides[k]) : dryValue + (wet - dryValue) * DoublePair (mix);
-                const __m128 outputs = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (result), -10.0, 10.0).v);
-                _mm_store_ss (left + i, outputs);
-                _mm_store_ss (right + i, _mm_shuffle_ps (outputs, outputs, 1));
+                toned[k] = treble.low (z).v;
             }
         };
         if (coloured)
             toneChain (std::true_type {});
         else
             toneChain (std::false_type {});
+
+        const OutputSettings outputSettings { makeups, DoublePair (mix), midSide, scListen };
+#if defined(KV5R_AVX_ENCODING)
+        if (quad)
+            outputsQuad (toned, dry, sides, outputSettings, count, left + start, right + start);
+        else
+#endif
+            outputs (toned, dry, sides, outputSettings, 0, count, left + start, right + start);
     }
 
     for (int k = 0; k < filterCount; ++k)

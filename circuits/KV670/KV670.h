@@ -62,9 +62,12 @@ public:
     KV670Trim getTrimB() const noexcept { return trimB; }
 
     // Where the processor has AVX (checked at run time) process uses its encoding of the same
-    // operations, with the same results; off forces the SSE2 path (for tests).
+    // operations, with the same results, and where it has AVX2 too, some stages take two
+    // samples per operation (again the same operations per value); off forces the SSE2 path
+    // (for tests).
     void allowWidePath (bool allowed) noexcept;
     bool usesWidePath() const noexcept { return wide; }
+    bool usesQuadPath() const noexcept { return quad; }
 
 private:
     void processBlock (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
@@ -131,5 +134,6 @@ private:
     GrMeterBallistics needle;
 
     bool wide = false;                            // the AVX encoding is in use
+    bool quad = false;                            // and AVX2's four-lane stages
     double grAverage = 0.0, grA = 0.0, grB = 0.0; // dB, 0 or below
 };

@@ -74,17 +74,20 @@ struct KV670EnvelopePair
     DoublePair db, linear;
 };
 
-// One detector step of both sides: moves each envelope toward its linear level. terms are the
-// envelope's curve terms (kv670CurveTerms of its dB value), attackStep the sides' attack steps
-// times the stereo-link weight (0..1), oneMinusC one minus their release coefficients. Both
-// laws are worked out and one is kept per side (the choice follows the programme from sample
-// to sample, so a branch on it would often be mispredicted); the release reads the curve's
+// One detector step of both sides: moves each envelope toward its linear level, whose dB value
+// (kv670LevelDb) is worked out ahead. terms are the envelope's curve terms (kv670CurveTerms of
+// its dB value), attackStep the sides' attack steps times the stereo-link weight (0..1),
+// oneMinusC one minus their release coefficients. Both release laws are worked out and one is
+// kept per side, and the attack where either side attacks; the release reads the curve's
 // exponential at the envelope's level, so the step's longest chain holds one exponential.
 inline KV670EnvelopePair kv670Detector (const KV670EnvelopePair& envelope, const KV670CurveTerms& terms, DoublePair level,
-                                        DoublePair attackStep, DoublePair oneMinusC, DoublePair thresholdDb,
-                                        DoublePair scale) noexcept;
+                                        DoublePair levelDb, DoublePair attackStep, DoublePair oneMinusC,
+                                        DoublePair thresholdDb, DoublePair scale) noexcept;
 
 // The per-sample laws are inline, so the sample loop schedules them with the rest.
+
+// The detector reads its input level in dB with a floor of 1e-7 (-140 dB).
+inline DoublePair kv670LevelDb (DoublePair level) noexcept { return fastGainToDb (pairMax (1e-7, level)); }
 
 inline KV670CurveTerms kv670CurveTerms (DoublePair levelDb, DoublePair thresholdDb, DoublePair kneeDb, DoublePair scale) noexcept
 {
@@ -105,13 +108,12 @@ inline DoublePair kv670StaticCurveDb (DoublePair levelDb, DoublePair thresholdDb
 }
 
 inline KV670EnvelopePair kv670Detector (const KV670EnvelopePair& envelope, const KV670CurveTerms& terms, DoublePair level,
-                                        DoublePair attackStep, DoublePair oneMinusC, DoublePair thresholdDb,
-                                        DoublePair scale) noexcept
+                                        DoublePair levelDb, DoublePair attackStep, DoublePair oneMinusC,
+                                        DoublePair thresholdDb, DoublePair scale) noexcept
 {
     using namespace kv670lanes;
-    // Both levels are read in dB with a floor of 1e-7 (-140 dB).
     const DoublePair e = pairMax (-140.0, envelope.db);
-    const DoublePair x = fastGainToDb (pairMax (1e-7, level));
+    const DoublePair x = levelDb;
     const DoublePair attacking = greater (level, envelope.linear);
 
     // Attack: a small overshoot rises almost exponentially, a large one much faster.

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <type_traits>
@@ -336,4 +337,67 @@ TEST (KV670Stereo, AvxEncodingGivesTheSameBitsAsSse2)
                 kv.setScListen (c.listen);
             },
             base, &key, 37, ("case " + std::to_string (&c - cases)).c_str());
+}
+
+TEST (KV670Stereo, FourLanePathGivesTheSameBitsAtEveryCallLength)
+{
+    // Where the processor has AVX2 the detector's levels and the outputs are worked out two
+    // samples at a time, with an odd last sample on its own: calls of every length around those
+    // pairs and around the 32-sample stretches, with the dry/wet mix at several shares. The signal starts silent and then near the detector's floors (the
+    // linked weight's at 1e-9 and the level's at 1e-7) while the envelope rises from nothing,
+    // then it is noise whose level jumps (so the detector attacks and releases from sample to
+    // sample), with one side silent or nearly so for a while.
+    {
+        const KV670 probe;
+        EXPECT_EQ (probe.usesQuadPath(), probe.usesWidePath() && __builtin_cpu_supports ("avx2") != 0);
+        KV670 narrow;
+        narrow.allowWidePath (false);
+        EXPECT_FALSE (narrow.usesQuadPath());
+    }
+    circuittest::Stereo signal;
+    const int n = 9000;
+    signal.left.resize ((size_t) n);
+    signal.right.resize ((size_t) n);
+    uint32_t state = 12345u;
+    const auto noise = [&state] {
+        state = state * 1664525u + 1013904223u;
+        return 2.0f * (float) (state >> 8) / 16777216.0f - 1.0f;
+    };
+    for (int i = 0; i < n; ++i)
+    {
+        const float scale = i < 400 ? 0.0f : i < 800          ? 1e-9f
+                                         : i < 1200           ? 1e-7f
+                                         : (i / 150) % 3 == 0 ? 0.9f
+                                                              : 0.08f;
+        signal.left[(size_t) i] = scale * noise();
+        signal.right[(size_t) i] = 0.5f * scale * noise();
+        if (i >= 5000 && i < 6500)
+            signal.right[(size_t) i] = i < 5750 ? 0.0f : 1e-9f * noise();
+    }
+
+    // Linked sides with the attack weight, linked sides under a hold law (no weight), unlinked.
+    struct Case
+    {
+        int stereoMode, timeConstant, timeConstantB;
+        bool link;
+        double mix;
+    };
+    const Case cases[] = { { KV670::linkedLR, 1, 1, true, 1.0 },
+                           { KV670::linkedMS, 5, 2, false, 0.6 },
+                           { KV670::dualMono, 2, 4, false, 0.25 } };
+    for (const Case& c : cases)
+        for (int length : { 1, 2, 3, 5, 30, 31, 32, 33, 34, 63, 64, 65 })
+            circuittest::expectEncodingsAgree<KV670> (
+                [&c] (KV670& kv) {
+                    kv.prepare (rate, 512);
+                    kv.setThreshold (-30.0);
+                    kv.setThresholdB (-20.0);
+                    kv.setStereoMode (c.stereoMode);
+                    kv.setTimeConstant (c.timeConstant);
+                    kv.setTimeConstantB (c.timeConstantB);
+                    kv.setCtrlLink (c.link);
+                    kv.setMix (c.mix);
+                },
+                signal, nullptr, length,
+                ("case " + std::to_string (&c - cases) + ", calls of " + std::to_string (length)).c_str());
 }
