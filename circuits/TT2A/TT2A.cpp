@@ -155,6 +155,36 @@ void TT2A::allowWidePath (bool allowed) noexcept
     quad = sideChain.usesQuadPath();
 }
 
+inline __attribute__ ((always_inline)) void TT2A::cellStretchBody (const double* target, double* gain, int count) noexcept
+{
+    TT2AOpticalCell c = cell; // the states stay in registers
+    double smoothA = gainSmoothA, smoothB = gainSmoothB;
+    for (int i = 0; i < count; ++i)
+    {
+        const double reduction = c.processTarget (target[i]);
+        smoothToward (smoothA, reduction, gainCoef);
+        smoothToward (smoothB, smoothA, gainCoef);
+        gain[i] = -smoothB;
+    }
+    cell = c;
+    gainSmoothA = smoothA;
+    gainSmoothB = smoothB;
+    gainReduction = -smoothB;
+}
+
+__attribute__ ((noinline)) void TT2A::cellStretch (const double* target, double* gain, int count) noexcept
+{
+    cellStretchBody (target, gain, count);
+}
+
+#if defined(KV5R_AVX_ENCODING)
+// The same operations in AVX's encoding.
+__attribute__ ((target ("avx"), noinline)) void TT2A::cellStretchWide (const double* target, double* gain, int count) noexcept
+{
+    cellStretchBody (target, gain, count);
+}
+#endif
+
 void TT2A::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0 || scaledRing.empty())
@@ -201,21 +231,12 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
 #endif
             for (int i = 0; i < count; i += 2)
                 opticalCurve (cellInputDb (DoublePair::load (level + i)), threshold, limitMode).store (target + i);
-        {
-            TT2AOpticalCell c = cell; // the states stay in registers
-            double smoothA = gainSmoothA, smoothB = gainSmoothB;
-            for (int i = 0; i < count; ++i)
-            {
-                const double reduction = c.processTarget (target[i]);
-                smoothToward (smoothA, reduction, gainCoef);
-                smoothToward (smoothB, smoothA, gainCoef);
-                gain[i] = -smoothB;
-            }
-            cell = c;
-            gainSmoothA = smoothA;
-            gainSmoothB = smoothB;
-            gainReduction = -smoothB;
-        }
+#if defined(KV5R_AVX_ENCODING)
+        if (wide)
+            cellStretchWide (target, gain, count);
+        else
+#endif
+            cellStretch (target, gain, count);
         gain[count] = gain[count + 1] = gain[count + 2] = 0.0;
 #if defined(KV5R_AVX_ENCODING)
         if (quad)
