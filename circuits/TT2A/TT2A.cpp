@@ -155,6 +155,36 @@ void TT2A::allowWidePath (bool allowed) noexcept
     quad = sideChain.usesQuadPath();
 }
 
+inline __attribute__ ((always_inline)) void TT2A::cellStretchBody (const double* target, double* gain, int count) noexcept
+{
+    TT2AOpticalCell c = cell; // the states stay in registers
+    double smoothA = gainSmoothA, smoothB = gainSmoothB;
+    for (int i = 0; i < count; ++i)
+    {
+        const double reduction = c.processTarget (target[i]);
+        smoothToward (smoothA, reduction, gainCoef);
+        smoothToward (smoothB, smoothA, gainCoef);
+        gain[i] = -smoothB;
+    }
+    cell = c;
+    gainSmoothA = smoothA;
+    gainSmoothB = smoothB;
+    gainReduction = -smoothB;
+}
+
+__attribute__ ((noinline)) void TT2A::cellStretch (const double* target, double* gain, int count) noexcept
+{
+    cellStretchBody (target, gain, count);
+}
+
+#if defined(KV5R_AVX_ENCODING)
+// The same operations in AVX's encoding.
+__attribute__ ((target ("avx"), noinline)) void TT2A::cellStretchWide (const double* target, double* gain, int count) noexcept
+{
+    cellStretchBody (target, gain, count);
+}
+#endif
+
 void TT2A::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
 {
     if (left == nullptr || right == nullptr || numSamples <= 0 || scaledRing.empty())
@@ -201,21 +231,12 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
 #endif
             for (int i = 0; i < count; i += 2)
                 opticalCurve (cellInputDb (DoublePair::load (level + i)), threshold, limitMode).store (target + i);
-        {
-            TT2AOpticalCell c = cell; // the states stay in registers
-            double smoothA = gainSmoothA, smoothB = gainSmoothB;
-            for (int i = 0; i < count; ++i)
-            {
-                const double reduction = c.processTarget (target[i]);
-                smoothToward (smoothA, reduction, gainCoef);
-                smoothToward (smoothB, smoothA, gainCoef);
-                gain[i] = -smoothB;
-            }
-            cell = c;
-            gainSmoothA = smoothA;
-            gainSmoothB = smoothB;
-            gainReduction = -smoothB;
-        }
+#if defined(KV5R_AVX_ENCODING)
+        if (wide)
+            cellStretchWide (target, gain, count);
+        else
+#endif
+            cellStretch (target, gain, count);
         gain[count] = gain[count + 1] = gain[count + 2] = 0.0;
 #if defined(KV5R_AVX_ENCODING)
         if (quad)
@@ -257,26 +278,35 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
         shaper.shapeStretch (up, gain, level, count);
         oversampler.downsampleBlock (up, down, count);
 
+        // The states and settings stay in registers: the float stores could alias the members.
+        DoublePair dcInLocal = dcIn, dcOutLocal = dcOut, shelf1 = shelfState1, shelf2 = shelfState2;
+        const DoublePair dcShare (dcCoef), wetShare (mix);
+        const BiquadCoefficients shelfCoefficients = outputShelf;
+        const bool listening = scListen;
         for (int i = 0; i < count; ++i)
         {
             const int n = start + i;
             const DoublePair y = pairClamp (DoublePair::load (down + 2 * i), -inputLimit, inputLimit);
 
-            const DoublePair z = y - dcIn + DoublePair (dcCoef) * dcOut;
-            dcIn = y;
-            dcOut = z;
+            const DoublePair z = y - dcInLocal + dcShare * dcOutLocal;
+            dcInLocal = y;
+            dcOutLocal = z;
 
-            const DoublePair shelved = DoublePair (outputShelf.b0) * z + shelfState1;
-            shelfState1 = DoublePair (outputShelf.b1) * z - DoublePair (outputShelf.a1) * shelved + shelfState2;
-            shelfState2 = DoublePair (outputShelf.b2) * z - DoublePair (outputShelf.a2) * shelved;
+            const DoublePair shelved = DoublePair (shelfCoefficients.b0) * z + shelf1;
+            shelf1 = DoublePair (shelfCoefficients.b1) * z - DoublePair (shelfCoefficients.a1) * shelved + shelf2;
+            shelf2 = DoublePair (shelfCoefficients.b2) * z - DoublePair (shelfCoefficients.a2) * shelved;
             const DoublePair w = outputLimiter (pairClamp (shelved * makeupGain, -inputLimit, inputLimit));
 
             const DoublePair dry (dryOut[i]);
-            const DoublePair out = scListen ? DoublePair (delayedListen[i]) : dry + (w - dry) * DoublePair (mix);
+            const DoublePair out = listening ? DoublePair (delayedListen[i]) : dry + (w - dry) * wetShare;
             const __m128 samples = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (out), -outputLimit, outputLimit).v);
             _mm_store_ss (left + n, samples);
             _mm_store_ss (right + n, _mm_shuffle_ps (samples, samples, 1));
         }
+        dcIn = dcInLocal;
+        dcOut = dcOutLocal;
+        shelfState1 = shelf1;
+        shelfState2 = shelf2;
     }
 
     meterValue = needle.process (gainReduction, numSamples);

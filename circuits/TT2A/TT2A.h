@@ -56,6 +56,11 @@ public:
 private:
     void processBlock (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
     void updateSideChainCut() noexcept;
+    // The cell and its two gain smoothers over a stretch of targets, the gains in dB out; out of
+    // line in each encoding, so their serial loop has the registers to itself.
+    void cellStretch (const double* target, double* gain, int count) noexcept;
+    void cellStretchWide (const double* target, double* gain, int count) noexcept;
+    inline __attribute__ ((always_inline)) void cellStretchBody (const double* target, double* gain, int count) noexcept;
 
     // Settings.
     double mix = 1.0;

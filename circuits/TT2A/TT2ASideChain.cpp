@@ -105,7 +105,18 @@ __attribute__ ((target ("avx2"))) void TT2ASideChain::turnDownQuads (const __m12
         qPower[n] = _mm256_and_pd (counts[n], fastExpQuad (qPower[n]));
     for (int n = 0; n < quads; ++n)
         _mm256_storeu_pd (k + 4 * n, fastExpQuad (_mm256_mul_pd (_mm256_set1_pd (turnDownScale), qPower[n])));
-    for (int i = 0; i < count; ++i)
+    // The turned signal two samples a step, then an odd count's last sample: the same operations.
+    const double* const signal = reinterpret_cast<const double*> (listen);
+    const double* const band = reinterpret_cast<const double*> (low);
+    for (int n = 0; n < count / 2; ++n)
+    {
+        const __m256d shares = _mm256_sub_pd (_mm256_set1_pd (1.0), _mm256_loadu_pd (k + 4 * n));
+        _mm256_storeu_pd (k + 4 * n, _mm256_sub_pd (_mm256_loadu_pd (signal + 4 * n), _mm256_mul_pd (shares, _mm256_loadu_pd (band + 4 * n))));
+    }
+    if ((count & 1) != 0)
+    {
+        const int i = count - 1;
         turned[i] = (DoublePair (listen[i]) - (DoublePair (1.0) - DoublePair (turned[i])) * DoublePair (low[i])).v;
+    }
 }
 #endif
