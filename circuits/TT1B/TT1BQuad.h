@@ -27,48 +27,18 @@ __attribute__ ((target ("avx2"))) inline __m256d clamp (__m256d x, double lo, do
     return min (max (x, _mm256_set1_pd (lo)), _mm256_set1_pd (hi));
 }
 
-// Four entries of a table at the lanes' indices, by four loads (faster here than a gather).
-__attribute__ ((target ("avx2"))) inline __m256d lookup (const double* table, __m256i index) noexcept
-{
-    const __m128i low = _mm256_castsi256_si128 (index), high = _mm256_extracti128_si256 (index, 1);
-    const __m128d first = _mm_loadh_pd (_mm_load_sd (table + _mm_cvtsi128_si64 (low)), table + _mm_extract_epi64 (low, 1));
-    const __m128d second = _mm_loadh_pd (_mm_load_sd (table + _mm_cvtsi128_si64 (high)), table + _mm_extract_epi64 (high, 1));
-    return _mm256_insertf128_pd (_mm256_castpd128_pd256 (first), second, 1);
-}
-
-// fastLogQuad with its two table reads as loads: the same operations on the same entries, so
-// the same bits.
-__attribute__ ((target ("avx2"))) inline __m256d log (__m256d x) noexcept
-{
-    namespace F = fastmath;
-    const __m256i bits = _mm256_castpd_si256 (x);
-    const __m256i exponentBits = _mm256_or_si256 (_mm256_srli_epi64 (bits, 52), _mm256_set1_epi64x (0x4330000000000000ll));
-    const __m256d k = _mm256_sub_pd (_mm256_castsi256_pd (exponentBits), _mm256_set1_pd (F::twoPow52 + 1023.0));
-    const __m256i j = _mm256_and_si256 (_mm256_srli_epi64 (bits, 52 - F::tableBits), _mm256_set1_epi64x (F::tableSize - 1));
-    const __m256i mantissa = _mm256_or_si256 (_mm256_and_si256 (bits, _mm256_set1_epi64x (0x000fffffffffffffll)),
-                                              _mm256_set1_epi64x (0x3ff0000000000000ll));
-    const __m256d r = _mm256_sub_pd (_mm256_mul_pd (_mm256_castsi256_pd (mantissa), lookup (F::tables.inverseCentre, j)), _mm256_set1_pd (1.0));
-    const __m256d r2 = _mm256_mul_pd (r, r);
-    const __m256d high = _mm256_add_pd (_mm256_add_pd (_mm256_set1_pd (-0.25), _mm256_mul_pd (r, _mm256_set1_pd (0.2))),
-                                        _mm256_mul_pd (r2, _mm256_set1_pd (-1.0 / 6.0)));
-    const __m256d low = _mm256_add_pd (_mm256_set1_pd (-0.5), _mm256_mul_pd (r, _mm256_set1_pd (1.0 / 3.0)));
-    const __m256d log1p = _mm256_add_pd (r, _mm256_mul_pd (r2, _mm256_add_pd (low, _mm256_mul_pd (r2, high))));
-    return _mm256_add_pd (_mm256_add_pd (_mm256_mul_pd (k, _mm256_set1_pd (F::ln2Hi)), lookup (F::tables.logCentre, j)),
-                          _mm256_add_pd (log1p, _mm256_mul_pd (k, _mm256_set1_pd (F::ln2Lo))));
-}
-
 // fastToDb of four levels: 20·log10, or floorDb at or below 1e-7.
 __attribute__ ((target ("avx2"))) inline __m256d toDb (__m256d linear, double floorDb) noexcept
 {
     const __m256d audible = _mm256_cmp_pd (linear, _mm256_set1_pd (1.0e-7), _CMP_GT_OS);
-    const __m256d db = _mm256_mul_pd (log (linear), _mm256_set1_pd (20.0 / fastmath::ln10));
+    const __m256d db = _mm256_mul_pd (fastLogQuad (linear), _mm256_set1_pd (20.0 / fastmath::ln10));
     return select (audible, db, _mm256_set1_pd (floorDb));
 }
 
 // x^y for positive normal x, as fastPow.
 __attribute__ ((target ("avx2"))) inline __m256d pow (__m256d x, double y) noexcept
 {
-    return fastExpQuad (_mm256_mul_pd (_mm256_set1_pd (y), log (x)));
+    return fastExpQuad (_mm256_mul_pd (_mm256_set1_pd (y), fastLogQuad (x)));
 }
 
 // tt1bGainComputer of four levels in dB.

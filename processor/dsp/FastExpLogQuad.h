@@ -1,6 +1,6 @@
 #pragma once
 
-// fastExp and fastLog on four lanes with AVX2's 256-bit integer steps and table gathers, for
+// fastExp and fastLog on four lanes with AVX2's 256-bit integer steps and table reads, for
 // code compiled where KV5R_AVX_ENCODING is defined and run only where the processor has AVX2
 // (checked at run time). Per lane the same operations in the same order as FastExpLog.h's pair
 // forms, with no fused multiply-add, so each lane gives the same bits as the pair form.
@@ -13,6 +13,16 @@
 
 // True when the processor runs AVX2 (the build has the four-lane forms wherever it has AVX's).
 inline bool avx2Available() noexcept { return avxEncodingAvailable() && __builtin_cpu_supports ("avx2") != 0; }
+
+// Four entries of a table at the lanes' indices, by four loads: on the processors measured a
+// gather of two or more reads runs more slowly than the loads.
+__attribute__ ((target ("avx2"))) inline __m256d tableLookupQuad (const double* table, __m256i index) noexcept
+{
+    const __m128i low = _mm256_castsi256_si128 (index), high = _mm256_extracti128_si256 (index, 1);
+    const __m128d first = _mm_loadh_pd (_mm_load_sd (table + _mm_cvtsi128_si64 (low)), table + _mm_extract_epi64 (low, 1));
+    const __m128d second = _mm_loadh_pd (_mm_load_sd (table + _mm_cvtsi128_si64 (high)), table + _mm_extract_epi64 (high, 1));
+    return _mm256_insertf128_pd (_mm256_castpd128_pd256 (first), second, 1);
+}
 
 __attribute__ ((target ("avx2"))) inline __m256d fastExpQuad (__m256d argument) noexcept
 {
@@ -43,8 +53,8 @@ __attribute__ ((target ("avx2"))) inline __m256d fastLogQuad (__m256d x) noexcep
     const __m256i j = _mm256_and_si256 (_mm256_srli_epi64 (bits, 52 - F::tableBits), _mm256_set1_epi64x (F::tableSize - 1));
     const __m256i mantissa = _mm256_or_si256 (_mm256_and_si256 (bits, _mm256_set1_epi64x (0x000fffffffffffffll)),
                                               _mm256_set1_epi64x (0x3ff0000000000000ll));
-    const __m256d inverse = _mm256_i64gather_pd (F::tables.inverseCentre, j, 8);
-    const __m256d logCentre = _mm256_i64gather_pd (F::tables.logCentre, j, 8);
+    const __m256d inverse = tableLookupQuad (F::tables.inverseCentre, j);
+    const __m256d logCentre = tableLookupQuad (F::tables.logCentre, j);
     const __m256d r = _mm256_sub_pd (_mm256_mul_pd (_mm256_castsi256_pd (mantissa), inverse), _mm256_set1_pd (1.0));
     const __m256d r2 = _mm256_mul_pd (r, r);
     const __m256d high = _mm256_add_pd (_mm256_add_pd (_mm256_set1_pd (-0.25), _mm256_mul_pd (r, _mm256_set1_pd (0.2))),

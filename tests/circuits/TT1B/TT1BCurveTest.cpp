@@ -49,7 +49,7 @@ __attribute__ ((target ("avx2"))) void quadDb (const double* x, double* y, const
 
 __attribute__ ((target ("avx2"))) void quadLog (const double* x, double* y, const TT1BCurve&)
 {
-    _mm256_storeu_pd (y, tt1bquad::log (_mm256_loadu_pd (x)));
+    _mm256_storeu_pd (y, fastLogQuad (_mm256_loadu_pd (x)));
 }
 
 __attribute__ ((target ("avx2"))) void quadPow (const double* x, double* y, const TT1BCurve&)
