@@ -8,4 +8,8 @@ target_compile_options (kv5r_warnings INTERFACE
 # never interposed: calls between its own functions may bind locally and inline.
 if (CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options (kv5r_warnings INTERFACE -fno-semantic-interposition)
+    # Every function starts on a cache line, so the layout of a hot loop does not move with
+    # unrelated code elsewhere in the binary: an unrelated change once slowed the FET circuits'
+    # oversampler by a fifth through where its loops fell.
+    target_compile_options (kv5r_warnings INTERFACE -falign-functions=64)
 endif()
