@@ -145,7 +145,7 @@ TEST (InstallerDownload, ProgressOfLargeDownloadsStaysInRange)
     auto c = rig.makeChecker();
     Recorder recorder (*c);
     c->startDownload();
-    settle (*c);
+    settle (*c, 120000); // 25 MB through the local server take a while in a sanitizer build under load
 
     for (const auto& [s, p] : recorder.seen)
         EXPECT_TRUE (p >= 0 && p <= 100) << p;
