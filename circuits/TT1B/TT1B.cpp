@@ -423,9 +423,9 @@ KV5R_TT1B_STAGE void TT1B::curveReductions (DetectorTerms& t, int k) const noexc
 KV5R_TT1B_STAGE void TT1B::programAttackSteps (DetectorTerms& t, int k) const noexcept
 {
     const DoublePair x = pairClamp (DoublePair::load (t.g1 + k) * DoublePair (1.0 / 19.0), 0.4, 2.5);
-    const DoublePair attackTime = pairMax (DoublePair (0.00005), DoublePair (attackFactor) * fastPow (x, DoublePair (attackExponent)));
-    attackTime.store (t.attackTime + k);
-    stepFor (attackTime * DoublePair (sampleRate)).store (t.attackStep + k);
+    const DoublePair attackSeconds = pairMax (DoublePair (0.00005), DoublePair (attackFactor) * fastPow (x, DoublePair (attackExponent)));
+    attackSeconds.store (t.attackTime + k);
+    stepFor (attackSeconds * DoublePair (sampleRate)).store (t.attackStep + k);
 }
 
 KV5R_TT1B_STAGE void TT1B::fixedAttackSteps (DetectorTerms& t, int k) const noexcept

@@ -102,15 +102,15 @@ __attribute__ ((target ("avx"))) void TT2AWaveshaper::shapeCurvesWide (double* p
         {
             const int v = 4 * n + i;
             const __m256d e = _mm256_loadu_pd (reinterpret_cast<const double*> (en.floors + v));
-            const __m256d lowAbs = _mm256_loadu_pd (reinterpret_cast<const double*> (en.lowLevels + v));
-            const __m256d absLevel = _mm256_loadu_pd (reinterpret_cast<const double*> (en.levels + v));
+            const __m256d lowMagnitude = _mm256_loadu_pd (reinterpret_cast<const double*> (en.lowLevels + v));
+            const __m256d magnitudeLevel = _mm256_loadu_pd (reinterpret_cast<const double*> (en.levels + v));
             const __m256d k = _mm256_min_pd (_mm256_set1_pd (5.0), _mm256_max_pd (_mm256_set1_pd (-5.0), _mm256_loadu_pd (frame + 2 * i)));
 
-            const __m256d level = _mm256_max_pd (absLevel, _mm256_set1_pd (1e-6));
+            const __m256d level = _mm256_max_pd (magnitudeLevel, _mm256_set1_pd (1e-6));
             const __m256d r = _mm256_div_pd (_mm256_set1_pd (1.0), _mm256_mul_pd (level, e));
             const __m256d inverseE = _mm256_mul_pd (level, r);
             const __m256d p = _mm256_min_pd (_mm256_set1_pd (1.0),
-                                             _mm256_max_pd (_mm256_setzero_pd(), _mm256_mul_pd (_mm256_mul_pd (lowAbs, e), r)));
+                                             _mm256_max_pd (_mm256_setzero_pd(), _mm256_mul_pd (_mm256_mul_pd (lowMagnitude, e), r)));
             const __m256d q = _mm256_min_pd (_mm256_mul_pd (_mm256_set1_pd (4.0), e),
                                              _mm256_max_pd (_mm256_mul_pd (_mm256_set1_pd (-4.0), e), k));
             const __m256d q2OverE = _mm256_mul_pd (_mm256_mul_pd (q, q), inverseE);
