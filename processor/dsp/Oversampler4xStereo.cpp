@@ -159,7 +159,7 @@ const Oversampler4xStereo::Pair* Oversampler4xStereo::pushUp (double inputL, dou
 
 const Oversampler4xStereo::Pair* Oversampler4xStereo::pushDown (const double* inputL, const double* inputR, int stride) noexcept
 {
-    const int n = tapCount;
+    const int n = tapCount + downSpare;
     for (int i = 0; i < factor; ++i)
     {
         downIndex = downIndex == 0 ? n - 1 : downIndex - 1;
@@ -278,6 +278,15 @@ __attribute__ ((target ("avx"), always_inline)) inline void interpolateFoldedWid
     high = _mm256_mul_pd (_mm256_sub_pd (sums, differences), half);
 }
 
+// The four running sums of a decimated pair, lanes (sum 0, sum 1) and (sum 2, sum 3) of both
+// channels, joined as decimateWindow joins them: (s0 + s1) + (s2 + s3).
+__attribute__ ((target ("avx"), always_inline)) inline __m128d joinSums (__m256d acc01, __m256d acc23) noexcept
+{
+    const __m128d first = _mm_add_pd (_mm256_castpd256_pd128 (acc01), _mm256_extractf128_pd (acc01, 1));
+    const __m128d second = _mm_add_pd (_mm256_castpd256_pd128 (acc23), _mm256_extractf128_pd (acc23, 1));
+    return _mm_add_pd (first, second);
+}
+
 // One decimated pair, as decimateWindow: lanes (sum 0, sum 1) and (sum 2, sum 3) of both
 // channels, joined in the same order.
 __attribute__ ((target ("avx"), always_inline)) inline __m128d decimateWindowWide (const double* window, const double* taps, int n) noexcept
@@ -288,9 +297,33 @@ __attribute__ ((target ("avx"), always_inline)) inline __m128d decimateWindowWid
         acc01 = _mm256_add_pd (acc01, _mm256_mul_pd (_mm256_loadu_pd (taps + 2 * j), _mm256_loadu_pd (window + 2 * j)));
         acc23 = _mm256_add_pd (acc23, _mm256_mul_pd (_mm256_loadu_pd (taps + 2 * j + 4), _mm256_loadu_pd (window + 2 * j + 4)));
     }
-    const __m128d first = _mm_add_pd (_mm256_castpd256_pd128 (acc01), _mm256_extractf128_pd (acc01, 1));
-    const __m128d second = _mm_add_pd (_mm256_castpd256_pd128 (acc23), _mm256_extractf128_pd (acc23, 1));
-    return _mm_add_pd (first, second);
+    return joinSums (acc01, acc23);
+}
+
+// decimateWindowWide for a group of G consecutive samples' windows at once. Each tap pair is
+// loaded once for the whole group and kept in registers (the empty asm stops the compiler from
+// folding the load into every multiply again): alone, a window's loop is bound by its loads, two
+// for every multiply. Each window keeps its own sums, added in its own order.
+template <int G>
+__attribute__ ((target ("avx"), always_inline)) inline void decimateWindowsWide (const double* const (&windows)[G], const double* taps,
+                                                                                 int n, double* output) noexcept
+{
+    __m256d acc01[G], acc23[G];
+    for (int q = 0; q < G; ++q)
+        acc01[q] = acc23[q] = _mm256_setzero_pd();
+    for (int j = 0; j < n; j += 4)
+    {
+        __m256d taps01 = _mm256_loadu_pd (taps + 2 * j), taps23 = _mm256_loadu_pd (taps + 2 * j + 4);
+        asm(""
+            : "+x"(taps01), "+x"(taps23));
+        for (int q = 0; q < G; ++q)
+        {
+            acc01[q] = _mm256_add_pd (acc01[q], _mm256_mul_pd (taps01, _mm256_loadu_pd (windows[q] + 2 * j)));
+            acc23[q] = _mm256_add_pd (acc23[q], _mm256_mul_pd (taps23, _mm256_loadu_pd (windows[q] + 2 * j + 4)));
+        }
+    }
+    for (int q = 0; q < G; ++q)
+        _mm_storeu_pd (output + 2 * q, joinSums (acc01[q], acc23[q]));
 }
 } // namespace
 
@@ -353,32 +386,40 @@ __attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleRunWide (cons
 }
 
 template <int Taps>
+__attribute__ ((target ("avx"), always_inline)) inline const double* Oversampler4xStereo::pushDownRunWide (const double* values) noexcept
+{
+    constexpr int length = Taps + downSpare;
+    if ((downIndex & 3) != 0)
+        return pushDown (values, values + 1, 2)->v;
+    // The four new pairs land newest first below the index, two to a 256-bit store (halves
+    // swapped), so the window's first loads read whole stores back.
+    downIndex = (downIndex == 0 ? length : downIndex) - factor;
+    double* slot = downHistory[(size_t) downIndex].v;
+    const __m256d older = _mm256_loadu_pd (values), newer = _mm256_loadu_pd (values + 4);
+    const __m256d newest = _mm256_permute2f128_pd (newer, newer, 1), oldest = _mm256_permute2f128_pd (older, older, 1);
+    _mm256_storeu_pd (slot, newest);
+    _mm256_storeu_pd (slot + 4, oldest);
+    _mm256_storeu_pd (slot + 2 * length, newest);
+    _mm256_storeu_pd (slot + 2 * length + 4, oldest);
+    return slot;
+}
+
+template <int Taps>
 __attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleRunWide (const double* input, double* output,
                                                                               int numSamples) noexcept
 {
-    constexpr int n = Taps;
-    for (int s = 0; s < numSamples; ++s)
+    // Groups of downGroup samples: all their values into the ring first, then their windows
+    // together. The ring's spare length keeps every window of the group whole meanwhile.
+    int s = 0;
+    for (; s + downGroup <= numSamples; s += downGroup)
     {
-        const double* values = input + 8 * s;
-        const Pair* window;
-        if ((downIndex & 3) == 0)
-        {
-            // The four new pairs land newest first below the index, two to a 256-bit store
-            // (halves swapped), so the window's first loads read whole stores back.
-            downIndex = (downIndex == 0 ? n : downIndex) - factor;
-            double* slot = downHistory[(size_t) downIndex].v;
-            const __m256d older = _mm256_loadu_pd (values), newer = _mm256_loadu_pd (values + 4);
-            const __m256d newest = _mm256_permute2f128_pd (newer, newer, 1), oldest = _mm256_permute2f128_pd (older, older, 1);
-            _mm256_storeu_pd (slot, newest);
-            _mm256_storeu_pd (slot + 4, oldest);
-            _mm256_storeu_pd (slot + 2 * n, newest);
-            _mm256_storeu_pd (slot + 2 * n + 4, oldest);
-            window = downHistory.data() + downIndex;
-        }
-        else
-            window = pushDown (values, values + 1, 2);
-        storePair (decimateWindowWide (window->v, downTaps[0].v, n), output + 2 * s);
+        const double* windows[downGroup];
+        for (int q = 0; q < downGroup; ++q)
+            windows[q] = pushDownRunWide<Taps> (input + 8 * (s + q));
+        decimateWindowsWide<downGroup> (windows, downTaps[0].v, Taps, output + 2 * s);
     }
+    for (; s < numSamples; ++s)
+        storePair (decimateWindowWide (pushDownRunWide<Taps> (input + 8 * s), downTaps[0].v, Taps), output + 2 * s);
 }
 #else
 void Oversampler4xStereo::upsampleWide (double, double, double*, double*) noexcept

@@ -5,7 +5,8 @@
 // The two channels' histories sit side by side and every tap is stored twice, so one SSE2 pair
 // operation does a tap of both channels; the interpolation reads each input pair once for all
 // four phases. Where the processor has AVX (checked at run time) one 256-bit operation does two
-// taps or two phases of both channels; the operations per value stay the same, so do the
+// taps or two phases of both channels, and the block decimation works out four samples together
+// with each tap loaded once for all four; the operations per value stay the same, so do the
 // results. The interpolation is folded over the symmetric taps as Oversampler4x's is.
 // Fixed-size state, nothing allocates.
 
@@ -51,6 +52,11 @@ public:
 private:
     static constexpr int maxTaps = Oversampler4x::longTapCount;
     static constexpr int maxPhaseLength = maxTaps / factor;
+    // The AVX block path decimates this many consecutive samples together, after writing all of
+    // their values; the decimation ring holds the group's later samples beyond a window (downSpare
+    // values, whole samples), so their writes never reach an earlier window's oldest values.
+    static constexpr int downGroup = 4;
+    static constexpr int downSpare = factor * (downGroup - 1);
 
     // A value of both channels (or a tap stored twice), one SSE2 pair.
     struct alignas (16) Pair
@@ -80,6 +86,9 @@ private:
     __attribute__ ((target ("avx"))) void upsampleRunWide (const double* input, double* output, int numSamples) noexcept;
     template <int Taps>
     __attribute__ ((target ("avx"))) void downsampleRunWide (const double* input, double* output, int numSamples) noexcept;
+    // Writes one sample's four interleaved pairs into the decimation ring; returns its window.
+    template <int Taps>
+    __attribute__ ((target ("avx"))) const double* pushDownRunWide (const double* values) noexcept;
 #endif
 
     Oversampler4x design; // designs the filter sets; its own history stays unused
@@ -93,10 +102,10 @@ private:
     std::array<Pair, maxTaps> downTaps {};
 
     // Mirrored rings as in Oversampler4x (each value written twice, length apart); the
-    // decimation ring runs backwards.
+    // decimation ring runs backwards and is downSpare longer than the taps.
     std::array<Pair, 2 * maxPhaseLength> upHistory {};
     // 32-byte aligned: the AVX block path writes and reads it two pairs at a time.
-    alignas (32) std::array<Pair, 2 * maxTaps> downHistory {};
+    alignas (32) std::array<Pair, 2 * (maxTaps + downSpare)> downHistory {};
     int upIndex = 0;
     int downIndex = 0;
 };
