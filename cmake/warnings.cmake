@@ -12,4 +12,8 @@ if (CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     # unrelated code elsewhere in the binary: an unrelated change once slowed the FET circuits'
     # oversampler by a fifth through where its loops fell.
     target_compile_options (kv5r_warnings INTERFACE -falign-functions=64)
+    # Multiplies and adds stay separate operations everywhere: where an instruction set has fused
+    # multiply-add (AVX-512 does), the compiler would otherwise fuse them, and the wider paths
+    # would round differently from the SSE2 path they must equal.
+    target_compile_options (kv5r_warnings INTERFACE -ffp-contract=off)
 endif()

@@ -105,6 +105,13 @@ Oversampler4xStereo::Oversampler4xStereo()
 void Oversampler4xStereo::allowWidePath (bool allowed) noexcept
 {
     wide = allowed && avxEncodingAvailable();
+    widest = wide && widestAllowed && avx512EncodingAvailable();
+}
+
+void Oversampler4xStereo::allowWidestPath (bool allowed) noexcept
+{
+    widestAllowed = allowed;
+    allowWidePath (wide);
 }
 
 void Oversampler4xStereo::setCutoff (double cyclesPerOversampledSample) noexcept
@@ -365,7 +372,14 @@ __attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleBlockWide (co
 __attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleBlockWide (const double* input, double* output,
                                                                                 int numSamples) noexcept
 {
-    if (tapCount == Oversampler4x::longTapCount)
+    if (widest)
+    {
+        if (tapCount == Oversampler4x::longTapCount)
+            downsampleRunWidest<Oversampler4x::longTapCount> (input, output, numSamples);
+        else
+            downsampleRunWidest<Oversampler4x::shortTapCount> (input, output, numSamples);
+    }
+    else if (tapCount == Oversampler4x::longTapCount)
         downsampleRunWide<Oversampler4x::longTapCount> (input, output, numSamples);
     else
         downsampleRunWide<Oversampler4x::shortTapCount> (input, output, numSamples);
@@ -421,6 +435,86 @@ __attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleRunWide (co
     for (; s < numSamples; ++s)
         storePair (decimateWindowWide (pushDownRunWide<Taps> (input + 8 * s), downTaps[0].v, Taps), output + 2 * s);
 }
+
+// The decimation once more with AVX-512's registers: one holds the four running sums of both
+// channels, (sum 0 left, right, sum 1 left, right, ... sum 3 left, right), each step adds the
+// products of four taps to them, and they are joined in the same order. Every lane adds the same
+// products in the same order as on the other paths, so the bits are the same.
+//
+// GCC 12 warns of the undefined registers its own AVX-512 intrinsics start from, and that a
+// 512-bit value passed between inline functions would pass differently outside AVX-512 code:
+// neither applies here.
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+#pragma GCC diagnostic ignored "-Wpsabi"
+#endif
+namespace
+{
+__attribute__ ((target ("avx512f"), always_inline)) inline __m128d joinSumsWidest (__m512d sums) noexcept
+{
+    return joinSums (_mm512_castpd512_pd256 (sums), _mm512_extractf64x4_pd (sums, 1));
+}
+
+template <int G>
+__attribute__ ((target ("avx512f"), always_inline)) inline void decimateWindowsWidest (const double* const (&windows)[G], const double* taps,
+                                                                                       int n, double* output) noexcept
+{
+    __m512d sums[G];
+    for (int q = 0; q < G; ++q)
+        sums[q] = _mm512_setzero_pd();
+    for (int j = 0; j < n; j += 4)
+    {
+        __m512d fourTaps = _mm512_loadu_pd (taps + 2 * j);
+        asm(""
+            : "+v"(fourTaps));
+        for (int q = 0; q < G; ++q)
+            sums[q] = _mm512_add_pd (sums[q], _mm512_mul_pd (fourTaps, _mm512_loadu_pd (windows[q] + 2 * j)));
+    }
+    for (int q = 0; q < G; ++q)
+        _mm_storeu_pd (output + 2 * q, joinSumsWidest (sums[q]));
+}
+} // namespace
+
+template <int Taps>
+__attribute__ ((target ("avx512f"), always_inline)) inline const double* Oversampler4xStereo::pushDownRunWidest (const double* values) noexcept
+{
+    constexpr int length = Taps + downSpare;
+    if ((downIndex & 3) != 0)
+        return pushDown (values, values + 1, 2)->v;
+    // The four new pairs newest first in one 512-bit store (a cache line): the window's first
+    // load reads that store back whole.
+    downIndex = (downIndex == 0 ? length : downIndex) - factor;
+    double* slot = downHistory[(size_t) downIndex].v;
+    const __m512d pairs = _mm512_loadu_pd (values);
+    const __m512d newestFirst = _mm512_shuffle_f64x2 (pairs, pairs, 0x1b);
+    _mm512_store_pd (slot, newestFirst);
+    _mm512_store_pd (slot + 2 * length, newestFirst);
+    return slot;
+}
+
+template <int Taps>
+__attribute__ ((target ("avx512f"))) void Oversampler4xStereo::downsampleRunWidest (const double* input, double* output,
+                                                                                    int numSamples) noexcept
+{
+    // As downsampleRunWide.
+    int s = 0;
+    for (; s + downGroup <= numSamples; s += downGroup)
+    {
+        const double* windows[downGroup];
+        for (int q = 0; q < downGroup; ++q)
+            windows[q] = pushDownRunWidest<Taps> (input + 8 * (s + q));
+        decimateWindowsWidest<downGroup> (windows, downTaps[0].v, Taps, output + 2 * s);
+    }
+    for (; s < numSamples; ++s)
+    {
+        const double* window[1] = { pushDownRunWidest<Taps> (input + 8 * s) };
+        decimateWindowsWidest<1> (window, downTaps[0].v, Taps, output + 2 * s);
+    }
+}
+#if defined(__GNUC__) && ! defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 #else
 void Oversampler4xStereo::upsampleWide (double, double, double*, double*) noexcept
 {

@@ -6,7 +6,8 @@
 // operation does a tap of both channels; the interpolation reads each input pair once for all
 // four phases. Where the processor has AVX (checked at run time) one 256-bit operation does two
 // taps or two phases of both channels, and the block decimation works out four samples together
-// with each tap loaded once for all four; the operations per value stay the same, so do the
+// with each tap loaded once for all four; where it also has AVX-512, that decimation does four
+// taps of both channels per operation. The operations per value stay the same, so do the
 // results. The interpolation is folded over the symmetric taps as Oversampler4x's is.
 // Fixed-size state, nothing allocates.
 
@@ -45,6 +46,10 @@ public:
     // The AVX path is taken where the processor has it; off forces the SSE2 path (for tests).
     void allowWidePath (bool allowed) noexcept;
     bool usesWidePath() const noexcept { return wide; }
+    // On the AVX path, the block decimation runs with AVX-512 where the processor has it; off
+    // keeps it to AVX (for tests).
+    void allowWidestPath (bool allowed) noexcept;
+    bool usesWidestPath() const noexcept { return widest; }
 
     int getLatency() const noexcept { return design.getLatency(); }
     const Oversampler4x& getDesign() const noexcept { return design; }
@@ -89,23 +94,29 @@ private:
     // Writes one sample's four interleaved pairs into the decimation ring; returns its window.
     template <int Taps>
     __attribute__ ((target ("avx"))) const double* pushDownRunWide (const double* values) noexcept;
+    template <int Taps>
+    __attribute__ ((target ("avx512f"))) void downsampleRunWidest (const double* input, double* output, int numSamples) noexcept;
+    template <int Taps>
+    __attribute__ ((target ("avx512f"))) const double* pushDownRunWidest (const double* values) noexcept;
 #endif
 
     Oversampler4x design; // designs the filter sets; its own history stays unused
     bool wide = false;    // the AVX path is in use
+    bool widest = false;  // and the AVX-512 block decimation
+    bool widestAllowed = true;
     int designCount = -1; // short-set designs taken into the tables
     int tapCount = Oversampler4x::shortTapCount;
 
     // foldedUpTaps[k]: row k of Oversampler4x::foldInterpolationTaps (the sums of phases 0
     // and 1, then their differences), each stored twice; downTaps[j]: tap j of the decimation.
     std::array<std::array<Pair, factor>, maxPhaseLength / 2> foldedUpTaps {};
-    std::array<Pair, maxTaps> downTaps {};
+    alignas (64) std::array<Pair, maxTaps> downTaps {};
 
     // Mirrored rings as in Oversampler4x (each value written twice, length apart); the
     // decimation ring runs backwards and is downSpare longer than the taps.
     std::array<Pair, 2 * maxPhaseLength> upHistory {};
-    // 32-byte aligned: the AVX block path writes and reads it two pairs at a time.
-    alignas (32) std::array<Pair, 2 * (maxTaps + downSpare)> downHistory {};
+    // Cache-line aligned: the block paths write it two pairs and read it two or four at a time.
+    alignas (64) std::array<Pair, 2 * (maxTaps + downSpare)> downHistory {};
     int upIndex = 0;
     int downIndex = 0;
 };

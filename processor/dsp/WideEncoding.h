@@ -19,3 +19,14 @@ inline bool avxEncodingAvailable() noexcept
     return false;
 #endif
 }
+
+// True when the processor also runs AVX-512 (its foundation instructions), which the
+// oversampler's block decimation uses where it has them.
+inline bool avx512EncodingAvailable() noexcept
+{
+#if defined(KV5R_AVX_ENCODING)
+    return __builtin_cpu_supports ("avx512f") != 0;
+#else
+    return false;
+#endif
+}

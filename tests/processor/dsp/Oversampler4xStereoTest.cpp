@@ -1,8 +1,9 @@
 // The stereo oversampler against two single-channel ones: the same values to the bit, with
-// both filter sets, on the SSE2 path and (where the processor has it) the AVX one, through a
-// cutoff change while running, and after reset.
+// both filter sets, on the SSE2 path and (where the processor has them) the AVX and AVX-512
+// ones, through a cutoff change while running, and after reset.
 #include "processor/dsp/Oversampler4x.h"
 #include "processor/dsp/Oversampler4xStereo.h"
+#include "processor/dsp/WideEncoding.h"
 
 #include <gtest/gtest.h>
 
@@ -10,12 +11,31 @@
 
 namespace
 {
+// The encodings the stereo oversampler can run in; those the processor lacks fall back to the
+// next narrower one.
+enum class Encoding
+{
+    pairs,
+    avx,
+    avx512
+};
+
+void useEncoding (Oversampler4xStereo& os, Encoding encoding)
+{
+    os.allowWidestPath (encoding == Encoding::avx512);
+    os.allowWidePath (encoding != Encoding::pairs);
+    EXPECT_EQ (os.usesWidePath(), encoding != Encoding::pairs && avxEncodingAvailable());
+    EXPECT_EQ (os.usesWidestPath(), encoding == Encoding::avx512 && avx512EncodingAvailable());
+}
+
+constexpr Encoding encodings[] = { Encoding::pairs, Encoding::avx, Encoding::avx512 };
+
 // A step in the cutoff halfway, as a model that changes it while running would make.
-void expectSameAsTwoChannels (double rate, bool widePath)
+void expectSameAsTwoChannels (double rate, Encoding encoding)
 {
     Oversampler4x left, right;
     Oversampler4xStereo stereo;
-    stereo.allowWidePath (widePath);
+    useEncoding (stereo, encoding);
     for (Oversampler4x* os : { &left, &right })
     {
         os->setCutoff (0.145);
@@ -53,8 +73,8 @@ void expectSameAsTwoChannels (double rate, bool widePath)
         stereo.upsample (inL, inR, upStereoL, upStereoR);
         for (int j = 0; j < 4; ++j)
         {
-            ASSERT_EQ (upStereoL[j], upL[j]) << rate << " Hz, wide " << stereo.usesWidePath() << ", sample " << i;
-            ASSERT_EQ (upStereoR[j], upR[j]) << rate << " Hz, wide " << stereo.usesWidePath() << ", sample " << i;
+            ASSERT_EQ (upStereoL[j], upL[j]) << rate << " Hz, encoding " << (int) encoding << ", sample " << i;
+            ASSERT_EQ (upStereoR[j], upR[j]) << rate << " Hz, encoding " << (int) encoding << ", sample " << i;
             // Something other than the interpolated values comes back, as a nonlinear stage would give.
             upL[j] = upStereoL[j] = std::tanh (2.0 * upL[j]);
             upR[j] = upStereoR[j] = std::tanh (3.0 * upR[j]);
@@ -62,30 +82,32 @@ void expectSameAsTwoChannels (double rate, bool widePath)
 
         double outL = 0.0, outR = 0.0;
         stereo.downsample (upStereoL, upStereoR, outL, outR);
-        ASSERT_EQ (outL, left.downsample (upL)) << rate << " Hz, wide " << stereo.usesWidePath() << ", sample " << i;
-        ASSERT_EQ (outR, right.downsample (upR)) << rate << " Hz, wide " << stereo.usesWidePath() << ", sample " << i;
+        ASSERT_EQ (outL, left.downsample (upL)) << rate << " Hz, encoding " << (int) encoding << ", sample " << i;
+        ASSERT_EQ (outR, right.downsample (upR)) << rate << " Hz, encoding " << (int) encoding << ", sample " << i;
     }
 }
 } // namespace
 
 TEST (Oversampler4xStereo, EqualsTwoChannelsWithEitherFilterSet)
 {
-    for (bool widePath : { false, true })
+    for (Encoding encoding : encodings)
         for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
-            expectSameAsTwoChannels (rate, widePath);
+            expectSameAsTwoChannels (rate, encoding);
 }
 
 namespace
 {
-// Runs of 1 to 24 samples through the interleaved block calls, every few runs a sample through
-// the separate-channel calls on the same history, against a second oversampler fed sample by
-// sample; the nonlinear stage between the two directions stands in for a model's.
-void expectBlocksEqualSamples (double rate, bool widePath)
+// Runs of 1 to 33 samples through the interleaved block calls (the wider paths take them in
+// groups, so every remainder of a group comes up), every few runs a sample through the
+// separate-channel calls on the same history, against a second oversampler fed sample by sample
+// on the SSE2 path; the nonlinear stage between the two directions stands in for a model's.
+void expectBlocksEqualSamples (double rate, Encoding encoding)
 {
     Oversampler4xStereo blocks, samples;
+    useEncoding (blocks, encoding);
+    useEncoding (samples, Encoding::pairs);
     for (Oversampler4xStereo* os : { &blocks, &samples })
     {
-        os->allowWidePath (widePath);
         os->setCutoff (0.145);
         os->prepare (rate);
     }
@@ -97,7 +119,7 @@ void expectBlocksEqualSamples (double rate, bool widePath)
     };
     auto shape = [] (double x, int channel) { return std::tanh ((channel == 0 ? 2.0 : 3.0) * x); };
 
-    constexpr int maxRun = 24;
+    constexpr int maxRun = 33;
     int sample = 0;
     for (int run = 0; run < 400; ++run)
     {
@@ -150,15 +172,15 @@ void expectBlocksEqualSamples (double rate, bool widePath)
             samples.upsample (input[2 * s], input[2 * s + 1], l, r);
             for (int i = 0; i < 4; ++i)
             {
-                ASSERT_EQ (shape (l[i], 0), up[8 * s + 2 * i]) << rate << " Hz, wide " << widePath << ", sample " << sample;
-                ASSERT_EQ (shape (r[i], 1), up[8 * s + 2 * i + 1]) << rate << " Hz, wide " << widePath << ", sample " << sample;
+                ASSERT_EQ (shape (l[i], 0), up[8 * s + 2 * i]) << rate << " Hz, encoding " << (int) encoding << ", sample " << sample;
+                ASSERT_EQ (shape (r[i], 1), up[8 * s + 2 * i + 1]) << rate << " Hz, encoding " << (int) encoding << ", sample " << sample;
                 l[i] = shape (l[i], 0);
                 r[i] = shape (r[i], 1);
             }
             double outL = 0.0, outR = 0.0;
             samples.downsample (l, r, outL, outR);
-            ASSERT_EQ (outL, down[2 * s]) << rate << " Hz, wide " << widePath << ", sample " << sample;
-            ASSERT_EQ (outR, down[2 * s + 1]) << rate << " Hz, wide " << widePath << ", sample " << sample;
+            ASSERT_EQ (outL, down[2 * s]) << rate << " Hz, encoding " << (int) encoding << ", sample " << sample;
+            ASSERT_EQ (outR, down[2 * s + 1]) << rate << " Hz, encoding " << (int) encoding << ", sample " << sample;
         }
     }
 }
@@ -166,7 +188,7 @@ void expectBlocksEqualSamples (double rate, bool widePath)
 
 TEST (Oversampler4xStereo, BlocksOfInterleavedPairsEqualSampleBySampleCalls)
 {
-    for (bool widePath : { false, true })
+    for (Encoding encoding : encodings)
         for (double rate : { 44100.0, 96000.0 })
-            expectBlocksEqualSamples (rate, widePath);
+            expectBlocksEqualSamples (rate, encoding);
 }
