@@ -488,8 +488,8 @@ __attribute__ ((target ("avx512f"), always_inline)) inline const double* Oversam
     double* slot = downHistory[(size_t) downIndex].v;
     const __m512d pairs = _mm512_loadu_pd (values);
     const __m512d newestFirst = _mm512_shuffle_f64x2 (pairs, pairs, 0x1b);
-    _mm512_store_pd (slot, newestFirst);
-    _mm512_store_pd (slot + 2 * length, newestFirst);
+    _mm512_storeu_pd (slot, newestFirst);
+    _mm512_storeu_pd (slot + 2 * length, newestFirst);
     return slot;
 }
 
