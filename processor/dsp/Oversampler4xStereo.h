@@ -100,11 +100,11 @@ private:
     __attribute__ ((target ("avx512f"))) const double* pushDownRunWidest (const double* values) noexcept;
 #endif
 
-    Oversampler4x design; // designs the filter sets; its own history stays unused
-    bool wide = false;    // the AVX path is in use
-    bool widest = false;  // and the AVX-512 block decimation
-    bool widestAllowed = true;
-    int designCount = -1; // short-set designs taken into the tables
+    Oversampler4x design;      // designs the filter sets; its own history stays unused
+    bool wide = false;         // the AVX path is in use
+    bool widest = false;       // and the AVX-512 block decimation
+    bool widestAllowed = true; // as allowWidestPath last set it
+    int designCount = -1;      // short-set designs taken into the tables
     int tapCount = Oversampler4x::shortTapCount;
 
     // foldedUpTaps[k]: row k of Oversampler4x::foldInterpolationTaps (the sums of phases 0
@@ -115,7 +115,7 @@ private:
     // Mirrored rings as in Oversampler4x (each value written twice, length apart); the
     // decimation ring runs backwards and is downSpare longer than the taps.
     std::array<Pair, 2 * maxPhaseLength> upHistory {};
-    // Cache-line aligned: the block paths write it two pairs and read it two or four at a time.
+    // Cache-line aligned: the block paths write and read it two or four pairs at a time.
     alignas (64) std::array<Pair, 2 * (maxTaps + downSpare)> downHistory {};
     int upIndex = 0;
     int downIndex = 0;
