@@ -10,8 +10,9 @@
 // phase 3 - i holds the taps of phase i reversed, so the sum and the difference of those two
 // phases are filters over sums and differences of mirrored inputs with half as many taps each,
 // and the two outputs are half their sum and difference. (Folding the decimation the same way
-// measured no faster: its cost is in the window writes.) Every path (one channel, a pair, the
-// stereo oversampler with SSE2 or AVX) adds the same terms in the same order, so all give the
+// measured no faster: its loop is bound by its loads, which the stereo oversampler's block
+// decimation cuts by loading each tap once for four samples.) Every path (one channel, a pair, the
+// stereo oversampler with SSE2, AVX or AVX-512) adds the same terms in the same order, so all give the
 // same values to the bit.
 
 #include <array>
