@@ -52,6 +52,13 @@ bool hasUnusableKey (const float* data, int n) noexcept
     return false;
 }
 
+// What the audio path leaves unprocessed still leaves without a sample that is not finite.
+void zeroNonFinite (juce::AudioBuffer<float>& channels) noexcept
+{
+    for (int c = 0; c < channels.getNumChannels(); ++c)
+        blocklevels::zeroNonFinite (channels.getWritePointer (c), channels.getNumSamples());
+}
+
 // Calls process on consecutive chunks of a block, each a view on the same channel storage.
 template <typename Process>
 void processInChunks (juce::AudioBuffer<float>& buffer, int chunk, Process&& process)
@@ -134,13 +141,19 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     auto input = getBusBuffer (buffer, true, 0);
     auto output = getBusBuffer (buffer, false, 0);
     if (input.getNumChannels() == 0 || output.getNumChannels() == 0)
+    {
+        zeroNonFinite (output);
         return;
+    }
 
     if (n > (int) monoRightScratch.size())
     {
+        // Not prepared, or longer than prepared: in pieces of the prepared size, else unprocessed.
         const int limit = (int) monoRightScratch.size();
         if (limit >= minScratchChunk && buffer.getNumChannels() <= maxChunkChannels)
             processInChunks (buffer, limit, [this, &midi] (juce::AudioBuffer<float>& view) { processBlock (view, midi); });
+        else
+            zeroNonFinite (output);
         return;
     }
 
@@ -341,7 +354,10 @@ void TarnelCompressorProcessor::processBlockBypassed (juce::AudioBuffer<float>& 
     auto input = getBusBuffer (buffer, true, 0);
     auto output = getBusBuffer (buffer, false, 0);
     if (input.getNumChannels() == 0 || output.getNumChannels() == 0 || n == 0)
+    {
+        zeroNonFinite (output);
         return;
+    }
 
     if (n >= longBlockLength && buffer.getNumChannels() <= maxChunkChannels)
     {
@@ -349,8 +365,19 @@ void TarnelCompressorProcessor::processBlockBypassed (juce::AudioBuffer<float>& 
         return;
     }
 
-    if (! dryInput.isReady() || n >= longBlockLength)
+    // Longer than prepared: in pieces of the prepared size, so that each has its processed copy.
+    const int limit = (int) monoRightScratch.size();
+    if (n > limit && limit >= minScratchChunk && buffer.getNumChannels() <= maxChunkChannels)
+    {
+        processInChunks (buffer, limit, [this, &midi] (juce::AudioBuffer<float>& view) { processBlockBypassed (view, midi); });
         return;
+    }
+
+    if (! dryInput.isReady() || n >= longBlockLength)
+    {
+        zeroNonFinite (output);
+        return;
+    }
 
     bool haveCopy = false;
     if (bypassScratch.getNumChannels() >= buffer.getNumChannels() && bypassScratch.getNumSamples() >= n
