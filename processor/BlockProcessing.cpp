@@ -158,7 +158,7 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     }
 
     const auto io = prepareBlockChannels (buffer, input.getNumChannels() < 2, output, n);
-    dryInput.write (io.left, io.right, n);
+    dryInput.writeCleaned (io.left, io.right, n);
     const bool magnitudesValid = io.magnitudesStored;
 
     const int focused = juce::jlimit (0, numSlots - 1, focusedSlot.load());
@@ -228,21 +228,21 @@ TarnelCompressorProcessor::BlockChannels TarnelCompressorProcessor::prepareBlock
             std::copy (io.left, io.left + n, io.right);
     }
 
-    // Cleaned in one pass that also takes the meters' input levels.
+    // Cleaned in one pass that also takes the meters' input levels. What the slots would take as
+    // silence (not finite, or beyond their input bound) is silence on every path from here on: the
+    // dry history, the dry lanes, the bypass fades and the meters keep none of it for later blocks.
+    const float bound = CompressorSlot::maxInputMagnitude;
     if ((int) inputMagnitude.size() >= n)
     {
         io.termsStored = (int) inputTerms.size() >= n;
-        const auto peaks =
-            blocklevels::cleanStereoWithTermsIn (wideScans, io.left, io.right, inputMagnitude.data(), io.termsStored ? inputTerms.data() : nullptr, n);
+        const auto peaks = blocklevels::cleanStereoWithTermsIn (wideScans, io.left, io.right, inputMagnitude.data(),
+                                                                io.termsStored ? inputTerms.data() : nullptr, n, bound);
         io.magnitudesStored = true;
         io.peakLeft = peaks.left;
         io.peakRight = peaks.right;
     }
     else
-    {
-        blocklevels::zeroNonFinite (io.left, n);
-        blocklevels::zeroNonFinite (io.right, n);
-    }
+        blocklevels::boundedStereoLevels (io.left, io.right, n, bound);
 
     if (io.sideLeft != nullptr && sideCopyReady && (hasUnusableKey (io.sideLeft, n) || hasUnusableKey (io.sideRight, n)))
     {
@@ -268,8 +268,8 @@ bool TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bo
     if (n <= 0)
         return false;
     router.beginBlock();
-    // The first slot's statistics take the input's terms when no sample is beyond the slots' bound.
-    const bool measured = io.termsStored && std::max (io.peakLeft, io.peakRight) <= CompressorSlot::maxInputMagnitude;
+    // The first slot's statistics take the input's terms (every sample within the slots' bound).
+    const bool measured = io.termsStored;
     router.takeBlockInput (io.left, io.right, n, measured ? inputTerms.data() : nullptr, measured ? inputMagnitude.data() : nullptr);
     const double fadeStep = bypassFadeStep();
     const auto& focusedOwner = *slots[(size_t) juce::jlimit (0, numSlots - 1, focusedSlot.load())];

@@ -1,8 +1,11 @@
 // Hostile audio through the whole processor: NaN, infinities, bursts of huge samples, denormals
 // and DC, through random settings and routing, odd rates and block sizes, with the host bypass
 // switched on and off and called directly. Whatever comes in, what leaves the processor is
-// finite.
+// finite, and what the slots take as silence (not finite, or beyond their input bound) is
+// silence on every path, in the block that carries it and in every block after it.
 #include "ProcessorTestSupport.h"
+
+#include "processor/slot/CompressorSlot.h"
 
 #include <gtest/gtest.h>
 
@@ -19,8 +22,8 @@ namespace
 constexpr float inf = std::numeric_limits<float>::infinity();
 constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
 
-// Samples that are not finite.
-constexpr float unusable[] = { notANumber, inf, -inf };
+// Samples the slots take as silence: not finite, or beyond their input bound.
+constexpr float unusable[] = { notANumber, inf, -inf, 1.0e30f, -3.0e38f, std::numeric_limits<float>::max(), 1000.5f, -1001.0f };
 
 // What the hostile source emits for a stretch of samples.
 enum class Kind
@@ -227,6 +230,76 @@ TEST (HostileAudio, EveryOutputSampleIsFinite)
     EXPECT_EQ (nonFinite, 0) << "in " << samples << " samples, the first " << firstFault;
 }
 
+// A twin gets zeros where the other gets what the slots take as silence: through a serial slot,
+// a parallel section's lanes and dry lane, a slot's bypass fade, the host bypass's fades both
+// ways, bypassed blocks the host calls itself and blocks longer than prepared, both give the
+// same output, bit for bit.
+TEST (HostileAudio, InputTheSlotsTakeAsSilenceIsSilenceOnEveryPath)
+{
+    const double rate = 44100.0;
+    TarnelCompressorProcessor hostile, twin;
+    for (auto* p : { &hostile, &twin })
+    {
+        // A section of two lanes first (its dry lane takes the chain's input as it is), then two
+        // serial slots.
+        setParam (*p, "chainSize", 4.0f);
+        setParam (*p, "slotLane", 1.0f);
+        setParam (*p, "slotLane_s2", 2.0f);
+        for (int s = 0; s < 4; ++s)
+            setParam (*p, slotParameterId ("threshold", s), -30.0f);
+        p->prepareToPlay (rate, 256);
+    }
+
+    juce::MidiBuffer midi;
+    int position = 0;
+    for (int block = 0; block < 140; ++block)
+    {
+        // The slot bypass of the first serial slot and the host bypass, each on for a while; blocks
+        // of the prepared size, shorter and longer.
+        for (auto* p : { &hostile, &twin })
+        {
+            if (block == 10 || block == 30)
+                setParam (*p, "slotBypass_s3", block == 10 ? 1.0f : 0.0f);
+            if (block == 50 || block == 90)
+                setParam (*p, "bypass", block == 50 ? 1.0f : 0.0f);
+        }
+        int n = 256;
+        if (block % 7 == 3)
+            n = 300;
+        else if (block % 5 == 1)
+            n = 37;
+        const bool direct = block >= 110 && block % 3 == 0;
+
+        juce::AudioBuffer<float> a (2, n), b (2, n);
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+            {
+                const int t = position + i;
+                const float x = 0.3f * (float) std::sin (0.031 * t + c);
+                const bool replaced = (t + 13 * c) % 97 == 0;
+                a.setSample (c, i, replaced ? unusable[(size_t) (t / 97) % std::size (unusable)] : x);
+                b.setSample (c, i, replaced ? 0.0f : x);
+            }
+        position += n;
+
+        if (direct)
+        {
+            hostile.processBlockBypassed (a, midi);
+            twin.processBlockBypassed (b, midi);
+        }
+        else
+        {
+            hostile.processBlock (a, midi);
+            twin.processBlock (b, midi);
+        }
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                ASSERT_TRUE (sameBits (a.getSample (c, i), b.getSample (c, i)))
+                    << "block " << block << " channel " << c << " sample " << i << ": " << a.getSample (c, i) << " against "
+                    << b.getSample (c, i);
+    }
+}
+
 // A bypassed block longer than prepared runs as pieces of the prepared size: the same output as
 // those pieces handed over one by one, with a processed copy behind each, and nothing of a NaN
 // in it reaches that block or the processed blocks after it.
@@ -274,6 +347,40 @@ TEST (HostBypass, ABlockLongerThanPreparedIsBypassedInPreparedPieces)
     ASSERT_EQ (outs[0].size(), outs[1].size());
     for (size_t i = 0; i < outs[0].size(); ++i)
         ASSERT_TRUE (sameBits (outs[0][i], outs[1][i])) << "sample " << i;
+}
+
+// A bypassed block the processor cannot copy (more channels than it prepared its copy for) plays
+// the dry input at once: nothing of what the slots take as silence reaches it, nor the blocks
+// after it, the return fade included.
+TEST (HostBypass, ABlockWithoutAProcessedCopyPlaysTheCleanedDryInput)
+{
+    TarnelCompressorProcessor p;
+    p.prepareToPlay (48000.0, 128);
+    const int latency = p.getLatencySamples();
+    setParam (p, "bypass", 1.0f);
+    juce::MidiBuffer midi;
+    std::vector<float> out;
+    for (int block = 0; block < 12; ++block)
+    {
+        const int channels = block < 8 ? 66 : 2;
+        if (block == 8)
+            setParam (p, "bypass", 0.0f);
+        juce::AudioBuffer<float> buffer (channels, 100);
+        for (int c = 0; c < channels; ++c)
+            for (int i = 0; i < 100; ++i)
+                buffer.setSample (c, i, i % 9 == 4 ? unusable[(size_t) (block + i) % std::size (unusable)] : 0.25f);
+        p.processBlockBypassed (buffer, midi);
+        out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 100);
+    }
+    for (size_t t = 0; t < out.size(); ++t)
+    {
+        ASSERT_TRUE (std::isfinite (out[t])) << "sample " << t;
+        const size_t in = t - (size_t) latency;
+        if (t >= (size_t) latency && t < 800)
+        {
+            ASSERT_EQ (out[t], in % 100 % 9 == 4 ? 0.0f : 0.25f) << "sample " << t;
+        }
+    }
 }
 
 // Blocks the audio path cannot process (before the first preparation, or too long with more
