@@ -16,7 +16,8 @@ if (NOT KV5R_JUCE_CMAKE_DIR OR NOT KV5R_SYSTEM_JUCE_MODULES OR NOT KV5R_JUCEAIDE
 endif()
 
 find_program (KV5R_PATCH patch REQUIRED)
-file (GLOB kv5r_juce_patches "${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch")
+# A patch added or removed configures anew, so that no build goes on with the copy it made before.
+file (GLOB kv5r_juce_patches CONFIGURE_DEPENDS "${CMAKE_CURRENT_LIST_DIR}/juce-patches/*.patch")
 list (SORT kv5r_juce_patches)
 
 # A fresh copy whenever the system modules or a patch changed.

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace blocklevels
 {
@@ -105,6 +106,20 @@ inline StereoLevels stereoLevels (const float* left, const float* right, int n) 
     return { sum, top };
 }
 
+// Copies n samples, each one whose magnitude is not at most bound (beyond it, or not finite) as 0.
+inline void copyWithin (const float* from, float* to, int n, float bound) noexcept
+{
+    const __m128 limit = _mm_set1_ps (bound);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        const __m128 x = _mm_loadu_ps (from + i);
+        _mm_storeu_ps (to + i, _mm_and_ps (_mm_cmple_ps (magnitudes (x), limit), x));
+    }
+    for (; i < n; ++i)
+        to[i] = std::abs (from[i]) <= bound ? from[i] : 0.0f;
+}
+
 // One pass over a block of two channels in place: every sample whose magnitude is not at most
 // bound (beyond it, or not finite) set to 0, and the levels of the cleaned samples as
 // stereoLevels gives them. Four samples a time: the peak is taken over floats (their magnitudes
@@ -162,23 +177,26 @@ inline void copyFinite (const float* from, float* to, int n) noexcept
         to[i] = std::isfinite (from[i]) ? from[i] : 0.0f;
 }
 
-// One pass over a block of two channels in place: every sample that is not finite set to 0 (as
-// zeroNonFinite), pairs[i] = max (|left[i]|, |right[i]|) of the cleaned samples and each channel's largest magnitude (as peakMagnitude).
+// One pass over a block of two channels in place: every sample whose magnitude is not at most
+// bound set to 0 (with the largest finite float as the bound: every sample that is not finite, as
+// zeroNonFinite), pairs[i] = max (|left[i]|, |right[i]|) of the cleaned samples and each channel's
+// largest magnitude (as peakMagnitude).
 struct ChannelPeaks
 {
     float left = 0.0f, right = 0.0f;
 };
 
+constexpr float largestFinite = std::numeric_limits<float>::max();
+
 // With terms, also terms[i] = (l * l + r * r) * 0.5 in double of the cleaned samples, as
 // stereoLevels forms them (null: none).
-inline ChannelPeaks cleanStereoWithTerms (float* left, float* right, float* pairs, double* terms, int n) noexcept
+inline ChannelPeaks cleanStereoWithTerms (float* left, float* right, float* pairs, double* terms, int n,
+                                          float bound = largestFinite) noexcept
 {
-    const __m128i exponent = _mm_set1_epi32 (0x7f800000);
+    const __m128 limit = _mm_set1_ps (bound);
     const __m128d half = _mm_set1_pd (0.5);
-    const auto clean = [exponent] (__m128 x) {
-        const __m128i bad = _mm_cmpeq_epi32 (_mm_and_si128 (_mm_castps_si128 (x), exponent), exponent);
-        return _mm_andnot_ps (_mm_castsi128_ps (bad), x);
-    };
+    // A magnitude that is not finite compares false, so it is cleaned whatever the bound.
+    const auto clean = [limit] (__m128 x) { return _mm_and_ps (_mm_cmple_ps (magnitudes (x), limit), x); };
     const auto termsOf = [half] (__m128d l, __m128d r) {
         return _mm_mul_pd (_mm_add_pd (_mm_mul_pd (l, l), _mm_mul_pd (r, r)), half);
     };
@@ -202,8 +220,8 @@ inline ChannelPeaks cleanStereoWithTerms (float* left, float* right, float* pair
     ChannelPeaks peaks { horizontalMax (peakLeft), horizontalMax (peakRight) };
     for (; i < n; ++i)
     {
-        left[i] = std::isfinite (left[i]) ? left[i] : 0.0f;
-        right[i] = std::isfinite (right[i]) ? right[i] : 0.0f;
+        left[i] = std::abs (left[i]) <= bound ? left[i] : 0.0f;
+        right[i] = std::abs (right[i]) <= bound ? right[i] : 0.0f;
         pairs[i] = std::max (std::abs (left[i]), std::abs (right[i]));
         peaks.left = std::max (peaks.left, std::abs (left[i]));
         peaks.right = std::max (peaks.right, std::abs (right[i]));
@@ -217,13 +235,12 @@ inline ChannelPeaks cleanStereoWithTerms (float* left, float* right, float* pair
 }
 
 #if defined(KV5R_AVX_ENCODING)
-// The steps of cleanStereoWithTermsAvx2 on eight samples: x with every sample that is not finite
-// set to 0, and the terms of four samples of each channel.
-__attribute__ ((target ("avx2"))) inline __m256 finiteEight (__m256 x) noexcept
+// The steps of cleanStereoWithTermsAvx2 on eight samples: x with every sample whose magnitude is
+// not at most limit set to 0, and the terms of four samples of each channel.
+__attribute__ ((target ("avx2"))) inline __m256 withinEight (__m256 x, __m256 limit) noexcept
 {
-    const __m256i exponent = _mm256_set1_epi32 (0x7f800000);
-    const __m256i bad = _mm256_cmpeq_epi32 (_mm256_and_si256 (_mm256_castps_si256 (x), exponent), exponent);
-    return _mm256_andnot_ps (_mm256_castsi256_ps (bad), x);
+    const __m256 magnitude = _mm256_andnot_ps (_mm256_set1_ps (-0.0f), x);
+    return _mm256_and_ps (_mm256_cmp_ps (magnitude, limit, _CMP_LE_OQ), x);
 }
 
 __attribute__ ((target ("avx2"))) inline __m256d termsOfFour (__m128 l, __m128 r) noexcept
@@ -242,14 +259,14 @@ __attribute__ ((target ("avx2"))) inline float horizontalMax (__m256 v) noexcept
 // of finite magnitudes, which do not depend on the order they are taken in. The last n % 8
 // samples go through cleanStereoWithTerms.
 __attribute__ ((target ("avx2"))) inline ChannelPeaks cleanStereoWithTermsAvx2 (float* left, float* right, float* pairs,
-                                                                                double* terms, int n) noexcept
+                                                                                double* terms, int n, float bound = largestFinite) noexcept
 {
-    const __m256 sign = _mm256_set1_ps (-0.0f);
+    const __m256 sign = _mm256_set1_ps (-0.0f), limit = _mm256_set1_ps (bound);
     __m256 peakLeft = _mm256_setzero_ps(), peakRight = _mm256_setzero_ps();
     int i = 0;
     for (; i + 8 <= n; i += 8)
     {
-        const __m256 l = finiteEight (_mm256_loadu_ps (left + i)), r = finiteEight (_mm256_loadu_ps (right + i));
+        const __m256 l = withinEight (_mm256_loadu_ps (left + i), limit), r = withinEight (_mm256_loadu_ps (right + i), limit);
         _mm256_storeu_ps (left + i, l);
         _mm256_storeu_ps (right + i, r);
         const __m256 ml = _mm256_andnot_ps (sign, l), mr = _mm256_andnot_ps (sign, r);
@@ -262,20 +279,21 @@ __attribute__ ((target ("avx2"))) inline ChannelPeaks cleanStereoWithTermsAvx2 (
             _mm256_storeu_pd (terms + i + 4, termsOfFour (_mm256_extractf128_ps (l, 1), _mm256_extractf128_ps (r, 1)));
         }
     }
-    const auto rest = cleanStereoWithTerms (left + i, right + i, pairs + i, terms != nullptr ? terms + i : nullptr, n - i);
+    const auto rest = cleanStereoWithTerms (left + i, right + i, pairs + i, terms != nullptr ? terms + i : nullptr, n - i, bound);
     return { std::max (horizontalMax (peakLeft), rest.left), std::max (horizontalMax (peakRight), rest.right) };
 }
 #endif
 
 // cleanStereoWithTerms, eight samples a step where wide and the build has AVX2's form.
-inline ChannelPeaks cleanStereoWithTermsIn (bool wide, float* left, float* right, float* pairs, double* terms, int n) noexcept
+inline ChannelPeaks cleanStereoWithTermsIn (bool wide, float* left, float* right, float* pairs, double* terms, int n,
+                                            float bound = largestFinite) noexcept
 {
 #if defined(KV5R_AVX_ENCODING)
     if (wide)
-        return cleanStereoWithTermsAvx2 (left, right, pairs, terms, n);
+        return cleanStereoWithTermsAvx2 (left, right, pairs, terms, n, bound);
 #endif
     (void) wide;
-    return cleanStereoWithTerms (left, right, pairs, terms, n);
+    return cleanStereoWithTerms (left, right, pairs, terms, n, bound);
 }
 
 inline ChannelPeaks cleanStereo (float* left, float* right, float* pairs, int n) noexcept

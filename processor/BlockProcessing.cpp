@@ -52,6 +52,13 @@ bool hasUnusableKey (const float* data, int n) noexcept
     return false;
 }
 
+// What the audio path leaves unprocessed still leaves without a sample that is not finite.
+void zeroNonFinite (juce::AudioBuffer<float>& channels) noexcept
+{
+    for (int c = 0; c < channels.getNumChannels(); ++c)
+        blocklevels::zeroNonFinite (channels.getWritePointer (c), channels.getNumSamples());
+}
+
 // Calls process on consecutive chunks of a block, each a view on the same channel storage.
 template <typename Process>
 void processInChunks (juce::AudioBuffer<float>& buffer, int chunk, Process&& process)
@@ -134,18 +141,24 @@ void TarnelCompressorProcessor::processBlock (juce::AudioBuffer<float>& buffer, 
     auto input = getBusBuffer (buffer, true, 0);
     auto output = getBusBuffer (buffer, false, 0);
     if (input.getNumChannels() == 0 || output.getNumChannels() == 0)
+    {
+        zeroNonFinite (output);
         return;
+    }
 
     if (n > (int) monoRightScratch.size())
     {
+        // Not prepared, or longer than prepared: in pieces of the prepared size, else unprocessed.
         const int limit = (int) monoRightScratch.size();
         if (limit >= minScratchChunk && buffer.getNumChannels() <= maxChunkChannels)
             processInChunks (buffer, limit, [this, &midi] (juce::AudioBuffer<float>& view) { processBlock (view, midi); });
+        else
+            zeroNonFinite (output);
         return;
     }
 
     const auto io = prepareBlockChannels (buffer, input.getNumChannels() < 2, output, n);
-    dryInput.write (io.left, io.right, n);
+    dryInput.writeCleaned (io.left, io.right, n);
     const bool magnitudesValid = io.magnitudesStored;
 
     const int focused = juce::jlimit (0, numSlots - 1, focusedSlot.load());
@@ -215,21 +228,21 @@ TarnelCompressorProcessor::BlockChannels TarnelCompressorProcessor::prepareBlock
             std::copy (io.left, io.left + n, io.right);
     }
 
-    // Cleaned in one pass that also takes the meters' input levels.
+    // Cleaned in one pass that also takes the meters' input levels. What the slots would take as
+    // silence (not finite, or beyond their input bound) is silence on every path from here on: the
+    // dry history, the dry lanes, the bypass fades and the meters keep none of it for later blocks.
+    const float bound = CompressorSlot::maxInputMagnitude;
     if ((int) inputMagnitude.size() >= n)
     {
         io.termsStored = (int) inputTerms.size() >= n;
-        const auto peaks =
-            blocklevels::cleanStereoWithTermsIn (wideScans, io.left, io.right, inputMagnitude.data(), io.termsStored ? inputTerms.data() : nullptr, n);
+        const auto peaks = blocklevels::cleanStereoWithTermsIn (wideScans, io.left, io.right, inputMagnitude.data(),
+                                                                io.termsStored ? inputTerms.data() : nullptr, n, bound);
         io.magnitudesStored = true;
         io.peakLeft = peaks.left;
         io.peakRight = peaks.right;
     }
     else
-    {
-        blocklevels::zeroNonFinite (io.left, n);
-        blocklevels::zeroNonFinite (io.right, n);
-    }
+        blocklevels::boundedStereoLevels (io.left, io.right, n, bound);
 
     if (io.sideLeft != nullptr && sideCopyReady && (hasUnusableKey (io.sideLeft, n) || hasUnusableKey (io.sideRight, n)))
     {
@@ -255,8 +268,8 @@ bool TarnelCompressorProcessor::runSubBlocks (const BlockChannels& io, int n, bo
     if (n <= 0)
         return false;
     router.beginBlock();
-    // The first slot's statistics take the input's terms when no sample is beyond the slots' bound.
-    const bool measured = io.termsStored && std::max (io.peakLeft, io.peakRight) <= CompressorSlot::maxInputMagnitude;
+    // The first slot's statistics take the input's terms (every sample within the slots' bound).
+    const bool measured = io.termsStored;
     router.takeBlockInput (io.left, io.right, n, measured ? inputTerms.data() : nullptr, measured ? inputMagnitude.data() : nullptr);
     const double fadeStep = bypassFadeStep();
     const auto& focusedOwner = *slots[(size_t) juce::jlimit (0, numSlots - 1, focusedSlot.load())];
@@ -341,7 +354,10 @@ void TarnelCompressorProcessor::processBlockBypassed (juce::AudioBuffer<float>& 
     auto input = getBusBuffer (buffer, true, 0);
     auto output = getBusBuffer (buffer, false, 0);
     if (input.getNumChannels() == 0 || output.getNumChannels() == 0 || n == 0)
+    {
+        zeroNonFinite (output);
         return;
+    }
 
     if (n >= longBlockLength && buffer.getNumChannels() <= maxChunkChannels)
     {
@@ -349,8 +365,19 @@ void TarnelCompressorProcessor::processBlockBypassed (juce::AudioBuffer<float>& 
         return;
     }
 
-    if (! dryInput.isReady() || n >= longBlockLength)
+    // Longer than prepared: in pieces of the prepared size, so that each has its processed copy.
+    const int limit = (int) monoRightScratch.size();
+    if (n > limit && limit >= minScratchChunk && buffer.getNumChannels() <= maxChunkChannels)
+    {
+        processInChunks (buffer, limit, [this, &midi] (juce::AudioBuffer<float>& view) { processBlockBypassed (view, midi); });
         return;
+    }
+
+    if (! dryInput.isReady() || n >= longBlockLength)
+    {
+        zeroNonFinite (output);
+        return;
+    }
 
     bool haveCopy = false;
     if (bypassScratch.getNumChannels() >= buffer.getNumChannels() && bypassScratch.getNumSamples() >= n

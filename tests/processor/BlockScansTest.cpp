@@ -226,6 +226,57 @@ TEST (BlockLevels, BoundedStereoLevelsEqualsCleaningThenMeasuring)
     }
 }
 
+TEST (BlockLevels, CleaningWithABoundEqualsAPlainLoopInEveryEncoding)
+{
+    // Samples beyond the bound, at it, just inside it and not finite, at every length around the
+    // steps of eight and four, with and without terms; AVX2's form where the processor has it.
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    const float bound = 0.25f;
+    const float extremes[] = { bound, -bound, std::nextafter (bound, 1.0f), -0.2499f, 1.0e30f, nan, -inf, inf };
+    std::vector<bool> encodings { false };
+#if defined(KV5R_AVX_ENCODING)
+    if (avx2Available())
+        encodings.push_back (true);
+#endif
+    for (bool wide : encodings)
+        for (bool withTerms : { false, true })
+            for (int n = 0; n <= 41; ++n)
+            {
+                auto left = signal (n, 3u + (unsigned) n), right = signal (n, 41u + (unsigned) n);
+                for (int i = 0; i < n; i += 2)
+                    (i % 4 == 0 ? left : right)[(size_t) i] = extremes[(size_t) (i / 2) % std::size (extremes)];
+                auto expectedLeft = left, expectedRight = right;
+                std::vector<float> pairs ((size_t) n);
+                std::vector<double> terms ((size_t) n);
+                float peakLeft = 0.0f, peakRight = 0.0f;
+                for (int i = 0; i < n; ++i)
+                {
+                    float& l = expectedLeft[(size_t) i];
+                    float& r = expectedRight[(size_t) i];
+                    l = std::abs (l) <= bound ? l : 0.0f;
+                    r = std::abs (r) <= bound ? r : 0.0f;
+                    peakLeft = std::max (peakLeft, std::abs (l));
+                    peakRight = std::max (peakRight, std::abs (r));
+                }
+
+                const auto peaks = blocklevels::cleanStereoWithTermsIn (wide, left.data(), right.data(), pairs.data(),
+                                                                        withTerms ? terms.data() : nullptr, n, bound);
+                EXPECT_TRUE (sameBits (peaks.left, peakLeft)) << wide << " " << n;
+                EXPECT_TRUE (sameBits (peaks.right, peakRight)) << wide << " " << n;
+                for (int i = 0; i < n; ++i)
+                {
+                    const float l = expectedLeft[(size_t) i], r = expectedRight[(size_t) i];
+                    ASSERT_TRUE (sameBits (left[(size_t) i], l)) << wide << " " << n << " sample " << i;
+                    ASSERT_TRUE (sameBits (right[(size_t) i], r)) << wide << " " << n << " sample " << i;
+                    ASSERT_TRUE (sameBits (pairs[(size_t) i], std::max (std::abs (l), std::abs (r)))) << wide << " " << n << " sample " << i;
+                    if (withTerms)
+                    {
+                        ASSERT_EQ (terms[(size_t) i], ((double) l * (double) l + (double) r * (double) r) * 0.5) << wide << " " << n;
+                    }
+                }
+            }
+}
+
 TEST (DryInputHistory, BlockWritesWrapAsSingleWrites)
 {
     // Blocks that end exactly at the ring's end, cross it, and one longer than the ring.
@@ -246,6 +297,40 @@ TEST (DryInputHistory, BlockWritesWrapAsSingleWrites)
                     ASSERT_TRUE (sameBits (blocks.delayed (channel, 64, i, delay), singles.delayed (channel, 64, i, delay)))
                         << "after " << written << " channel " << channel << " sample " << i << " delay " << delay;
     }
+}
+
+TEST (DryInputHistory, WritesKeepNothingTheSlotsTakeAsSilence)
+{
+    // Samples that are not finite or beyond the slots' input bound go in as 0, the others as
+    // they are, in blocks that wrap and one longer than the ring; a cleaned block goes in as it is.
+    const float inf = std::numeric_limits<float>::infinity();
+    const float unusable[] = { std::numeric_limits<float>::quiet_NaN(), inf, -inf, 1.0e30f, -1000.5f };
+    DryInputHistory history;
+    history.prepare();
+    for (int n : { 100, 8150, 9000 })
+    {
+        auto left = signal (n, (unsigned) n), right = signal (n, (unsigned) n + 3u);
+        auto expectedLeft = left, expectedRight = right;
+        for (int i = 1; i < n; i += 7)
+        {
+            left[(size_t) i] = unusable[(size_t) i % std::size (unusable)];
+            right[(size_t) i - 1] = unusable[(size_t) (i + 2) % std::size (unusable)];
+            expectedLeft[(size_t) i] = 0.0f;
+            expectedRight[(size_t) i - 1] = 0.0f;
+        }
+        left[0] = expectedLeft[0] = 1000.0f; // the bound itself is audio
+        history.write (left.data(), right.data(), n);
+        for (int i = std::max (0, n - DryInputHistory::size); i < n; ++i)
+        {
+            ASSERT_TRUE (sameBits (history.delayed (0, n, i, 0), expectedLeft[(size_t) i])) << n << " sample " << i;
+            ASSERT_TRUE (sameBits (history.delayed (1, n, i, 0), expectedRight[(size_t) i])) << n << " sample " << i;
+        }
+    }
+
+    const auto cleaned = signal (64, 9u);
+    history.writeCleaned (cleaned.data(), cleaned.data(), 64);
+    for (int i = 0; i < 64; ++i)
+        ASSERT_TRUE (sameBits (history.delayed (1, 64, i, 0), cleaned[(size_t) i])) << i;
 }
 
 TEST (RingCopy, DelayInPlaceEqualsABlockWriteThenARead)

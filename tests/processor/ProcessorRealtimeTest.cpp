@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <iterator>
 #include <thread>
 
 #include "support/AudioThreadProbe.h"
@@ -53,6 +55,48 @@ TEST (ProcessorRealtime, BlocksNeitherAllocateNorLockAfterPrepare)
             allocationsSeen += allocations.load();
             locksSeen += locks.load();
         }
+    }
+    EXPECT_EQ (allocationsSeen, 0);
+    EXPECT_EQ (locksSeen, 0);
+}
+
+// Hostile audio (not finite, huge, denormal) in blocks of the prepared size, shorter and longer,
+// processed and bypassed (the host calling the bypassed block itself too): every path that cleans
+// it, or splits a block into prepared pieces, stays clean.
+TEST (ProcessorRealtime, HostileBlocksOfAnyLengthNeitherAllocateNorLock)
+{
+    TarnelCompressorProcessor p;
+    setParam (p, "chainSize", 3.0f);
+    setParam (p, "slotLane", 1.0f);
+    setParam (p, "slotLane_s2", 2.0f);
+    p.prepareToPlay (44100.0, 256);
+
+    juce::AudioBuffer<float> storage (2, 5000);
+    const float hostile[] = { NAN, INFINITY, -INFINITY, 1.0e30f, 1.0e-40f, 0.5f, -0.25f };
+    juce::MidiBuffer midi;
+
+    long allocationsSeen = 0, locksSeen = 0;
+    for (bool bypassed : { false, true })
+    {
+        setParam (p, "bypass", bypassed ? 1.0f : 0.0f);
+        for (int n : { 256, 37, 300, 1000, 4100 })
+            for (bool direct : { false, true })
+            {
+                for (int c = 0; c < 2; ++c)
+                    for (int i = 0; i < n; ++i)
+                        storage.setSample (c, i, hostile[(size_t) (i * 5 + c) % std::size (hostile)]);
+                float* channels[2] = { storage.getWritePointer (0), storage.getWritePointer (1) };
+                juce::AudioBuffer<float> view (channels, 2, n);
+                {
+                    AudioThreadProbe probe;
+                    if (direct)
+                        p.processBlockBypassed (view, midi);
+                    else
+                        p.processBlock (view, midi);
+                }
+                allocationsSeen += allocations.load();
+                locksSeen += locks.load();
+            }
     }
     EXPECT_EQ (allocationsSeen, 0);
     EXPECT_EQ (locksSeen, 0);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 using namespace statetest;
 
@@ -263,4 +264,63 @@ TEST (StateBadInput, DuplicateChildrenLeaveOneChildPerParameter)
     // Later edits reach the saved tree (the child that stayed is the one connected).
     set (p, "threshold", -5.0f);
     EXPECT_DOUBLE_EQ (paramChild (*xmlOf (saveState (p)), "threshold")->getDoubleAttribute ("value"), -5.0);
+}
+
+// A host may write any float as a normalised value. One that is not finite changes nothing;
+// any other lands inside 0..1, as the nearest end would. Neither reaches the audio path's raw
+// values nor the saved state.
+TEST (StateBadInput, HostWritesOutsideZeroToOneNeverReachTheParameters)
+{
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    struct Case
+    {
+        float written;
+        float asIf; // the in-range write it acts as; NaN: no change
+    };
+    const Case cases[] = { { nan, nan }, { inf, nan }, { -inf, nan }, { -1.0e30f, 0.0f }, { -0.5f, 0.0f }, { 2.0f, 1.0f }, { 1.0e30f, 1.0f } };
+
+    TarnelCompressorProcessor p, twin;
+    const auto& params = p.getParameters();
+    const auto& twinParams = twin.getParameters();
+    juce::Random random (42);
+    for (const auto& c : cases)
+    {
+        juce::StringArray wrong;
+        for (int i = 0; i < params.size(); ++i)
+        {
+            auto* q = params[i];
+            const auto id = dynamic_cast<juce::AudioProcessorParameterWithID*> (q)->paramID;
+            // A start of its own in both, then the hostile write here and its in-range twin there.
+            const float start = random.nextFloat();
+            q->setValueNotifyingHost (start);
+            twinParams[i]->setValueNotifyingHost (start);
+            const float before = q->getValue();
+            q->setValueNotifyingHost (c.written);
+            if (! std::isnan (c.asIf))
+                twinParams[i]->setValueNotifyingHost (c.asIf);
+
+            const bool same = q->getValue() == twinParams[i]->getValue() && (! std::isnan (c.asIf) || q->getValue() == before)
+                              && p.parameters.getRawParameterValue (id)->load() == twin.parameters.getRawParameterValue (id)->load();
+            if (! same)
+                wrong.add (id + " (" + juce::String (q->getValue()) + ")");
+        }
+        EXPECT_TRUE (wrong.isEmpty()) << wrong.size() << " parameters after writing " << c.written << ", among them "
+                                      << wrong.joinIntoString (", ", 0, 6);
+
+        // The tree the next save writes holds each value inside its range.
+        auto xml = xmlOf (saveState (p));
+        juce::StringArray saved;
+        int checked = 0;
+        for (auto* child : xml->getChildIterator())
+            if (auto* r = p.parameters.getParameter (child->getStringAttribute ("id")))
+            {
+                const double v = child->getDoubleAttribute ("value", NAN);
+                if (! (v >= r->getNormalisableRange().start && v <= r->getNormalisableRange().end))
+                    saved.add (child->getStringAttribute ("id") + " (" + juce::String (v) + ")");
+                ++checked;
+            }
+        EXPECT_EQ (checked, params.size());
+        EXPECT_TRUE (saved.isEmpty()) << saved.size() << " parameters saved after writing " << c.written << ", among them "
+                                      << saved.joinIntoString (", ", 0, 6);
+    }
 }
