@@ -317,9 +317,12 @@ int runInfo (const juce::StringArray& args)
 int runParams (const juce::StringArray& args)
 {
     return withSession (args, [] (const Options& o, PluginSession& session) {
+        // The steps as the module publishes them: a discrete parameter's count of values, or
+        // "continuous".
         for (auto* p : session.plugin().getParameters())
             std::cout << p->getParameterIndex() << '\t' << session.idOf (*p) << '\t' << p->getName (256) << '\t'
-                      << p->getDefaultValue() << '\t' << p->getText (p->getValue(), 256) << '\n';
+                      << p->getDefaultValue() << '\t' << (p->isDiscrete() ? juce::String (p->getNumSteps()) : "continuous")
+                      << '\t' << p->getText (p->getValue(), 256) << '\n';
         return 0;
     });
 }

@@ -1,5 +1,7 @@
 // The module as a host loads it: kv5r-host reports its identity and parameters and renders
 // audio through it, time-aligned with the latency it reports.
+#include "processor/TarnelCompressorProcessor.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -130,6 +132,38 @@ TEST (Host, ParamsShowStringIdsAndValueTexts)
     EXPECT_TRUE (lines[4].startsWith ("4\tthreshold\tThreshold\t")) << lines[4];
     EXPECT_TRUE (lines[4].endsWith ("-30.0 dB")) << lines[4];
     EXPECT_TRUE (lines[431].startsWith ("431\tsectionSend5_6\tSend 5F\t")) << lines[431];
+}
+
+// Hosts offer a discrete parameter's values as a list and step through them; a continuous one
+// they sweep. Every int, bool and choice parameter reaches the host with its count of values,
+// every float as continuous (its snapping is the module's own).
+TEST (Host, IntBoolAndChoiceParametersReachTheHostAsDiscrete)
+{
+    const auto run = runHost ({ "params", KV5R_BUNDLE_PATH });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    auto lines = juce::StringArray::fromLines (run.output.trim());
+    lines.removeEmptyStrings();
+
+    TarnelCompressorProcessor processor;
+    const auto& ours = processor.getParameters();
+    ASSERT_EQ (lines.size(), ours.size());
+    int discrete = 0;
+    for (int i = 0; i < ours.size(); ++i)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (ours[i]);
+        ASSERT_NE (p, nullptr);
+        const auto columns = juce::StringArray::fromTokens (lines[i], "\t", "");
+        ASSERT_EQ (columns.size(), 6) << lines[i];
+        ASSERT_EQ (columns[1], p->getParameterID()) << "host order";
+
+        const bool isFloat = dynamic_cast<juce::AudioParameterFloat*> (p) != nullptr;
+        const auto expected = isFloat ? juce::String ("continuous") : juce::String (p->getNumSteps());
+        EXPECT_EQ (columns[4], expected) << lines[i];
+        discrete += isFloat ? 0 : 1;
+    }
+    // The chain size (10 values), the slot lanes (7) and every switch and choice.
+    EXPECT_EQ (lines[0].upToLastOccurrenceOf ("\t", false, false), "0\tchainSize\tChain Size\t0\t10");
+    EXPECT_EQ (discrete, 2 + 10 * 17 + 10);
 }
 
 TEST (Host, BadInputGivesAOneLineErrorAndNonZeroExit)
