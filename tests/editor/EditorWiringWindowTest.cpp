@@ -8,6 +8,7 @@
 #include "editor/SettingsMenu.h"
 #include "editor/TarnelCompressorEditor.h"
 #include "processor/TarnelCompressorProcessor.h"
+#include "support/TestDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -196,6 +197,8 @@ TEST (EditorChainBar, AddingAndSelectingASlotRewiresTheFace)
 
 TEST (EditorSettingsMenu, TheSwitchesReachTheEditorAndTheState)
 {
+    if (! haveTestDisplay())
+        GTEST_SKIP() << "the settings menu opens on a display";
     EditorBench b;
     auto& e = *b.editor;
     e.showSettingsPanel (true);
