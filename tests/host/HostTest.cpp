@@ -17,9 +17,8 @@ struct RunResult
     juce::String output;
 };
 
-RunResult runHost (juce::StringArray args)
+RunResult runProgram (const juce::StringArray& args)
 {
-    args.insert (0, KV5R_HOST_PATH);
     juce::ChildProcess process;
     RunResult result;
     if (! process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
@@ -35,6 +34,12 @@ RunResult runHost (juce::StringArray args)
     process.waitForProcessToFinish (120000);
     result.exitCode = (int) process.getExitCode();
     return result;
+}
+
+RunResult runHost (juce::StringArray args)
+{
+    args.insert (0, KV5R_HOST_PATH);
+    return runProgram (args);
 }
 
 juce::var parseJson (const juce::String& text)
@@ -338,4 +343,53 @@ TEST (Host, LevelsOfInputWithNaNCountTheNonFiniteSamples)
     EXPECT_TRUE (std::isfinite ((double) input["rmsDbfs"]));
     EXPECT_EQ ((int) input["nonFiniteSamples"], 4); // two channels of two bad samples
     EXPECT_FALSE (summary["output"].hasProperty ("nonFiniteSamples"));
+}
+
+namespace
+{
+// A program of that name on the PATH, or an empty text.
+juce::String findOnPath (const juce::String& name)
+{
+    for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", ""))
+        if (folder.isNotEmpty())
+            if (const auto file = juce::File (folder).getChildFile (name); file.existsAsFile())
+                return file.getFullPathName();
+    return {};
+}
+} // namespace
+
+// A host without a display loads the module, renders and exits without touching X: no
+// connection to an X server's socket or port (a plug-in that dialled :0 attached to whatever X
+// server listened there, and hung in it or died with it). strace notes every connection the
+// host and the module try.
+TEST (Host, CommandsWithoutADisplayDialNoXServer)
+{
+    const auto strace = findOnPath ("strace");
+    if (strace.isEmpty() || runProgram ({ strace, "-o", "/dev/null", "true" }).exitCode != 0)
+        GTEST_SKIP() << "strace is not installed or may not trace here";
+
+    const auto log = tempFile ("headless-connects.txt");
+    const juce::StringArray commands[] = {
+        { "info", KV5R_BUNDLE_PATH },
+        { "params", KV5R_BUNDLE_PATH },
+        { "render", KV5R_BUNDLE_PATH, "--in", "sine:1000:-6:0.5", "--out", tempFile ("headless.wav").getFullPathName() },
+        { "bench", KV5R_BUNDLE_PATH, "--seconds", "0.5" },
+    };
+    for (const auto& command : commands)
+    {
+        log.deleteFile();
+        // The leak checker of a sanitizer build traces the process itself, which strace prevents.
+        juce::StringArray args { strace, "-f", "-e", "trace=connect", "-o", log.getFullPathName(),
+                                 "env", "-u", "DISPLAY", "ASAN_OPTIONS=detect_leaks=0", KV5R_HOST_PATH };
+        args.addArray (command);
+        const auto run = runProgram (args);
+        EXPECT_EQ (run.exitCode, 0) << command[0] << ": " << run.output;
+
+        const auto trace = log.loadFileAsString();
+        ASSERT_TRUE (trace.contains ("+++ exited with 0 +++")) << command[0] << ": no trace\n"
+                                                               << trace;
+        for (const auto& line : juce::StringArray::fromLines (trace))
+            if (line.contains ("connect("))
+                EXPECT_FALSE (line.contains ("X11-unix") || line.contains ("htons(6000)")) << command[0] << ": " << line;
+    }
 }
