@@ -216,16 +216,43 @@ juce::String applySettings (PluginSession& session, const juce::StringArray& set
     return {};
 }
 
+namespace
+{
+juce::MemoryBlock currentComponentState (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return componentStateOf (state);
+}
+} // namespace
+
 juce::String loadStateFile (juce::AudioPluginInstance& plugin, const juce::String& path)
 {
     if (path.isEmpty())
         return {};
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
     juce::MemoryBlock state;
-    if (! juce::File::getCurrentWorkingDirectory().getChildFile (path).loadFileAsData (state))
+    if (file.existsAsFile() && file.getSize() == 0)
+        return "bad state file " + path + ": it holds no state for the plug-in";
+    if (! file.loadFileAsData (state))
         return "cannot read state file: " + path;
     if (const auto error = checkHostStateBlock (state); error.isNotEmpty())
         return "bad state file " + path + ": " + error;
-    plugin.setStateInformation (state.getData(), (int) state.getSize());
+
+    // A host state goes to the hosting as it is; a plug-in's own state goes to its component.
+    const bool hostState = isHostStateBlock (state);
+    const auto handed = hostState ? componentStateOf (state) : state;
+    if (handed.isEmpty())
+        return "bad state file " + path + ": it holds no state for the plug-in";
+
+    // The framework's state calls report nothing back: a plug-in that did not take the block
+    // keeps the state it had (unless the block is that very state).
+    const auto before = currentComponentState (plugin);
+    const auto block = hostState ? state : hostStateAround (state);
+    plugin.setStateInformation (block.getData(), (int) block.getSize());
+    const auto after = currentComponentState (plugin);
+    if (after == before && after != handed)
+        return "the plug-in did not take the state in " + path + " (its state is unchanged)";
     return {};
 }
 

@@ -281,6 +281,112 @@ TEST (Host, StateRoundTripsThroughTheHost)
             ASSERT_EQ (one.getSample (c, i), two.getSample (c, i)) << "channel " << c << " sample " << i;
 }
 
+namespace
+{
+void setPlainValue (TarnelCompressorProcessor& processor, const juce::String& id, float value)
+{
+    auto* p = processor.parameters.getParameter (id);
+    ASSERT_NE (p, nullptr) << id;
+    p->setValueNotifyingHost (p->convertTo0to1 (value));
+}
+
+juce::File writeBlock (const juce::String& name, const juce::MemoryBlock& block)
+{
+    const auto file = tempFile (name);
+    // (Replacing a file with no data deletes it.)
+    EXPECT_TRUE (block.isEmpty() ? file.deleteFile() && file.create().wasOk() : file.replaceWithData (block.getData(), block.getSize()));
+    return file;
+}
+
+bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (c, i) != b.getSample (c, i))
+                return false;
+    return true;
+}
+} // namespace
+
+// Besides its own host state, the host takes the state block the plug-in saves itself (as
+// kv5r-presets writes it) and hands it to the module as a host restores a plug-in's state:
+// the render then is the render with the same settings made by --set.
+TEST (Host, StateInTakesThePluginsOwnBlock)
+{
+    TarnelCompressorProcessor processor;
+    setPlainValue (processor, "chainSize", 2.0f);
+    setPlainValue (processor, "circuitType", 3.0f);
+    setPlainValue (processor, "threshold", -40.0f);
+    setPlainValue (processor, "ratio", 8.0f);
+    setPlainValue (processor, "threshold_s2", -20.0f);
+    juce::MemoryBlock own;
+    processor.getStateInformation (own);
+    const auto stateFile = writeBlock ("own-block.state", own);
+
+    const auto withState = tempFile ("own-block-state.wav"), withSets = tempFile ("own-block-sets.wav"),
+               plain = tempFile ("own-block-default.wav");
+    const juce::String in = "noise:-12:0.5";
+    const auto a = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", in, "--out", withState.getFullPathName(), "--state-in",
+                              stateFile.getFullPathName() });
+    ASSERT_EQ (a.exitCode, 0) << a.output;
+    const auto b = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", in, "--out", withSets.getFullPathName(), "--set", "chainSize=2",
+                              "--set", "circuitType=KV-76", "--set", "threshold=-40", "--set", "ratio=8", "--set", "threshold_s2=-20" });
+    ASSERT_EQ (b.exitCode, 0) << b.output;
+    const auto c = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", in, "--out", plain.getFullPathName() });
+    ASSERT_EQ (c.exitCode, 0) << c.output;
+
+    EXPECT_TRUE (sameSamples (readWav (withState), readWav (withSets)));
+    EXPECT_FALSE (sameSamples (readWav (withState), readWav (plain)));
+    EXPECT_EQ ((int) parseJson (a.output)["latency"], (int) parseJson (b.output)["latency"]);
+}
+
+// A state file the plug-in does not take is one clear error, not a render of the defaults.
+TEST (Host, StateInThePluginDoesNotTakeIsAnError)
+{
+    juce::MemoryBlock junk (100);
+    juce::Random random (7);
+    for (size_t i = 0; i < junk.getSize(); ++i)
+        junk[i] = (char) random.nextInt (256);
+
+    const auto xmlBlock = [] (const juce::XmlElement& xml) {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (xml, block);
+        return block;
+    };
+    juce::XmlElement otherRoot ("Preset");
+    otherRoot.setAttribute ("ratio", 4);
+    juce::XmlElement controllerOnly ("VST3PluginState");
+    controllerOnly.createNewChildElement ("IEditController")->addTextElement (junk.toBase64Encoding());
+    juce::XmlElement junkComponent ("VST3PluginState");
+    junkComponent.createNewChildElement ("IComponent")->addTextElement (junk.toBase64Encoding());
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock block;
+        const char* says;
+    };
+    const Case cases[] = {
+        { "junk", junk, "did not take" },
+        { "empty", {}, "holds no state" },
+        { "another XML root", xmlBlock (otherRoot), "did not take" },
+        { "host state without a component state", xmlBlock (controllerOnly), "holds no state" },
+        { "host state with a junk component state", xmlBlock (junkComponent), "did not take" },
+    };
+    const auto out = tempFile ("refused-state.wav");
+    for (const auto& c : cases)
+    {
+        const auto file = writeBlock ("refused.state", c.block);
+        const auto run = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", "sine:1000:-20:0.1", "--out", out.getFullPathName(),
+                                    "--state-in", file.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 1) << c.name << ": " << run.output;
+        EXPECT_EQ (juce::StringArray::fromLines (run.output.trim()).size(), 1) << c.name << ": " << run.output;
+        EXPECT_TRUE (run.output.contains (c.says) && run.output.contains (file.getFullPathName())) << c.name << ": " << run.output;
+    }
+}
+
 // A state file whose component state claims more bytes than its base-64 text can hold is
 // refused with one line before anything is decoded (the framework would reserve the claimed
 // size first: a damaged prefix aborted the host, a large one took gigabytes).
@@ -389,7 +495,9 @@ TEST (Host, CommandsWithoutADisplayDialNoXServer)
         ASSERT_TRUE (trace.contains ("+++ exited with 0 +++")) << command[0] << ": no trace\n"
                                                                << trace;
         for (const auto& line : juce::StringArray::fromLines (trace))
-            if (line.contains ("connect("))
-                EXPECT_FALSE (line.contains ("X11-unix") || line.contains ("htons(6000)")) << command[0] << ": " << line;
+        {
+            const bool dialsX = line.contains ("connect(") && (line.contains ("X11-unix") || line.contains ("htons(6000)"));
+            EXPECT_FALSE (dialsX) << command[0] << ": " << line;
+        }
     }
 }
