@@ -47,15 +47,33 @@ struct Options
     juce::String error;
 };
 
-Options parseOptions (const juce::StringArray& args)
+// The options a command takes; any other option of the host is refused, so that none is
+// silently ignored.
+struct CommandOptions
 {
+    const char* command;
+    juce::StringArray accepted;
+};
+
+const CommandOptions infoOptions { "info", { "--rate", "--block" } };
+const CommandOptions paramsOptions { "params", {} };
+const CommandOptions renderOptions { "render", { "--in", "--out", "--set", "--sidechain", "--block", "--rate", "--state-in", "--state-out" } };
+const CommandOptions benchOptions { "bench", { "--seconds", "--set", "--block", "--rate" } };
+const CommandOptions runOptions { "run", { "--seconds", "--in", "--set", "--editor", "--block", "--rate", "--state-in", "--state-out" } };
+
+Options parseOptions (const juce::StringArray& args, const CommandOptions& command)
+{
+    static const juce::StringArray known { "--in", "--out", "--set", "--sidechain", "--state-in", "--state-out",
+                                           "--block", "--rate", "--seconds", "--editor" };
     Options o;
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& a = args[i];
         const auto value = [&] { return takeOptionValue (args, i, o.error); };
 
-        if (a == "--in")
+        if (known.contains (a) && ! command.accepted.contains (a))
+            o.error = juce::String (command.command) + " does not take " + a;
+        else if (a == "--in")
             o.in = value();
         else if (a == "--out")
             o.out = value();
@@ -226,6 +244,17 @@ juce::MemoryBlock currentComponentState (juce::AudioPluginInstance& plugin)
 }
 } // namespace
 
+juce::String saveStateFile (juce::AudioPluginInstance& plugin, const juce::String& path)
+{
+    if (path.isEmpty())
+        return {};
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    if (! juce::File::getCurrentWorkingDirectory().getChildFile (path).replaceWithData (state.getData(), state.getSize()))
+        return "cannot write state file: " + path;
+    return {};
+}
+
 juce::String loadStateFile (juce::AudioPluginInstance& plugin, const juce::String& path)
 {
     if (path.isEmpty())
@@ -288,9 +317,10 @@ double renderThrough (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float
     return (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
 }
 // Parses the options and loads the bundle at the requested rate, then runs the command on it.
-int withSession (const juce::StringArray& args, const std::function<int (const Options&, PluginSession&)>& command)
+int withSession (const juce::StringArray& args, const CommandOptions& options,
+                 const std::function<int (const Options&, PluginSession&)>& command)
 {
-    const auto o = parseOptions (args);
+    const auto o = parseOptions (args, options);
     if (o.error.isNotEmpty())
         return fail (o.error);
 
@@ -303,7 +333,7 @@ int withSession (const juce::StringArray& args, const std::function<int (const O
 
 int runInfo (const juce::StringArray& args)
 {
-    return withSession (args, [] (const Options& o, PluginSession& session) {
+    return withSession (args, infoOptions, [] (const Options& o, PluginSession& session) {
         auto& plugin = session.plugin();
         // Layouts can only be asked of an inactive plug-in; the latency is known once it is prepared.
         const auto layouts = acceptedLayouts (plugin);
@@ -343,7 +373,7 @@ int runInfo (const juce::StringArray& args)
 
 int runParams (const juce::StringArray& args)
 {
-    return withSession (args, [] (const Options& o, PluginSession& session) {
+    return withSession (args, paramsOptions, [] (const Options& o, PluginSession& session) {
         // The steps as the module publishes them: a discrete parameter's count of values, or
         // "continuous".
         for (auto* p : session.plugin().getParameters())
@@ -356,7 +386,7 @@ int runParams (const juce::StringArray& args)
 
 int runRender (const juce::StringArray& args)
 {
-    const auto o = parseOptions (args);
+    const auto o = parseOptions (args, renderOptions);
     if (o.error.isNotEmpty())
         return fail (o.error);
     if (o.in.isEmpty() || o.out.isEmpty())
@@ -398,13 +428,8 @@ int runRender (const juce::StringArray& args)
     const int finalLatency = plugin.getLatencySamples();
     plugin.releaseResources();
 
-    if (o.stateOut.isNotEmpty())
-    {
-        juce::MemoryBlock state;
-        plugin.getStateInformation (state);
-        if (! juce::File::getCurrentWorkingDirectory().getChildFile (o.stateOut).replaceWithData (state.getData(), state.getSize()))
-            return fail ("cannot write state file: " + o.stateOut);
-    }
+    if (const auto error = saveStateFile (plugin, o.stateOut); error.isNotEmpty())
+        return fail (error);
 
     if (const auto error = writeWav (juce::File::getCurrentWorkingDirectory().getChildFile (o.out), signal.audio, rate); error.isNotEmpty())
         return fail (error);
@@ -426,7 +451,7 @@ int runRender (const juce::StringArray& args)
 
 int runBench (const juce::StringArray& args)
 {
-    return withSession (args, [] (const Options& o, PluginSession& session) {
+    return withSession (args, benchOptions, [] (const Options& o, PluginSession& session) {
         auto& plugin = session.plugin();
         if (! configureBuses (plugin, 2, false))
             return fail ("the plug-in refused a stereo layout");
@@ -503,7 +528,7 @@ private:
 
 int runLive (const juce::StringArray& args)
 {
-    const auto o = parseOptions (args);
+    const auto o = parseOptions (args, runOptions);
     if (o.error.isNotEmpty())
         return fail (o.error);
 
@@ -518,6 +543,8 @@ int runLive (const juce::StringArray& args)
     auto& plugin = session.plugin();
     if (! configureBuses (plugin, 2, false))
         return fail ("the plug-in refused a stereo layout");
+    if (const auto error = loadStateFile (plugin, o.stateIn); error.isNotEmpty())
+        return fail (error);
     if (const auto error = applySettings (session, o.sets); error.isNotEmpty())
         return fail (error);
 
@@ -557,6 +584,8 @@ int runLive (const juce::StringArray& args)
         editor.reset();
     }
     plugin.releaseResources();
+    if (const auto error = saveStateFile (plugin, o.stateOut); error.isNotEmpty())
+        return fail (error);
 
     auto* summary = new juce::DynamicObject();
     summary->setProperty ("seconds", o.seconds);

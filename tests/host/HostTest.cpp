@@ -387,6 +387,66 @@ TEST (Host, StateInThePluginDoesNotTakeIsAnError)
     }
 }
 
+// No command ignores an option: one it does not take is refused before anything runs.
+TEST (Host, EveryCommandRefusesTheOptionsItDoesNotTake)
+{
+    const auto out = tempFile ("refused-option.wav").getFullPathName();
+    const auto state = tempFile ("refused-option.state").getFullPathName();
+    struct Case
+    {
+        juce::StringArray args;
+        const char* refused;
+    };
+    const Case cases[] = {
+        { { "info", KV5R_BUNDLE_PATH, "--in", "noise:-12:1" }, "--in" },
+        { { "params", KV5R_BUNDLE_PATH, "--rate", "44100" }, "--rate" },
+        { { "render", KV5R_BUNDLE_PATH, "--in", "noise:-12:0.1", "--out", out, "--seconds", "1" }, "--seconds" },
+        { { "render", KV5R_BUNDLE_PATH, "--in", "noise:-12:0.1", "--out", out, "--editor" }, "--editor" },
+        { { "bench", KV5R_BUNDLE_PATH, "--state-out", state }, "--state-out" },
+        { { "bench", KV5R_BUNDLE_PATH, "--in", "noise:-12:1" }, "--in" },
+        { { "run", KV5R_BUNDLE_PATH, "--seconds", "0.2", "--out", out }, "--out" },
+        { { "run", KV5R_BUNDLE_PATH, "--seconds", "0.2", "--sidechain", "noise:-12:1" }, "--sidechain" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto run = runHost (c.args);
+        EXPECT_EQ (run.exitCode, 1) << c.args.joinIntoString (" ");
+        EXPECT_EQ (run.output.trim(), "kv5r-host: " + c.args[0] + " does not take " + c.refused) << c.args.joinIntoString (" ");
+    }
+    EXPECT_FALSE (juce::File (out).exists());
+    EXPECT_FALSE (juce::File (state).exists());
+}
+
+// run restores --state-in before it plays and writes --state-out once it stopped, as render does.
+TEST (Host, RunRestoresAndWritesItsStateFiles)
+{
+    const auto first = tempFile ("run-first.state"), second = tempFile ("run-second.state");
+    first.deleteFile();
+    second.deleteFile();
+    const auto a = runHost ({ "run", KV5R_BUNDLE_PATH, "--seconds", "0.3", "--set", "threshold=-33", "--set", "ratio=6",
+                              "--state-out", first.getFullPathName() });
+    ASSERT_EQ (a.exitCode, 0) << a.output;
+    const auto b = runHost ({ "run", KV5R_BUNDLE_PATH, "--seconds", "0.3", "--state-in", first.getFullPathName(), "--state-out",
+                              second.getFullPathName() });
+    ASSERT_EQ (b.exitCode, 0) << b.output;
+
+    // The state that went through both runs renders as the settings themselves.
+    const auto fromState = tempFile ("run-state.wav"), fromSets = tempFile ("run-sets.wav");
+    ASSERT_EQ (runHost ({ "render", KV5R_BUNDLE_PATH, "--in", "noise:-12:0.3", "--out", fromState.getFullPathName(), "--state-in",
+                          second.getFullPathName() })
+                   .exitCode,
+               0);
+    ASSERT_EQ (runHost ({ "render", KV5R_BUNDLE_PATH, "--in", "noise:-12:0.3", "--out", fromSets.getFullPathName(), "--set",
+                          "threshold=-33", "--set", "ratio=6" })
+                   .exitCode,
+               0);
+    EXPECT_TRUE (sameSamples (readWav (fromState), readWav (fromSets)));
+
+    const auto missing = runHost ({ "run", KV5R_BUNDLE_PATH, "--seconds", "0.3", "--state-in", tempFile ("no-such.state").getFullPathName() });
+    EXPECT_EQ (missing.exitCode, 1);
+    EXPECT_TRUE (missing.output.contains ("cannot read state file")) << missing.output;
+}
+
 // A state file whose component state claims more bytes than its base-64 text can hold is
 // refused with one line before anything is decoded (the framework would reserve the claimed
 // size first: a damaged prefix aborted the host, a large one took gigabytes).
