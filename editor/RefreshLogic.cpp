@@ -164,7 +164,10 @@ std::optional<double> allButtonsInRatio (int& last, int circuit, bool allIn, dou
     const int a = allIn ? 1 : 0;
     if (a == last)
         return std::nullopt;
+    const bool firstLook = last == allButtonsInNotSeen;
     last = a;
+    if (firstLook)
+        return std::nullopt;
     if (allIn && ratio < 38.5)
         return 40.0;
     if (! allIn && ratio >= 38.5)

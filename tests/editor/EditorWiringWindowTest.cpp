@@ -195,6 +195,41 @@ TEST (EditorChainBar, AddingAndSelectingASlotRewiresTheFace)
     EXPECT_FALSE (e.chainChips[1]->isVisible());
 }
 
+// Opening the editor on a FET slot writes no parameter (a host would record it as automation,
+// the processor as an undo step): the first tick learns ALL BUTTONS IN as it stands, whatever
+// the ratio, and only a change seen while the editor is open moves the ratio.
+TEST (EditorWiring, OpeningOnAFetSlotWritesNoParameter)
+{
+    struct Case
+    {
+        float circuit, ratio;
+        bool allButtonsIn;
+    };
+    for (const auto& c : { Case { 3.0f, 40.0f, false }, Case { 4.0f, 20.0f, true } })
+    {
+        TarnelCompressorProcessor p;
+        p.editorScale = 1.0f;
+        param (p, "circuitType").setValueNotifyingHost (c.circuit / 8.0f);
+        setPlain (p, "ratio", c.ratio);
+        param (p, "allButtonsIn").setValueNotifyingHost (c.allButtonsIn ? 1.0f : 0.0f);
+        GestureRecorder recorder (p);
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
+        auto& e = dynamic_cast<TarnelCompressorEditor&> (*editor);
+        for (int tick = 0; tick < 5; ++tick)
+            e.timerCallback();
+        EXPECT_TRUE (recorder.events.empty()) << recorder.events.front().id;
+        EXPECT_NEAR (plain (p, "ratio"), c.ratio, 1e-4);
+        EXPECT_EQ (p.getNumUndoSteps(), 0);
+
+        // The user switches ALL IN (or the host automates it) while the editor is open.
+        setPlain (p, "ratio", c.allButtonsIn ? 40.0f : 20.0f);
+        param (p, "allButtonsIn").setValueNotifyingHost (c.allButtonsIn ? 0.0f : 1.0f);
+        e.timerCallback();
+        EXPECT_NEAR (plain (p, "ratio"), c.allButtonsIn ? 37.0f : 40.0f, 1e-4);
+    }
+}
+
 TEST (EditorSettingsMenu, TheSwitchesReachTheEditorAndTheState)
 {
     if (! haveTestDisplay())
