@@ -62,7 +62,13 @@ std::optional<double> allButtonsInRatio (int& lastAllButtonsIn, int circuit, boo
 // while rewiring and while a mouse button is down on RATIO.
 void applyAllButtonsInRule (juce::AudioProcessorValueTreeState& tree, int slot, int& lastAllButtonsIn);
 
-// Step 4's "shown": the editor is showing on screen (not minimised) and its process has the
+// Step 3's p: the editor's top-left corner on the screen as the display server has it. The
+// framework's own idea does not follow the host's window: a view embedded in a host's window
+// learns of its own moves, not of its ancestors'. Without a display, the framework's idea.
+juce::Point<int> editorScreenPosition (juce::Component& editor);
+
+// Step 4's "shown": the editor is showing on screen (not minimised, and no window it lies in
+// unmapped or iconified, whatever the foreground check says) and its process has the
 // foreground window. An empty probe asks the platform (X11: platform/ForegroundWindow.h).
 using ForegroundProbe = std::function<bool (juce::Component& editor)>;
 bool editorShownWithHost (juce::Component& editor, const ForegroundProbe& probe);

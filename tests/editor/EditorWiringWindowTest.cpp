@@ -157,12 +157,20 @@ TEST (EditorWiring, MixerWindowHidesAndReturnsWithTheHost)
     EXPECT_TRUE (e.mixerWindow->isVisible());
     EXPECT_TRUE (e.presetBrowser->isVisible());
 
-    // Both windows move with the editor.
-    const auto browserAt = e.presetBrowser->getPosition(), mixerAt = e.mixerWindow->getPosition();
-    e.setTopLeftPosition (e.getPosition() + juce::Point<int> (30, -10));
+    // Both windows move with the editor, by as much as it moved on the screen (the window
+    // manager may place it otherwise than asked). The editor's own timer stops, so that the
+    // move is the next tick's.
+    e.stopTimer();
+    const auto editorPlace = [&e] { return brovane::refresh::editorScreenPosition (e); };
+    const auto editorAt = steadyValue (editorPlace);
     b.tick();
-    EXPECT_EQ (e.presetBrowser->getPosition(), browserAt + juce::Point<int> (30, -10));
-    EXPECT_EQ (e.mixerWindow->getPosition(), mixerAt + juce::Point<int> (30, -10));
+    e.setTopLeftPosition (e.getPosition() + juce::Point<int> (30, -10));
+    const auto moved = steadyValue (editorPlace) - editorAt;
+    EXPECT_EQ (moved.x, 30);
+    const auto browserAt = e.presetBrowser->getPosition(), mixerAt = e.mixerWindow->getPosition();
+    b.tick();
+    EXPECT_EQ (e.presetBrowser->getPosition(), browserAt + moved);
+    EXPECT_EQ (e.mixerWindow->getPosition(), mixerAt + moved);
     brovane::refresh::foregroundProbeOverride() = {};
 }
 
