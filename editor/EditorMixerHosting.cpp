@@ -5,6 +5,7 @@
 
 #include "bridge/ControllerBridge.h"
 #include "controls/MixerHoverRoles.h"
+#include "editor/RefreshLogic.h"
 #include "processor/TarnelCompressorProcessor.h"
 
 MixerHosting& TarnelCompressorEditor::mixerHostingUnit()
@@ -21,6 +22,7 @@ MixerHosting& TarnelCompressorEditor::mixerHostingUnit()
                 bridge->mixerDirty.store (true);
         };
         mixerHosting->editorScale = [this] { return uiScale; };
+        mixerHosting->editorScreenPosition = [this] { return brovane::refresh::editorScreenPosition (*this); };
         mixerHosting->panelLookAndFeel = &editorLookAndFeel;
     }
     return *mixerHosting;

@@ -35,7 +35,7 @@ void TarnelCompressorEditor::timerCallback()
     // is not in front.
     {
         r::WindowFollowing following { lastTopLeft, hasLastTopLeft, windowsHidden, browserWasVisible, mixerWasVisible };
-        following.follow (getScreenPosition(), presetBrowser.get(), mixerWindow.get());
+        following.follow (r::editorScreenPosition (*this), presetBrowser.get(), mixerWindow.get());
         following.hideWithHost (r::editorShownWithHost (*this, {}), presetBrowser.get(), mixerWindow.get());
         lastTopLeft = following.lastTopLeft;
         hasLastTopLeft = following.hasLastTopLeft;

@@ -232,7 +232,8 @@ void MixerHosting::centreAroundEditor (int width, int height)
 {
     // Only the position: the framework's centring would also set the window's size (with the
     // native title bar that is the content's) and shrink it to the screen.
-    const auto centre = editor.localPointToGlobal (editor.getLocalBounds().getCentre());
+    const auto topLeft = editorScreenPosition ? editorScreenPosition() : editor.getScreenPosition();
+    const auto centre = topLeft + editor.getLocalBounds().getCentre();
     const auto area = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (centre) != nullptr
                           ? juce::Desktop::getInstance().getDisplays().getDisplayForPoint (centre)->userArea.reduced (12)
                           : juce::Rectangle<int> (centre.x - width, centre.y - height, 2 * width, 2 * height);

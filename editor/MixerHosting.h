@@ -101,6 +101,9 @@ public:
     std::function<void()> markMixerDirty;          // the controller's mixer description is stale
     std::function<float()> editorScale;            // the editor's scale (window size without a stored scale)
     juce::LookAndFeel* panelLookAndFeel = nullptr; // given to the detached panel
+    // Where the editor's top-left corner is on the screen, as the window opens centred on the
+    // editor (the framework's idea of it when not set).
+    std::function<juce::Point<int>()> editorScreenPosition;
 
     // Creates the docked panel, wires it and adds it, hidden, to the plate.
     void createDockedPanel();

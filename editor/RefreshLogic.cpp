@@ -6,6 +6,7 @@
 #include "processor/TarnelCompressorProcessor.h"
 #include "processor/dsp/ICompressorCircuit.h"
 #include "platform/ForegroundWindow.h"
+#include "platform/WindowPlacement.h"
 #include "processor/slot/CompressorSlot.h"
 
 #include <cmath>
@@ -164,7 +165,10 @@ std::optional<double> allButtonsInRatio (int& last, int circuit, bool allIn, dou
     const int a = allIn ? 1 : 0;
     if (a == last)
         return std::nullopt;
+    const bool firstLook = last == allButtonsInNotSeen;
     last = a;
+    if (firstLook)
+        return std::nullopt;
     if (allIn && ratio < 38.5)
         return 40.0;
     if (! allIn && ratio >= 38.5)
@@ -196,16 +200,33 @@ ForegroundProbe& foregroundProbeOverride()
     return probe;
 }
 
+juce::Point<int> editorScreenPosition (juce::Component& editor)
+{
+    if (auto* peer = editor.getPeer())
+    {
+        int x = 0, y = 0;
+        if (platform::windowScreenPosition (peer->getNativeHandle(), x, y))
+        {
+            const auto window = juce::Desktop::getInstance().getDisplays().physicalToLogical (juce::Point<int> (x, y));
+            return window + (editor.getScreenPosition() - peer->getComponent().getScreenPosition());
+        }
+    }
+    return editor.getScreenPosition();
+}
+
 bool editorShownWithHost (juce::Component& editor, const ForegroundProbe& probe)
 {
     if (! editor.isShowing())
+        return false;
+    auto* peer = editor.getPeer();
+    auto* window = peer != nullptr ? peer->getNativeHandle() : nullptr;
+    if (! platform::windowShownOnScreen (window))
         return false;
     if (probe)
         return probe (editor);
     if (auto& override = foregroundProbeOverride())
         return override (editor);
-    auto* peer = editor.getPeer();
-    return platform::processOwnsForegroundWindow (peer != nullptr ? peer->getNativeHandle() : nullptr);
+    return platform::processOwnsForegroundWindow (window);
 }
 
 void WindowFollowing::follow (juce::Point<int> p, juce::Component* browser, juce::Component* mixer)

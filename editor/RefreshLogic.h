@@ -51,15 +51,24 @@ void refreshKeyStates (juce::AudioProcessorValueTreeState& tree, int slot, wirin
 // Step 22: circuit 7's audio mode (0 on every other circuit).
 int audioModeOf (juce::AudioProcessorValueTreeState& tree, int slot, int circuit);
 
-// Step 23: the FET all-buttons-in rule. lastAllButtonsIn is the editor's memory (-1 none).
-// Returns the ratio to write, if any: 40 when all buttons went in below 38.5, 37 when they
-// went out from 38.5 up.
+// Step 23: the FET all-buttons-in rule. lastAllButtonsIn is the editor's memory: -1 while the
+// slot's circuit is not a FET, allButtonsInNotSeen until the editor first looked at all. That
+// first look learns the switch without acting on it, so opening the editor writes nothing; a
+// change seen afterwards (a switch to a FET circuit included) acts. Returns the ratio to
+// write, if any: 40 when all buttons went in below 38.5, 37 when they went out from 38.5 up.
+inline constexpr int allButtonsInNotSeen = -2;
 std::optional<double> allButtonsInRatio (int& lastAllButtonsIn, int circuit, bool allButtonsIn, double ratio) noexcept;
 // The rule over the slot's parameters, writing the ratio in one gesture. The caller skips it
 // while rewiring and while a mouse button is down on RATIO.
 void applyAllButtonsInRule (juce::AudioProcessorValueTreeState& tree, int slot, int& lastAllButtonsIn);
 
-// Step 4's "shown": the editor is showing on screen (not minimised) and its process has the
+// Step 3's p: the editor's top-left corner on the screen as the display server has it. The
+// framework's own idea does not follow the host's window: a view embedded in a host's window
+// learns of its own moves, not of its ancestors'. Without a display, the framework's idea.
+juce::Point<int> editorScreenPosition (juce::Component& editor);
+
+// Step 4's "shown": the editor is showing on screen (not minimised, and no window it lies in
+// unmapped or iconified, whatever the foreground check says) and its process has the
 // foreground window. An empty probe asks the platform (X11: platform/ForegroundWindow.h).
 using ForegroundProbe = std::function<bool (juce::Component& editor)>;
 bool editorShownWithHost (juce::Component& editor, const ForegroundProbe& probe);

@@ -32,6 +32,7 @@
 #include "editor/EditorScale.h"
 #include "editor/MixerHosting.h"
 #include "editor/PlatePainting.h"
+#include "editor/RefreshLogic.h"
 #include "presets/PresetBrowser.h"
 #include "presets/PresetStore.h"
 #include "skin/BrovaneLookAndFeel.h"
@@ -312,7 +313,7 @@ public:
     std::unique_ptr<ControlRoleMap> helpRoles;  // the info boxes' roles of the controls
     std::unique_ptr<HelpHover> helpHover;       // the info boxes' hover tracking, made on first use
     HelpHover& helpHoverUnit();
-    int lastAllButtonsIn = -1;
+    int lastAllButtonsIn = brovane::refresh::allButtonsInNotSeen;
     brovane::GrRailMeter railMeter;
 
     LabeledKnob thresholdKnob { "THRESHOLD", " dB" };

@@ -47,15 +47,33 @@ struct Options
     juce::String error;
 };
 
-Options parseOptions (const juce::StringArray& args)
+// The options a command takes; any other option of the host is refused, so that none is
+// silently ignored.
+struct CommandOptions
 {
+    const char* command;
+    juce::StringArray accepted;
+};
+
+const CommandOptions infoOptions { "info", { "--rate", "--block" } };
+const CommandOptions paramsOptions { "params", {} };
+const CommandOptions renderOptions { "render", { "--in", "--out", "--set", "--sidechain", "--block", "--rate", "--state-in", "--state-out" } };
+const CommandOptions benchOptions { "bench", { "--seconds", "--set", "--block", "--rate" } };
+const CommandOptions runOptions { "run", { "--seconds", "--in", "--set", "--editor", "--block", "--rate", "--state-in", "--state-out" } };
+
+Options parseOptions (const juce::StringArray& args, const CommandOptions& command)
+{
+    static const juce::StringArray known { "--in", "--out", "--set", "--sidechain", "--state-in", "--state-out",
+                                           "--block", "--rate", "--seconds", "--editor" };
     Options o;
     for (int i = 0; i < args.size(); ++i)
     {
         const auto& a = args[i];
         const auto value = [&] { return takeOptionValue (args, i, o.error); };
 
-        if (a == "--in")
+        if (known.contains (a) && ! command.accepted.contains (a))
+            o.error = juce::String (command.command) + " does not take " + a;
+        else if (a == "--in")
             o.in = value();
         else if (a == "--out")
             o.out = value();
@@ -216,16 +234,54 @@ juce::String applySettings (PluginSession& session, const juce::StringArray& set
     return {};
 }
 
-juce::String loadStateFile (juce::AudioPluginInstance& plugin, const juce::String& path)
+namespace
+{
+juce::MemoryBlock currentComponentState (juce::AudioPluginInstance& plugin)
+{
+    juce::MemoryBlock state;
+    plugin.getStateInformation (state);
+    return componentStateOf (state);
+}
+} // namespace
+
+juce::String saveStateFile (juce::AudioPluginInstance& plugin, const juce::String& path)
 {
     if (path.isEmpty())
         return {};
     juce::MemoryBlock state;
-    if (! juce::File::getCurrentWorkingDirectory().getChildFile (path).loadFileAsData (state))
+    plugin.getStateInformation (state);
+    if (! juce::File::getCurrentWorkingDirectory().getChildFile (path).replaceWithData (state.getData(), state.getSize()))
+        return "cannot write state file: " + path;
+    return {};
+}
+
+juce::String loadStateFile (juce::AudioPluginInstance& plugin, const juce::String& path)
+{
+    if (path.isEmpty())
+        return {};
+    const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (path);
+    juce::MemoryBlock state;
+    if (file.existsAsFile() && file.getSize() == 0)
+        return "bad state file " + path + ": it holds no state for the plug-in";
+    if (! file.loadFileAsData (state))
         return "cannot read state file: " + path;
     if (const auto error = checkHostStateBlock (state); error.isNotEmpty())
         return "bad state file " + path + ": " + error;
-    plugin.setStateInformation (state.getData(), (int) state.getSize());
+
+    // A host state goes to the hosting as it is; a plug-in's own state goes to its component.
+    const bool hostState = isHostStateBlock (state);
+    const auto handed = hostState ? componentStateOf (state) : state;
+    if (handed.isEmpty())
+        return "bad state file " + path + ": it holds no state for the plug-in";
+
+    // The framework's state calls report nothing back: a plug-in that did not take the block
+    // keeps the state it had (unless the block is that very state).
+    const auto before = currentComponentState (plugin);
+    const auto block = hostState ? state : hostStateAround (state);
+    plugin.setStateInformation (block.getData(), (int) block.getSize());
+    const auto after = currentComponentState (plugin);
+    if (after == before && after != handed)
+        return "the plug-in did not take the state in " + path + " (its state is unchanged)";
     return {};
 }
 
@@ -261,9 +317,10 @@ double renderThrough (juce::AudioPluginInstance& plugin, juce::AudioBuffer<float
     return (juce::Time::getMillisecondCounterHiRes() - started) / 1000.0;
 }
 // Parses the options and loads the bundle at the requested rate, then runs the command on it.
-int withSession (const juce::StringArray& args, const std::function<int (const Options&, PluginSession&)>& command)
+int withSession (const juce::StringArray& args, const CommandOptions& options,
+                 const std::function<int (const Options&, PluginSession&)>& command)
 {
-    const auto o = parseOptions (args);
+    const auto o = parseOptions (args, options);
     if (o.error.isNotEmpty())
         return fail (o.error);
 
@@ -276,7 +333,7 @@ int withSession (const juce::StringArray& args, const std::function<int (const O
 
 int runInfo (const juce::StringArray& args)
 {
-    return withSession (args, [] (const Options& o, PluginSession& session) {
+    return withSession (args, infoOptions, [] (const Options& o, PluginSession& session) {
         auto& plugin = session.plugin();
         // Layouts can only be asked of an inactive plug-in; the latency is known once it is prepared.
         const auto layouts = acceptedLayouts (plugin);
@@ -316,17 +373,20 @@ int runInfo (const juce::StringArray& args)
 
 int runParams (const juce::StringArray& args)
 {
-    return withSession (args, [] (const Options& o, PluginSession& session) {
+    return withSession (args, paramsOptions, [] (const Options& o, PluginSession& session) {
+        // The steps as the module publishes them: a discrete parameter's count of values, or
+        // "continuous".
         for (auto* p : session.plugin().getParameters())
             std::cout << p->getParameterIndex() << '\t' << session.idOf (*p) << '\t' << p->getName (256) << '\t'
-                      << p->getDefaultValue() << '\t' << p->getText (p->getValue(), 256) << '\n';
+                      << p->getDefaultValue() << '\t' << (p->isDiscrete() ? juce::String (p->getNumSteps()) : "continuous")
+                      << '\t' << p->getText (p->getValue(), 256) << '\n';
         return 0;
     });
 }
 
 int runRender (const juce::StringArray& args)
 {
-    const auto o = parseOptions (args);
+    const auto o = parseOptions (args, renderOptions);
     if (o.error.isNotEmpty())
         return fail (o.error);
     if (o.in.isEmpty() || o.out.isEmpty())
@@ -368,13 +428,8 @@ int runRender (const juce::StringArray& args)
     const int finalLatency = plugin.getLatencySamples();
     plugin.releaseResources();
 
-    if (o.stateOut.isNotEmpty())
-    {
-        juce::MemoryBlock state;
-        plugin.getStateInformation (state);
-        if (! juce::File::getCurrentWorkingDirectory().getChildFile (o.stateOut).replaceWithData (state.getData(), state.getSize()))
-            return fail ("cannot write state file: " + o.stateOut);
-    }
+    if (const auto error = saveStateFile (plugin, o.stateOut); error.isNotEmpty())
+        return fail (error);
 
     if (const auto error = writeWav (juce::File::getCurrentWorkingDirectory().getChildFile (o.out), signal.audio, rate); error.isNotEmpty())
         return fail (error);
@@ -396,7 +451,7 @@ int runRender (const juce::StringArray& args)
 
 int runBench (const juce::StringArray& args)
 {
-    return withSession (args, [] (const Options& o, PluginSession& session) {
+    return withSession (args, benchOptions, [] (const Options& o, PluginSession& session) {
         auto& plugin = session.plugin();
         if (! configureBuses (plugin, 2, false))
             return fail ("the plug-in refused a stereo layout");
@@ -473,7 +528,7 @@ private:
 
 int runLive (const juce::StringArray& args)
 {
-    const auto o = parseOptions (args);
+    const auto o = parseOptions (args, runOptions);
     if (o.error.isNotEmpty())
         return fail (o.error);
 
@@ -488,6 +543,8 @@ int runLive (const juce::StringArray& args)
     auto& plugin = session.plugin();
     if (! configureBuses (plugin, 2, false))
         return fail ("the plug-in refused a stereo layout");
+    if (const auto error = loadStateFile (plugin, o.stateIn); error.isNotEmpty())
+        return fail (error);
     if (const auto error = applySettings (session, o.sets); error.isNotEmpty())
         return fail (error);
 
@@ -527,6 +584,8 @@ int runLive (const juce::StringArray& args)
         editor.reset();
     }
     plugin.releaseResources();
+    if (const auto error = saveStateFile (plugin, o.stateOut); error.isNotEmpty())
+        return fail (error);
 
     auto* summary = new juce::DynamicObject();
     summary->setProperty ("seconds", o.seconds);

@@ -29,6 +29,9 @@ class AudioPluginInstance;
 }
 // Restores the plug-in's state from a file (nothing for an empty path); an error text, or empty.
 juce::String loadStateFile (juce::AudioPluginInstance& plugin, const juce::String& path);
+// Writes the plug-in's state as the host saves it (nothing for an empty path); an error text, or
+// empty.
+juce::String saveStateFile (juce::AudioPluginInstance& plugin, const juce::String& path);
 
 // Keeps Xlib from ending the process on errors about windows that are already gone (a plug-in
 // view torn down while a request about it was under way).

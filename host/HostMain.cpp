@@ -1,10 +1,12 @@
 // kv5r-host: loads a VST3 bundle the way a host does and runs it.
-//   kv5r-host info BUNDLE
+//   kv5r-host info BUNDLE [--rate HZ] [--block N]
 //   kv5r-host params BUNDLE
 //   kv5r-host render BUNDLE --in IN --out OUT.wav [--set ID=VALUE]... [--sidechain IN]
 //                    [--block N] [--rate HZ] [--state-in FILE] [--state-out FILE]
-//   kv5r-host bench BUNDLE [--seconds S] [--set ID=VALUE]...
-//   kv5r-host run BUNDLE --seconds S [--in SIGNAL] [--set ID=VALUE]... [--editor]
+//   kv5r-host bench BUNDLE [--seconds S] [--set ID=VALUE]... [--block N] [--rate HZ]
+//   kv5r-host run BUNDLE --seconds S [--in SIGNAL] [--set ID=VALUE]... [--editor] [--block N]
+//                 [--rate HZ] [--state-in FILE] [--state-out FILE]
+// Every command refuses the options it does not take.
 //   kv5r-host snapshot BUNDLE --out F.png [--set ID=VALUE]... [--state-in FILE] [--width W] [--settle MS]
 #include "HostCommands.h"
 

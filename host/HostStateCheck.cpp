@@ -20,17 +20,50 @@ juce::String checkSizePrefix (const juce::String& element, const juce::String& t
                + juce::String (mostBytes) + " bytes)";
     return {};
 }
+
+constexpr const char* hostStateTag = "VST3PluginState";
+constexpr const char* componentTag = "IComponent";
+
+std::unique_ptr<juce::XmlElement> hostStateXml (const juce::MemoryBlock& block)
+{
+    auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    return xml != nullptr && xml->hasTagName (hostStateTag) ? std::move (xml) : nullptr;
+}
 } // namespace
 
 juce::String checkHostStateBlock (const juce::MemoryBlock& block)
 {
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    const auto xml = hostStateXml (block);
     if (xml == nullptr)
         return {};
 
-    for (const char* name : { "IComponent", "IEditController" })
+    for (const char* name : { componentTag, "IEditController" })
         for (auto* e : xml->getChildWithTagNameIterator (name))
             if (const auto error = checkSizePrefix (name, e->getAllSubText()); error.isNotEmpty())
                 return error;
     return {};
+}
+
+bool isHostStateBlock (const juce::MemoryBlock& block)
+{
+    return hostStateXml (block) != nullptr;
+}
+
+juce::MemoryBlock componentStateOf (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock component;
+    if (const auto xml = hostStateXml (hostState))
+        if (const auto* element = xml->getChildByName (componentTag))
+            if (! component.fromBase64Encoding (element->getAllSubText()))
+                component.reset();
+    return component;
+}
+
+juce::MemoryBlock hostStateAround (const juce::MemoryBlock& componentState)
+{
+    juce::XmlElement state (hostStateTag);
+    state.createNewChildElement (componentTag)->addTextElement (componentState.toBase64Encoding());
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (state, block);
+    return block;
 }

@@ -62,4 +62,30 @@ bool windowScreenPosition (void* nativeWindow, int& x, int& y)
         return XTranslateCoordinates (d, window, DefaultRootWindow (d), 0, 0, &x, &y, &child) != 0;
     });
 }
+
+bool windowIsManaged (void* nativeWindow)
+{
+    auto* d = x11::display();
+    if (d == nullptr || nativeWindow == nullptr)
+        return false;
+
+    const Atom wmState = XInternAtom (d, "WM_STATE", True);
+    if (wmState == None)
+        return false;
+    bool managed = false;
+    const bool clean = x11::guarded (d, [&] {
+        Atom type = None;
+        int format = 0;
+        unsigned long count = 0, remaining = 0;
+        unsigned char* data = nullptr;
+        managed = XGetWindowProperty (d, windowOf (nativeWindow), wmState, 0, 2, False, wmState, &type, &format, &count,
+                                      &remaining, &data)
+                      == Success
+                  && type == wmState;
+        if (data != nullptr)
+            XFree (data);
+        return true;
+    });
+    return clean && managed;
+}
 } // namespace platform

@@ -16,6 +16,10 @@ namespace platform
 // whether the hints were written.
 bool keepWindowPlacement (void* nativeWindow);
 
+// Whether a window manager manages the top-level window (it gives each window it manages a
+// WM_STATE); false for null, an unknown window or no display.
+bool windowIsManaged (void* nativeWindow);
+
 // Where the window's top-left corner is on the screen (physical pixels), as the display
 // server has it; false for null or an unknown window.
 bool windowScreenPosition (void* nativeWindow, int& x, int& y);

@@ -22,6 +22,17 @@ juce::ParameterID idOf (const juce::String& id)
     return { id, 0 };
 }
 
+// An integer parameter that hosts see as a list of steps. The framework's integer parameter
+// reports its step count but calls itself continuous, and its VST3 wrapper then publishes no
+// steps at all: a host would offer 1.5 slots.
+class DiscreteIntParameter : public juce::AudioParameterInt
+{
+public:
+    using juce::AudioParameterInt::AudioParameterInt;
+
+    bool isDiscrete() const override { return true; }
+};
+
 std::unique_ptr<juce::RangedAudioParameter> makeFloat (const juce::String& id,
                                                        const juce::String& name,
                                                        juce::NormalisableRange<float> range,
@@ -90,8 +101,8 @@ std::unique_ptr<juce::RangedAudioParameter> makeSlotParameter (const SlotControl
         }
 
         case SlotParameterKind::integer:
-            return std::make_unique<juce::AudioParameterInt> (idOf (id), name, static_cast<int> (spec.minimum),
-                                                              static_cast<int> (spec.maximum), static_cast<int> (spec.defaultValue));
+            return std::make_unique<DiscreteIntParameter> (idOf (id), name, static_cast<int> (spec.minimum),
+                                                           static_cast<int> (spec.maximum), static_cast<int> (spec.defaultValue));
     }
 
     jassertfalse;
@@ -123,7 +134,7 @@ juce::AudioProcessorValueTreeState::ParameterLayout TarnelCompressorProcessor::c
     ParameterList list;
     list.reserve (static_cast<size_t> (ParameterCounts::total));
 
-    list.push_back (std::make_unique<juce::AudioParameterInt> (idOf ("chainSize"), "Chain Size", 1, ParameterCounts::slots, 1));
+    list.push_back (std::make_unique<DiscreteIntParameter> (idOf ("chainSize"), "Chain Size", 1, ParameterCounts::slots, 1));
     list.push_back (std::make_unique<juce::AudioParameterBool> (idOf ("bypass"), "Bypass", false));
 
     for (int slot = 0; slot < ParameterCounts::slots; ++slot)

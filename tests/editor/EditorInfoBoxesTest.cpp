@@ -5,6 +5,7 @@
 #include "editor/SettingsMenu.h"
 #include "editor/TarnelCompressorEditor.h"
 #include "processor/TarnelCompressorProcessor.h"
+#include "support/TestDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -229,6 +230,8 @@ TEST (EditorInfoBoxes, CardSitsBesideTheControlInEditorPixels)
 
 TEST (EditorInfoBoxes, SwitchingThemOffInTheMenuHidesTheCardWithinOneTick)
 {
+    if (! haveTestDisplay())
+        GTEST_SKIP() << "the settings menu opens on a display";
     InfoBoxBench b;
     auto& e = *b.editor;
     b.moveOver (e.ratioKnob.slider);

@@ -2,7 +2,8 @@
 // the stored or the editor's scale and the scale it stores, DOCK and DETACH never showing both,
 // hiding before any window, a series chain hiding both, the controller's mixer-dirty flag, the
 // window following the host (hidden behind it, back at its place, moved with the editor,
-// shown over many ticks under the real foreground check), and the mixer's info-box roles.
+// shown over many ticks under the real foreground check; opened, moved and hidden with a host's
+// window the editor is embedded in), and the mixer's info-box roles.
 #include "bridge/ControllerBridge.h"
 #include "controls/HelpHover.h"
 #include "controls/MixerPanel.h"
@@ -11,6 +12,7 @@
 #include "platform/WindowPlacement.h"
 #include "processor/ParameterIds.h"
 #include "processor/TarnelCompressorProcessor.h"
+#include "support/TestDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -101,15 +103,7 @@ juce::Point<int> screenPosition (juce::Component& window)
 // four reads 50 ms apart (about three seconds at most; a loaded machine answers late).
 juce::Point<int> steadyScreenPosition (juce::Component& window)
 {
-    auto place = screenPosition (window);
-    for (int same = 0, i = 0; same < 4 && i < 60; ++i)
-    {
-        runMessageLoop (50);
-        const auto now = screenPosition (window);
-        same = now == place ? same + 1 : 0;
-        place = now;
-    }
-    return place;
+    return steadyValue ([&window] { return screenPosition (window); });
 }
 
 juce::MouseEvent eventOn (juce::Component& c, juce::Point<int> local)
@@ -359,15 +353,118 @@ TEST (EditorMixer, WindowFollowsTheHost)
     b.tick();
     EXPECT_FALSE (window->isVisible());
 
-    // Moving the editor moves the open window by the same.
+    // Moving the editor moves the open window by as much as the editor moved on the screen
+    // (the window manager may place the editor otherwise than asked). The editor's own timer
+    // stops, so that the move is the next tick's.
     e.showMixerWindow (true);
     ASSERT_TRUE (runMessageLoopUntil ([window] { return window->isShowing(); }));
     runMessageLoop (200);
-    b.tick();
-    const auto before = window->getPosition();
+    e.stopTimer();
+    const auto editorBefore = steadyScreenPosition (e);
+    b.tick(); // it sees the editor where it rests
     e.setTopLeftPosition (e.getPosition() + juce::Point<int> (30, -10));
+    const auto moved = steadyScreenPosition (e) - editorBefore;
+    ASSERT_EQ (moved.x, 30) << "the window manager did not move the editor";
+    const auto before = window->getPosition();
     b.tick();
-    EXPECT_EQ (window->getPosition(), before + juce::Point<int> (30, -10));
+    EXPECT_EQ (window->getPosition(), before + moved);
+}
+
+namespace
+{
+// A host's own top-level window, in which the editor is embedded as a host embeds a plug-in's
+// view: the window manager moves and iconifies it, and the view hears of neither.
+struct HostWindow : juce::Component
+{
+    HostWindow()
+    {
+        setBounds (60, 60, 640, 480);
+        addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        setVisible (true);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgrey); }
+
+    // (The test display's twm may have crashed under the load of a whole parallel run.)
+    bool managed() { return platform::windowIsManaged (getPeer()->getNativeHandle()); }
+};
+} // namespace
+
+TEST (EditorMixer, WindowsFollowAndHideWithTheHostsWindow)
+{
+    if (! haveDisplay())
+        GTEST_SKIP() << "no display";
+
+    HostWindow host;
+    ASSERT_TRUE (runMessageLoopUntil ([&host] { return host.isShowing(); }));
+    const bool windowManager = runMessageLoopUntil ([&host] { return host.managed(); });
+    MixerBench b (0.5f, 0.5f);
+    auto& e = b.e();
+    e.stopTimer(); // the ticks are the test's own
+    e.addToDesktop (0, host.getPeer()->getNativeHandle());
+    e.setTopLeftPosition (20, 30);
+    e.setVisible (true);
+    ASSERT_TRUE (runMessageLoopUntil ([&e] { return e.isShowing(); }));
+    b.makeParallel();
+    runMessageLoop (200);
+
+    // The host's window moved before the mixer opens: the mixer window opens centred on the
+    // editor where it is now (its content 14 px above the centre, under a 28 px title bar).
+    const auto editorFirst = steadyScreenPosition (e);
+    host.setTopLeftPosition (host.getPosition() + juce::Point<int> (240, 120));
+    const auto editorAt = steadyScreenPosition (e);
+    ASSERT_EQ (editorAt.x - editorFirst.x, 240) << "the window manager did not move the host's window";
+    e.showMixerWindow (true);
+    auto* window = e.mixerWindow.get();
+    ASSERT_NE (window, nullptr);
+    EXPECT_EQ (window->getBounds().getCentre(), editorAt + e.getLocalBounds().getCentre() - juce::Point<int> (0, 14));
+    ASSERT_TRUE (runMessageLoopUntil ([window] { return window->isShowing(); }));
+    e.togglePresetBrowser();
+    auto* browser = e.presetBrowser.get();
+    ASSERT_TRUE (runMessageLoopUntil ([browser] { return browser->isShowing(); }));
+
+    // The host's window moves: the tick moves both windows by as much as the editor moved on
+    // the screen (the window manager may then place them otherwise than asked, as it places
+    // any window that moves: that is not the tick's).
+    const auto editorRest = steadyScreenPosition (e);
+    b.tick(); // it sees the editor where it rests
+    host.setTopLeftPosition (host.getPosition() + juce::Point<int> (-90, 50));
+    const auto moved = steadyScreenPosition (e) - editorRest;
+    ASSERT_EQ (moved.x, -90) << "the window manager did not move the host's window";
+    const auto mixerAt = window->getPosition(), browserAt = browser->getPosition();
+    b.tick();
+    EXPECT_EQ (window->getPosition(), mixerAt + moved);
+    EXPECT_EQ (browser->getPosition(), browserAt + moved);
+
+    // The host unmaps its window: both hide; mapped again, both show.
+    host.setVisible (false);
+    runMessageLoop (200);
+    b.tick();
+    EXPECT_FALSE (window->isVisible());
+    EXPECT_FALSE (browser->isVisible());
+    host.setVisible (true);
+    ASSERT_TRUE (runMessageLoopUntil ([&host] { return host.isShowing(); }));
+    runMessageLoop (200);
+    b.tick();
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_TRUE (browser->isVisible());
+
+    // The host's window is iconified: both hide, whatever the foreground check says (this
+    // window manager publishes no active window, so it says "foreground"); restored, both show.
+    if (! windowManager)
+        GTEST_SKIP() << "no window manager on the test display to iconify the host's window";
+    host.getPeer()->setMinimised (true);
+    ASSERT_TRUE (runMessageLoopUntil ([&host] { return host.getPeer()->isMinimised(); }));
+    runMessageLoop (100);
+    b.tick();
+    EXPECT_FALSE (window->isVisible());
+    EXPECT_FALSE (browser->isVisible());
+    host.getPeer()->setMinimised (false);
+    ASSERT_TRUE (runMessageLoopUntil ([&host] { return ! host.getPeer()->isMinimised(); }));
+    runMessageLoop (200);
+    b.tick();
+    EXPECT_TRUE (window->isVisible());
+    EXPECT_TRUE (browser->isVisible());
 }
 
 TEST (EditorMixer, MixerAreasGiveRolesOnlyWhileDocked)

@@ -8,6 +8,7 @@
 #include "editor/SettingsMenu.h"
 #include "editor/TarnelCompressorEditor.h"
 #include "processor/TarnelCompressorProcessor.h"
+#include "support/TestDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -156,12 +157,20 @@ TEST (EditorWiring, MixerWindowHidesAndReturnsWithTheHost)
     EXPECT_TRUE (e.mixerWindow->isVisible());
     EXPECT_TRUE (e.presetBrowser->isVisible());
 
-    // Both windows move with the editor.
-    const auto browserAt = e.presetBrowser->getPosition(), mixerAt = e.mixerWindow->getPosition();
-    e.setTopLeftPosition (e.getPosition() + juce::Point<int> (30, -10));
+    // Both windows move with the editor, by as much as it moved on the screen (the window
+    // manager may place it otherwise than asked). The editor's own timer stops, so that the
+    // move is the next tick's.
+    e.stopTimer();
+    const auto editorPlace = [&e] { return brovane::refresh::editorScreenPosition (e); };
+    const auto editorAt = steadyValue (editorPlace);
     b.tick();
-    EXPECT_EQ (e.presetBrowser->getPosition(), browserAt + juce::Point<int> (30, -10));
-    EXPECT_EQ (e.mixerWindow->getPosition(), mixerAt + juce::Point<int> (30, -10));
+    e.setTopLeftPosition (e.getPosition() + juce::Point<int> (30, -10));
+    const auto moved = steadyValue (editorPlace) - editorAt;
+    EXPECT_EQ (moved.x, 30);
+    const auto browserAt = e.presetBrowser->getPosition(), mixerAt = e.mixerWindow->getPosition();
+    b.tick();
+    EXPECT_EQ (e.presetBrowser->getPosition(), browserAt + moved);
+    EXPECT_EQ (e.mixerWindow->getPosition(), mixerAt + moved);
     brovane::refresh::foregroundProbeOverride() = {};
 }
 
@@ -194,8 +203,45 @@ TEST (EditorChainBar, AddingAndSelectingASlotRewiresTheFace)
     EXPECT_FALSE (e.chainChips[1]->isVisible());
 }
 
+// Opening the editor on a FET slot writes no parameter (a host would record it as automation,
+// the processor as an undo step): the first tick learns ALL BUTTONS IN as it stands, whatever
+// the ratio, and only a change seen while the editor is open moves the ratio.
+TEST (EditorWiring, OpeningOnAFetSlotWritesNoParameter)
+{
+    struct Case
+    {
+        float circuit, ratio;
+        bool allButtonsIn;
+    };
+    for (const auto& c : { Case { 3.0f, 40.0f, false }, Case { 4.0f, 20.0f, true } })
+    {
+        TarnelCompressorProcessor p;
+        p.editorScale = 1.0f;
+        param (p, "circuitType").setValueNotifyingHost (c.circuit / 8.0f);
+        setPlain (p, "ratio", c.ratio);
+        param (p, "allButtonsIn").setValueNotifyingHost (c.allButtonsIn ? 1.0f : 0.0f);
+        GestureRecorder recorder (p);
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (p.createEditor());
+        auto& e = dynamic_cast<TarnelCompressorEditor&> (*editor);
+        for (int tick = 0; tick < 5; ++tick)
+            e.timerCallback();
+        EXPECT_TRUE (recorder.events.empty()) << recorder.events.front().id;
+        EXPECT_NEAR (plain (p, "ratio"), c.ratio, 1e-4);
+        EXPECT_EQ (p.getNumUndoSteps(), 0);
+
+        // The user switches ALL IN (or the host automates it) while the editor is open.
+        setPlain (p, "ratio", c.allButtonsIn ? 40.0f : 20.0f);
+        param (p, "allButtonsIn").setValueNotifyingHost (c.allButtonsIn ? 0.0f : 1.0f);
+        e.timerCallback();
+        EXPECT_NEAR (plain (p, "ratio"), c.allButtonsIn ? 37.0f : 40.0f, 1e-4);
+    }
+}
+
 TEST (EditorSettingsMenu, TheSwitchesReachTheEditorAndTheState)
 {
+    if (! haveTestDisplay())
+        GTEST_SKIP() << "the settings menu opens on a display";
     EditorBench b;
     auto& e = *b.editor;
     e.showSettingsPanel (true);

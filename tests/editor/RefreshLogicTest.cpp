@@ -107,6 +107,31 @@ TEST (RefreshLogic, AllButtonsInMovesTheFetRatioOncePerChange)
     EXPECT_NEAR (plain (p, "ratio"), 39.0f, 1e-4);
 }
 
+TEST (RefreshLogic, AllButtonsInFirstLookLearnsTheSwitchWithoutWriting)
+{
+    TarnelCompressorProcessor p;
+    param (p, "circuitType").setValueNotifyingHost (3.0f / 8.0f);
+    setPlain (p, "ratio", 40.0f);
+    int last = refresh::allButtonsInNotSeen;
+    const auto tick = [&] { refresh::applyAllButtonsInRule (p.parameters, 0, last); };
+
+    tick(); // all buttons out at 40: learnt, not acted on
+    EXPECT_EQ (last, 0);
+    EXPECT_NEAR (plain (p, "ratio"), 40.0f, 1e-4);
+    param (p, "allButtonsIn").setValueNotifyingHost (1.0f);
+    param (p, "allButtonsIn").setValueNotifyingHost (0.0f);
+    tick(); // no change since the last look
+    EXPECT_NEAR (plain (p, "ratio"), 40.0f, 1e-4);
+
+    // Coming to a FET circuit from another is a change seen while open: it acts.
+    param (p, "circuitType").setValueNotifyingHost (0.0f);
+    tick();
+    EXPECT_EQ (last, -1);
+    param (p, "circuitType").setValueNotifyingHost (4.0f / 8.0f);
+    tick();
+    EXPECT_NEAR (plain (p, "ratio"), 37.0f, 1e-4);
+}
+
 TEST (RefreshLogic, AudioModeLabelsOfKVDST)
 {
     TarnelCompressorProcessor p;

@@ -5,6 +5,7 @@
 
 #include "processor/TarnelCompressorProcessor.h"
 #include "skin/SystemMenuLookAndFeel.h"
+#include "support/TestDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -208,6 +209,8 @@ TEST (SettingsMenu, WidthAndPlaceUnderTheWrench)
 
 TEST (SettingsMenu, OpensUnderTheWrenchAndDismissingChangesNothing)
 {
+    if (! haveTestDisplay())
+        GTEST_SKIP() << "the settings menu opens on a display";
     MenuRig rig;
     brovane::SystemMenuLookAndFeel lookAndFeel;
     juce::Component window;

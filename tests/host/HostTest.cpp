@@ -1,5 +1,7 @@
 // The module as a host loads it: kv5r-host reports its identity and parameters and renders
 // audio through it, time-aligned with the latency it reports.
+#include "processor/TarnelCompressorProcessor.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,9 +17,8 @@ struct RunResult
     juce::String output;
 };
 
-RunResult runHost (juce::StringArray args)
+RunResult runProgram (const juce::StringArray& args)
 {
-    args.insert (0, KV5R_HOST_PATH);
     juce::ChildProcess process;
     RunResult result;
     if (! process.start (args, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
@@ -33,6 +34,12 @@ RunResult runHost (juce::StringArray args)
     process.waitForProcessToFinish (120000);
     result.exitCode = (int) process.getExitCode();
     return result;
+}
+
+RunResult runHost (juce::StringArray args)
+{
+    args.insert (0, KV5R_HOST_PATH);
+    return runProgram (args);
 }
 
 juce::var parseJson (const juce::String& text)
@@ -130,6 +137,38 @@ TEST (Host, ParamsShowStringIdsAndValueTexts)
     EXPECT_TRUE (lines[4].startsWith ("4\tthreshold\tThreshold\t")) << lines[4];
     EXPECT_TRUE (lines[4].endsWith ("-30.0 dB")) << lines[4];
     EXPECT_TRUE (lines[431].startsWith ("431\tsectionSend5_6\tSend 5F\t")) << lines[431];
+}
+
+// Hosts offer a discrete parameter's values as a list and step through them; a continuous one
+// they sweep. Every int, bool and choice parameter reaches the host with its count of values,
+// every float as continuous (its snapping is the module's own).
+TEST (Host, IntBoolAndChoiceParametersReachTheHostAsDiscrete)
+{
+    const auto run = runHost ({ "params", KV5R_BUNDLE_PATH });
+    ASSERT_EQ (run.exitCode, 0) << run.output;
+    auto lines = juce::StringArray::fromLines (run.output.trim());
+    lines.removeEmptyStrings();
+
+    TarnelCompressorProcessor processor;
+    const auto& ours = processor.getParameters();
+    ASSERT_EQ (lines.size(), ours.size());
+    int discrete = 0;
+    for (int i = 0; i < ours.size(); ++i)
+    {
+        auto* p = dynamic_cast<juce::RangedAudioParameter*> (ours[i]);
+        ASSERT_NE (p, nullptr);
+        const auto columns = juce::StringArray::fromTokens (lines[i], "\t", "");
+        ASSERT_EQ (columns.size(), 6) << lines[i];
+        ASSERT_EQ (columns[1], p->getParameterID()) << "host order";
+
+        const bool isFloat = dynamic_cast<juce::AudioParameterFloat*> (p) != nullptr;
+        const auto expected = isFloat ? juce::String ("continuous") : juce::String (p->getNumSteps());
+        EXPECT_EQ (columns[4], expected) << lines[i];
+        discrete += isFloat ? 0 : 1;
+    }
+    // The chain size (10 values), the slot lanes (7) and every switch and choice.
+    EXPECT_EQ (lines[0].upToLastOccurrenceOf ("\t", false, false), "0\tchainSize\tChain Size\t0\t10");
+    EXPECT_EQ (discrete, 2 + 10 * 17 + 10);
 }
 
 TEST (Host, BadInputGivesAOneLineErrorAndNonZeroExit)
@@ -242,6 +281,172 @@ TEST (Host, StateRoundTripsThroughTheHost)
             ASSERT_EQ (one.getSample (c, i), two.getSample (c, i)) << "channel " << c << " sample " << i;
 }
 
+namespace
+{
+void setPlainValue (TarnelCompressorProcessor& processor, const juce::String& id, float value)
+{
+    auto* p = processor.parameters.getParameter (id);
+    ASSERT_NE (p, nullptr) << id;
+    p->setValueNotifyingHost (p->convertTo0to1 (value));
+}
+
+juce::File writeBlock (const juce::String& name, const juce::MemoryBlock& block)
+{
+    const auto file = tempFile (name);
+    // (Replacing a file with no data deletes it.)
+    EXPECT_TRUE (block.isEmpty() ? file.deleteFile() && file.create().wasOk() : file.replaceWithData (block.getData(), block.getSize()));
+    return file;
+}
+
+bool sameSamples (const juce::AudioBuffer<float>& a, const juce::AudioBuffer<float>& b)
+{
+    if (a.getNumChannels() != b.getNumChannels() || a.getNumSamples() != b.getNumSamples())
+        return false;
+    for (int c = 0; c < a.getNumChannels(); ++c)
+        for (int i = 0; i < a.getNumSamples(); ++i)
+            if (a.getSample (c, i) != b.getSample (c, i))
+                return false;
+    return true;
+}
+} // namespace
+
+// Besides its own host state, the host takes the state block the plug-in saves itself (as
+// kv5r-presets writes it) and hands it to the module as a host restores a plug-in's state:
+// the render then is the render with the same settings made by --set.
+TEST (Host, StateInTakesThePluginsOwnBlock)
+{
+    TarnelCompressorProcessor processor;
+    setPlainValue (processor, "chainSize", 2.0f);
+    setPlainValue (processor, "circuitType", 3.0f);
+    setPlainValue (processor, "threshold", -40.0f);
+    setPlainValue (processor, "ratio", 8.0f);
+    setPlainValue (processor, "threshold_s2", -20.0f);
+    juce::MemoryBlock own;
+    processor.getStateInformation (own);
+    const auto stateFile = writeBlock ("own-block.state", own);
+
+    const auto withState = tempFile ("own-block-state.wav"), withSets = tempFile ("own-block-sets.wav"),
+               plain = tempFile ("own-block-default.wav");
+    const juce::String in = "noise:-12:0.5";
+    const auto a = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", in, "--out", withState.getFullPathName(), "--state-in",
+                              stateFile.getFullPathName() });
+    ASSERT_EQ (a.exitCode, 0) << a.output;
+    const auto b = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", in, "--out", withSets.getFullPathName(), "--set", "chainSize=2",
+                              "--set", "circuitType=KV-76", "--set", "threshold=-40", "--set", "ratio=8", "--set", "threshold_s2=-20" });
+    ASSERT_EQ (b.exitCode, 0) << b.output;
+    const auto c = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", in, "--out", plain.getFullPathName() });
+    ASSERT_EQ (c.exitCode, 0) << c.output;
+
+    EXPECT_TRUE (sameSamples (readWav (withState), readWav (withSets)));
+    EXPECT_FALSE (sameSamples (readWav (withState), readWav (plain)));
+    EXPECT_EQ ((int) parseJson (a.output)["latency"], (int) parseJson (b.output)["latency"]);
+}
+
+// A state file the plug-in does not take is one clear error, not a render of the defaults.
+TEST (Host, StateInThePluginDoesNotTakeIsAnError)
+{
+    juce::MemoryBlock junk (100);
+    juce::Random random (7);
+    for (size_t i = 0; i < junk.getSize(); ++i)
+        junk[i] = (char) random.nextInt (256);
+
+    const auto xmlBlock = [] (const juce::XmlElement& xml) {
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (xml, block);
+        return block;
+    };
+    juce::XmlElement otherRoot ("Preset");
+    otherRoot.setAttribute ("ratio", 4);
+    juce::XmlElement controllerOnly ("VST3PluginState");
+    controllerOnly.createNewChildElement ("IEditController")->addTextElement (junk.toBase64Encoding());
+    juce::XmlElement junkComponent ("VST3PluginState");
+    junkComponent.createNewChildElement ("IComponent")->addTextElement (junk.toBase64Encoding());
+
+    struct Case
+    {
+        const char* name;
+        juce::MemoryBlock block;
+        const char* says;
+    };
+    const Case cases[] = {
+        { "junk", junk, "did not take" },
+        { "empty", {}, "holds no state" },
+        { "another XML root", xmlBlock (otherRoot), "did not take" },
+        { "host state without a component state", xmlBlock (controllerOnly), "holds no state" },
+        { "host state with a junk component state", xmlBlock (junkComponent), "did not take" },
+    };
+    const auto out = tempFile ("refused-state.wav");
+    for (const auto& c : cases)
+    {
+        const auto file = writeBlock ("refused.state", c.block);
+        const auto run = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", "sine:1000:-20:0.1", "--out", out.getFullPathName(),
+                                    "--state-in", file.getFullPathName() });
+        EXPECT_EQ (run.exitCode, 1) << c.name << ": " << run.output;
+        EXPECT_EQ (juce::StringArray::fromLines (run.output.trim()).size(), 1) << c.name << ": " << run.output;
+        EXPECT_TRUE (run.output.contains (c.says) && run.output.contains (file.getFullPathName())) << c.name << ": " << run.output;
+    }
+}
+
+// No command ignores an option: one it does not take is refused before anything runs.
+TEST (Host, EveryCommandRefusesTheOptionsItDoesNotTake)
+{
+    const auto out = tempFile ("refused-option.wav").getFullPathName();
+    const auto state = tempFile ("refused-option.state").getFullPathName();
+    struct Case
+    {
+        juce::StringArray args;
+        const char* refused;
+    };
+    const Case cases[] = {
+        { { "info", KV5R_BUNDLE_PATH, "--in", "noise:-12:1" }, "--in" },
+        { { "params", KV5R_BUNDLE_PATH, "--rate", "44100" }, "--rate" },
+        { { "render", KV5R_BUNDLE_PATH, "--in", "noise:-12:0.1", "--out", out, "--seconds", "1" }, "--seconds" },
+        { { "render", KV5R_BUNDLE_PATH, "--in", "noise:-12:0.1", "--out", out, "--editor" }, "--editor" },
+        { { "bench", KV5R_BUNDLE_PATH, "--state-out", state }, "--state-out" },
+        { { "bench", KV5R_BUNDLE_PATH, "--in", "noise:-12:1" }, "--in" },
+        { { "run", KV5R_BUNDLE_PATH, "--seconds", "0.2", "--out", out }, "--out" },
+        { { "run", KV5R_BUNDLE_PATH, "--seconds", "0.2", "--sidechain", "noise:-12:1" }, "--sidechain" },
+    };
+    for (const auto& c : cases)
+    {
+        const auto run = runHost (c.args);
+        EXPECT_EQ (run.exitCode, 1) << c.args.joinIntoString (" ");
+        EXPECT_EQ (run.output.trim(), "kv5r-host: " + c.args[0] + " does not take " + c.refused) << c.args.joinIntoString (" ");
+    }
+    EXPECT_FALSE (juce::File (out).exists());
+    EXPECT_FALSE (juce::File (state).exists());
+}
+
+// run restores --state-in before it plays and writes --state-out once it stopped, as render does.
+TEST (Host, RunRestoresAndWritesItsStateFiles)
+{
+    const auto first = tempFile ("run-first.state"), second = tempFile ("run-second.state");
+    first.deleteFile();
+    second.deleteFile();
+    const auto a = runHost ({ "run", KV5R_BUNDLE_PATH, "--seconds", "0.3", "--set", "threshold=-33", "--set", "ratio=6",
+                              "--state-out", first.getFullPathName() });
+    ASSERT_EQ (a.exitCode, 0) << a.output;
+    const auto b = runHost ({ "run", KV5R_BUNDLE_PATH, "--seconds", "0.3", "--state-in", first.getFullPathName(), "--state-out",
+                              second.getFullPathName() });
+    ASSERT_EQ (b.exitCode, 0) << b.output;
+
+    // The state that went through both runs renders as the settings themselves.
+    const auto fromState = tempFile ("run-state.wav"), fromSets = tempFile ("run-sets.wav");
+    ASSERT_EQ (runHost ({ "render", KV5R_BUNDLE_PATH, "--in", "noise:-12:0.3", "--out", fromState.getFullPathName(), "--state-in",
+                          second.getFullPathName() })
+                   .exitCode,
+               0);
+    ASSERT_EQ (runHost ({ "render", KV5R_BUNDLE_PATH, "--in", "noise:-12:0.3", "--out", fromSets.getFullPathName(), "--set",
+                          "threshold=-33", "--set", "ratio=6" })
+                   .exitCode,
+               0);
+    EXPECT_TRUE (sameSamples (readWav (fromState), readWav (fromSets)));
+
+    const auto missing = runHost ({ "run", KV5R_BUNDLE_PATH, "--seconds", "0.3", "--state-in", tempFile ("no-such.state").getFullPathName() });
+    EXPECT_EQ (missing.exitCode, 1);
+    EXPECT_TRUE (missing.output.contains ("cannot read state file")) << missing.output;
+}
+
 // A state file whose component state claims more bytes than its base-64 text can hold is
 // refused with one line before anything is decoded (the framework would reserve the claimed
 // size first: a damaged prefix aborted the host, a large one took gigabytes).
@@ -304,4 +509,55 @@ TEST (Host, LevelsOfInputWithNaNCountTheNonFiniteSamples)
     EXPECT_TRUE (std::isfinite ((double) input["rmsDbfs"]));
     EXPECT_EQ ((int) input["nonFiniteSamples"], 4); // two channels of two bad samples
     EXPECT_FALSE (summary["output"].hasProperty ("nonFiniteSamples"));
+}
+
+namespace
+{
+// A program of that name on the PATH, or an empty text.
+juce::String findOnPath (const juce::String& name)
+{
+    for (const auto& folder : juce::StringArray::fromTokens (juce::SystemStats::getEnvironmentVariable ("PATH", {}), ":", ""))
+        if (folder.isNotEmpty())
+            if (const auto file = juce::File (folder).getChildFile (name); file.existsAsFile())
+                return file.getFullPathName();
+    return {};
+}
+} // namespace
+
+// A host without a display loads the module, renders and exits without touching X: no
+// connection to an X server's socket or port (a plug-in that dialled :0 attached to whatever X
+// server listened there, and hung in it or died with it). strace notes every connection the
+// host and the module try.
+TEST (Host, CommandsWithoutADisplayDialNoXServer)
+{
+    const auto strace = findOnPath ("strace");
+    if (strace.isEmpty() || runProgram ({ strace, "-o", "/dev/null", "true" }).exitCode != 0)
+        GTEST_SKIP() << "strace is not installed or may not trace here";
+
+    const auto log = tempFile ("headless-connects.txt");
+    const juce::StringArray commands[] = {
+        { "info", KV5R_BUNDLE_PATH },
+        { "params", KV5R_BUNDLE_PATH },
+        { "render", KV5R_BUNDLE_PATH, "--in", "sine:1000:-6:0.5", "--out", tempFile ("headless.wav").getFullPathName() },
+        { "bench", KV5R_BUNDLE_PATH, "--seconds", "0.5" },
+    };
+    for (const auto& command : commands)
+    {
+        log.deleteFile();
+        // The leak checker of a sanitizer build traces the process itself, which strace prevents.
+        juce::StringArray args { strace, "-f", "-e", "trace=connect", "-o", log.getFullPathName(),
+                                 "env", "-u", "DISPLAY", "ASAN_OPTIONS=detect_leaks=0", KV5R_HOST_PATH };
+        args.addArray (command);
+        const auto run = runProgram (args);
+        EXPECT_EQ (run.exitCode, 0) << command[0] << ": " << run.output;
+
+        const auto trace = log.loadFileAsString();
+        ASSERT_TRUE (trace.contains ("+++ exited with 0 +++")) << command[0] << ": no trace\n"
+                                                               << trace;
+        for (const auto& line : juce::StringArray::fromLines (trace))
+        {
+            const bool dialsX = line.contains ("connect(") && (line.contains ("X11-unix") || line.contains ("htons(6000)"));
+            EXPECT_FALSE (dialsX) << command[0] << ": " << line;
+        }
+    }
 }

@@ -3,7 +3,8 @@
         One line per preset, tab-separated: index, name, circuit, grLo, grHi.
     kv5r-presets state NAME FILE
         Loads the preset of that name into a fresh processor as the editor would and writes the
-        processor's host state to FILE (for kv5r-host render --state-in).
+        state block the plug-in saves for a host to FILE (kv5r-host render and snapshot take it
+        with --state-in, as they take their own host state).
     kv5r-presets check [K/N]
         Runs every factory preset on white noise from -36 to 0 dBFS peak in 3 dB steps (the same
         noise keys the side chain) and prints whether the output stayed finite and the mean gain
