@@ -105,4 +105,13 @@ TEST (BridgeLines, LinesAreDecodedWholeSoSplitCharactersSurvive)
     EXPECT_EQ (buffer.size(), 4u);
     EXPECT_EQ (buffer.countCharacters(), 4u);
     EXPECT_FALSE (buffer.takeLine (line));
+
+    // A line that ends inside a character comes out empty; the next one is whole.
+    const std::string cut = "{\"t\": \"ping\"}\xf0\n{\"t\": \"pong\"}\n";
+    buffer.clear();
+    buffer.append (cut.data(), cut.size());
+    ASSERT_TRUE (buffer.takeLine (line));
+    EXPECT_TRUE (line.isEmpty());
+    ASSERT_TRUE (buffer.takeLine (line));
+    EXPECT_EQ (line, "{\"t\": \"pong\"}");
 }

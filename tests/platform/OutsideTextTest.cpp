@@ -1,0 +1,80 @@
+// What every reader of outside input shares: the UTF-8 check and the JSON guard over bytes.
+#include "platform/JsonGuard.h"
+#include "platform/Utf8Text.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+juce::String utf8 (const char* text)
+{
+    return juce::String::fromUTF8 (text);
+}
+
+juce::var parseBytes (const std::string& bytes)
+{
+    return tnl::platform::parseGuardedJson (bytes.data(), bytes.size());
+}
+
+} // namespace
+
+TEST (Utf8Text, OnlyWellFormedBytesBecomeText)
+{
+    struct Case
+    {
+        std::string bytes;
+        bool wellFormed;
+    };
+    const Case cases[] = {
+        { "", true },
+        { "plain ASCII", true },
+        { "\xc3\xa9t\xc3\xa9 \xe2\x80\x94 \xf0\x9f\x8e\xa4", true }, // two, three and four bytes
+        { "\xf4\x8f\xbf\xbf", true },                                // U+10FFFF
+        { "ends in \xc3", false },                                   // every cut-off sequence
+        { "ends in \xe2\x80", false },
+        { "ends in \xf0\x9f\x8e", false },
+        { "\xf0\"}", false },  // a lead byte before ASCII
+        { "\x80", false },     // a stray continuation byte
+        { "\xc0\x80", false }, // overlong forms
+        { "\xe0\x80\xaf", false },
+        { "\xf0\x80\x80\xaf", false },
+        { "\xed\xa0\xbc", false },         // a surrogate
+        { "\xf4\x90\x80\x80", false },     // past U+10FFFF
+        { "\xf8\x88\x80\x80\x80", false }, // five-byte lead
+        { std::string ("nul\0inside", 10), false }
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (tnl::platform::isWellFormedUtf8 (c.bytes.data(), c.bytes.size()), c.wellFormed) << c.bytes;
+        const auto text = tnl::platform::textFromUtf8 (c.bytes.data(), c.bytes.size());
+        ASSERT_EQ (text.has_value(), c.wellFormed) << c.bytes;
+        if (text.has_value())
+        {
+            EXPECT_EQ (text->toStdString(), c.bytes);
+        }
+    }
+
+    // The prefix form the state reader uses: a cut-off tail and what follows a zero byte are
+    // left out; a malformed sequence before them is not.
+    EXPECT_EQ (tnl::platform::wellFormedUtf8Length ("ab\xe2\x80", 4), 2u);
+    EXPECT_EQ (tnl::platform::wellFormedUtf8Length ("ab\0\xff", 4), 2u);
+    EXPECT_FALSE (tnl::platform::wellFormedUtf8Length ("a\xffz", 3).has_value());
+}
+
+// The bytes of a controller line or a file that end inside a multi-byte character: made into a
+// string as they are, the framework's decoder stepped over the terminator (and the guard read
+// past the heap block). Refused like malformed JSON, as bytes and as a string alike.
+TEST (JsonGuard, TextEndingInsideACharacterIsRefused)
+{
+    for (const char* tail : { "\xc3", "\xe2\x82", "\xf0\x9f\x8e", "\xf0" })
+    {
+        const std::string bytes = std::string ("{\"t\": \"ping\"}") + tail;
+        EXPECT_TRUE (parseBytes (bytes).isVoid()) << tail;
+        EXPECT_TRUE (tnl::platform::parseGuardedJson (juce::String::fromUTF8 (bytes.data(), (int) bytes.size())).isVoid()) << tail;
+    }
+    for (const char* inside : { "{\"t\": \"\xf0\"}", "{\"t\": \"\xc0\xa2\"}", "{\"t\": \"\xed\xa0\xbc\"}" })
+        EXPECT_TRUE (parseBytes (inside).isVoid()) << inside;
+
+    EXPECT_EQ (parseBytes ("{\"t\": \"\xe2\x82\xac\"}")["t"].toString(), utf8 ("\xe2\x82\xac"));
+}
