@@ -90,15 +90,4 @@ bool isJsonObject (const juce::var& value)
     return value.getDynamicObject() != nullptr;
 }
 
-juce::String readTextHead (const juce::File& file, int maxBytes)
-{
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return {};
-
-    juce::MemoryBlock block;
-    in.readIntoMemoryBlock (block, maxBytes);
-    return juce::String::fromUTF8 (static_cast<const char*> (block.getData()), (int) block.getSize());
-}
-
 } // namespace tnl::platform

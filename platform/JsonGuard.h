@@ -25,7 +25,4 @@ juce::var parseGuardedJson (const void* bytes, size_t size, int maxDepth = 32);
 // True for a JSON object (the framework also calls arrays objects).
 bool isJsonObject (const juce::var& value);
 
-// Reads at most maxBytes of a file as UTF-8 text; empty when the file cannot be read.
-juce::String readTextHead (const juce::File& file, int maxBytes);
-
 } // namespace tnl::platform

@@ -1,5 +1,6 @@
 #include "PresetFileIO.h"
 
+#include "platform/BoundedTextFile.h"
 #include "platform/JsonGuard.h"
 
 namespace presets
@@ -11,9 +12,8 @@ juce::var parseJsonGuarded (const juce::String& text, int maxDepth)
 
 juce::var readJsonFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return {};
-    return parseJsonGuarded (file.loadFileAsString());
+    const auto read = tnl::platform::readBoundedTextFile (file, maxPresetFileBytes);
+    return read.ok() ? parseJsonGuarded (read.text) : juce::var();
 }
 
 bool replaceWithTextChecked (const juce::File& target, const juce::String& text)

@@ -3,6 +3,7 @@
 #include "PresetStore.h"
 
 #include "PresetFileIO.h"
+#include "platform/BoundedTextFile.h"
 #include "processor/ParameterIds.h"
 
 namespace
@@ -241,10 +242,13 @@ bool PresetStore::updateFavouritesFile (const std::function<void (juce::StringAr
     juce::StringArray list;
 
     // Another editor may have changed the file since it was read: start from what is on disk.
-    if (file.existsAsFile())
+    // Anything but a regular UTF-8 file of at most the cap (a FIFO, a device) is unreadable; a
+    // folder is never set aside, and writing the list over it then fails.
+    const auto read = tnl::platform::readBoundedTextFile (file, presets::maxPresetFileBytes);
+    if (read.status != tnl::platform::TextFileStatus::missing && ! file.isDirectory())
     {
-        const auto text = file.loadFileAsString();
-        if (text.trim().isNotEmpty() && ! favouritesFromJson (presets::parseJsonGuarded (text), list))
+        const bool empty = read.ok() && read.text.trim().isEmpty();
+        if (! empty && ! (read.ok() && favouritesFromJson (presets::parseJsonGuarded (read.text), list)))
         {
             // Keep an unreadable file aside instead of overwriting it with a fresh list.
             auto aside = file.getSiblingFile ("favorites.json.unreadable");

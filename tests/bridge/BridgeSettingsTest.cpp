@@ -4,6 +4,7 @@
 #include "bridge/BridgeProtocol.h"
 #include "bridge/LineBuffer.h"
 #include "processor/TarnelCompressorProcessor.h"
+#include "support/HostileFiles.h"
 
 using namespace brovane::link;
 using namespace bridgetest;
@@ -90,6 +91,35 @@ TEST (BridgeSettings, TrackReportsKeepWhatTheyLack)
     p.updateTrackProperties ({});
     EXPECT_FALSE (bridge.hasTrackInfo());
     EXPECT_EQ (bridge.getTrackName(), juce::String ("Vocals"));
+}
+
+// A FIFO (which blocked the host's scan for good) and a link to /dev/zero (which reports size
+// 0 and never ends) count as unreadable files; so do bytes that are not UTF-8.
+TEST (BridgeSettings, OnlyARegularUtf8FileIsRead)
+{
+    const auto file = bridgeSettingsFile();
+    const std::function<bool()> cases[] = {
+        [&] { return hostile::makeFifo (file); },
+        [&] { return hostile::makeLink (file, "/dev/zero"); },
+        [&] { return hostile::writeBytes (file, "{\"port\": 4000}\xf0"); },
+        [&] { return hostile::writeBytes (file, "{\"port\": 4000, \"x\": \"\xc0\xa2\"}"); }
+    };
+
+    for (size_t n = 0; n < std::size (cases); ++n)
+    {
+        ASSERT_TRUE (cases[n]()) << n;
+        BridgeSettings settings { false, 1 };
+        const auto load = [&] { settings = loadBridgeSettings(); };
+        EXPECT_TRUE (hostile::finishesWithin (10000, load, file)) << n;
+        EXPECT_TRUE (settings.enabled) << n;
+        EXPECT_EQ (settings.port, 9006) << n;
+        file.deleteFile();
+    }
+
+    // A byte-order mark before the text is no reason to refuse it.
+    ASSERT_TRUE (hostile::writeBytes (file, "\xef\xbb\xbf{\"port\": 4000}"));
+    EXPECT_EQ (loadBridgeSettings().port, 4000);
+    writeBridgeJson ("{\"enabled\": false}"); // as the test run started
 }
 
 TEST (BridgeLines, LinesAreDecodedWholeSoSplitCharactersSurvive)

@@ -1,8 +1,12 @@
-// What every reader of outside input shares: the UTF-8 check and the JSON guard over bytes.
+// What every reader of outside input shares: the UTF-8 check, the JSON guard over bytes and the
+// bounded reader that reads regular files only.
+#include "support/HostileFiles.h"
+
+#include "platform/BoundedTextFile.h"
 #include "platform/JsonGuard.h"
 #include "platform/Utf8Text.h"
 
-#include <gtest/gtest.h>
+using tnl::platform::TextFileStatus;
 
 namespace
 {
@@ -16,6 +20,13 @@ juce::var parseBytes (const std::string& bytes)
     return tnl::platform::parseGuardedJson (bytes.data(), bytes.size());
 }
 
+// A folder of its own under the test run's temporary HOME.
+struct ScratchFolder
+{
+    juce::File folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory).getNonexistentChildFile ("outside-text", "", false);
+    ScratchFolder() { folder.createDirectory(); }
+    ~ScratchFolder() { folder.deleteRecursively(); }
+};
 } // namespace
 
 TEST (Utf8Text, OnlyWellFormedBytesBecomeText)
@@ -77,4 +88,65 @@ TEST (JsonGuard, TextEndingInsideACharacterIsRefused)
         EXPECT_TRUE (parseBytes (inside).isVoid()) << inside;
 
     EXPECT_EQ (parseBytes ("{\"t\": \"\xe2\x82\xac\"}")["t"].toString(), utf8 ("\xe2\x82\xac"));
+}
+
+TEST (BoundedTextFile, ReadsRegularFilesOnlyAndNeverMoreThanTheLimit)
+{
+    ScratchFolder scratch;
+    const auto at = [&] (const char* name) { return scratch.folder.getChildFile (name); };
+
+    ASSERT_TRUE (hostile::writeBytes (at ("text.json"), "{\"a\": \"\xc3\xa9\"}"));
+    ASSERT_TRUE (hostile::writeBytes (at ("limit.json"), std::string (100, ' ')));
+    ASSERT_TRUE (hostile::writeBytes (at ("over.json"), std::string (101, ' ')));
+    ASSERT_TRUE (hostile::writeBytes (at ("bom.json"), "\xef\xbb\xbf{}"));
+    ASSERT_TRUE (hostile::writeBytes (at ("cut.json"), "{}\xe2\x82"));
+    ASSERT_TRUE (hostile::writeBytes (at ("nul.json"), std::string ("{}\0", 3)));
+    ASSERT_TRUE (hostile::makeFifo (at ("fifo.json")));
+    ASSERT_TRUE (hostile::makeLink (at ("zero.json"), "/dev/zero"));
+    ASSERT_TRUE (hostile::makeLink (at ("urandom.json"), "/dev/urandom"));
+    ASSERT_TRUE (hostile::makeLink (at ("link.json"), "text.json"));
+    ASSERT_TRUE (hostile::makeLink (at ("dangling.json"), "gone.json"));
+    ASSERT_TRUE (at ("folder.json").createDirectory());
+
+    struct Case
+    {
+        const char* name;
+        TextFileStatus status;
+        const char* text;
+    };
+    for (const auto& c : { Case { "text.json", TextFileStatus::read, "{\"a\": \"\xc3\xa9\"}" },
+                           Case { "link.json", TextFileStatus::read, "{\"a\": \"\xc3\xa9\"}" },
+                           Case { "limit.json", TextFileStatus::read, nullptr },
+                           Case { "bom.json", TextFileStatus::read, "{}" },
+                           Case { "over.json", TextFileStatus::tooLarge, "" },
+                           Case { "cut.json", TextFileStatus::notText, "" },
+                           Case { "nul.json", TextFileStatus::notText, "" },
+                           Case { "fifo.json", TextFileStatus::notRegular, "" },
+                           Case { "zero.json", TextFileStatus::notRegular, "" },
+                           Case { "urandom.json", TextFileStatus::notRegular, "" },
+                           Case { "folder.json", TextFileStatus::notRegular, "" },
+                           Case { "dangling.json", TextFileStatus::missing, "" },
+                           Case { "absent.json", TextFileStatus::missing, "" } })
+    {
+        tnl::platform::TextFileRead read;
+        const auto readFile = [&] { read = tnl::platform::readBoundedTextFile (at (c.name), 100); };
+        ASSERT_TRUE (hostile::finishesWithin (10000, readFile, at ("fifo.json"))) << c.name;
+        EXPECT_EQ (read.status, c.status) << c.name;
+        if (c.text != nullptr)
+        {
+            EXPECT_EQ (read.text, utf8 (c.text)) << c.name;
+        }
+    }
+    EXPECT_EQ (tnl::platform::readBoundedTextFile (at ("limit.json"), 100).text.length(), 100);
+    EXPECT_EQ (tnl::platform::readBoundedTextFile (juce::File(), 100).status, TextFileStatus::missing);
+
+    // The identity follows the file a path names: the same after another read, another once a
+    // new file has been moved over it.
+    const auto first = tnl::platform::readBoundedTextFile (at ("text.json"), 100).identity;
+    EXPECT_EQ (tnl::platform::readBoundedTextFile (at ("link.json"), 100).identity, first);
+    EXPECT_EQ (tnl::platform::fileIdentity (at ("text.json")), first);
+    ASSERT_TRUE (hostile::writeBytes (at ("new.json"), "{\"a\": \"\xc3\xa9\"}"));
+    ASSERT_TRUE (at ("new.json").moveFileTo (at ("text.json")));
+    EXPECT_NE (tnl::platform::readBoundedTextFile (at ("text.json"), 100).identity, first);
+    EXPECT_FALSE (tnl::platform::fileIdentity (at ("absent.json")).has_value());
 }

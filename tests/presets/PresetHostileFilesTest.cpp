@@ -1,0 +1,90 @@
+// What another local process can put into the presets folder: FIFOs and links to devices in the
+// place of preset files and of the favourites file, and bytes that are not UTF-8.
+#include "PresetTestSupport.h"
+
+#include "platform/BoundedTextFile.h"
+#include "support/HostileFiles.h"
+
+using presettest::StoreFixture;
+
+namespace
+{
+juce::StringArray userNames (const PresetStore& store)
+{
+    juce::StringArray names;
+    for (const auto& e : store.entries)
+        if (e.isUser)
+            names.add (e.name);
+    names.sort (false);
+    return names;
+}
+
+} // namespace
+
+using PresetHostileFiles = StoreFixture;
+
+// A FIFO among the presets blocked the scan (the host's message thread) for good; a link to
+// /dev/zero or /dev/urandom read gigabytes until the host crashed. Neither is a preset, and
+// neither is a name a save may take over.
+TEST_F (PresetHostileFiles, FifosDevicesAndNonUtf8FilesAreNotListed)
+{
+    writeFile ("Good.json", R"({"name": "Good", "params": {"ratio": 0.5}})");
+    ASSERT_TRUE (hostile::makeFifo (folder().getChildFile ("Fifo.json")));
+    ASSERT_TRUE (hostile::makeLink (folder().getChildFile ("Zero.json"), "/dev/zero"));
+    ASSERT_TRUE (hostile::makeLink (folder().getChildFile ("Random.json"), "/dev/urandom"));
+    ASSERT_TRUE (hostile::writeBytes (folder().getChildFile ("Cut.json"), "{\"name\": \"Cut\", \"params\": {}}\xe2\x82"));
+    ASSERT_TRUE (hostile::writeBytes (folder().getChildFile ("Overlong.json"), "{\"name\": \"Overlong \xc0\xaf\", \"params\": {}}"));
+    ASSERT_TRUE (hostile::writeBytes (folder().getChildFile ("Marked.json"), "\xef\xbb\xbf{\"name\": \"Marked\", \"params\": {}}"));
+    const auto fifo = folder().getChildFile ("Fifo.json");
+
+    const auto scan = [&] { store.ensureLoaded(); };
+    ASSERT_TRUE (hostile::finishesWithin (10000, scan, fifo));
+    EXPECT_EQ (userNames (store), juce::StringArray ({ "Good", "Marked" }));
+
+    // A save onto such a name is refused as another preset's file, and leaves it in place.
+    bool saved = true;
+    const auto save = [&] { saved = store.saveUserPreset ("Fifo"); };
+    ASSERT_TRUE (hostile::finishesWithin (10000, save, fifo));
+    EXPECT_FALSE (saved);
+    EXPECT_TRUE (store.lastError.contains ("Fifo.json"));
+    EXPECT_FALSE (store.lastFailureIsWrite);
+
+    // A listed file that has become a FIFO since is not loaded.
+    const int good = indexOf ("Good");
+    ASSERT_TRUE (hostile::makeFifo (folder().getChildFile ("Good.json")));
+    bool loaded = true;
+    const auto load = [&] { loaded = store.loadPreset (good); };
+    ASSERT_TRUE (hostile::finishesWithin (10000, load, folder().getChildFile ("Good.json")));
+    EXPECT_FALSE (loaded);
+}
+
+// A FIFO or a device in the place of the favourites file: no favourites, and the next change
+// sets it aside as unreadable instead of hanging or reading for ever.
+TEST_F (PresetHostileFiles, AFavouritesFifoOrDeviceIsSetAside)
+{
+    for (const char* kind : { "fifo", "/dev/zero" })
+    {
+        SCOPED_TRACE (kind);
+        const auto file = PresetStore::favouritesFile();
+        ASSERT_TRUE (juce::String (kind) == "fifo" ? hostile::makeFifo (file) : hostile::makeLink (file, kind));
+
+        PresetStore other (processor.parameters);
+        const auto scan = [&] { other.ensureLoaded(); };
+        ASSERT_TRUE (hostile::finishesWithin (10000, scan, file));
+        EXPECT_TRUE (other.favourites.isEmpty());
+
+        bool toggled = false;
+        const auto toggle = [&] { toggled = other.toggleFavourite (other.entries[indexOf ("Kick")]); };
+        ASSERT_TRUE (hostile::finishesWithin (10000, toggle, file));
+        EXPECT_TRUE (toggled);
+        EXPECT_EQ (other.favourites, juce::StringArray ({ "Kick" }));
+        EXPECT_TRUE (file.existsAsFile());
+        EXPECT_EQ (tnl::platform::readBoundedTextFile (file, 1000).status, tnl::platform::TextFileStatus::read);
+
+        const auto aside = folder().findChildFiles (juce::File::findFiles, false, "favorites.json*.unreadable");
+        ASSERT_EQ (aside.size(), 1);
+        EXPECT_NE (tnl::platform::readBoundedTextFile (aside[0], 1000).status, tnl::platform::TextFileStatus::read);
+        aside[0].deleteFile();
+        file.deleteFile();
+    }
+}
