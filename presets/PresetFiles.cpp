@@ -21,6 +21,69 @@ bool favouritesFromJson (const juce::var& root, juce::StringArray& names)
     return true;
 }
 
+enum class FavouritesOnDisk
+{
+    none,       // no file, or an empty one
+    read,       // names holds the file's list
+    unreadable, // two reads of one unchanged file found no list
+    unsettled   // the file kept changing between reads
+};
+
+// Reads the favourites file. Another instance may replace the file at any time, or a writer that
+// is not ours may be rewriting it in place: a read that finds no list counts only when a second
+// read of the very same file (device, inode, size and time unchanged) agrees.
+FavouritesOnDisk readFavouritesFile (const juce::File& file, juce::StringArray& names, tnl::platform::FileIdentity& unreadable)
+{
+    std::optional<tnl::platform::FileIdentity> failedBefore;
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        const auto read = tnl::platform::readBoundedTextFile (file, presets::maxPresetFileBytes);
+        // A folder is never set aside; writing the list over it then fails.
+        if (read.status == tnl::platform::TextFileStatus::missing || file.isDirectory())
+            return FavouritesOnDisk::none;
+
+        names.clear();
+        if (read.ok() && read.text.trim().isEmpty())
+            return FavouritesOnDisk::none;
+        if (read.ok() && favouritesFromJson (presets::parseJsonGuarded (read.text), names))
+            return FavouritesOnDisk::read;
+
+        if (failedBefore == read.identity)
+        {
+            unreadable = read.identity;
+            return FavouritesOnDisk::unreadable;
+        }
+        failedBefore = read.identity;
+    }
+    return FavouritesOnDisk::unsettled;
+}
+
+// Moves an unreadable favourites file aside as "favorites.json.unreadable" (or a numbered
+// sibling). Another instance may have put a good file in place since it was found unreadable:
+// when the file moved is another than that one and holds favourites, names takes them and the
+// copy set aside goes, so no list is ever lost.
+bool setUnreadableFavouritesAside (const juce::File& file, const tnl::platform::FileIdentity& unreadable, juce::StringArray& names)
+{
+    auto aside = file.getSiblingFile ("favorites.json.unreadable");
+    if (aside.exists())
+        aside = aside.getNonexistentSibling (false);
+    if (! file.moveFileTo (aside))
+        return false;
+
+    const auto moved = tnl::platform::fileIdentity (aside);
+    if (moved.has_value() && (moved->device != unreadable.device || moved->inode != unreadable.inode))
+    {
+        juce::StringArray carried;
+        tnl::platform::FileIdentity ignored;
+        if (readFavouritesFile (aside, carried, ignored) == FavouritesOnDisk::read)
+        {
+            names = carried;
+            aside.deleteFile();
+        }
+    }
+    return true;
+}
+
 juce::String favouritesJson (const juce::StringArray& names)
 {
     juce::Array<juce::var> list;
@@ -227,7 +290,8 @@ void PresetStore::loadFavourites()
 {
     favourites.clear();
     juce::StringArray names;
-    if (favouritesFromJson (presets::readJsonFile (favouritesFile()), names))
+    tnl::platform::FileIdentity unreadable;
+    if (readFavouritesFile (favouritesFile(), names, unreadable) == FavouritesOnDisk::read)
         favourites = names;
 }
 
@@ -242,25 +306,23 @@ bool PresetStore::updateFavouritesFile (const std::function<void (juce::StringAr
     juce::StringArray list;
 
     // Another editor may have changed the file since it was read: start from what is on disk.
-    // Anything but a regular UTF-8 file of at most the cap (a FIFO, a device) is unreadable; a
-    // folder is never set aside, and writing the list over it then fails.
-    const auto read = tnl::platform::readBoundedTextFile (file, presets::maxPresetFileBytes);
-    if (read.status != tnl::platform::TextFileStatus::missing && ! file.isDirectory())
+    tnl::platform::FileIdentity unreadable;
+    switch (readFavouritesFile (file, list, unreadable))
     {
-        const bool empty = read.ok() && read.text.trim().isEmpty();
-        if (! empty && ! (read.ok() && favouritesFromJson (presets::parseJsonGuarded (read.text), list)))
-        {
-            // Keep an unreadable file aside instead of overwriting it with a fresh list.
-            auto aside = file.getSiblingFile ("favorites.json.unreadable");
-            if (aside.exists())
-                aside = aside.getNonexistentSibling (false);
-            if (! file.moveFileTo (aside))
+        case FavouritesOnDisk::none:
+        case FavouritesOnDisk::read: break;
+        case FavouritesOnDisk::unsettled:
+            lastError = "KV-5R could not read " + file.getFullPathName() + ": it kept changing while it was read.";
+            return false;
+        case FavouritesOnDisk::unreadable:
+            // Kept aside instead of being overwritten with a fresh list.
+            list.clear();
+            if (! setUnreadableFavouritesAside (file, unreadable, list))
             {
                 lastError = "KV-5R could not set aside the unreadable " + file.getFullPathName() + ".";
                 return false;
             }
-            list.clear();
-        }
+            break;
     }
 
     change (list);

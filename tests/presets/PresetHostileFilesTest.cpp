@@ -1,9 +1,14 @@
 // What another local process can put into the presets folder: FIFOs and links to devices in the
-// place of preset files and of the favourites file, and bytes that are not UTF-8.
+// place of preset files and of the favourites file, bytes that are not UTF-8, and a favourites
+// file that another instance keeps replacing.
 #include "PresetTestSupport.h"
 
 #include "platform/BoundedTextFile.h"
 #include "support/HostileFiles.h"
+
+#include <atomic>
+#include <fstream>
+#include <thread>
 
 using presettest::StoreFixture;
 
@@ -87,4 +92,42 @@ TEST_F (PresetHostileFiles, AFavouritesFifoOrDeviceIsSetAside)
         aside[0].deleteFile();
         file.deleteFile();
     }
+}
+
+// Another instance replaces the favourites file (a whole new file moved over it) while this
+// one reads it: the read is of one file, so it is never taken for a truncated, unreadable one.
+// Before, 3,000 toggles against one such writer set 143 good files aside.
+TEST_F (PresetHostileFiles, AFavouritesFileReplacedWhileItIsReadIsNeverSetAside)
+{
+    store.ensureLoaded();
+    folder().createDirectory();
+    const auto file = PresetStore::favouritesFile();
+
+    std::string longList = "{\"favorites\": [\"Kick\"";
+    for (int i = 0; i < 800; ++i)
+        longList += ", \"Another instance's favourite " + std::to_string (i) + "\"";
+    longList += "]}";
+    const std::string shortList = "{\"favorites\": [\"Snare\"]}";
+
+    std::atomic<bool> stop { false };
+    std::thread writer ([&] {
+        const auto temporary = folder().getChildFile (".other-instance.tmp").getFullPathName().toStdString();
+        for (int i = 0; ! stop.load(); ++i)
+        {
+            {
+                std::ofstream out (temporary, std::ios::binary | std::ios::trunc);
+                out << (i % 2 == 0 ? longList : shortList);
+            }
+            std::rename (temporary.c_str(), file.getFullPathName().toRawUTF8());
+        }
+    });
+
+    int failed = 0;
+    for (int i = 0; i < 600; ++i)
+        failed += store.toggleFavourite (store.entries[i % 100]) ? 0 : 1;
+    stop.store (true);
+    writer.join();
+
+    EXPECT_EQ (failed, 0) << store.lastError;
+    EXPECT_EQ (folder().findChildFiles (juce::File::findFiles, false, "*.unreadable").size(), 0);
 }
