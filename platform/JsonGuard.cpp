@@ -3,18 +3,27 @@
 #include "Utf8Text.h"
 
 #include <cstring>
-#include <limits>
+#include <vector>
 
 namespace tnl::platform
 {
 namespace
 {
-// One pass over the bytes (up to the first zero byte): the deepest bracket nesting, or the
-// first depth above maxDepth. Brackets, quotes and backslashes are ASCII and never part of a
-// multi-byte UTF-8 sequence, so bytes can be walked one by one.
-int nestingDepth (const char* bytes, size_t size, int maxDepth)
+struct JsonShape
 {
-    int depth = 0, deepest = 0;
+    int deepest = 0;
+    bool tooDeep = false;
+    bool tooManyMembers = false;
+};
+
+// One pass over the bytes (up to the first zero byte). Brackets, quotes, colons and backslashes
+// are ASCII and never part of a multi-byte UTF-8 sequence, so bytes can be walked one by one.
+// An object's members are its colons at its own level.
+JsonShape measure (const char* bytes, size_t size, int maxDepth, int maxObjectMembers)
+{
+    JsonShape shape;
+    std::vector<int> members;
+    int depth = 0;
     bool inString = false, escaped = false;
     const char* const end = bytes + size;
 
@@ -37,20 +46,31 @@ int nestingDepth (const char* bytes, size_t size, int maxDepth)
             inString = true;
         else if (c == '[' || c == '{')
         {
-            deepest = juce::jmax (deepest, ++depth);
+            shape.deepest = juce::jmax (shape.deepest, ++depth);
             if (depth > maxDepth)
-                return deepest;
+            {
+                shape.tooDeep = true;
+                return shape;
+            }
+            if ((int) members.size() <= depth)
+                members.resize ((size_t) depth + 1);
+            members[(size_t) depth] = 0;
         }
         else if ((c == ']' || c == '}') && depth > 0)
             --depth;
+        else if (c == ':' && depth > 0 && ++members[(size_t) depth] > maxObjectMembers)
+        {
+            shape.tooManyMembers = true;
+            return shape;
+        }
     }
 
-    return deepest;
+    return shape;
 }
 
-juce::var parseWithin (const juce::String& text, int depth, int maxDepth)
+juce::var parseMeasured (const juce::String& text, const JsonShape& shape)
 {
-    if (depth > maxDepth)
+    if (shape.tooDeep || shape.tooManyMembers)
         return {};
 
     juce::var result;
@@ -65,24 +85,24 @@ juce::var parseWithin (const juce::String& text, int depth, int maxDepth)
 int jsonNestingDepth (const juce::String& text)
 {
     const auto* bytes = text.toRawUTF8();
-    return nestingDepth (bytes, std::strlen (bytes), std::numeric_limits<int>::max());
+    return measure (bytes, std::strlen (bytes), std::numeric_limits<int>::max(), anyNumberOfMembers).deepest;
 }
 
-juce::var parseGuardedJson (const juce::String& text, int maxDepth)
+juce::var parseGuardedJson (const juce::String& text, int maxDepth, int maxObjectMembers)
 {
     const auto* bytes = text.toRawUTF8();
     const auto size = std::strlen (bytes);
     if (! isWellFormedUtf8 (bytes, size))
         return {};
-    return parseWithin (text, nestingDepth (bytes, size, maxDepth), maxDepth);
+    return parseMeasured (text, measure (bytes, size, maxDepth, maxObjectMembers));
 }
 
-juce::var parseGuardedJson (const void* bytes, size_t size, int maxDepth)
+juce::var parseGuardedJson (const void* bytes, size_t size, int maxDepth, int maxObjectMembers)
 {
     const auto text = textFromUtf8 (bytes, size);
     if (! text.has_value())
         return {};
-    return parseWithin (*text, nestingDepth (static_cast<const char*> (bytes), size, maxDepth), maxDepth);
+    return parseMeasured (*text, measure (static_cast<const char*> (bytes), size, maxDepth, maxObjectMembers));
 }
 
 bool isJsonObject (const juce::var& value)

@@ -7,7 +7,7 @@ namespace presets
 {
 juce::var parseJsonGuarded (const juce::String& text, int maxDepth)
 {
-    return tnl::platform::parseGuardedJson (text, maxDepth);
+    return tnl::platform::parseGuardedJson (text, maxDepth, maxPresetObjectMembers);
 }
 
 juce::var readJsonFile (const juce::File& file)

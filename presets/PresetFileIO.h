@@ -9,9 +9,14 @@ namespace presets
 {
 // Largest user preset or favourites file that is read at all; a saved preset takes about 12 KiB.
 inline constexpr size_t maxPresetFileBytes = 1024 * 1024;
+// Most members an object of such a file may have: a saved preset's "params" holds 411, and the
+// plug-in has 432 parameters in all. The framework's parser adds each member with a linear
+// search, so an object of a hundred thousand members would take seconds.
+inline constexpr int maxPresetObjectMembers = 1024;
 
-// Parses JSON text; gives a void var when the text does not parse or nests deeper than
-// maxDepth arrays and objects (the framework's parser recurses without a limit).
+// Parses JSON text; gives a void var when the text does not parse, nests deeper than maxDepth
+// arrays and objects (the framework's parser recurses without a limit) or has an object of more
+// than maxPresetObjectMembers members.
 juce::var parseJsonGuarded (const juce::String& text, int maxDepth = 64);
 
 // Reads a file and parses it with parseJsonGuarded; a void var when the file is missing, is

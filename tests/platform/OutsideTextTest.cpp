@@ -1,5 +1,6 @@
-// What every reader of outside input shares: the UTF-8 check, the JSON guard over bytes and the
-// bounded reader that reads regular files only.
+// What every reader of outside input shares: the UTF-8 check, the JSON guard over bytes (the
+// depth and member limits, text ending inside a character) and the bounded reader that reads
+// regular files only.
 #include "support/HostileFiles.h"
 
 #include "platform/BoundedTextFile.h"
@@ -15,9 +16,9 @@ juce::String utf8 (const char* text)
     return juce::String::fromUTF8 (text);
 }
 
-juce::var parseBytes (const std::string& bytes)
+juce::var parseBytes (const std::string& bytes, int maxDepth = 32, int maxMembers = tnl::platform::anyNumberOfMembers)
 {
-    return tnl::platform::parseGuardedJson (bytes.data(), bytes.size());
+    return tnl::platform::parseGuardedJson (bytes.data(), bytes.size(), maxDepth, maxMembers);
 }
 
 // A folder of its own under the test run's temporary HOME.
@@ -88,6 +89,17 @@ TEST (JsonGuard, TextEndingInsideACharacterIsRefused)
         EXPECT_TRUE (parseBytes (inside).isVoid()) << inside;
 
     EXPECT_EQ (parseBytes ("{\"t\": \"\xe2\x82\xac\"}")["t"].toString(), utf8 ("\xe2\x82\xac"));
+}
+
+TEST (JsonGuard, ObjectsCanBeLimitedInMembers)
+{
+    // Members count per object; colons inside strings and in nested objects are not the outer
+    // object's.
+    const juce::String three = "{\"a\": 1, \"b:c\": {\"x\": 1, \"y\": 2, \"z\": 3}, \"d\": [{\"e\": 1}]}";
+    EXPECT_TRUE (tnl::platform::parseGuardedJson (three, 32, 3).isObject());
+    EXPECT_TRUE (tnl::platform::parseGuardedJson (three, 32, 2).isVoid());
+    EXPECT_TRUE (tnl::platform::parseGuardedJson (three).isObject());
+    EXPECT_TRUE (parseBytes (three.toStdString(), 32, 2).isVoid());
 }
 
 TEST (BoundedTextFile, ReadsRegularFilesOnlyAndNeverMoreThanTheLimit)

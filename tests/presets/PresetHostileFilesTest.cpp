@@ -1,9 +1,10 @@
 // What another local process can put into the presets folder: FIFOs and links to devices in the
-// place of preset files and of the favourites file, bytes that are not UTF-8, and a favourites
-// file that another instance keeps replacing.
+// place of preset files and of the favourites file, bytes that are not UTF-8, files and objects
+// beyond the caps, and a favourites file that another instance keeps replacing.
 #include "PresetTestSupport.h"
 
 #include "platform/BoundedTextFile.h"
+#include "presets/PresetFileIO.h"
 #include "support/HostileFiles.h"
 
 #include <atomic>
@@ -24,6 +25,22 @@ juce::StringArray userNames (const PresetStore& store)
     return names;
 }
 
+// A valid preset file of exactly the given size: a note padded with blanks.
+std::string presetOfSize (const char* name, size_t bytes)
+{
+    std::string text = std::string ("{\"name\": \"") + name + "\", \"note\": \"\", \"params\": {\"ratio\": 0.5}}";
+    text.insert (text.find ("\"\", \"params\"") + 1, bytes - text.size(), ' ');
+    return text;
+}
+
+// A preset whose "params" object has the given number of members.
+std::string presetWithMembers (const char* name, int members)
+{
+    std::string text = std::string ("{\"name\": \"") + name + "\", \"params\": {\"ratio\": 0.5";
+    for (int i = 1; i < members; ++i)
+        text += ", \"x" + std::to_string (i) + "\": 0";
+    return text + "}}";
+}
 } // namespace
 
 using PresetHostileFiles = StoreFixture;
@@ -61,6 +78,26 @@ TEST_F (PresetHostileFiles, FifosDevicesAndNonUtf8FilesAreNotListed)
     const auto load = [&] { loaded = store.loadPreset (good); };
     ASSERT_TRUE (hostile::finishesWithin (10000, load, folder().getChildFile ("Good.json")));
     EXPECT_FALSE (loaded);
+}
+
+// A preset file is read up to 1 MiB, and none of its objects may have more than 1024 members:
+// the framework's parser adds members with a linear search, and a file of 300,000 keys took
+// half a minute to scan and as long again to load, on the host's message thread.
+TEST_F (PresetHostileFiles, FilesAndObjectsBeyondTheCapsAreNotListed)
+{
+    ASSERT_TRUE (hostile::writeBytes (folder().getChildFile ("At Cap.json"), presetOfSize ("At Cap", presets::maxPresetFileBytes)));
+    ASSERT_TRUE (hostile::writeBytes (folder().getChildFile ("Over Cap.json"), presetOfSize ("Over Cap", presets::maxPresetFileBytes + 1)));
+    ASSERT_TRUE (hostile::writeBytes (folder().getChildFile ("Members.json"), presetWithMembers ("Members", presets::maxPresetObjectMembers)));
+    ASSERT_TRUE (hostile::writeBytes (folder().getChildFile ("Too Many.json"), presetWithMembers ("Too Many", presets::maxPresetObjectMembers + 1)));
+    ASSERT_TRUE (hostile::writeBytes (folder().getChildFile ("Flood.json"), presetWithMembers ("Flood", 60000)));
+    ASSERT_LT (folder().getChildFile ("Flood.json").getSize(), (juce::int64) presets::maxPresetFileBytes);
+
+    store.ensureLoaded();
+    EXPECT_EQ (userNames (store), juce::StringArray ({ "At Cap", "Members" }));
+
+    // What is listed loads; its unknown members are skipped.
+    ASSERT_TRUE (store.loadPreset (indexOf ("Members")));
+    EXPECT_NEAR (normalised ("ratio"), 0.5f, 0.01f);
 }
 
 // A FIFO or a device in the place of the favourites file: no favourites, and the next change
