@@ -14,7 +14,14 @@ struct JsonShape
     int deepest = 0;
     bool tooDeep = false;
     bool tooManyMembers = false;
+    bool escapedSurrogates = false; // a \uD800..\uDFFF escape inside a string
 };
+
+bool isSurrogateEscape (const char* p, const char* end)
+{
+    // p points after "\u": surrogates are D800 to DFFF.
+    return end - p >= 2 && (p[0] == 'd' || p[0] == 'D') && juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) (unsigned char) p[1]) >= 8;
+}
 
 // One pass over the bytes (up to the first zero byte). Brackets, quotes, colons and backslashes
 // are ASCII and never part of a multi-byte UTF-8 sequence, so bytes can be walked one by one.
@@ -34,7 +41,11 @@ JsonShape measure (const char* bytes, size_t size, int maxDepth, int maxObjectMe
         if (inString)
         {
             if (escaped)
+            {
                 escaped = false;
+                if (c == 'u' && isSurrogateEscape (p + 1, end))
+                    shape.escapedSurrogates = true;
+            }
             else if (c == '\\')
                 escaped = true;
             else if (c == '"')
@@ -68,6 +79,52 @@ JsonShape measure (const char* bytes, size_t size, int maxDepth, int maxObjectMe
     return shape;
 }
 
+bool holdsEncodedSurrogate (const juce::String& s)
+{
+    // A surrogate written as UTF-8 starts with 0xED followed by 0xA0 to 0xBF.
+    for (auto* p = reinterpret_cast<const unsigned char*> (s.toRawUTF8()); *p != 0; ++p)
+        if (p[0] == 0xed && p[1] >= 0xa0 && p[1] <= 0xbf)
+            return true;
+    return false;
+}
+
+juce::String joinSurrogates (const juce::String& s)
+{
+    juce::String joined;
+    for (auto p = s.getCharPointer(); ! p.isEmpty();)
+    {
+        auto c = p.getAndAdvance();
+        if (c >= 0xd800 && c <= 0xdbff && *p >= 0xdc00 && *p <= 0xdfff)
+            c = 0x10000 + ((c - 0xd800) << 10) + (p.getAndAdvance() - 0xdc00);
+        else if (c >= 0xd800 && c <= 0xdfff)
+            c = 0xfffd; // half a pair stands for a character that is not there
+        joined += c;
+    }
+    return joined;
+}
+
+// Joins the surrogate halves in every string value (member names stay as they are: none of
+// this system's files has a name outside the Basic Multilingual Plane).
+void joinSurrogatePairs (juce::var& value)
+{
+    if (value.isString())
+    {
+        if (holdsEncodedSurrogate (value.toString()))
+            value = joinSurrogates (value.toString());
+    }
+    else if (auto* array = value.getArray())
+    {
+        for (auto& item : *array)
+            joinSurrogatePairs (item);
+    }
+    else if (auto* object = value.getDynamicObject())
+    {
+        auto& members = object->getProperties();
+        for (int i = 0; i < members.size(); ++i)
+            joinSurrogatePairs (*members.getVarPointerAt (i));
+    }
+}
+
 juce::var parseMeasured (const juce::String& text, const JsonShape& shape)
 {
     if (shape.tooDeep || shape.tooManyMembers)
@@ -76,6 +133,8 @@ juce::var parseMeasured (const juce::String& text, const JsonShape& shape)
     juce::var result;
     if (juce::JSON::parse (text, result).failed())
         return {};
+    if (shape.escapedSurrogates)
+        joinSurrogatePairs (result);
     return result;
 }
 } // namespace

@@ -7,7 +7,9 @@
 // - it searches an object's members linearly for every member it adds, so an object of many
 //   thousand members takes seconds; a caller that knows its files can refuse such objects;
 // - text that is not well-formed UTF-8 is refused (the framework's decoder could step past the
-//   end of it).
+//   end of it);
+// - the framework's writer escapes a character outside the Basic Multilingual Plane as two
+//   \uXXXX surrogate halves, which its reader leaves apart: the guard joins them again.
 
 #include <juce_core/juce_core.h>
 

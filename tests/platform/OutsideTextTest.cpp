@@ -1,6 +1,6 @@
 // What every reader of outside input shares: the UTF-8 check, the JSON guard over bytes (the
-// depth and member limits, text ending inside a character) and the bounded reader that reads
-// regular files only.
+// depth and member limits, text ending inside a character, surrogate halves joined) and the
+// bounded reader that reads regular files only.
 #include "support/HostileFiles.h"
 
 #include "platform/BoundedTextFile.h"
@@ -100,6 +100,28 @@ TEST (JsonGuard, ObjectsCanBeLimitedInMembers)
     EXPECT_TRUE (tnl::platform::parseGuardedJson (three, 32, 2).isVoid());
     EXPECT_TRUE (tnl::platform::parseGuardedJson (three).isObject());
     EXPECT_TRUE (parseBytes (three.toStdString(), 32, 2).isVoid());
+}
+
+TEST (JsonGuard, SurrogateHalvesAreJoined)
+{
+    // What the framework's writer makes of a character outside the Basic Multilingual Plane.
+    const juce::String mic = utf8 ("Mic \xf0\x9f\x8e\xa4");
+    const auto written = juce::JSON::toString (juce::var (mic));
+    ASSERT_TRUE (written.containsIgnoreCase ("\\ud83c\\udfa4")) << written;
+    EXPECT_EQ (tnl::platform::parseGuardedJson ("[" + written + "]")[0].toString(), mic);
+
+    struct Case
+    {
+        const char* json;
+        const char* expected;
+    };
+    for (const auto& c : { Case { "{\"a\": [\"\\uD83C\\uDFA4\", {\"b\": \"x\\ud83d\\ude00y\"}]}", "\xf0\x9f\x8e\xa4|x\xf0\x9f\x98\x80y" },
+                           Case { "{\"a\": [\"\\ud83c!\", {\"b\": \"\\udfa4\"}]}", "\xef\xbf\xbd!|\xef\xbf\xbd" }, // a half alone
+                           Case { "{\"a\": [\"\\\\ud83c\", {\"b\": \"\\u00e9\"}]}", "\\ud83c|\xc3\xa9" } })        // an escaped backslash
+    {
+        const auto v = tnl::platform::parseGuardedJson (c.json);
+        EXPECT_EQ (v["a"][0].toString() + "|" + v["a"][1]["b"].toString(), utf8 (c.expected)) << c.json;
+    }
 }
 
 TEST (BoundedTextFile, ReadsRegularFilesOnlyAndNeverMoreThanTheLimit)

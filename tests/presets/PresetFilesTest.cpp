@@ -187,6 +187,36 @@ TEST_F (PresetSaving, NamesNeverLeaveTheFolderOrMakeHiddenFiles)
     EXPECT_FALSE (store.renameUserPreset (indexOf ("~"), "???"));
     EXPECT_EQ (folderFiles(), juce::StringArray ({ "~.json", "~x.json" }));
 }
+// The framework's JSON writer escapes a character outside the Basic Multilingual Plane as two
+// surrogate halves, which its reader left apart: the name read back was another one, so the
+// saved entry did not become current and a second save was refused as another preset's file.
+TEST_F (PresetSaving, NamesOutsideTheBasicPlaneRoundTrip)
+{
+    using presettest::utf8;
+    const auto mic = utf8 ("Mic \xf0\x9f\x8e\xa4");
+    ASSERT_TRUE (store.saveUserPreset (mic));
+    EXPECT_TRUE (folder().getChildFile (mic + ".json").existsAsFile());
+    ASSERT_GE (indexOf (mic), 0);
+    EXPECT_EQ (store.current, indexOf (mic));
+    EXPECT_TRUE (store.saveUserPreset (mic)) << store.lastError;
+    EXPECT_EQ (countNamed (mic), 1);
+
+    // Favourites keep it whole too, in this store and in the next one.
+    ASSERT_TRUE (store.toggleFavourite (store.entries[indexOf (mic)]));
+    const auto drum = utf8 ("Drum \xf0\x9f\xa5\x81 \xe2\x80\x94 \xf0\x9f\x98\x80");
+    ASSERT_TRUE (store.renameUserPreset (indexOf (mic), drum));
+    EXPECT_EQ (store.favourites, juce::StringArray ({ drum }));
+    EXPECT_EQ (store.current, indexOf (drum));
+
+    PresetStore other (processor.parameters);
+    other.ensureLoaded();
+    EXPECT_EQ (other.favourites, juce::StringArray ({ drum }));
+    other.favouritesOnly = true;
+    other.refilter();
+    ASSERT_EQ (other.filtered.size(), 1);
+    EXPECT_EQ (other.entries[other.filtered[0]].name, drum);
+}
+
 using PresetRenaming = StoreFixture;
 
 TEST_F (PresetRenaming, RenameAndDeleteCases)
