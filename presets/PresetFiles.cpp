@@ -112,7 +112,14 @@ juce::File PresetStore::favouritesFile()
 
 juce::File PresetStore::presetFileFor (const juce::String& name)
 {
-    const auto legal = juce::File::createLegalFileName (name);
+    auto legal = juce::File::createLegalFileName (name);
+#if ! JUCE_WINDOWS
+    // Here a file name may have 255 bytes, not 255 characters: a name in a script of two- or
+    // three-byte characters loses whole characters at its end until it fits with ".json".
+    constexpr int maxFileNameBytes = 255;
+    while ((int) legal.getNumBytesAsUTF8() + 5 > maxFileNameBytes)
+        legal = legal.dropLastCharacters (1);
+#endif
     // Names of only removed characters and names beginning with a dot would make hidden files.
     if (legal.trim().isEmpty() || legal.startsWithChar ('.'))
         return {};

@@ -217,6 +217,36 @@ TEST_F (PresetSaving, NamesOutsideTheBasicPlaneRoundTrip)
     EXPECT_EQ (other.entries[other.filtered[0]].name, drum);
 }
 
+// A file name may have 255 bytes here. The checked write's temporary file was named after the
+// target and passed that limit from about 119 two-byte characters, although the final name fitted
+// (and the alert blamed the folder's permissions); longer names are cut by whole characters.
+TEST_F (PresetSaving, LongNamesInAnyScriptFitTheFileNameLimit)
+{
+    using presettest::utf8;
+    const auto repeated = [] (const char* character, int times) { return juce::String::repeatedString (utf8 (character), times); };
+    for (const auto& name : { repeated ("\xc3\xa9", 119), repeated ("\xd0\xb6", 128), repeated ("\xe9\x9f\xb3", 79),
+                              repeated ("\xe9\x9f\xb3", 128), repeated ("\xf0\x9f\x8e\xa4", 100),
+                              "Lead " + repeated ("\xe9\x9f\xb3", 90), juce::String::repeatedString ("x", 300) })
+    {
+        SCOPED_TRACE (name.length());
+        ASSERT_TRUE (store.saveUserPreset (name)) << store.lastError;
+        ASSERT_EQ (store.current, indexOf (name));
+        const auto file = store.entries[store.current].file;
+        EXPECT_LE (file.getFileName().getNumBytesAsUTF8(), 255u);
+        EXPECT_TRUE (name.startsWith (file.getFileNameWithoutExtension()));
+        EXPECT_EQ (presets::readJsonFile (file)["name"].toString(), name);
+        EXPECT_TRUE (folder().findChildFiles (juce::File::findFiles, false, ".*").isEmpty()); // no temporary file left
+        ASSERT_TRUE (store.deleteUserPreset (store.current));
+    }
+
+    // Two names that differ only beyond the cut share a file: the second is refused for what it
+    // is, not as a failed write.
+    ASSERT_TRUE (store.saveUserPreset (repeated ("\xe9\x9f\xb3", 100) + "A"));
+    EXPECT_FALSE (store.saveUserPreset (repeated ("\xe9\x9f\xb3", 100) + "B"));
+    EXPECT_TRUE (store.lastError.contains ("already holds another preset"));
+    EXPECT_FALSE (store.lastFailureIsWrite);
+}
+
 using PresetRenaming = StoreFixture;
 
 TEST_F (PresetRenaming, RenameAndDeleteCases)
