@@ -1,7 +1,7 @@
 #include "BridgeSettings.h"
 
 #include "BridgeProtocol.h"
-#include "LineBuffer.h"
+#include "platform/BoundedTextFile.h"
 #include "platform/JsonGuard.h"
 
 #include <cmath>
@@ -46,17 +46,22 @@ BridgeSettings parseBridgeSettings (const juce::String& text, juce::String* refu
 
 BridgeSettings loadBridgeSettings()
 {
+    using tnl::platform::TextFileStatus;
     const auto file = bridgeSettingsFile();
-    if (file == juce::File() || ! file.existsAsFile())
-        return {};
+    const auto read = tnl::platform::readBoundedTextFile (file, (size_t) maxSettingsFileBytes);
 
     juce::String refusal;
     BridgeSettings settings;
 
-    if (file.getSize() > maxSettingsFileBytes)
-        refusal = "is larger than 64 KiB";
-    else
-        settings = parseBridgeSettings (file.loadFileAsString(), &refusal);
+    switch (read.status)
+    {
+        case TextFileStatus::missing: return {};
+        case TextFileStatus::read: settings = parseBridgeSettings (read.text, &refusal); break;
+        case TextFileStatus::notRegular: refusal = "is not a regular file"; break;
+        case TextFileStatus::tooLarge: refusal = "is larger than 64 KiB"; break;
+        case TextFileStatus::failed: refusal = "cannot be read"; break;
+        case TextFileStatus::notText: refusal = "is not UTF-8 text"; break;
+    }
 
     if (refusal.isNotEmpty())
         std::cerr << "[bridge] " << file.getFullPathName() << " " << refusal << ", using the defaults" << std::endl;

@@ -21,7 +21,8 @@ juce::File bridgeSettingsFile();
     deep, keeps the defaults; refusal, when given, then says why. */
 BridgeSettings parseBridgeSettings (const juce::String& text, juce::String* refusal = nullptr);
 
-/** Settings from the file: defaults when it is missing; a file above 64 KiB or one that does not
-    parse keeps the defaults and prints one "[bridge] " line on the standard error stream. */
+/** Settings from the file: defaults when it is missing; anything but a regular file, a file
+    above 64 KiB, one that is not UTF-8 text or one that does not parse keeps the defaults and
+    prints one "[bridge] " line on the standard error stream. */
 BridgeSettings loadBridgeSettings();
 } // namespace brovane::link

@@ -1,5 +1,7 @@
 #include "LineBuffer.h"
 
+#include "platform/Utf8Text.h"
+
 namespace brovane::link
 {
 bool LineBuffer::takeLine (juce::String& line)
@@ -8,7 +10,7 @@ bool LineBuffer::takeLine (juce::String& line)
     if (end == std::string::npos)
         return false;
 
-    line = juce::String::fromUTF8 (bytes.data(), (int) end);
+    line = tnl::platform::textFromUtf8 (bytes.data(), end).value_or (juce::String());
     bytes.erase (0, end + 1);
     return true;
 }

@@ -20,7 +20,8 @@ public:
     bool hasLineFeed() const noexcept { return bytes.find ('\n') != std::string::npos; }
 
     /** Takes the bytes before the first line feed (and the line feed) out of the buffer and
-        returns them decoded as UTF-8; false when the buffer holds no line feed. */
+        returns them decoded as UTF-8; false when the buffer holds no line feed. A line that is
+        not well-formed UTF-8 comes out empty, so it is dropped as an empty line is. */
     bool takeLine (juce::String& line);
 
     /** Code points in the buffer (bytes that do not continue a UTF-8 sequence). */

@@ -1,19 +1,19 @@
 #include "PresetFileIO.h"
 
+#include "platform/BoundedTextFile.h"
 #include "platform/JsonGuard.h"
 
 namespace presets
 {
 juce::var parseJsonGuarded (const juce::String& text, int maxDepth)
 {
-    return tnl::platform::parseGuardedJson (text, maxDepth);
+    return tnl::platform::parseGuardedJson (text, maxDepth, maxPresetObjectMembers);
 }
 
 juce::var readJsonFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
-        return {};
-    return parseJsonGuarded (file.loadFileAsString());
+    const auto read = tnl::platform::readBoundedTextFile (file, maxPresetFileBytes);
+    return read.ok() ? parseJsonGuarded (read.text) : juce::var();
 }
 
 bool replaceWithTextChecked (const juce::File& target, const juce::String& text)
@@ -22,7 +22,10 @@ bool replaceWithTextChecked (const juce::File& target, const juce::String& text)
     const auto* utf8 = crlf.toRawUTF8();
     const auto size = crlf.getNumBytesAsUTF8();
 
-    juce::TemporaryFile temporary (target, juce::TemporaryFile::useHiddenFile);
+    // A short name of its own: one made from the target's name (as the framework makes it) can
+    // pass the 255-byte limit of a file name when the target's name is close to it.
+    const auto temporaryName = ".kv5r-" + juce::String::toHexString (juce::Random::getSystemRandom().nextInt());
+    juce::TemporaryFile temporary (target, target.getParentDirectory().getNonexistentChildFile (temporaryName, ".tmp", false));
     bool written = false;
     {
         juce::FileOutputStream out (temporary.getFile());

@@ -3,6 +3,7 @@
 #include "PresetStore.h"
 
 #include "PresetFileIO.h"
+#include "platform/BoundedTextFile.h"
 #include "processor/ParameterIds.h"
 
 namespace
@@ -17,6 +18,69 @@ bool favouritesFromJson (const juce::var& root, juce::StringArray& names)
         return false;
     for (const auto& item : *list.getArray())
         names.add (item.toString());
+    return true;
+}
+
+enum class FavouritesOnDisk
+{
+    none,       // no file, or an empty one
+    read,       // names holds the file's list
+    unreadable, // two reads of one unchanged file found no list
+    unsettled   // the file kept changing between reads
+};
+
+// Reads the favourites file. Another instance may replace the file at any time, or a writer that
+// is not ours may be rewriting it in place: a read that finds no list counts only when a second
+// read of the very same file (device, inode, size and time unchanged) agrees.
+FavouritesOnDisk readFavouritesFile (const juce::File& file, juce::StringArray& names, tnl::platform::FileIdentity& unreadable)
+{
+    std::optional<tnl::platform::FileIdentity> failedBefore;
+    for (int attempt = 0; attempt < 8; ++attempt)
+    {
+        const auto read = tnl::platform::readBoundedTextFile (file, presets::maxPresetFileBytes);
+        // A folder is never set aside; writing the list over it then fails.
+        if (read.status == tnl::platform::TextFileStatus::missing || file.isDirectory())
+            return FavouritesOnDisk::none;
+
+        names.clear();
+        if (read.ok() && read.text.trim().isEmpty())
+            return FavouritesOnDisk::none;
+        if (read.ok() && favouritesFromJson (presets::parseJsonGuarded (read.text), names))
+            return FavouritesOnDisk::read;
+
+        if (failedBefore == read.identity)
+        {
+            unreadable = read.identity;
+            return FavouritesOnDisk::unreadable;
+        }
+        failedBefore = read.identity;
+    }
+    return FavouritesOnDisk::unsettled;
+}
+
+// Moves an unreadable favourites file aside as "favorites.json.unreadable" (or a numbered
+// sibling). Another instance may have put a good file in place since it was found unreadable:
+// when the file moved is another than that one and holds favourites, names takes them and the
+// copy set aside goes, so no list is ever lost.
+bool setUnreadableFavouritesAside (const juce::File& file, const tnl::platform::FileIdentity& unreadable, juce::StringArray& names)
+{
+    auto aside = file.getSiblingFile ("favorites.json.unreadable");
+    if (aside.exists())
+        aside = aside.getNonexistentSibling (false);
+    if (! file.moveFileTo (aside))
+        return false;
+
+    const auto moved = tnl::platform::fileIdentity (aside);
+    if (moved.has_value() && (moved->device != unreadable.device || moved->inode != unreadable.inode))
+    {
+        juce::StringArray carried;
+        tnl::platform::FileIdentity ignored;
+        if (readFavouritesFile (aside, carried, ignored) == FavouritesOnDisk::read)
+        {
+            names = carried;
+            aside.deleteFile();
+        }
+    }
     return true;
 }
 
@@ -48,7 +112,14 @@ juce::File PresetStore::favouritesFile()
 
 juce::File PresetStore::presetFileFor (const juce::String& name)
 {
-    const auto legal = juce::File::createLegalFileName (name);
+    auto legal = juce::File::createLegalFileName (name);
+#if ! JUCE_WINDOWS
+    // Here a file name may have 255 bytes, not 255 characters: a name in a script of two- or
+    // three-byte characters loses whole characters at its end until it fits with ".json".
+    constexpr int maxFileNameBytes = 255;
+    while ((int) legal.getNumBytesAsUTF8() + 5 > maxFileNameBytes)
+        legal = legal.dropLastCharacters (1);
+#endif
     // Names of only removed characters and names beginning with a dot would make hidden files.
     if (legal.trim().isEmpty() || legal.startsWithChar ('.'))
         return {};
@@ -226,7 +297,8 @@ void PresetStore::loadFavourites()
 {
     favourites.clear();
     juce::StringArray names;
-    if (favouritesFromJson (presets::readJsonFile (favouritesFile()), names))
+    tnl::platform::FileIdentity unreadable;
+    if (readFavouritesFile (favouritesFile(), names, unreadable) == FavouritesOnDisk::read)
         favourites = names;
 }
 
@@ -241,22 +313,23 @@ bool PresetStore::updateFavouritesFile (const std::function<void (juce::StringAr
     juce::StringArray list;
 
     // Another editor may have changed the file since it was read: start from what is on disk.
-    if (file.existsAsFile())
+    tnl::platform::FileIdentity unreadable;
+    switch (readFavouritesFile (file, list, unreadable))
     {
-        const auto text = file.loadFileAsString();
-        if (text.trim().isNotEmpty() && ! favouritesFromJson (presets::parseJsonGuarded (text), list))
-        {
-            // Keep an unreadable file aside instead of overwriting it with a fresh list.
-            auto aside = file.getSiblingFile ("favorites.json.unreadable");
-            if (aside.exists())
-                aside = aside.getNonexistentSibling (false);
-            if (! file.moveFileTo (aside))
+        case FavouritesOnDisk::none:
+        case FavouritesOnDisk::read: break;
+        case FavouritesOnDisk::unsettled:
+            lastError = "KV-5R could not read " + file.getFullPathName() + ": it kept changing while it was read.";
+            return false;
+        case FavouritesOnDisk::unreadable:
+            // Kept aside instead of being overwritten with a fresh list.
+            list.clear();
+            if (! setUnreadableFavouritesAside (file, unreadable, list))
             {
                 lastError = "KV-5R could not set aside the unreadable " + file.getFullPathName() + ".";
                 return false;
             }
-            list.clear();
-        }
+            break;
     }
 
     change (list);

@@ -8,6 +8,7 @@
 // every value is checked before it can reach a parameter.
 #include "processor/StateCodec.h"
 
+#include "platform/Utf8Text.h"
 #include "processor/LegacyMigration.h"
 
 #include <cmath>
@@ -129,49 +130,6 @@ bool isSafeXmlText (const juce::String& text)
     return true;
 }
 
-// The number of leading bytes of text that form well-formed UTF-8, up to the first zero byte;
-// a sequence cut off by the end of the text is left out. Nothing when a byte sequence is
-// malformed (overlong forms, surrogates, values past U+10FFFF, stray continuation bytes): the
-// framework's decoder would read such text differently from its own strings, and could step
-// past their end.
-std::optional<size_t> wellFormedUtf8Length (const unsigned char* text, size_t size)
-{
-    size_t i = 0;
-    while (i < size && text[i] != 0)
-    {
-        const unsigned lead = text[i];
-        if (lead < 0x80)
-        {
-            ++i;
-            continue;
-        }
-
-        size_t extra = 0;
-        juce::uint32 value = 0, smallest = 0;
-        if ((lead & 0xe0) == 0xc0)
-            extra = 1, value = lead & 0x1f, smallest = 0x80;
-        else if ((lead & 0xf0) == 0xe0)
-            extra = 2, value = lead & 0x0f, smallest = 0x800;
-        else if ((lead & 0xf8) == 0xf0)
-            extra = 3, value = lead & 0x07, smallest = 0x10000;
-        else
-            return std::nullopt;
-
-        for (size_t k = 1; k <= extra; ++k)
-        {
-            if (i + k >= size || text[i + k] == 0)
-                return i; // cut off by the end
-            if ((text[i + k] & 0xc0) != 0x80)
-                return std::nullopt;
-            value = (value << 6) | (text[i + k] & 0x3f);
-        }
-        if (value < smallest || value > 0x10ffff || (value >= 0xd800 && value <= 0xdfff))
-            return std::nullopt;
-        i += extra + 1;
-    }
-    return i;
-}
-
 // The XML document of a state block, or nothing when the block is not one of ours.
 std::unique_ptr<juce::XmlElement> decodeStateBlock (const void* data, int sizeInBytes)
 {
@@ -190,7 +148,10 @@ std::unique_ptr<juce::XmlElement> decodeStateBlock (const void* data, int sizeIn
     if (textBytes > maxStateTextBytes)
         return {};
 
-    const auto usable = wellFormedUtf8Length (bytes + 8, textBytes);
+    // Malformed UTF-8 (overlong forms, surrogates, values past U+10FFFF, stray continuation
+    // bytes) would be read by the framework's decoder differently from its own strings, and it
+    // could step past their end; a sequence cut off by the block's end is left out.
+    const auto usable = tnl::platform::wellFormedUtf8Length (bytes + 8, textBytes);
     if (! usable.has_value() || *usable == 0)
         return {};
 

@@ -167,8 +167,7 @@ void UpdateChecker::checkForUpdate()
     if (threadShouldExit())
         return;
 
-    const auto parsed = tnl::platform::parseGuardedJson (
-        juce::String::fromUTF8 (static_cast<const char*> (reply.getData()), (int) reply.getSize()));
+    const auto parsed = tnl::platform::parseGuardedJson (reply.getData(), reply.getSize());
     const bool isObject = tnl::platform::isJsonObject (parsed);
     const auto version = isObject ? parsed["version"].toString() : juce::String();
     const bool wasStarted = previousState.load() == (int) UpdateState::InstallerStarted;

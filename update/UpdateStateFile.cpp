@@ -1,13 +1,14 @@
 #include "UpdateStateFile.h"
 
 #include "UpdateVersion.h"
+#include "platform/BoundedTextFile.h"
 #include "platform/JsonGuard.h"
 
 namespace tnl::upd
 {
 namespace
 {
-constexpr int maxFileBytes = 65536;
+constexpr size_t maxFileBytes = 65536;
 constexpr juce::int64 largestExactInteger = (juce::int64) 1 << 53;
 } // namespace
 
@@ -31,10 +32,11 @@ juce::int64 readTimeStamp (const juce::var& value)
 
 bool readUpdateStateFile (const juce::File& file, UpdateStateRecord& record)
 {
-    if (! file.existsAsFile() || file.getSize() > maxFileBytes)
+    const auto read = tnl::platform::readBoundedTextFile (file, maxFileBytes);
+    if (! read.ok())
         return false;
 
-    const auto parsed = tnl::platform::parseGuardedJson (tnl::platform::readTextHead (file, maxFileBytes));
+    const auto parsed = tnl::platform::parseGuardedJson (read.text);
     if (! tnl::platform::isJsonObject (parsed))
         return false;
 

@@ -18,8 +18,8 @@ struct UpdateStateRecord
 // A time stamp from the file: a whole number from 0 to 2^53, anything else reads 0.
 juce::int64 readTimeStamp (const juce::var& value);
 
-// Reads the record; false (record untouched) when the file is missing, larger than 64 KiB,
-// nested deeper than 32 levels or not a JSON object. A "latest" that is not a valid version
+// Reads the record; false (record untouched) when the file is missing, not a regular file,
+// larger than 64 KiB, not UTF-8 text, nested deeper than 32 levels or not a JSON object. A "latest" that is not a valid version
 // is left empty.
 bool readUpdateStateFile (const juce::File& file, UpdateStateRecord& record);
 

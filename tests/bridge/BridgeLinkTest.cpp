@@ -104,6 +104,7 @@ TEST (BridgeLink, WrongOrLateGreetingsAreDropped)
         { "not a welcome", "{\"t\": \"hello\", \"app\": \"KV5RCTL\"}\n", 500 },
         { "no line feed", welcomeLine().substr (0, welcomeLine().size() - 1), 2300 },
         { "8193 characters, no line feed", std::string (8193, 'x'), 500 },
+        { "ends inside a character", welcomeLine().substr (0, welcomeLine().size() - 1) + "\xf0\n", 500 },
     };
 
     for (const auto& c : cases)
@@ -189,6 +190,30 @@ TEST (BridgeLink, NestingDecidesWhetherALineIsDispatched)
     EXPECT_TRUE (pumpUntil ([&] { return p.getBridge()->getLabel() == "deep32"; }));
     pump (100);
     EXPECT_EQ (p.getBridge()->getLabel(), juce::String ("deep32"));
+}
+
+// Lines that are not well-formed UTF-8 (the last one ends inside a character, which made the
+// framework's decoder read past the line's end) are dropped like malformed JSON.
+TEST (BridgeLink, LinesThatAreNotUtf8AreDropped)
+{
+    FakeController controller;
+    controller.writeSettings();
+    TarnelCompressorProcessor p;
+    ASSERT_TRUE (controller.waitForHandshake());
+
+    controller->sendRaw ("{\"t\": \"label\", \"label\": \"overlong \xc0\xa2\"}\n");
+    controller->sendRaw ("{\"t\": \"label\", \"label\": \"stray \x80\"}\n");
+    controller->sendRaw ("{\"t\": \"ping\"}\xf0\n");
+    controller->sendRaw ("{\"t\": \"label\", \"label\": \"cut\"}\xe2\x82\n");
+    const int from = controller->getLineCount();
+    controller->sendRaw ("{\"t\": \"label\", \"label\": \"caf\xc3\xa9\"}\n{\"t\": \"ping\"}\n");
+
+    // Lines are handled in order: by the answer to the last ping the others have been read.
+    ASSERT_GE (controller->waitForType ("pong", 3000, from), 0);
+    EXPECT_TRUE (pumpUntil ([&] { return p.getBridge()->getLabel() == juce::String (juce::CharPointer_UTF8 ("caf\xc3\xa9")); }));
+    pump (100);
+    EXPECT_EQ (controller.types().joinIntoString (" ").indexOf ("pong"), controller.types().joinIntoString (" ").lastIndexOf ("pong"));
+    EXPECT_TRUE (p.getBridge()->connected.load());
 }
 
 TEST (BridgeLink, QueueIsBoundedByLinesAndBytesDroppingMetersFirst)

@@ -4,6 +4,7 @@
 #include "bridge/BridgeProtocol.h"
 #include "bridge/LineBuffer.h"
 #include "processor/TarnelCompressorProcessor.h"
+#include "support/HostileFiles.h"
 
 using namespace brovane::link;
 using namespace bridgetest;
@@ -92,6 +93,35 @@ TEST (BridgeSettings, TrackReportsKeepWhatTheyLack)
     EXPECT_EQ (bridge.getTrackName(), juce::String ("Vocals"));
 }
 
+// A FIFO (which blocked the host's scan for good) and a link to /dev/zero (which reports size
+// 0 and never ends) count as unreadable files; so do bytes that are not UTF-8.
+TEST (BridgeSettings, OnlyARegularUtf8FileIsRead)
+{
+    const auto file = bridgeSettingsFile();
+    const std::function<bool()> cases[] = {
+        [&] { return hostile::makeFifo (file); },
+        [&] { return hostile::makeLink (file, "/dev/zero"); },
+        [&] { return hostile::writeBytes (file, "{\"port\": 4000}\xf0"); },
+        [&] { return hostile::writeBytes (file, "{\"port\": 4000, \"x\": \"\xc0\xa2\"}"); }
+    };
+
+    for (size_t n = 0; n < std::size (cases); ++n)
+    {
+        ASSERT_TRUE (cases[n]()) << n;
+        BridgeSettings settings { false, 1 };
+        const auto load = [&] { settings = loadBridgeSettings(); };
+        EXPECT_TRUE (hostile::finishesWithin (10000, load, file)) << n;
+        EXPECT_TRUE (settings.enabled) << n;
+        EXPECT_EQ (settings.port, 9006) << n;
+        file.deleteFile();
+    }
+
+    // A byte-order mark before the text is no reason to refuse it.
+    ASSERT_TRUE (hostile::writeBytes (file, "\xef\xbb\xbf{\"port\": 4000}"));
+    EXPECT_EQ (loadBridgeSettings().port, 4000);
+    writeBridgeJson ("{\"enabled\": false}"); // as the test run started
+}
+
 TEST (BridgeLines, LinesAreDecodedWholeSoSplitCharactersSurvive)
 {
     LineBuffer buffer;
@@ -105,4 +135,13 @@ TEST (BridgeLines, LinesAreDecodedWholeSoSplitCharactersSurvive)
     EXPECT_EQ (buffer.size(), 4u);
     EXPECT_EQ (buffer.countCharacters(), 4u);
     EXPECT_FALSE (buffer.takeLine (line));
+
+    // A line that ends inside a character comes out empty; the next one is whole.
+    const std::string cut = "{\"t\": \"ping\"}\xf0\n{\"t\": \"pong\"}\n";
+    buffer.clear();
+    buffer.append (cut.data(), cut.size());
+    ASSERT_TRUE (buffer.takeLine (line));
+    EXPECT_TRUE (line.isEmpty());
+    ASSERT_TRUE (buffer.takeLine (line));
+    EXPECT_EQ (line, "{\"t\": \"pong\"}");
 }

@@ -187,6 +187,66 @@ TEST_F (PresetSaving, NamesNeverLeaveTheFolderOrMakeHiddenFiles)
     EXPECT_FALSE (store.renameUserPreset (indexOf ("~"), "???"));
     EXPECT_EQ (folderFiles(), juce::StringArray ({ "~.json", "~x.json" }));
 }
+// The framework's JSON writer escapes a character outside the Basic Multilingual Plane as two
+// surrogate halves, which its reader left apart: the name read back was another one, so the
+// saved entry did not become current and a second save was refused as another preset's file.
+TEST_F (PresetSaving, NamesOutsideTheBasicPlaneRoundTrip)
+{
+    using presettest::utf8;
+    const auto mic = utf8 ("Mic \xf0\x9f\x8e\xa4");
+    ASSERT_TRUE (store.saveUserPreset (mic));
+    EXPECT_TRUE (folder().getChildFile (mic + ".json").existsAsFile());
+    ASSERT_GE (indexOf (mic), 0);
+    EXPECT_EQ (store.current, indexOf (mic));
+    EXPECT_TRUE (store.saveUserPreset (mic)) << store.lastError;
+    EXPECT_EQ (countNamed (mic), 1);
+
+    // Favourites keep it whole too, in this store and in the next one.
+    ASSERT_TRUE (store.toggleFavourite (store.entries[indexOf (mic)]));
+    const auto drum = utf8 ("Drum \xf0\x9f\xa5\x81 \xe2\x80\x94 \xf0\x9f\x98\x80");
+    ASSERT_TRUE (store.renameUserPreset (indexOf (mic), drum));
+    EXPECT_EQ (store.favourites, juce::StringArray ({ drum }));
+    EXPECT_EQ (store.current, indexOf (drum));
+
+    PresetStore other (processor.parameters);
+    other.ensureLoaded();
+    EXPECT_EQ (other.favourites, juce::StringArray ({ drum }));
+    other.favouritesOnly = true;
+    other.refilter();
+    ASSERT_EQ (other.filtered.size(), 1);
+    EXPECT_EQ (other.entries[other.filtered[0]].name, drum);
+}
+
+// A file name may have 255 bytes here. The checked write's temporary file was named after the
+// target and passed that limit from about 119 two-byte characters, although the final name fitted
+// (and the alert blamed the folder's permissions); longer names are cut by whole characters.
+TEST_F (PresetSaving, LongNamesInAnyScriptFitTheFileNameLimit)
+{
+    using presettest::utf8;
+    const auto repeated = [] (const char* character, int times) { return juce::String::repeatedString (utf8 (character), times); };
+    for (const auto& name : { repeated ("\xc3\xa9", 119), repeated ("\xd0\xb6", 128), repeated ("\xe9\x9f\xb3", 79),
+                              repeated ("\xe9\x9f\xb3", 128), repeated ("\xf0\x9f\x8e\xa4", 100),
+                              "Lead " + repeated ("\xe9\x9f\xb3", 90), juce::String::repeatedString ("x", 300) })
+    {
+        SCOPED_TRACE (name.length());
+        ASSERT_TRUE (store.saveUserPreset (name)) << store.lastError;
+        ASSERT_EQ (store.current, indexOf (name));
+        const auto file = store.entries[store.current].file;
+        EXPECT_LE (file.getFileName().getNumBytesAsUTF8(), 255u);
+        EXPECT_TRUE (name.startsWith (file.getFileNameWithoutExtension()));
+        EXPECT_EQ (presets::readJsonFile (file)["name"].toString(), name);
+        EXPECT_TRUE (folder().findChildFiles (juce::File::findFiles, false, ".*").isEmpty()); // no temporary file left
+        ASSERT_TRUE (store.deleteUserPreset (store.current));
+    }
+
+    // Two names that differ only beyond the cut share a file: the second is refused for what it
+    // is, not as a failed write.
+    ASSERT_TRUE (store.saveUserPreset (repeated ("\xe9\x9f\xb3", 100) + "A"));
+    EXPECT_FALSE (store.saveUserPreset (repeated ("\xe9\x9f\xb3", 100) + "B"));
+    EXPECT_TRUE (store.lastError.contains ("already holds another preset"));
+    EXPECT_FALSE (store.lastFailureIsWrite);
+}
+
 using PresetRenaming = StoreFixture;
 
 TEST_F (PresetRenaming, RenameAndDeleteCases)

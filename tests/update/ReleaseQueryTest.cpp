@@ -160,9 +160,13 @@ TEST (ReleaseQuery, FailuresShowOnlyWhenManual)
     ServerReply deep = jsonReply (juce::String::repeatedString ("[", 60000));
     ServerReply stalled = jsonReply ("");
     stalled.stallBeforeReply = true;
+    // Replies that are not UTF-8 text: one ending inside a character, one with a surrogate.
+    const auto bytes = [] (const char* text) { return bytesReply (juce::MemoryBlock (text, std::strlen (text))); };
     const std::vector<ServerReply> failures { jsonReply ("{\"error\": \"no_release\"}"), status500, empty,
                                               jsonReply ("<html>busy</html>"), jsonReply ("{\"version\": \"1.0.120-beta\"}"),
-                                              jsonReply ("[\"1.0.120\"]"), deep, stalled };
+                                              jsonReply ("[\"1.0.120\"]"), deep, stalled,
+                                              bytes ("{\"version\": \"1.0.120\"}\xf0"),
+                                              bytes ("{\"version\": \"1.0.120\", \"note\": \"\xed\xa0\xbc\"}") };
 
     struct Start
     {

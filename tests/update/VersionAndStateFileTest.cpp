@@ -2,6 +2,8 @@
 // not plain whole numbers read 0, and malformed, deep or huge files load as a first run.
 #include "UpdateTestKit.h"
 
+#include "support/HostileFiles.h"
+
 #include "update/UpdateStateFile.h"
 #include "update/UpdateVersion.h"
 
@@ -83,6 +85,46 @@ TEST (UpdateStateFile, BadFilesLoadAsAFirstRun)
         EXPECT_EQ (checker.getLastCheck(), 0);
         EXPECT_EQ (checker.getLatestVersion(), "");
         EXPECT_EQ (checker.getState(), UpdateState::Idle);
+    }
+}
+
+// A FIFO (which blocked the load for good), a link to /dev/zero and bytes that are not UTF-8
+// are unreadable files: a first run.
+TEST (UpdateStateFile, OnlyARegularUtf8FileIsRead)
+{
+    const std::string recent = "{\"lastCheck\": " + std::to_string (startOfTime - day) + ", \"latest\": \"1.0.120\"}";
+    const std::function<bool (const juce::File&)> cases[] = {
+        [] (const juce::File& f) { return hostile::makeFifo (f); },
+        [] (const juce::File& f) { return hostile::makeLink (f, "/dev/zero"); },
+        [&] (const juce::File& f) { return hostile::writeBytes (f, recent + "\xe2\x82"); },
+        [&] (const juce::File& f) { return hostile::writeBytes (f, recent.substr (0, recent.size() - 1) + ", \"x\": \"\xc0\xa2\"}"); }
+    };
+
+    // The good file itself loads.
+    {
+        TestRig rig;
+        ASSERT_TRUE (hostile::writeBytes (rig.stateFile(), recent));
+        UpdateChecker checker (rig.options ({}));
+        checker.loadState();
+        EXPECT_EQ (checker.getState(), UpdateState::UpdateAvailable);
+    }
+
+    for (size_t n = 0; n < std::size (cases); ++n)
+    {
+        TestRig rig;
+        ASSERT_TRUE (cases[n](rig.stateFile())) << n;
+        tnl::upd::UpdateStateRecord r;
+        bool read = true;
+        const auto readFile = [&] { read = tnl::upd::readUpdateStateFile (rig.stateFile(), r); };
+        EXPECT_TRUE (hostile::finishesWithin (10000, readFile, rig.stateFile())) << n;
+        EXPECT_FALSE (read) << n;
+
+        UpdateChecker checker (rig.options ({}));
+        const auto load = [&] { checker.loadState(); };
+        EXPECT_TRUE (hostile::finishesWithin (10000, load, rig.stateFile())) << n;
+        EXPECT_EQ (checker.getLastCheck(), 0) << n;
+        EXPECT_EQ (checker.getLatestVersion(), "") << n;
+        EXPECT_EQ (checker.getState(), UpdateState::Idle) << n;
     }
 }
 

@@ -2,30 +2,12 @@
 // one long-lived processor; afterwards every parameter must hold a finite normalised value, the
 // apply counter must be back at 0, and a block that loaded must save and load again unchanged.
 // With KV5R_FUZZ_WRITE_SEEDS=<folder> set, start-up first writes real saved states there.
-#include "processor/TarnelCompressorProcessor.h"
+#include "FuzzSupport.h"
 
 #include "bridge/ControllerBridge.h"
-#include "plugin/PluginServices.h"
-
-#include <cmath>
-#include <cstdint>
-#include <cstdlib>
 
 namespace
 {
-TarnelCompressorProcessor& processor()
-{
-    // Never destroyed: the fuzzer exits without unwinding, and the framework must outlive it.
-    static auto* p = new TarnelCompressorProcessor();
-    return *p;
-}
-
-[[noreturn]] void fail (const char* what)
-{
-    std::fprintf (stderr, "state fuzzer: %s\n", what);
-    __builtin_trap();
-}
-
 void writeSeed (const juce::File& folder, const char* name, TarnelCompressorProcessor& p)
 {
     juce::MemoryBlock block;
@@ -67,27 +49,14 @@ void writeSeeds (const juce::File& folder)
     }
 }
 
-void checkParameters (const TarnelCompressorProcessor& p)
-{
-    for (auto* q : p.getParameters())
-    {
-        const float v = q->getValue();
-        if (! std::isfinite (v) || v < 0.0f || v > 1.0f)
-            fail ("a parameter holds a value outside 0..1");
-    }
-    if (p.getApplyCounter() != 0)
-        fail ("the apply counter was left raised");
-}
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
-    // Initialised once and never shut down: the processor below lives until the process ends.
-    juce::initialiseJuce_GUI();
-    installPluginServices(); // the processors get their bridge, whose identity the state carries
+    kv5rfuzz::initialise(); // the processors get their bridge, whose identity the state carries
     if (const char* seeds = std::getenv ("KV5R_FUZZ_WRITE_SEEDS"))
         writeSeeds (juce::File (juce::String::fromUTF8 (seeds)));
-    processor();
+    kv5rfuzz::processor();
     return 0;
 }
 
@@ -96,10 +65,10 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
     if (size > (size_t) std::numeric_limits<int>::max())
         return 0;
 
-    auto& p = processor();
+    auto& p = kv5rfuzz::processor();
     p.clearFullRefreshRequest();
     p.setStateInformation (data, (int) size);
-    checkParameters (p);
+    kv5rfuzz::checkParameters (p, "state fuzzer");
 
     if (p.isFullRefreshPending())
     {
@@ -110,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
         juce::MemoryBlock saved;
         p.getStateInformation (saved);
         p.setStateInformation (saved.getData(), (int) saved.getSize());
-        checkParameters (p);
+        kv5rfuzz::checkParameters (p, "state fuzzer");
 
         size_t i = 0;
         for (auto* q : p.getParameters())
@@ -119,7 +88,7 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
             {
                 std::fprintf (stderr, "state fuzzer: %s loaded as %.9g, reloaded as %.9g\n",
                               q->getName (64).toRawUTF8(), (double) loaded[i], (double) q->getValue());
-                fail ("a loaded state does not survive its own save and load");
+                kv5rfuzz::fail ("state fuzzer", "a loaded state does not survive its own save and load");
             }
             ++i;
         }
