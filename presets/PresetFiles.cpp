@@ -302,11 +302,6 @@ void PresetStore::loadFavourites()
         favourites = names;
 }
 
-bool PresetStore::saveFavourites()
-{
-    return presetsFolder().createDirectory() && presets::replaceWithTextChecked (favouritesFile(), favouritesJson (favourites));
-}
-
 bool PresetStore::updateFavouritesFile (const std::function<void (juce::StringArray&)>& change)
 {
     const auto file = favouritesFile();

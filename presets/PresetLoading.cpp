@@ -184,16 +184,6 @@ void PresetStore::applyFactoryChain (const presets::FactoryChainPreset& row)
     migrateLegacyRouting (parameters, false);
 }
 
-bool PresetStore::loadUserPresetFile (const PresetEntry& entry)
-{
-    const auto params = readUserParams (entry.file);
-    if (params.isVoid())
-        return false;
-    resetChainToDefaults();
-    applyUserParams (params);
-    return true;
-}
-
 void PresetStore::applyUserParams (const juce::var& params)
 {
     bool anyLane = false;

@@ -74,16 +74,13 @@ public:
     void resetChainToDefaults();
     void applyFactorySingle (const presets::FactoryPreset& row);
     void applyFactoryChain (const presets::FactoryChainPreset& row);
-    // Resets and applies a user file; false, with nothing changed, when it cannot be read.
-    bool loadUserPresetFile (const PresetEntry& entry);
 
     bool saveUserPreset (const juce::String& name);
     bool renameUserPreset (int index, const juce::String& newName);
     bool deleteUserPreset (int index);
-    // Reads the favourites file (missing or unreadable: no favourites).
+    // Reads the favourites file (missing or unreadable: no favourites). Every change goes
+    // through updateFavouritesFile, which starts from what is on disk.
     void loadFavourites();
-    // Writes the whole favourites list; false when it could not be written.
-    bool saveFavourites();
 
     // Documents / "Brovane" / "KV-5R Presets".
     static juce::File presetsFolder();

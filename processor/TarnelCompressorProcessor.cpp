@@ -228,11 +228,6 @@ int TarnelCompressorProcessor::getChainSize() const
     return router.getChainSize();
 }
 
-int TarnelCompressorProcessor::slotLaneOf (int slotIndex) const noexcept
-{
-    return router.laneOf (slotIndex);
-}
-
 bool TarnelCompressorProcessor::isSlotBypassed (int slotIndex) const noexcept
 {
     return router.isSlotBypassed (slotIndex);

@@ -97,8 +97,7 @@ public:
     // The process-wide update checker this processor holds a handle on.
     tnl::upd::UpdateChecker* getUpdateChecker() noexcept { return updateChecker.get(); }
 
-    // Routing readings of one slot (index limited to 0..9).
-    int slotLaneOf (int slotIndex) const noexcept;
+    // Whether a slot is bypassed (index limited to 0..9).
     bool isSlotBypassed (int slotIndex) const noexcept;
     // Latency of the whole chain, in samples.
     int computeChainLatency() const noexcept;

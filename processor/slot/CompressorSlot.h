@@ -129,7 +129,6 @@ public:
     ICompressorCircuit& getCircuit (int index) noexcept;
     const ICompressorCircuit& getCircuit (int index) const noexcept;
     KVEL8& getKVEL8() noexcept { return *kvel8; }
-    KV670& getKV670() noexcept { return *kv670; }
     SaturationStage& getSaturation() noexcept { return saturation; }
     const SaturationStage& getSaturation() const noexcept { return saturation; }
 
