@@ -7,7 +7,8 @@
 // KV5R_XSERVER_PID names it (its share of drawing the window's pixels on the screen).
 //
 // KV5R_EDITOR_BENCH_SECONDS sets the length of each run (4 s), KV5R_EDITOR_BENCH_ROUNDS how often each is
-// repeated (the median counts; 3), KV5R_EDITOR_BENCH_SCALE one scale alone. CPU time is noisy on a
+// repeated (the median counts; 3), KV5R_EDITOR_BENCH_SCALE one scale alone and
+// KV5R_EDITOR_BENCH_VIEW one view alone (as a profiler wants them). CPU time is noisy on a
 // shared machine: the closed-editor run is measured before the views of each round. Scale 2
 // needs a screen of at least 2240 x 1564 to show the whole window (`./kv5r bench` gives one).
 // Prints figures, asserts nothing.
@@ -227,6 +228,7 @@ int main()
     const int rounds = juce::jmax (1, (int) envNumber ("KV5R_EDITOR_BENCH_ROUNDS", 3.0));
     const double onlyScale = envNumber ("KV5R_EDITOR_BENCH_SCALE", 0.0);
     const int xServerPid = (int) envNumber ("KV5R_XSERVER_PID", 0.0);
+    const juce::String onlyView (std::getenv ("KV5R_EDITOR_BENCH_VIEW"));
 
     {
         const juce::ScopedJuceInitialiser_GUI juceInitialiser;
@@ -279,6 +281,8 @@ int main()
 
                 for (size_t v = 0; v < views.size(); ++v)
                 {
+                    if (onlyView.isNotEmpty() && ! onlyView.equalsIgnoreCase (views[v].name))
+                        continue;
                     views[v].enter (e);
                     settle (0.5);
                     open[v].push_back (measure (seconds, xServerPid));
@@ -296,6 +300,8 @@ int main()
             std::printf ("  %5.0f  closed   (audio alone: %.1f %% of one core)\n", (double) scale, base * 100.0);
             for (size_t v = 0; v < views.size(); ++v)
             {
+                if (open[v].empty())
+                    continue;
                 std::vector<double> process, thread, x;
                 for (const auto& s : open[v])
                 {
