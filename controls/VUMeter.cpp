@@ -218,7 +218,8 @@ void VUMeter::paint (juce::Graphics& g)
         if (! staticLayer.isValid() || ! (key == staticKey))
         {
             staticKey = key;
-            staticLayer = renderLayer (getWidth(), getHeight(), scale, [&] (juce::Graphics& layer) { paintStatic (layer, face); });
+            staticLayer = renderLayer (
+                getWidth(), getHeight(), scale, [&] (juce::Graphics& layer) { paintStatic (layer, face); }, true);
             ++staticLayerRenders;
         }
         drawLayer (g, staticLayer, scale);

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace brovane;
 
 namespace
@@ -281,4 +283,76 @@ TEST_F (HistoryFixture, OneColumnPerPhysicalPixel)
     paint();
     EXPECT_EQ (panel.inputColumns().size(), 2u);
     EXPECT_TRUE (panel.pauseArea.isEmpty());
+}
+
+namespace
+{
+// Records the areas a component asks to have repainted (the framework hands them to a component's
+// cached image first).
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    juce::RectangleList<int>& asked;
+    const juce::Component& owner;
+    RepaintRecorder (juce::RectangleList<int>& a, const juce::Component& c)
+        : asked (a)
+        , owner (c)
+    {
+    }
+    void paint (juce::Graphics&) override {}
+    bool invalidateAll() override { return invalidate (owner.getLocalBounds()); }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        asked.add (area);
+        return true;
+    }
+    void releaseResources() override {}
+};
+} // namespace
+
+TEST_F (HistoryFixture, EachTickRepaintsTheGraphAloneAndNothingUnderACover)
+{
+    // The housing, bezel and the face's top band with the caption plate never move.
+    const char* display = std::getenv ("DISPLAY");
+    if (display == nullptr || *display == 0)
+        GTEST_SKIP() << "no display";
+    juce::Component window;
+    window.setSize (700, 300);
+    window.addAndMakeVisible (panel);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    ASSERT_TRUE (panel.isShowing());
+    EXPECT_TRUE (panel.isOpaque());
+    EXPECT_TRUE (panel.isTimerRunning());
+
+    juce::RectangleList<int> asked;
+    panel.setCachedComponentImage (new RepaintRecorder (asked, panel));
+    asked.clear();
+    panel.timerCallback();
+    const auto graph = panel.graphArea().getSmallestIntegerContainer();
+    EXPECT_EQ (asked.getBounds(), graph);
+    EXPECT_EQ (graph, juce::Rectangle<int> (16, 45, 600, 139));
+
+    // Every pixel a new ring changes lies in that area.
+    const auto before = paint();
+    fillRing ({ 0.5f, 0.25f, 6.0f });
+    const auto after = paint();
+    for (int y = 0; y < before.getHeight(); ++y)
+        for (int x = 0; x < before.getWidth(); ++x)
+        {
+            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
+            {
+                ASSERT_TRUE (graph.contains (x, y)) << x << ", " << y;
+            }
+        }
+
+    juce::Component cover;
+    cover.setOpaque (true);
+    cover.setBounds (window.getLocalBounds());
+    window.addAndMakeVisible (cover);
+    asked.clear();
+    panel.timerCallback();
+    EXPECT_TRUE (asked.isEmpty());
+
+    panel.setCachedComponentImage (nullptr);
+    window.removeFromDesktop();
 }
