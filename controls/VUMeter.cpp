@@ -220,6 +220,8 @@ void VUMeter::paint (juce::Graphics& g)
             staticKey = key;
             staticLayer = renderLayer (
                 getWidth(), getHeight(), scale, [&] (juce::Graphics& layer) { paintStatic (layer, face); }, true);
+            glareLayer = renderLayer (getWidth(), getHeight(), scale, [&] (juce::Graphics& layer) { drawGlassGlare (layer, face); });
+            glareParts = visibleParts (glareLayer, scale);
             ++staticLayerRenders;
         }
         drawLayer (g, staticLayer, scale);
@@ -239,7 +241,14 @@ void VUMeter::paint (juce::Graphics& g)
             needleShown = needleShown.getUnion (needleArea (shownValue).getIntersection (g.getClipBounds()));
         }
 
-        drawNeedle (g, face);
+        // The glass: its shadows, then its glare band, rendered once like the static layer. The
+        // band is one fill, so blitting it gives the pixels of drawing it, and unlike a fill it
+        // does not change along the right edge of a clip.
+        drawGlassShadows (g, face);
+        if (cachesStaticLayer)
+            drawLayer (g, glareLayer, staticKey.scale, glareParts);
+        else
+            drawGlassGlare (g, face);
     }
 
     const juce::Rectangle<float> plate (208.5f, 25.5f, 195.0f, 21.0f);

@@ -122,7 +122,8 @@ private:
     void repaintVisible (juce::Rectangle<int> area);
 
     std::function<float()> source;
-    juce::Image staticLayer;
+    juce::Image staticLayer, glareLayer;
+    juce::RectangleList<int> glareParts; // where the glare layer is not transparent
     StaticKey staticKey;
     GraphData askedGraph;
     juce::Rectangle<int> needleShown; // where a painted needle may still show

@@ -408,3 +408,51 @@ TEST (VUMeter, NothingIsRepaintedUnderAnOpaqueComponentAbove)
     EXPECT_TRUE (move (-25.0f));
     meter.setCachedComponentImage (nullptr);
 }
+
+TEST (VUMeter, FramesOfPartialRepaintsShowWhatAWholePaintShows)
+{
+    // Replays what the meter asks to repaint onto a canvas, as the window does (one paint over
+    // all areas asked since the last), while the needle and the graph's data move; each frame
+    // must equal the meter painted whole.
+    for (const bool graph : { false, true })
+    {
+        VUMeter meter;
+        meter.setSize (612, 214);
+        meter.setVisible (true);
+        meter.graphMode = graph;
+        meter.label = "KV-D1";
+        float level = -20.0f;
+        meter.setSource ([&] { return level; });
+        std::vector<juce::Rectangle<int>> areas;
+        meter.setCachedComponentImage (new RepaintRecorder (areas, meter));
+        fillGraphData (meter, 0.0f);
+        meter.timerCallback();
+
+        auto canvas = kittest::render (612, 214, [&] (juce::Graphics& g) { meter.paint (g); });
+        juce::Random random (42);
+        for (int frame = 0; frame < 40; ++frame)
+        {
+            areas.clear();
+            level = -30.0f + 30.0f * random.nextFloat();
+            if (frame % 2 == 0) // the editor's 33 ms refresh writes the graph's data every other tick
+            {
+                fillGraphData (meter, (float) frame * 0.37f);
+                meter.historyWrite = frame % VUMeter::historyLength;
+                meter.inputLevel = -40.0f + 40.0f * random.nextFloat();
+            }
+            meter.timerCallback();
+            juce::RectangleList<int> dirty;
+            for (const auto& a : areas)
+                dirty.add (a);
+            if (! dirty.isEmpty())
+            {
+                juce::Graphics g (canvas);
+                g.reduceClipRegion (dirty);
+                meter.paint (g);
+            }
+            const auto whole = kittest::render (612, 214, [&] (juce::Graphics& g) { meter.paint (g); });
+            ASSERT_TRUE (kittest::sameImage (canvas, whole)) << (graph ? "graph" : "needle") << " frame " << frame;
+        }
+        meter.setCachedComponentImage (nullptr);
+    }
+}
