@@ -356,3 +356,35 @@ TEST_F (HistoryFixture, EachTickRepaintsTheGraphAloneAndNothingUnderACover)
     panel.setCachedComponentImage (nullptr);
     window.removeFromDesktop();
 }
+
+TEST_F (HistoryFixture, RepaintingTheGraphAloneShowsWhatAWholePaintShows)
+{
+    // Frame by frame the ring moves on and only the graph area is painted again, over the last
+    // picture, at scales 1 and 2: each frame equals the panel painted whole.
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        const auto render = [&] (juce::Image* onto, juce::Rectangle<int> clip) {
+            juce::Image image = onto != nullptr ? *onto : juce::Image (juce::Image::ARGB, juce::roundToInt (632 * scale), juce::roundToInt (200 * scale), true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            if (! clip.isEmpty())
+                g.reduceClipRegion (clip);
+            panel.paint (g);
+            return image;
+        };
+        panel.thresholdLevel = -18.0f;
+        auto canvas = render (nullptr, {});
+        juce::Random random (3);
+        for (int frame = 0; frame < 12; ++frame)
+        {
+            for (int i = 0; i < 16; ++i)
+            {
+                const int w = (processor.historyWriteIndex.load() + 1) % (int) processor.levelHistory.size();
+                setRecord (w, { random.nextFloat(), 0.5f * random.nextFloat(), 12.0f * random.nextFloat() });
+                processor.historyWriteIndex = w;
+            }
+            canvas = render (&canvas, panel.graphArea().getSmallestIntegerContainer());
+            ASSERT_TRUE (kittest::sameImage (canvas, render (nullptr, {}))) << scale << " frame " << frame;
+        }
+    }
+}

@@ -247,13 +247,24 @@ TEST (GrRailMeter, RepaintsOnlyTheRowsThatChanged)
         { "level rail 2 from silence", [&] { meter.levelRight = -30.0f; meter.levelPeakRight = -30.0f; }, 300 },
         { "all at once", [&] { a = 1.0f; b = 25.0f; pb = 28.0f; meter.levelLeft = -40.0f; meter.levelPeakLeft = -99.5f; }, 1200 },
     };
+    // The window's picture: each step repaints only what the meter asked for, over the last.
+    auto canvas = paintMeter (meter, 88, 512);
     for (const auto& step : steps)
     {
         const auto before = paintMeter (meter, 88, 512);
         asked.clear();
         step.change();
         meter.timerCallback();
-        EXPECT_TRUE (differencesWithin (before, paintMeter (meter, 88, 512), asked)) << step.what;
+        const auto after = paintMeter (meter, 88, 512);
+        EXPECT_TRUE (differencesWithin (before, after, asked)) << step.what;
+        if (! asked.isEmpty())
+        {
+            juce::Graphics g (canvas);
+            g.reduceClipRegion (asked);
+            g.fillAll (juce::Colours::white); // what lies below: paintMeter's background
+            meter.paint (g);
+        }
+        EXPECT_TRUE (kittest::sameImage (canvas, after)) << step.what;
         int rows = 0;
         for (const auto& r : asked)
             rows += r.getHeight();
