@@ -88,10 +88,13 @@ void VUMeter::repaintChangedGraph()
         || now.ratio != was.ratio || now.knee != was.knee || now.input != was.input)
         repaintVisible (curvePlotArea (face).getSmallestIntegerContainer().expanded (1));
 
+    // Each area reaches at least as far right as the clip it lies in: the framework's path fills
+    // cut into the last pixel column of a repaint, which then falls where no trace runs.
+    const auto traces = levelGraphArea (face).getSmallestIntegerContainer().expanded (1);
     if (now.write != was.write || now.in != was.in || now.out != was.out || now.reduction != was.reduction)
-        repaintVisible (levelGraphArea (face).getSmallestIntegerContainer().expanded (1));
+        repaintVisible (traces);
     else if (now.readout != was.readout)
-        repaintVisible (readoutArea (face).getSmallestIntegerContainer().expanded (1));
+        repaintVisible (readoutArea (face).getSmallestIntegerContainer().expanded (1).withRight (traces.getRight()));
 
     askedGraph = std::move (now);
 }

@@ -340,7 +340,7 @@ TEST (VUMeter, GraphRepaintsOnlyThePartsWhoseDataChanged)
     const auto face = meter.faceArea();
     const auto plot = meter.curvePlotArea (face).getSmallestIntegerContainer().expanded (1);
     const auto traces = meter.levelGraphArea (face).getSmallestIntegerContainer().expanded (1);
-    const auto readout = meter.readoutArea (face).getSmallestIntegerContainer().expanded (1);
+    const auto readout = meter.readoutArea (face).getSmallestIntegerContainer().expanded (1).withRight (traces.getRight());
 
     struct Step
     {
@@ -454,5 +454,40 @@ TEST (VUMeter, FramesOfPartialRepaintsShowWhatAWholePaintShows)
             ASSERT_TRUE (kittest::sameImage (canvas, whole)) << (graph ? "graph" : "needle") << " frame " << frame;
         }
         meter.setCachedComponentImage (nullptr);
+    }
+}
+
+TEST (VUMeter, RepaintingAPartOfTheFaceGivesThePixelsOfAWholePaint)
+{
+    // Repaints of parts of the face over a whole paint (any part of the needle face; the areas the
+    // graph asks for): the pixels stay those of the whole paint, also along the clips' right
+    // edges, which the framework's path fills cut into.
+    for (const bool graph : { false, true })
+    {
+        VUMeter meter;
+        meter.setSize (612, 214);
+        meter.graphMode = graph;
+        meter.label = "KV-D1";
+        fillGraphData (meter, 0.3f);
+        meter.shownValue = -8.0f;
+        const auto whole = kittest::render (612, 214, [&] (juce::Graphics& g) { meter.paint (g); });
+        const auto face = meter.faceArea();
+        const auto graphAreas = { meter.curvePlotArea (face).getSmallestIntegerContainer().expanded (1),
+                                  meter.levelGraphArea (face).getSmallestIntegerContainer().expanded (1),
+                                  meter.readoutArea (face).getSmallestIntegerContainer().expanded (1).withRight (
+                                      meter.levelGraphArea (face).getSmallestIntegerContainer().getRight() + 1) };
+        const auto needleAreas = { juce::Rectangle<int> (30, 60, 140, 130), juce::Rectangle<int> (150, 100, 100, 60),
+                                   juce::Rectangle<int> (180, 60, 440, 130), juce::Rectangle<int> (400, 70, 77, 90),
+                                   meter.needleArea (-3.0f), meter.needleArea (-8.0f) };
+        for (const auto clip : graph ? graphAreas : needleAreas)
+        {
+            auto part = whole.createCopy();
+            {
+                juce::Graphics g (part);
+                g.reduceClipRegion (clip);
+                meter.paint (g);
+            }
+            EXPECT_TRUE (kittest::sameImage (part, whole)) << (graph ? "graph " : "needle ") << clip.toString();
+        }
     }
 }
