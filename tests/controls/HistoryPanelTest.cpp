@@ -285,30 +285,6 @@ TEST_F (HistoryFixture, OneColumnPerPhysicalPixel)
     EXPECT_TRUE (panel.pauseArea.isEmpty());
 }
 
-namespace
-{
-// Records the areas a component asks to have repainted (the framework hands them to a component's
-// cached image first).
-struct RepaintRecorder : juce::CachedComponentImage
-{
-    juce::RectangleList<int>& asked;
-    const juce::Component& owner;
-    RepaintRecorder (juce::RectangleList<int>& a, const juce::Component& c)
-        : asked (a)
-        , owner (c)
-    {
-    }
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return invalidate (owner.getLocalBounds()); }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        asked.add (area);
-        return true;
-    }
-    void releaseResources() override {}
-};
-} // namespace
-
 TEST_F (HistoryFixture, EachTickRepaintsTheGraphAloneAndNothingUnderACover)
 {
     // The housing, bezel and the face's top band with the caption plate never move.
@@ -325,7 +301,7 @@ TEST_F (HistoryFixture, EachTickRepaintsTheGraphAloneAndNothingUnderACover)
     EXPECT_TRUE (panel.isTimerRunning());
 
     juce::RectangleList<int> asked;
-    panel.setCachedComponentImage (new RepaintRecorder (asked, panel));
+    panel.setCachedComponentImage (new metertest::RepaintRecorder (asked, panel));
     asked.clear();
     panel.timerCallback();
     const auto graph = panel.graphArea().getSmallestIntegerContainer();
@@ -335,15 +311,7 @@ TEST_F (HistoryFixture, EachTickRepaintsTheGraphAloneAndNothingUnderACover)
     // Every pixel a new ring changes lies in that area.
     const auto before = paint();
     fillRing ({ 0.5f, 0.25f, 6.0f });
-    const auto after = paint();
-    for (int y = 0; y < before.getHeight(); ++y)
-        for (int x = 0; x < before.getWidth(); ++x)
-        {
-            if (before.getPixelAt (x, y) != after.getPixelAt (x, y))
-            {
-                ASSERT_TRUE (graph.contains (x, y)) << x << ", " << y;
-            }
-        }
+    EXPECT_TRUE (metertest::differencesWithin (before, paint(), graph));
 
     juce::Component cover;
     cover.setOpaque (true);

@@ -2,6 +2,7 @@
 #include "controls/RailMeter.h"
 
 #include "processor/TarnelCompressorProcessor.h"
+#include "controls/MeterTestSupport.h"
 #include "skin/ImageProbes.h"
 
 #include <gtest/gtest.h>
@@ -175,40 +176,6 @@ TEST (GrRailMeter, ReadsTheProcessorsRailsThroughTheActivityRamp)
     EXPECT_GE (meter.peakA, meter.railA);
 }
 
-namespace
-{
-// Records the areas a component asks to have repainted (the framework hands them to a component's
-// cached image first).
-struct RepaintRecorder : juce::CachedComponentImage
-{
-    juce::RectangleList<int>& asked;
-    const juce::Component& owner;
-    RepaintRecorder (juce::RectangleList<int>& a, const juce::Component& c)
-        : asked (a)
-        , owner (c)
-    {
-    }
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return invalidate (owner.getLocalBounds()); }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        asked.add (area);
-        return true;
-    }
-    void releaseResources() override {}
-};
-
-// True when every pixel where a and b differ lies in the areas.
-bool differencesWithin (const juce::Image& a, const juce::Image& b, const juce::RectangleList<int>& areas)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y) && ! areas.containsPoint ({ x, y }))
-                return false;
-    return true;
-}
-} // namespace
-
 TEST (GrRailMeter, RepaintsOnlyTheRowsThatChanged)
 {
     GrRailMeter meter;
@@ -225,7 +192,7 @@ TEST (GrRailMeter, RepaintsOnlyTheRowsThatChanged)
     meter.levelPeakLeft = -12.0f;
     meter.levelRight = -100.0f;
     juce::RectangleList<int> asked;
-    meter.setCachedComponentImage (new RepaintRecorder (asked, meter));
+    meter.setCachedComponentImage (new metertest::RepaintRecorder (asked, meter));
     asked.clear();
     meter.timerCallback();
     for (int rail = 0; rail < 4; ++rail) // at first every rail whole
@@ -256,7 +223,7 @@ TEST (GrRailMeter, RepaintsOnlyTheRowsThatChanged)
         step.change();
         meter.timerCallback();
         const auto after = paintMeter (meter, 88, 512);
-        EXPECT_TRUE (differencesWithin (before, after, asked)) << step.what;
+        EXPECT_TRUE (metertest::differencesWithin (before, after, asked)) << step.what;
         if (! asked.isEmpty())
         {
             juce::Graphics g (canvas);

@@ -5,6 +5,7 @@
 #include "controls/PaintCaching.h"
 
 #include "skin/CircuitSkin.h"
+#include "controls/MeterTestSupport.h"
 #include "skin/ImageProbes.h"
 
 #include <gtest/gtest.h>
@@ -157,34 +158,6 @@ TEST (VUMeter, GraphModeDrawsUnwrittenHistoryOnTheZeroLine)
 
 namespace
 {
-// Records the areas a component asks to have repainted (the framework hands them to a component's
-// cached image first).
-struct RepaintRecorder : juce::CachedComponentImage
-{
-    std::vector<juce::Rectangle<int>>& asked;
-    const juce::Component& owner;
-    RepaintRecorder (std::vector<juce::Rectangle<int>>& a, const juce::Component& c)
-        : asked (a)
-        , owner (c)
-    {
-    }
-    void paint (juce::Graphics&) override {}
-    bool invalidateAll() override { return invalidate (owner.getLocalBounds()); }
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        asked.push_back (area);
-        return true;
-    }
-    void releaseResources() override {}
-};
-
-juce::Rectangle<int> unionOf (const std::vector<juce::Rectangle<int>>& areas)
-{
-    juce::Rectangle<int> all;
-    for (const auto& a : areas)
-        all = all.getUnion (a);
-    return all;
-}
 
 // The meter painted at a pixel scale, from its cached layer or drawn directly.
 juce::Image paintScaled (VUMeter& meter, float scale, bool cached)
@@ -195,16 +168,6 @@ juce::Image paintScaled (VUMeter& meter, float scale, bool cached)
                                 g.addTransform (juce::AffineTransform::scale (scale));
                                 meter.paint (g);
                             });
-}
-
-// True when every pixel where a and b differ lies inside area.
-bool differencesWithin (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
-{
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (a.getPixelAt (x, y) != b.getPixelAt (x, y) && ! area.contains (x, y))
-                return false;
-    return true;
 }
 
 void fillGraphData (VUMeter& meter, float phase)
@@ -298,8 +261,8 @@ TEST (VUMeter, NeedleMovesRepaintOnlyWhereTheNeedleWasAndGoes)
     float level = -20.0f;
     meter.setSource ([&] { return level; });
     meter.setVisible (true);
-    std::vector<juce::Rectangle<int>> asked;
-    meter.setCachedComponentImage (new RepaintRecorder (asked, meter));
+    juce::RectangleList<int> asked;
+    meter.setCachedComponentImage (new metertest::RepaintRecorder (asked, meter));
 
     meter.timerCallback();
     asked.clear();
@@ -309,7 +272,7 @@ TEST (VUMeter, NeedleMovesRepaintOnlyWhereTheNeedleWasAndGoes)
         const float previous = level;
         level = next;
         meter.timerCallback();
-        const auto area = unionOf (asked);
+        const auto area = asked.getBounds();
         EXPECT_TRUE (area.contains (meter.needleArea (previous))) << next;
         EXPECT_TRUE (area.contains (meter.needleArea (next))) << next;
         EXPECT_LT (area.getWidth() * area.getHeight(), meter.getWidth() * meter.getHeight() / 3) << next;
@@ -317,10 +280,10 @@ TEST (VUMeter, NeedleMovesRepaintOnlyWhereTheNeedleWasAndGoes)
     }
     // Every pixel the needle changes lies in its areas.
     const auto after = paintAt (meter, -45.0f);
-    EXPECT_TRUE (differencesWithin (before, after, meter.needleArea (-20.0f).getUnion (meter.needleArea (-45.0f))));
+    EXPECT_TRUE (metertest::differencesWithin (before, after, meter.needleArea (-20.0f).getUnion (meter.needleArea (-45.0f))));
 
     meter.timerCallback(); // no movement, no repaint
-    EXPECT_TRUE (asked.empty());
+    EXPECT_TRUE (asked.isEmpty());
     meter.setCachedComponentImage (nullptr);
 }
 
@@ -333,8 +296,8 @@ TEST (VUMeter, GraphRepaintsOnlyThePartsWhoseDataChanged)
     fillGraphData (meter, 0.0f);
     float level = -6.0f;
     meter.setSource ([&] { return level; });
-    std::vector<juce::Rectangle<int>> asked;
-    meter.setCachedComponentImage (new RepaintRecorder (asked, meter));
+    juce::RectangleList<int> asked;
+    meter.setCachedComponentImage (new metertest::RepaintRecorder (asked, meter));
     meter.timerCallback();
 
     const auto face = meter.faceArea();
@@ -363,8 +326,8 @@ TEST (VUMeter, GraphRepaintsOnlyThePartsWhoseDataChanged)
         asked.clear();
         step.change();
         meter.timerCallback();
-        EXPECT_EQ (unionOf (asked), step.area) << step.what;
-        EXPECT_TRUE (differencesWithin (before, paintAt (meter, meter.shownValue), step.area)) << step.what;
+        EXPECT_EQ (asked.getBounds(), step.area) << step.what;
+        EXPECT_TRUE (metertest::differencesWithin (before, paintAt (meter, meter.shownValue), step.area)) << step.what;
     }
     meter.setCachedComponentImage (nullptr);
 }
@@ -378,8 +341,8 @@ TEST (VUMeter, NothingIsRepaintedUnderAnOpaqueComponentAbove)
     parent.addAndMakeVisible (meter);
     float level = -20.0f;
     meter.setSource ([&] { return level; });
-    std::vector<juce::Rectangle<int>> asked;
-    meter.setCachedComponentImage (new RepaintRecorder (asked, meter));
+    juce::RectangleList<int> asked;
+    meter.setCachedComponentImage (new metertest::RepaintRecorder (asked, meter));
     meter.timerCallback();
 
     struct Cover : juce::Component, brovane::PartlyOpaque
@@ -394,7 +357,7 @@ TEST (VUMeter, NothingIsRepaintedUnderAnOpaqueComponentAbove)
         asked.clear();
         level = to;
         meter.timerCallback();
-        return ! asked.empty();
+        return ! asked.isEmpty();
     };
     EXPECT_TRUE (move (-10.0f)); // the cover paints nothing opaquely
     cover.part = cover.getLocalBounds().reduced (10);
@@ -423,8 +386,8 @@ TEST (VUMeter, FramesOfPartialRepaintsShowWhatAWholePaintShows)
         meter.label = "KV-D1";
         float level = -20.0f;
         meter.setSource ([&] { return level; });
-        std::vector<juce::Rectangle<int>> areas;
-        meter.setCachedComponentImage (new RepaintRecorder (areas, meter));
+        juce::RectangleList<int> areas;
+        meter.setCachedComponentImage (new metertest::RepaintRecorder (areas, meter));
         fillGraphData (meter, 0.0f);
         meter.timerCallback();
 
@@ -441,13 +404,10 @@ TEST (VUMeter, FramesOfPartialRepaintsShowWhatAWholePaintShows)
                 meter.inputLevel = -40.0f + 40.0f * random.nextFloat();
             }
             meter.timerCallback();
-            juce::RectangleList<int> dirty;
-            for (const auto& a : areas)
-                dirty.add (a);
-            if (! dirty.isEmpty())
+            if (! areas.isEmpty())
             {
                 juce::Graphics g (canvas);
-                g.reduceClipRegion (dirty);
+                g.reduceClipRegion (areas);
                 meter.paint (g);
             }
             const auto whole = kittest::render (612, 214, [&] (juce::Graphics& g) { meter.paint (g); });
