@@ -85,8 +85,14 @@ void VUMeter::repaintChangedGraph()
 
     const auto& was = askedGraph;
     if (now.curve != was.curve || now.curveValid != was.curveValid || now.threshold != was.threshold
-        || now.ratio != was.ratio || now.knee != was.knee || now.input != was.input)
+        || now.ratio != was.ratio || now.knee != was.knee)
         repaintVisible (curvePlotArea (face).getSmallestIntegerContainer().expanded (1));
+    else if (now.input != was.input)
+    {
+        // Only the input level's point moved along the same curve.
+        repaintVisible (inputPointArea (was.input));
+        repaintVisible (inputPointArea (now.input));
+    }
 
     // Each area reaches at least as far right as the clip it lies in: the framework's path fills
     // cut into the last pixel column of a repaint, which then falls where no trace runs.
@@ -141,6 +147,24 @@ juce::Rectangle<int> VUMeter::needleArea (float db) const noexcept
 juce::Rectangle<float> VUMeter::curvePlotArea (juce::Rectangle<float> r) const noexcept
 {
     return { r.getX() + 14.0f, r.getY() + 48.0f, 136.0f, juce::jmax (r.getHeight() - 62.0f, 0.0f) };
+}
+
+juce::Point<float> VUMeter::inputPoint (float inputDb) const noexcept
+{
+    const auto plot = curvePlotArea (faceArea());
+    const float in = std::isnan (inputDb) ? -60.0f : juce::jlimit (-60.0f, 0.0f, inputDb);
+    const float out = curveOutput (in);
+    const float f = std::isnan (out) ? 1.0f : juce::jlimit (0.0f, 1.0f, -out / 60.0f);
+    return { plot.getX() + (in + 60.0f) / 60.0f * plot.getWidth(), plot.getY() + f * plot.getHeight() };
+}
+
+juce::Rectangle<int> VUMeter::inputPointArea (float inputDb) const noexcept
+{
+    // The 6 px ring with its stroke, reaching to the plot's right edge: the repaint's last pixel
+    // column then falls where the curve is clipped anyway, as in a whole paint.
+    const auto plot = curvePlotArea (faceArea()).getSmallestIntegerContainer().expanded (1);
+    const auto ring = juce::Rectangle<float> (10.0f, 10.0f).withCentre (inputPoint (inputDb)).getSmallestIntegerContainer();
+    return ring.withRight (plot.getRight()).getIntersection (plot);
 }
 
 juce::Rectangle<float> VUMeter::levelGraphArea (juce::Rectangle<float> r) const noexcept
@@ -376,6 +400,8 @@ void VUMeter::paintTransferGraphMoving (juce::Graphics& g, juce::Rectangle<float
         return juce::Point<float> (px + (in + 60.0f) / 60.0f * pw, py + f * ph);
     };
 
+    // A repaint of one part leaves the other's paths unbuilt: they would draw nothing.
+    if (g.clipRegionIntersects (plot.toNearestInt()))
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (plot.toNearestInt());
@@ -406,8 +432,7 @@ void VUMeter::paintTransferGraphMoving (juce::Graphics& g, juce::Rectangle<float
                 g.fillRect (juce::Rectangle<float> (tx, dy, 1.0f, 5.0f));
         }
 
-        const float in = std::isnan (inputLevel) ? -60.0f : juce::jlimit (-60.0f, 0.0f, inputLevel);
-        const auto dot = pointOf (in);
+        const auto dot = inputPoint (inputLevel);
         g.setColour (ink.withAlpha (0.9f));
         g.drawEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre (dot), 1.4f);
         g.setColour (juce::Colours::white.withAlpha (0.9f));
@@ -415,6 +440,8 @@ void VUMeter::paintTransferGraphMoving (juce::Graphics& g, juce::Rectangle<float
     }
 
     const auto inner = levelGraphArea (r);
+    if (! g.clipRegionIntersects (inner.toNearestInt()))
+        return;
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (inner.toNearestInt());
     drawLevelGraph (g, inner, palette, historyInput.data(), historyOutput.data(), historyReduction.data(), historyLength,

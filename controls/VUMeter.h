@@ -56,6 +56,9 @@ public:
     juce::Rectangle<float> curvePlotArea (juce::Rectangle<float> face) const noexcept;
     juce::Rectangle<float> levelGraphArea (juce::Rectangle<float> face) const noexcept;
     juce::Rectangle<float> readoutArea (juce::Rectangle<float> face) const noexcept;
+    // The point of an input level on the graph's curve, and what its ring covers.
+    juce::Point<float> inputPoint (float inputDb) const noexcept;
+    juce::Rectangle<int> inputPointArea (float inputDb) const noexcept;
 
     // Draws what does not move from the cached layer (true) or directly, as the reference the
     // cached drawing is compared with (false).

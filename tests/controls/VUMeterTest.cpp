@@ -314,7 +314,7 @@ TEST (VUMeter, GraphRepaintsOnlyThePartsWhoseDataChanged)
     const std::vector<Step> steps {
         { "nothing", [] {}, {} },
         { "rings", [&] { fillGraphData (meter, 1.0f); meter.historyWrite = 124; }, traces },
-        { "input level", [&] { meter.inputLevel = -20.0f; }, plot },
+        { "input level", [&] { meter.inputLevel = -20.0f; }, meter.inputPointArea (-12.0f).getUnion (meter.inputPointArea (-20.0f)) },
         { "curve", [&] { meter.curveTable[40] -= 3.0f; }, plot },
         { "readout", [&] { level = -7.0f; }, readout },
         { "value below a tenth", [&] { level = -7.02f; }, {} },
@@ -435,7 +435,8 @@ TEST (VUMeter, RepaintingAPartOfTheFaceGivesThePixelsOfAWholePaint)
         const auto graphAreas = { meter.curvePlotArea (face).getSmallestIntegerContainer().expanded (1),
                                   meter.levelGraphArea (face).getSmallestIntegerContainer().expanded (1),
                                   meter.readoutArea (face).getSmallestIntegerContainer().expanded (1).withRight (
-                                      meter.levelGraphArea (face).getSmallestIntegerContainer().getRight() + 1) };
+                                      meter.levelGraphArea (face).getSmallestIntegerContainer().getRight() + 1),
+                                  meter.inputPointArea (-12.0f), meter.inputPointArea (-50.0f), meter.inputPointArea (0.0f) };
         const auto needleAreas = { juce::Rectangle<int> (30, 60, 140, 130), juce::Rectangle<int> (150, 100, 100, 60),
                                    juce::Rectangle<int> (180, 60, 440, 130), juce::Rectangle<int> (400, 70, 77, 90),
                                    meter.needleArea (-3.0f), meter.needleArea (-8.0f) };
