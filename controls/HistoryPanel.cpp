@@ -1,6 +1,7 @@
 #include "controls/HistoryPanel.h"
 
 #include "controls/LevelGraph.h"
+#include "controls/PaintCaching.h"
 #include "processor/TarnelCompressorProcessor.h"
 #include "skin/CircuitSkin.h"
 #include "skin/VuFaces.h"
@@ -11,11 +12,15 @@ namespace brovane
 {
 namespace
 {
-// Physical pixels per logical pixel of the context, kept in 0.5..4.
-float pixelScaleOf (juce::Graphics& g)
+// Face and graph area of a panel of w x h pixels.
+juce::Rectangle<float> faceOf (int w, int h) noexcept
 {
-    const float s = g.getInternalContext().getPhysicalPixelScaleFactor();
-    return std::isfinite (s) ? juce::jlimit (0.5f, 4.0f, s) : 1.0f;
+    return { 16.0f, 16.0f, (float) juce::jmax (w - 32, 0), (float) juce::jmax (h - 32, 0) };
+}
+
+juce::Rectangle<float> graphOf (juce::Rectangle<float> face) noexcept
+{
+    return { face.getX(), face.getY() + 29.0f, face.getWidth(), juce::jmax (face.getHeight() - 29.0f, 0.0f) };
 }
 
 void drawCaptionPlate (juce::Graphics& g, juce::Rectangle<float> plate)
@@ -52,6 +57,8 @@ Peaks windowPeaks (const Record* ring, int size, long long e, int m) noexcept
 
 HistoryPanel::HistoryPanel()
 {
+    // The housing covers every pixel: what lies below needs no painting where the panel is.
+    setOpaque (true);
     for (auto* b : { &zoomInButton, &zoomOutButton, &pauseButton })
     {
         b->getProperties().set ("style", "ghost");
@@ -128,8 +135,15 @@ void HistoryPanel::timerCallback()
     else
         span = (float) std::exp (std::log ((double) span) + (std::log ((double) spanTarget) - std::log ((double) span)) * 0.18);
 
+    // Only the graph moves; housing, caption plate and the face's top band stay as they are.
     if (isShowing())
-        repaint();
+        if (const auto area = graphArea().getSmallestIntegerContainer(); ! isHiddenFromAbove (*this, area))
+            repaint (area);
+}
+
+juce::Rectangle<float> HistoryPanel::graphArea() const noexcept
+{
+    return graphOf (faceOf (getWidth(), getHeight()));
 }
 
 void HistoryPanel::mouseDown (const juce::MouseEvent& e)
@@ -198,8 +212,6 @@ float HistoryPanel::windowBrightnessAt (float x, float y, float x0, float y0) co
 void HistoryPanel::rebuildLayers (const CircuitSkin& s, juce::Rectangle<float> face, juce::Rectangle<float> graph, float scale)
 {
     const int w = getWidth(), h = getHeight();
-    const int iw = juce::jmax (1, juce::roundToInt ((float) w * scale));
-    const int ih = juce::jmax (1, juce::roundToInt ((float) h * scale));
 
     cachedScale = scale;
     cachedSkin = skin;
@@ -212,27 +224,22 @@ void HistoryPanel::rebuildLayers (const CircuitSkin& s, juce::Rectangle<float> f
     }
 
     const auto palette = graphPaletteFor (s);
-    staticLayer = juce::Image (juce::Image::ARGB, iw, ih, true);
-    {
-        juce::Graphics sg (staticLayer);
-        sg.addTransform (juce::AffineTransform::scale (scale));
-        drawMeterLadder (sg, s, { 0.0f, 0.0f, (float) w, (float) h });
-        drawMeterBezel (sg, face);
-        juce::Graphics::ScopedSaveState saved (sg);
-        sg.reduceClipRegion (face.toNearestInt());
-        drawMeterWindow (sg, s, face);
-        drawCaptionPlate (sg, { (float) (w / 2) - 97.5f, face.getY() + 9.5f, 195.0f, 21.0f });
-        const auto probe = [this, face] (float x, float y) { return windowBrightnessAt (x, y, face.getX(), face.getY()); };
-        drawLevelGraph (sg, graph, palette, nullptr, nullptr, nullptr, 2, 0, 0.0f, 0, true,
-                        std::numeric_limits<float>::quiet_NaN(), probe, graphGrid, false);
-    }
+    staticLayer = renderLayer (
+        w, h, scale, [&] (juce::Graphics& sg) {
+            drawMeterLadder (sg, s, { 0.0f, 0.0f, (float) w, (float) h });
+            drawMeterBezel (sg, face);
+            juce::Graphics::ScopedSaveState saved (sg);
+            sg.reduceClipRegion (face.toNearestInt());
+            drawMeterWindow (sg, s, face);
+            drawCaptionPlate (sg, { (float) (w / 2) - 97.5f, face.getY() + 9.5f, 195.0f, 21.0f });
+            const auto probe = [this, face] (float x, float y) { return windowBrightnessAt (x, y, face.getX(), face.getY()); };
+            drawLevelGraph (sg, graph, palette, nullptr, nullptr, nullptr, 2, 0, 0.0f, 0, true,
+                            std::numeric_limits<float>::quiet_NaN(), probe, graphGrid, false);
+        },
+        true);
 
-    glassLayer = juce::Image (juce::Image::ARGB, iw, ih, true);
-    {
-        juce::Graphics gg (glassLayer);
-        gg.addTransform (juce::AffineTransform::scale (scale));
-        drawNeedle (gg, face);
-    }
+    glassLayer = renderLayer (w, h, scale, [&] (juce::Graphics& gg) { drawNeedle (gg, face); });
+    glassParts = visibleParts (glassLayer, scale);
 }
 
 void HistoryPanel::readColumns (int n)
@@ -274,8 +281,8 @@ void HistoryPanel::paint (juce::Graphics& g)
     const auto palette = graphPaletteFor (s);
     const int w = getWidth(), h = getHeight();
 
-    const juce::Rectangle<float> face (16.0f, 16.0f, (float) juce::jmax (w - 32, 0), (float) juce::jmax (h - 32, 0));
-    const juce::Rectangle<float> graph (face.getX(), face.getY() + 29.0f, face.getWidth(), juce::jmax (face.getHeight() - 29.0f, 0.0f));
+    const auto face = faceOf (w, h);
+    const auto graph = graphOf (face);
 
     const float scale = pixelScaleOf (g);
     const int iw = juce::jmax (1, juce::roundToInt ((float) w * scale));
@@ -285,8 +292,7 @@ void HistoryPanel::paint (juce::Graphics& g)
         || std::abs (scale - cachedScale) > 0.001f || expanded != cachedExpanded)
         rebuildLayers (s, face, graph, scale);
 
-    const auto back = juce::AffineTransform::scale (1.0f / scale);
-    g.drawImageTransformed (staticLayer, back);
+    drawLayer (g, staticLayer, scale);
 
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (face.toNearestInt());
@@ -317,17 +323,17 @@ void HistoryPanel::paint (juce::Graphics& g)
         juce::Graphics::ScopedSaveState strip (g);
         g.reduceClipRegion (juce::roundToInt (e - 95.0f + (float) i), top, 2, height);
         g.setOpacity (std::pow ((float) (i + 1) / 95.0f, 4.0f));
-        g.drawImageTransformed (staticLayer, back);
+        drawLayer (g, staticLayer, scale);
     }
     {
         juce::Graphics::ScopedSaveState strip (g);
         g.reduceClipRegion (juce::roundToInt (e), top, 13, height);
-        g.drawImageTransformed (staticLayer, back);
+        drawLayer (g, staticLayer, scale);
     }
 
     drawLevelGraph (g, graph, palette, nullptr, nullptr, nullptr, 2, 0, 0.0f, 0, true,
                     std::numeric_limits<float>::quiet_NaN(), {}, graphLabels, false);
 
-    g.drawImageTransformed (glassLayer, back);
+    drawLayer (g, glassLayer, scale, glassParts);
 }
 } // namespace brovane

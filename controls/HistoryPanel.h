@@ -69,6 +69,9 @@ public:
     // A max filter of the radius, then a triangular mean of the maxima; ends are clamped.
     static void smoothColumns (std::vector<float>& column, int radius);
 
+    // The graph area below the face's top band: all that moves from frame to frame.
+    juce::Rectangle<float> graphArea() const noexcept;
+
 private:
     void rebuildLayers (const CircuitSkin& skin, juce::Rectangle<float> face, juce::Rectangle<float> graph, float scale);
     void readColumns (int n);
@@ -78,6 +81,7 @@ private:
 
     std::vector<float> inputColumn, outputColumn, reductionColumn;
     juce::Image staticLayer, glassLayer, windowImage;
+    juce::RectangleList<int> glassParts; // where the glass layer is not transparent
     float cachedScale = 0.0f;
     const CircuitSkin* cachedSkin = nullptr;
     bool cachedExpanded = false;

@@ -112,6 +112,12 @@ juce::Rectangle<float> MixerPanel::contentBounds() const noexcept
     return { 40.0f, 140.0f, (float) getWidth() - 80.0f, 560.0f };
 }
 
+juce::Rectangle<int> MixerPanel::opaqueArea() const
+{
+    // The background photograph (or its plain fill) covers the content box inside corners of 6 px.
+    return contentBounds().reduced (7.0f).getSmallestIntegerContainer();
+}
+
 int MixerPanel::stripAt (juce::Point<float> p) const noexcept
 {
     for (size_t i = 0; i < strips.size(); ++i)

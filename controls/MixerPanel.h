@@ -10,6 +10,7 @@
 
 #include "controls/LabeledKnob.h"
 #include "controls/MixerStrip.h"
+#include "controls/PaintCaching.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -25,7 +26,8 @@ namespace brovane
 struct CircuitSkin;
 
 class MixerPanel : public juce::Component,
-                   public juce::Timer
+                   public juce::Timer,
+                   public PartlyOpaque
 {
 public:
     explicit MixerPanel (TarnelCompressorProcessor& processorToUse);
@@ -50,6 +52,8 @@ public:
 
     // Where the panel lays everything out: inset while docked, the whole panel when detached.
     juce::Rectangle<float> contentBounds() const noexcept;
+    // The part the plate covers opaquely: the content box within its rounded corners.
+    juce::Rectangle<int> opaqueArea() const override;
     // Index of the first strip containing the point, or -1.
     int stripAt (juce::Point<float> p) const noexcept;
     const std::vector<MixerStrip>& getStrips() const noexcept { return strips; }

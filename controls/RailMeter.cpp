@@ -1,5 +1,6 @@
 #include "controls/RailMeter.h"
 
+#include "controls/PaintCaching.h"
 #include "processor/TarnelCompressorProcessor.h"
 #include "skin/VuFaces.h"
 
@@ -123,25 +124,70 @@ void GrRailMeter::timerCallback()
     peakA = clampDb (pa);
     peakB = clampDb (pb);
 
-    if (isVisible())
-        repaint();
+    repaintChangedRails();
+}
+
+juce::Rectangle<float> GrRailMeter::railArea (int rail) const noexcept
+{
+    constexpr float offsets[] = { 0.0f, 16.0f, 41.0f, 57.0f };
+    const float x0 = (float) getWidth() / 2.0f - 35.0f;
+    return { x0 + offsets[juce::jlimit (0, 3, rail)], 0.0f, 13.0f, (float) getHeight() };
+}
+
+GrRailMeter::RailPicture GrRailMeter::pictureOf (int rail) const noexcept
+{
+    if (rail < 2)
+        return { railFraction (rail == 0 ? railA : railB), railFraction (rail == 0 ? peakA : peakB), false };
+    const float level = rail == 2 ? levelLeft : levelRight;
+    const float peak = rail == 2 ? levelPeakLeft : levelPeakRight;
+    return { levelFraction (level), peak > -99.0f ? levelFraction (peak) : -1.0f, peak > -0.1f };
+}
+
+void GrRailMeter::repaintChangedRails()
+{
+    if (! isVisible())
+        return;
+
+    // A fill changes the rows about its moving end (with the glow of a gain-reduction fill), a
+    // marker the rows it leaves and those it takes; the rest of a rail stays as it is.
+    const auto repaintRows = [this] (juce::Rectangle<float> rail, float from, float to) {
+        const float top = juce::jmin (from, to) - 3.0f, bottom = juce::jmax (from, to) + 4.0f;
+        const auto area = juce::Rectangle<float> (rail.getX() - 2.0f, top, rail.getWidth() + 4.0f, bottom - top)
+                              .getSmallestIntegerContainer()
+                              .getIntersection (getLocalBounds());
+        if (! area.isEmpty() && ! isHiddenFromAbove (*this, area))
+            repaint (area);
+    };
+
+    for (int rail = 0; rail < 4; ++rail)
+    {
+        const auto now = pictureOf (rail);
+        auto& was = asked[(size_t) rail];
+        const auto area = railArea (rail);
+        const float h = area.getHeight();
+        if (! askedAny)
+            repaintRows (area, 0.0f, h);
+        else
+        {
+            if (now.fraction != was.fraction)
+                repaintRows (area, h * was.fraction, h * now.fraction);
+            if (now.marker != was.marker || now.clip != was.clip)
+                for (const float m : { was.marker, now.marker })
+                    if (m >= 0.0f)
+                        repaintRows (area, h * m, h * m);
+        }
+        was = now;
+    }
+    askedAny = true;
 }
 
 void GrRailMeter::paint (juce::Graphics& g)
 {
-    constexpr float railWidth = 13.0f;
-    const float h = (float) getHeight();
-    const float x0 = (float) getWidth() / 2.0f - 35.0f;
-
-    drawRail (g, { x0, 0.0f, railWidth, h }, false, railFraction (railA), railFraction (peakA), false);
-    drawRail (g, { x0 + 16.0f, 0.0f, railWidth, h }, false, railFraction (railB), railFraction (peakB), false);
-
-    const auto levelRail = [&] (float x, float level, float peak) {
-        const float marker = peak > -99.0f ? levelFraction (peak) : -1.0f;
-        drawRail (g, { x, 0.0f, railWidth, h }, true, levelFraction (level), marker, peak > -0.1f);
-    };
-    levelRail (x0 + 41.0f, levelLeft, levelPeakLeft);
-    levelRail (x0 + 57.0f, levelRight, levelPeakRight);
+    for (int rail = 0; rail < 4; ++rail)
+    {
+        const auto picture = pictureOf (rail);
+        drawRail (g, railArea (rail), rail >= 2, picture.fraction, picture.marker, picture.clip);
+    }
 }
 
 GrRailMeter::Source railSourceOf (TarnelCompressorProcessor& processor)

@@ -8,6 +8,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <array>
 #include <functional>
 
 class TarnelCompressorProcessor;
@@ -38,7 +39,14 @@ public:
     void setSource (Source newSource);
 
     void paint (juce::Graphics& g) override;
+    // Reads the source, then repaints what changed (repaintChangedRails).
     void timerCallback() override;
+    // Repaints, while visible, the rows of each rail whose fill end or marker moved since the
+    // last call (the whole rails the first time): the same pixels as repainting all, where it
+    // matters. The editor calls it after writing the levels.
+    void repaintChangedRails();
+    // Where rail 0..3 stands (gain-reduction rails A and B, then level rails 1 and 2).
+    juce::Rectangle<float> railArea (int rail) const noexcept;
 
     // Gain-reduction readings in dB, each kept in 0..30.
     float railA = 0.0f, railB = 0.0f, peakA = 0.0f, peakB = 0.0f;
@@ -51,7 +59,18 @@ public:
     static constexpr int timerIntervalMs = 16;
 
 private:
+    // What decides a rail's pixels: its fill fraction, its marker (negative: none) and the
+    // clip colour of a level marker.
+    struct RailPicture
+    {
+        float fraction = 0.0f, marker = -1.0f;
+        bool clip = false;
+    };
+    RailPicture pictureOf (int rail) const noexcept;
+
     Source source;
+    std::array<RailPicture, 4> asked {};
+    bool askedAny = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (GrRailMeter)
 };

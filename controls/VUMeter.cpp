@@ -1,6 +1,7 @@
 #include "controls/VUMeter.h"
 
 #include "controls/LevelGraph.h"
+#include "controls/PaintCaching.h"
 #include "skin/CircuitSkin.h"
 #include "skin/Typefaces.h"
 #include "skin/VuFaces.h"
@@ -28,6 +29,8 @@ juce::Colour vuScaleColourFor (int style) noexcept
 
 VUMeter::VUMeter()
 {
+    // The housing covers every pixel: what lies below needs no painting where the meter is.
+    setOpaque (true);
     startTimer (timerIntervalMs);
 }
 
@@ -46,9 +49,60 @@ void VUMeter::timerCallback()
     if (source)
         value = source();
 
-    if (std::abs (value - shownValue) > 0.005f || graphMode)
-        repaint();
+    const float previous = shownValue;
     shownValue = value;
+    if (graphMode)
+        repaintChangedGraph();
+    else if (std::abs (value - previous) > 0.005f)
+    {
+        // Where a needle may still show, and where the new one goes.
+        repaintVisible (needleShown.getUnion (needleArea (value)));
+        needleShown = needleArea (value);
+    }
+}
+
+void VUMeter::repaintVisible (juce::Rectangle<int> area)
+{
+    if (! area.isEmpty() && ! isHiddenFromAbove (*this, area))
+        repaint (area);
+}
+
+void VUMeter::repaintChangedGraph()
+{
+    const auto face = faceArea();
+    GraphData now;
+    now.curve = curveTable;
+    now.curveValid = curveTableValid;
+    now.threshold = curveThreshold;
+    now.ratio = curveRatio;
+    now.knee = curveKnee;
+    now.input = inputLevel;
+    now.in = historyInput;
+    now.out = historyOutput;
+    now.reduction = historyReduction;
+    now.write = historyWrite;
+    now.readout = readoutText();
+
+    const auto& was = askedGraph;
+    if (now.curve != was.curve || now.curveValid != was.curveValid || now.threshold != was.threshold
+        || now.ratio != was.ratio || now.knee != was.knee)
+        repaintVisible (curvePlotArea (face).getSmallestIntegerContainer().expanded (1));
+    else if (now.input != was.input)
+    {
+        // Only the input level's point moved along the same curve.
+        repaintVisible (inputPointArea (was.input));
+        repaintVisible (inputPointArea (now.input));
+    }
+
+    // Each area reaches at least as far right as the clip it lies in: the framework's path fills
+    // cut into the last pixel column of a repaint, which then falls where no trace runs.
+    const auto traces = levelGraphArea (face).getSmallestIntegerContainer().expanded (1);
+    if (now.write != was.write || now.in != was.in || now.out != was.out || now.reduction != was.reduction)
+        repaintVisible (traces);
+    else if (now.readout != was.readout)
+        repaintVisible (readoutArea (face).getSmallestIntegerContainer().expanded (1).withRight (traces.getRight()));
+
+    askedGraph = std::move (now);
 }
 
 const CircuitSkin& VUMeter::currentSkin() const noexcept
@@ -69,6 +123,69 @@ float VUMeter::needleAngle (float db) const noexcept
     const int mode = currentSkin().style == 1 ? 1 : 0;
     const float d = std::isnan (db) ? -50.0f : juce::jlimit (-50.0f, 0.0f, db);
     return juce::degreesToRadians (vuScaleFraction (d, mode) * 55.4f - 27.7f);
+}
+
+juce::Rectangle<int> VUMeter::needleArea (float db) const noexcept
+{
+    const auto face = faceArea();
+    if (face.isEmpty())
+        return {};
+
+    const float unit = juce::jmin (face.getHeight() / 391.0f, face.getWidth() / 1000.0f);
+    const juce::Point<float> pivot (face.getCentreX(), face.getY() + designPivotY * unit);
+    const float a = needleAngle (db);
+    const auto tip = pivot + juce::Point<float> (std::sin (a), -std::cos (a)) * (designNeedleLength * unit);
+    const juce::Point<float> shadow (2.0f, 2.5f);
+    const float margin = face.getWidth() * 0.0032f + 2.0f;
+    return juce::Rectangle<float> (pivot, tip)
+        .getUnion (juce::Rectangle<float> (pivot + shadow, tip + shadow))
+        .expanded (margin)
+        .getIntersection (face)
+        .getSmallestIntegerContainer();
+}
+
+juce::Rectangle<float> VUMeter::curvePlotArea (juce::Rectangle<float> r) const noexcept
+{
+    return { r.getX() + 14.0f, r.getY() + 48.0f, 136.0f, juce::jmax (r.getHeight() - 62.0f, 0.0f) };
+}
+
+juce::Point<float> VUMeter::inputPoint (float inputDb) const noexcept
+{
+    const auto plot = curvePlotArea (faceArea());
+    const float in = std::isnan (inputDb) ? -60.0f : juce::jlimit (-60.0f, 0.0f, inputDb);
+    const float out = curveOutput (in);
+    const float f = std::isnan (out) ? 1.0f : juce::jlimit (0.0f, 1.0f, -out / 60.0f);
+    return { plot.getX() + (in + 60.0f) / 60.0f * plot.getWidth(), plot.getY() + f * plot.getHeight() };
+}
+
+juce::Rectangle<int> VUMeter::inputPointArea (float inputDb) const noexcept
+{
+    // The 6 px ring with its stroke, reaching to the plot's right edge: the repaint's last pixel
+    // column then falls where the curve is clipped anyway, as in a whole paint.
+    const auto plot = curvePlotArea (faceArea()).getSmallestIntegerContainer().expanded (1);
+    const auto ring = juce::Rectangle<float> (10.0f, 10.0f).withCentre (inputPoint (inputDb)).getSmallestIntegerContainer();
+    return ring.withRight (plot.getRight()).getIntersection (plot);
+}
+
+juce::Rectangle<float> VUMeter::levelGraphArea (juce::Rectangle<float> r) const noexcept
+{
+    return juce::Rectangle<float> (r.getX() + 169.0f, r.getY() + 47.0f, juce::jmax (r.getWidth() - 182.0f, 0.0f),
+                                   juce::jmax (r.getHeight() - 60.0f, 0.0f))
+        .toNearestInt()
+        .toFloat();
+}
+
+juce::Rectangle<float> VUMeter::readoutArea (juce::Rectangle<float> r) const noexcept
+{
+    // The level graph's plot leaves 28 px for its scale at the right; the readout stands above it.
+    const auto area = levelGraphArea (r);
+    const float plotRight = area.getX() + juce::jmax (area.getWidth() - 28.0f, 0.0f);
+    return { plotRight - 110.0f, area.getY() + 2.0f, 104.0f, 11.0f };
+}
+
+juce::String VUMeter::readoutText() const
+{
+    return juce::String (std::isnan (shownValue) ? 0.0f : juce::jmax (-shownValue, 0.0f), 1);
 }
 
 float VUMeter::curveOutput (float in) const noexcept
@@ -93,24 +210,72 @@ float VUMeter::curveOutput (float in) const noexcept
     return in + (1.0f / r - 1.0f) * x * x / (2.0f * k);
 }
 
+bool VUMeter::StaticKey::operator== (const StaticKey& o) const noexcept
+{
+    return skin == o.skin && width == o.width && height == o.height && std::abs (scale - o.scale) <= 0.001f && label == o.label
+           && zone == o.zone && zoneLow == o.zoneLow && zoneHigh == o.zoneHigh && graph == o.graph;
+}
+
+VUMeter::StaticKey VUMeter::staticKeyFor (float scale) const
+{
+    StaticKey key;
+    key.skin = &currentSkin();
+    key.width = getWidth();
+    key.height = getHeight();
+    key.scale = scale;
+    key.graph = graphMode;
+    if (! graphMode)
+    {
+        key.label = label;
+        key.zone = zoneVisible && zoneHigh > 0.01f;
+        key.zoneLow = key.zone ? zoneLow : 0.0f;
+        key.zoneHigh = key.zone ? zoneHigh : 0.0f;
+    }
+    return key;
+}
+
 void VUMeter::paint (juce::Graphics& g)
 {
-    const auto& s = currentSkin();
     const auto face = faceArea();
 
-    drawMeterLadder (g, s, getLocalBounds().toFloat());
-    drawMeterBezel (g, face);
+    if (cachesStaticLayer)
+    {
+        const float scale = pixelScaleOf (g);
+        const auto key = staticKeyFor (scale);
+        if (! staticLayer.isValid() || ! (key == staticKey))
+        {
+            staticKey = key;
+            staticLayer = renderLayer (
+                getWidth(), getHeight(), scale, [&] (juce::Graphics& layer) { paintStatic (layer, face); }, true);
+            glareLayer = renderLayer (getWidth(), getHeight(), scale, [&] (juce::Graphics& layer) { drawGlassGlare (layer, face); });
+            glareParts = visibleParts (glareLayer, scale);
+            ++staticLayerRenders;
+        }
+        drawLayer (g, staticLayer, scale);
+    }
+    else
+        paintStatic (g, face);
+
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (face.toNearestInt());
-        drawMeterWindow (g, s, face);
 
         if (graphMode)
-            paintTransferGraph (g, face);
+            paintTransferGraphMoving (g, face);
         else
-            paintNeedleFace (g, face);
+        {
+            paintNeedle (g, face);
+            needleShown = needleShown.getUnion (needleArea (shownValue).getIntersection (g.getClipBounds()));
+        }
 
-        drawNeedle (g, face);
+        // The glass: its shadows, then its glare band, rendered once like the static layer. The
+        // band is one fill, so blitting it gives the pixels of drawing it, and unlike a fill it
+        // does not change along the right edge of a clip.
+        drawGlassShadows (g, face);
+        if (cachesStaticLayer)
+            drawLayer (g, glareLayer, staticKey.scale, glareParts);
+        else
+            drawGlassGlare (g, face);
     }
 
     const juce::Rectangle<float> plate (208.5f, 25.5f, 195.0f, 21.0f);
@@ -120,10 +285,24 @@ void VUMeter::paint (juce::Graphics& g)
     g.drawRoundedRectangle (plate, 3.0f, 1.5f);
 }
 
-void VUMeter::paintNeedleFace (juce::Graphics& g, juce::Rectangle<float> face)
+void VUMeter::paintStatic (juce::Graphics& g, juce::Rectangle<float> face)
 {
     const auto& s = currentSkin();
-    const bool light = s.style == 2;
+    drawMeterLadder (g, s, getLocalBounds().toFloat());
+    drawMeterBezel (g, face);
+
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (face.toNearestInt());
+    drawMeterWindow (g, s, face);
+    if (graphMode)
+        paintTransferGraphStatic (g, face);
+    else
+        paintNeedleFaceStatic (g, face);
+}
+
+void VUMeter::paintNeedleFaceStatic (juce::Graphics& g, juce::Rectangle<float> face)
+{
+    const auto& s = currentSkin();
     const auto faceColour = vuScaleColourFor (s.style);
     drawVuFace (g, face, faceColour, 1.0f, 1.0f, s.style == 1 ? 1 : 0);
 
@@ -150,6 +329,13 @@ void VUMeter::paintNeedleFace (juce::Graphics& g, juce::Rectangle<float> face)
         g.setColour (juce::Colour (0xffe2a44a).withAlpha (0.42f));
         g.strokePath (arc, juce::PathStrokeType (10.0f * unit, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
+}
+
+void VUMeter::paintNeedle (juce::Graphics& g, juce::Rectangle<float> face)
+{
+    const bool light = currentSkin().style == 2;
+    const float unit = juce::jmin (face.getHeight() / 391.0f, face.getWidth() / 1000.0f);
+    const juce::Point<float> pivot (face.getCentreX(), face.getY() + designPivotY * unit);
 
     const float a = needleAngle (shownValue);
     const auto tip = pivot + juce::Point<float> (std::sin (a), -std::cos (a)) * (designNeedleLength * unit);
@@ -165,11 +351,10 @@ void VUMeter::paintNeedleFace (juce::Graphics& g, juce::Rectangle<float> face)
     g.drawLine (juce::Line<float> (pivot, tip), thickness);
 }
 
-void VUMeter::paintTransferGraph (juce::Graphics& g, juce::Rectangle<float> r)
+void VUMeter::paintTransferGraphStatic (juce::Graphics& g, juce::Rectangle<float> r)
 {
     const auto& s = currentSkin();
     const auto palette = graphPaletteFor (s);
-    const auto ink = palette.graphInk;
     const float x = r.getX(), y = r.getY(), w = r.getWidth(), h = r.getHeight();
 
     drawMeterWindow (g, s, r);
@@ -182,7 +367,32 @@ void VUMeter::paintTransferGraph (juce::Graphics& g, juce::Rectangle<float> r)
     drawGraphPanel (g, palette, { x + 8.0f, y + 42.0f, 148.0f, juce::jmax (h - 50.0f, 0.0f) });
     drawGraphPanel (g, palette, { x + 164.0f, y + 42.0f, juce::jmax (w - 172.0f, 0.0f), juce::jmax (h - 50.0f, 0.0f) });
 
-    const juce::Rectangle<float> plot (x + 14.0f, y + 48.0f, 136.0f, juce::jmax (h - 62.0f, 0.0f));
+    const auto plot = curvePlotArea (r);
+    {
+        juce::Graphics::ScopedSaveState saved (g);
+        g.reduceClipRegion (plot.toNearestInt());
+        g.setColour (palette.graphInk.withAlpha (0.12f));
+        for (int i = 1; i < 5; ++i)
+        {
+            g.fillRect (juce::Rectangle<float> (plot.getX() + plot.getWidth() * (float) i / 5.0f, plot.getY(), 1.0f, plot.getHeight()));
+            g.fillRect (juce::Rectangle<float> (plot.getX(), plot.getY() + plot.getHeight() * (float) i / 5.0f, plot.getWidth(), 1.0f));
+        }
+    }
+
+    // The level graph's grid and scale; its traces follow in every frame.
+    const auto inner = levelGraphArea (r);
+    juce::Graphics::ScopedSaveState saved (g);
+    g.reduceClipRegion (inner.toNearestInt());
+    drawLevelGraph (g, inner, palette, nullptr, nullptr, nullptr, historyLength, 0, shownValue, 60, false,
+                    std::numeric_limits<float>::quiet_NaN(), {}, graphGrid, false);
+}
+
+void VUMeter::paintTransferGraphMoving (juce::Graphics& g, juce::Rectangle<float> r)
+{
+    const auto palette = graphPaletteFor (currentSkin());
+    const auto ink = palette.graphInk;
+
+    const auto plot = curvePlotArea (r);
     const float px = plot.getX(), py = plot.getY(), pw = plot.getWidth(), ph = plot.getHeight();
     const auto pointOf = [&] (float in) {
         const float out = curveOutput (in);
@@ -190,16 +400,11 @@ void VUMeter::paintTransferGraph (juce::Graphics& g, juce::Rectangle<float> r)
         return juce::Point<float> (px + (in + 60.0f) / 60.0f * pw, py + f * ph);
     };
 
+    // A repaint of one part leaves the other's paths unbuilt: they would draw nothing.
+    if (g.clipRegionIntersects (plot.toNearestInt()))
     {
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (plot.toNearestInt());
-
-        g.setColour (ink.withAlpha (0.12f));
-        for (int i = 1; i < 5; ++i)
-        {
-            g.fillRect (juce::Rectangle<float> (px + pw * (float) i / 5.0f, py, 1.0f, ph));
-            g.fillRect (juce::Rectangle<float> (px, py + ph * (float) i / 5.0f, pw, 1.0f));
-        }
 
         juce::Path curve;
         for (int i = 0; i < curveTableSize; ++i)
@@ -227,21 +432,20 @@ void VUMeter::paintTransferGraph (juce::Graphics& g, juce::Rectangle<float> r)
                 g.fillRect (juce::Rectangle<float> (tx, dy, 1.0f, 5.0f));
         }
 
-        const float in = std::isnan (inputLevel) ? -60.0f : juce::jlimit (-60.0f, 0.0f, inputLevel);
-        const auto dot = pointOf (in);
+        const auto dot = inputPoint (inputLevel);
         g.setColour (ink.withAlpha (0.9f));
         g.drawEllipse (juce::Rectangle<float> (6.0f, 6.0f).withCentre (dot), 1.4f);
         g.setColour (juce::Colours::white.withAlpha (0.9f));
         g.fillEllipse (juce::Rectangle<float> (3.2f, 3.2f).withCentre (dot));
     }
 
-    const auto inner = juce::Rectangle<float> (x + 169.0f, y + 47.0f, juce::jmax (w - 182.0f, 0.0f), juce::jmax (h - 60.0f, 0.0f))
-                           .toNearestInt()
-                           .toFloat();
+    const auto inner = levelGraphArea (r);
+    if (! g.clipRegionIntersects (inner.toNearestInt()))
+        return;
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (inner.toNearestInt());
     drawLevelGraph (g, inner, palette, historyInput.data(), historyOutput.data(), historyReduction.data(), historyLength,
                     juce::jlimit (0, historyLength - 1, historyWrite), shownValue, 60, false,
-                    std::numeric_limits<float>::quiet_NaN(), {}, graphGrid | graphTraces, true);
+                    std::numeric_limits<float>::quiet_NaN(), {}, graphTraces, true);
 }
 } // namespace brovane

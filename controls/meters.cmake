@@ -1,5 +1,7 @@
 # Meters, level history, FET ratio keys and the parallel mixer panel.
 target_sources (kv5r_controls PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/PaintCaching.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/PaintCaching.h
     ${CMAKE_CURRENT_LIST_DIR}/RailMeter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/RailMeter.h
     ${CMAKE_CURRENT_LIST_DIR}/LevelGraph.cpp

@@ -169,11 +169,22 @@ void drawPlate (juce::Graphics& g, const PlateFrame& frame, const juce::Image& p
 {
     const auto* skin = frame.skin != nullptr ? frame.skin : circuitSkin (0);
     const juce::Rectangle<float> area (0.0f, 0.0f, (float) gridWidth, (float) gridHeight);
-    {
+    // The rounded corners cut only the top and the bottom 6 units: the rows between are drawn
+    // with a plain clip. A path clip costs every fill an edge table, and the framework lets it
+    // cut into the last pixel column of whatever is repainted, so partial repaints would not
+    // give the pixels of a whole one.
+    constexpr float cornerRadius = 6.0f;
+    juce::Path corners;
+    const auto drawBand = [&] (juce::Rectangle<float> band, bool rounded) {
         const juce::Graphics::ScopedSaveState saved (g);
-        juce::Path corners;
-        corners.addRoundedRectangle (area, 6.0f);
-        g.reduceClipRegion (corners);
+        if (! g.reduceClipRegion (band.toNearestInt()))
+            return;
+        if (rounded)
+        {
+            if (corners.isEmpty())
+                corners.addRoundedRectangle (area, cornerRadius);
+            g.reduceClipRegion (corners);
+        }
 
         if (plate.isValid())
         {
@@ -194,7 +205,10 @@ void drawPlate (juce::Graphics& g, const PlateFrame& frame, const juce::Image& p
             g.setColour (juce::Colour (noPlateFill));
             g.fillRect (area);
         }
-    }
+    };
+    drawBand (area.withHeight (cornerRadius), true);
+    drawBand (area.reduced (0.0f, cornerRadius), false);
+    drawBand (area.withTrimmedTop (area.getHeight() - cornerRadius), true);
 
     drawTopBar (g);
     drawLogo (g, logo);

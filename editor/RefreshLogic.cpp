@@ -77,6 +77,8 @@ void updateRailLevels (TarnelCompressorProcessor& p, GrRailMeter& meter)
 {
     stepRailLevel (p.outputPeak[0].load(), meter.levelLeft, meter.levelPeakLeft, meter.levelHoldLeft);
     stepRailLevel (p.outputPeak[1].load(), meter.levelRight, meter.levelPeakRight, meter.levelHoldRight);
+    // Repainted with the values just written, so no frame shows a rail half old and half new.
+    meter.repaintChangedRails();
 }
 
 void updateVuCurve (TarnelCompressorProcessor& p, int slot, VUMeter& meter)

@@ -224,13 +224,24 @@ void drawMeterWindow (juce::Graphics& g, const CircuitSkin& skin, juce::Rectangl
 
 void drawNeedle (juce::Graphics& g, juce::Rectangle<float> area)
 {
+    drawGlassShadows (g, area);
+    drawGlassGlare (g, area);
+}
+
+void drawGlassShadows (juce::Graphics& g, juce::Rectangle<float> area)
+{
     const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
     g.saveState();
-
     innerShadow (g, { x, y, w, 4.0f }, { x, y }, { x, y + 4.0f }, 0.6f);
     innerShadow (g, { x, y, 3.0f, h }, { x, y }, { x + 3.0f, y }, 0.4f);
     innerShadow (g, { x + w - 3.0f, y, 3.0f, h }, { x + w, y }, { x + w - 3.0f, y }, 0.4f);
+    g.restoreState();
+}
 
+void drawGlassGlare (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    const auto x = area.getX(), y = area.getY(), w = area.getWidth(), h = area.getHeight();
+    g.saveState();
     g.reduceClipRegion (snapped (area).toNearestInt());
     g.setGradientFill (linear ({ x - 0.12f * w, y }, { x + 0.4f * w, y }, { { 0.0, white (0) }, { 0.45, whiteF (0.07f) }, { 1.0, white (0) } }));
     g.addTransform (juce::AffineTransform::rotation (0.418879f, x + 0.14f * w, y + 0.35f * h));

@@ -42,4 +42,8 @@ void drawMeterWindow (juce::Graphics& g, const CircuitSkin& skin, juce::Rectangl
 
 // Glass over the face: inner shadows and a glare band turned by 24 degrees.
 void drawNeedle (juce::Graphics& g, juce::Rectangle<float> area);
+// The two halves of drawNeedle, in its order: the inner shadows along the top and the sides,
+// then the glare band (one fill, so it can be rendered apart and blitted over the shadows).
+void drawGlassShadows (juce::Graphics& g, juce::Rectangle<float> area);
+void drawGlassGlare (juce::Graphics& g, juce::Rectangle<float> area);
 } // namespace brovane

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 using namespace brovane;
 
 namespace
@@ -281,4 +283,76 @@ TEST_F (HistoryFixture, OneColumnPerPhysicalPixel)
     paint();
     EXPECT_EQ (panel.inputColumns().size(), 2u);
     EXPECT_TRUE (panel.pauseArea.isEmpty());
+}
+
+TEST_F (HistoryFixture, EachTickRepaintsTheGraphAloneAndNothingUnderACover)
+{
+    // The housing, bezel and the face's top band with the caption plate never move.
+    const char* display = std::getenv ("DISPLAY");
+    if (display == nullptr || *display == 0)
+        GTEST_SKIP() << "no display";
+    juce::Component window;
+    window.setSize (700, 300);
+    window.addAndMakeVisible (panel);
+    window.addToDesktop (0);
+    window.setVisible (true);
+    ASSERT_TRUE (panel.isShowing());
+    EXPECT_TRUE (panel.isOpaque());
+    EXPECT_TRUE (panel.isTimerRunning());
+
+    juce::RectangleList<int> asked;
+    panel.setCachedComponentImage (new metertest::RepaintRecorder (asked, panel));
+    asked.clear();
+    panel.timerCallback();
+    const auto graph = panel.graphArea().getSmallestIntegerContainer();
+    EXPECT_EQ (asked.getBounds(), graph);
+    EXPECT_EQ (graph, juce::Rectangle<int> (16, 45, 600, 139));
+
+    // Every pixel a new ring changes lies in that area.
+    const auto before = paint();
+    fillRing ({ 0.5f, 0.25f, 6.0f });
+    EXPECT_TRUE (metertest::differencesWithin (before, paint(), graph));
+
+    juce::Component cover;
+    cover.setOpaque (true);
+    cover.setBounds (window.getLocalBounds());
+    window.addAndMakeVisible (cover);
+    asked.clear();
+    panel.timerCallback();
+    EXPECT_TRUE (asked.isEmpty());
+
+    panel.setCachedComponentImage (nullptr);
+    window.removeFromDesktop();
+}
+
+TEST_F (HistoryFixture, RepaintingTheGraphAloneShowsWhatAWholePaintShows)
+{
+    // Frame by frame the ring moves on and only the graph area is painted again, over the last
+    // picture, at scales 1 and 2: each frame equals the panel painted whole.
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        const auto render = [&] (juce::Image* onto, juce::Rectangle<int> clip) {
+            juce::Image image = onto != nullptr ? *onto : juce::Image (juce::Image::ARGB, juce::roundToInt (632 * scale), juce::roundToInt (200 * scale), true);
+            juce::Graphics g (image);
+            g.addTransform (juce::AffineTransform::scale (scale));
+            if (! clip.isEmpty())
+                g.reduceClipRegion (clip);
+            panel.paint (g);
+            return image;
+        };
+        panel.thresholdLevel = -18.0f;
+        auto canvas = render (nullptr, {});
+        juce::Random random (3);
+        for (int frame = 0; frame < 12; ++frame)
+        {
+            for (int i = 0; i < 16; ++i)
+            {
+                const int w = (processor.historyWriteIndex.load() + 1) % (int) processor.levelHistory.size();
+                setRecord (w, { random.nextFloat(), 0.5f * random.nextFloat(), 12.0f * random.nextFloat() });
+                processor.historyWriteIndex = w;
+            }
+            canvas = render (&canvas, panel.graphArea().getSmallestIntegerContainer());
+            ASSERT_TRUE (kittest::sameImage (canvas, render (nullptr, {}))) << scale << " frame " << frame;
+        }
+    }
 }

@@ -437,6 +437,27 @@ TEST_F (MixerFixture, PaintsEveryStripAtChainSizeTen)
     }
 }
 
+TEST_F (MixerFixture, OpaqueAreaHidesWhatLiesBelow)
+{
+    // Inside the area the panel names as opaque, what lay below never shows: the panel painted
+    // over black and over white gives the same pixels there, docked and detached.
+    for (const bool detached : { false, true })
+    {
+        panel.detached = detached;
+        panel.refreshFromParameters (true);
+        const auto area = panel.opaqueArea();
+        EXPECT_TRUE (panel.contentBounds().toNearestInt().contains (area));
+        const auto overBlack = kittest::render (
+            1120, 782, [&] (juce::Graphics& g) { panel.paint (g); }, juce::Colours::black);
+        const auto overWhite = kittest::render (
+            1120, 782, [&] (juce::Graphics& g) { panel.paint (g); }, juce::Colours::white);
+        EXPECT_TRUE (kittest::sameImage (overBlack.getClippedImage (area), overWhite.getClippedImage (area))) << detached;
+        // Just outside it the rounded corners let the background through.
+        const auto corner = panel.contentBounds().getTopLeft().toInt();
+        EXPECT_NE (overBlack.getPixelAt (corner.x, corner.y), overWhite.getPixelAt (corner.x, corner.y)) << detached;
+    }
+}
+
 TEST (FaderArt, CapArtAndShadow)
 {
     const auto& cap = faderCapImage();

@@ -2,9 +2,13 @@
 #include "controls/RailMeter.h"
 
 #include "processor/TarnelCompressorProcessor.h"
+#include "controls/MeterTestSupport.h"
 #include "skin/ImageProbes.h"
 
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
 
 using namespace brovane;
 
@@ -170,4 +174,68 @@ TEST (GrRailMeter, ReadsTheProcessorsRailsThroughTheActivityRamp)
     meter.timerCallback();
     EXPECT_GT (meter.railA, 3.0f);
     EXPECT_GE (meter.peakA, meter.railA);
+}
+
+TEST (GrRailMeter, RepaintsOnlyTheRowsThatChanged)
+{
+    GrRailMeter meter;
+    meter.setSize (88, 512);
+    meter.setVisible (true);
+    float a = 6.0f, b = 3.0f, pa = 9.0f, pb = 3.0f;
+    meter.setSource ([&] (float& ra, float& rb, float& ma, float& mb) {
+        ra = a;
+        rb = b;
+        ma = pa;
+        mb = pb;
+    });
+    meter.levelLeft = -20.0f;
+    meter.levelPeakLeft = -12.0f;
+    meter.levelRight = -100.0f;
+    juce::RectangleList<int> asked;
+    meter.setCachedComponentImage (new metertest::RepaintRecorder (asked, meter));
+    asked.clear();
+    meter.timerCallback();
+    for (int rail = 0; rail < 4; ++rail) // at first every rail whole
+        EXPECT_TRUE (asked.containsRectangle (meter.railArea (rail).toNearestInt())) << rail;
+
+    struct Step
+    {
+        const char* what;
+        std::function<void()> change;
+        int mostRows; // of the 4 x 512 that repainting every rail takes
+    };
+    const std::vector<Step> steps {
+        { "nothing", [] {}, 0 },
+        { "rail A deeper", [&] { a = 12.0f; }, 160 },
+        { "rail B released", [&] { b = 0.0f; }, 160 },
+        { "marker A", [&] { pa = 14.0f; }, 20 },
+        { "level rail 1 up", [&] { meter.levelLeft = -6.0f; }, 140 },
+        { "held peak clips", [&] { meter.levelPeakLeft = -0.05f; }, 20 },
+        { "level rail 2 from silence", [&] { meter.levelRight = -30.0f; meter.levelPeakRight = -30.0f; }, 300 },
+        { "all at once", [&] { a = 1.0f; b = 25.0f; pb = 28.0f; meter.levelLeft = -40.0f; meter.levelPeakLeft = -99.5f; }, 1200 },
+    };
+    // The window's picture: each step repaints only what the meter asked for, over the last.
+    auto canvas = paintMeter (meter, 88, 512);
+    for (const auto& step : steps)
+    {
+        const auto before = paintMeter (meter, 88, 512);
+        asked.clear();
+        step.change();
+        meter.timerCallback();
+        const auto after = paintMeter (meter, 88, 512);
+        EXPECT_TRUE (metertest::differencesWithin (before, after, asked)) << step.what;
+        if (! asked.isEmpty())
+        {
+            juce::Graphics g (canvas);
+            g.reduceClipRegion (asked);
+            g.fillAll (juce::Colours::white); // what lies below: paintMeter's background
+            meter.paint (g);
+        }
+        EXPECT_TRUE (kittest::sameImage (canvas, after)) << step.what;
+        int rows = 0;
+        for (const auto& r : asked)
+            rows += r.getHeight();
+        EXPECT_LE (rows, step.mostRows) << step.what;
+    }
+    meter.setCachedComponentImage (nullptr);
 }
