@@ -34,7 +34,9 @@ UpdateChecker::Options UpdateChecker::Options::standard()
     o.releaseHost = buildReleaseHost();
     o.clock = [] { return juce::Time::currentTimeMillis(); };
     o.trustedKeys = pinnedPackageKeys();
-    o.startInstaller = [] (const juce::File& f) { return tnl::platform::startInstaller (f); };
+    o.startInstaller = [] (const tnl::platform::HeldFile& installer, const juce::File& target) {
+        return tnl::platform::startInstaller (installer, target);
+    };
     o.openBrowser = [] (const juce::URL& url) { return url.launchInDefaultBrowser(); };
     return o;
 }
