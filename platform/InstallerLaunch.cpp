@@ -1,11 +1,11 @@
 #include "InstallerLaunch.h"
 
+#include "ChildProcesses.h"
+
 #include <spawn.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <string>
-#include <thread>
 
 extern char** environ;
 
@@ -36,10 +36,7 @@ bool startInstaller (const HeldFile& installer, const juce::File& shownAs)
     if (! started)
         return false;
 
-    std::thread ([pid] {
-        int status = 0;
-        ::waitpid (pid, &status, 0);
-    }).detach();
+    reapWhenDone (pid);
     return true;
 }
 

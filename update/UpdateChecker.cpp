@@ -4,6 +4,7 @@
 #include "SigningIdentity.h"
 #include "UpdateStateFile.h"
 #include "UpdateVersion.h"
+#include "platform/BrowserLaunch.h"
 #include "platform/InstallerLaunch.h"
 
 #include <thread>
@@ -37,7 +38,7 @@ UpdateChecker::Options UpdateChecker::Options::standard()
     o.startInstaller = [] (const tnl::platform::HeldFile& installer, const juce::File& target) {
         return tnl::platform::startInstaller (installer, target);
     };
-    o.openBrowser = [] (const juce::URL& url) { return url.launchInDefaultBrowser(); };
+    o.openBrowser = [] (const juce::URL& url) { return tnl::platform::openInDefaultBrowser (url); };
     return o;
 }
 

@@ -4,6 +4,7 @@
 // server stalls.
 #include "UpdateTestKit.h"
 
+#include "platform/FakeLaunchers.h"
 #include "platform/InstallerLaunch.h"
 
 #include <sys/stat.h>
@@ -323,6 +324,33 @@ TEST (InstallerDownload, BrowserFallbackSaysWhatHappened)
     vanished->setState (UpdateState::Verifying);
     vanished->openInstaller();
     EXPECT_EQ (vanished->getState(), UpdateState::UpdateAvailable);
+}
+
+TEST (InstallerDownload, WithoutABrowserThePageIsNotReportedAsOpening)
+{
+    // The checker as the plug-in builds it, on a system whose search path holds only the
+    // launchers a case puts there.
+    platformtest::FakeLaunchers launchers;
+    const platformtest::ScopedSearchPath path (launchers.path());
+    TestRig rig;
+    rig.writeState ("{\"lastCheck\": " + juce::String (startOfTime - day) + ", \"lastAttempt\": 0, \"latest\": \"1.0.120\"}");
+    auto o = rig.options ("https://release.invalid");
+    o.openBrowser = UpdateChecker::Options::standard().openBrowser;
+
+    const auto pageMessage = [&o] {
+        UpdateChecker c (o);
+        c.loadState();
+        c.openDownloadPage();
+        EXPECT_EQ (c.getState(), UpdateState::UpdateFailed);
+        return c.getStatusMessage();
+    };
+
+    EXPECT_EQ (pageMessage(), "Could not open the download page"); // no launcher at all
+    launchers.add ("xdg-open", 3);                                 // an opener without a browser
+    EXPECT_EQ (pageMessage(), "Could not open the download page");
+    launchers.add ("firefox", 0);
+    EXPECT_EQ (pageMessage(), "The installer opens in your browser");
+    EXPECT_EQ (launchers.record ("firefox").loadFileAsString(), "https://release.invalid/dl/kv5r/win/1.0.120?via=plugin");
 }
 
 TEST (InstallerDownload, StalledDownloadRunsIntoItsDeadline)
