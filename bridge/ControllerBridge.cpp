@@ -90,7 +90,9 @@ void ControllerBridge::stop()
     for (auto* p : processor.getParameters())
         p->removeListener (this);
 
-    // Waiting strips never send; a running encode is asked to stop (3000 ms).
+    // Art not yet drawn is dropped, waiting replies never send, and a running encode is asked to
+    // stop (3000 ms).
+    artQueue.clear();
     encoderPool.stop();
 
     signalThreadShouldExit();
