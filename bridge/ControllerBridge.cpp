@@ -122,11 +122,13 @@ void ControllerBridge::setTrackInfo (const juce::AudioProcessor::TrackProperties
 
 void ControllerBridge::setLabel (const juce::String& newLabel)
 {
+    // The label travels in every "hello" and in the host's saved state: a longer one is cut.
+    const auto kept = newLabel.substring (0, maxLabelLength);
     {
         const juce::ScopedLock sl (identityLock);
-        label = newLabel;
+        label = kept;
     }
-    sendMessage (buildLabelMessage (newLabel));
+    sendMessage (buildLabelMessage (kept));
 }
 
 void ControllerBridge::markStateDirty()

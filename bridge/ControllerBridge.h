@@ -79,8 +79,10 @@ public:
     /** The host's track properties (an empty name or a transparent colour is absent); sends
         "track" while connected. */
     void setTrackInfo (const juce::AudioProcessor::TrackProperties& properties) override;
-    /** Replaces the user label and sends "label" (queued while no connection is open). */
+    /** Replaces the user label, cut to its first maxLabelLength characters, and sends "label"
+        with what was kept (queued while no connection is open). */
     void setLabel (const juce::String& newLabel) override;
+    static constexpr int maxLabelLength = 256;
     /** After a state load: "state", "ui" and "panel" go out at the next timer tick. */
     void markStateDirty() override;
 
