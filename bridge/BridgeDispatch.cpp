@@ -217,6 +217,7 @@ void ControllerBridge::answerKnobRequest (brovane::BridgeEditorHooks* hooks, con
         source = hooks->exportKnobArt (context.role);
     context.circuit = juce::jlimit (0, 8, source.circuit);
     context.expanded = source.expanded;
+    context.hidden = source.hidden;
     context.plate = source.plate;
     context.knobOnGrid = source.knobOnGrid;
 

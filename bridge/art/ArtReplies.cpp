@@ -64,7 +64,7 @@ KnobRequestOutcome answerKnobRequest (LabeledKnob* knob, const KnobStripContext&
         sendNow (noKnobReply (context.role));
         return KnobRequestOutcome::answered;
     }
-    if (! isLaidOut (*knob))
+    if (! isLaidOut (*knob, context))
     {
         sendNow (knobErrorReply (context.role, "knob not laid out"));
         return KnobRequestOutcome::answered;

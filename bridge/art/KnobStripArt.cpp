@@ -122,6 +122,7 @@ public:
     KnobStateRestorer (LabeledKnob& k, bool geometryChanges)
         : knob (k)
         , geometry (geometryChanges)
+        , bounds (k.getBounds())
         , knobSize (k.getKnobSize())
         , topOffset (k.knobTopOffset)
         , captionOffset (k.getCaptionOffset())
@@ -141,6 +142,7 @@ public:
             knob.setCaptionBelowSuppressed (belowSuppressed);
             knob.setCaptionOffset (captionOffset);
             knob.setKnobSize (knobSize);
+            knob.setBounds (bounds);
             knob.resized();
         }
         knob.slider.setValue (value, juce::dontSendNotification);
@@ -157,6 +159,7 @@ public:
 private:
     LabeledKnob& knob;
     const bool geometry;
+    const juce::Rectangle<int> bounds;
     const float knobSize, topOffset, captionOffset;
     const bool belowSuppressed;
     const double value;
@@ -195,9 +198,10 @@ juce::Image knobBackgroundTile (const KnobStripContext& context)
     return tile;
 }
 
-bool isLaidOut (const LabeledKnob& knob) noexcept
+bool isLaidOut (const LabeledKnob& knob, const KnobStripContext& context) noexcept
 {
-    return knob.getWidth() >= 8 && knob.getHeight() >= 8;
+    const auto bounds = context.hidden ? context.knobOnGrid : knob.getBounds();
+    return bounds.getWidth() >= 8 && bounds.getHeight() >= 8;
 }
 
 namespace
@@ -225,7 +229,7 @@ public:
         }
 
         {
-            const KnobStateRestorer restorer (*knob, context.expanded);
+            const KnobStateRestorer restorer (*knob, context.expanded || context.hidden);
             exportState();
             if (nextFrame < 0)
                 probe();
@@ -242,11 +246,13 @@ public:
     }
 
 private:
-    // The knob as the export draws it: its normal-layout geometry in EXPAND mode, no caption,
-    // no scale, the bare knob.
+    // The knob as the export draws it: its normal-layout geometry in EXPAND mode and where the
+    // face hides it (then at its place on the normal page), no caption, no scale, the bare knob.
     void exportState()
     {
-        if (context.expanded)
+        if (context.hidden)
+            knob->setBounds (context.knobOnGrid);
+        if (context.expanded || context.hidden)
         {
             knob->knobTopOffset = context.role == "ar_select" ? 22.2f : 0.0f;
             knob->setCaptionBelowSuppressed (false);
@@ -353,7 +359,7 @@ std::unique_ptr<ArtWork> makeKnobStripArt (LabeledKnob& knob, const KnobStripCon
 juce::var renderKnobStrip (LabeledKnob& knob, const KnobStripContext& context, juce::Image& stripImage)
 {
     stripImage = {};
-    if (! isLaidOut (knob))
+    if (! isLaidOut (knob, context))
         return knobErrorReply (context.role, "knob not laid out");
 
     auto work = makeKnobStripArt (knob, context);

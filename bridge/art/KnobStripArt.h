@@ -27,12 +27,15 @@ struct KnobStripContext
     FilmstripRequest strip;          // frames, frame size, alpha, exact position
     int circuit = 0;                 // the editor's current circuit
     bool expanded = false;           // EXPAND layout: the knob gets its normal geometry meanwhile
+    bool hidden = false;             // a knob the face hides: it gets its normal geometry and
+                                     // knobOnGrid as its bounds meanwhile
     juce::Image plate;               // the faceplate image (invalid: near-black background)
     juce::Rectangle<int> knobOnGrid; // the knob's bounds on the 1120-unit faceplate grid
 };
 
-// Whether the knob has been laid out (at least 8 x 8 pixels), so that it can be captured.
-bool isLaidOut (const LabeledKnob& knob) noexcept;
+// Whether the knob is laid out for the export (at least 8 x 8 pixels, at knobOnGrid when it
+// is hidden), so that it can be captured.
+bool isLaidOut (const LabeledKnob& knob, const KnobStripContext& context) noexcept;
 
 // The strip of a laid-out knob, drawn in pieces: a probe of the cap first, then frames until
 // each deadline. The knob is put back as it was at the end of every render call, so the editor

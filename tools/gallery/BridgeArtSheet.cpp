@@ -74,6 +74,7 @@ juce::Image knobStrip (TarnelCompressorProcessor& processor, TarnelCompressorEdi
     context.strip = readFilmstripRequest (parse (R"({"frames": )" + juce::String (frames) + "}"), false);
     context.circuit = source.circuit;
     context.expanded = source.expanded;
+    context.hidden = source.hidden;
     context.plate = source.plate;
     context.knobOnGrid = source.knobOnGrid;
 
