@@ -181,8 +181,11 @@ void ControllerBridge::dispatchArtRequest (const juce::String& type, const juce:
 {
     if (type != "knob?")
     {
+        // Drawn in slices by the art queue, so that what the controller asks meanwhile is
+        // answered between them; beyond the queue's bounds the request is refused at once.
         const int focused = juce::jlimit (0, TarnelCompressorProcessor::numSlots - 1, processor.focusedSlot.load());
-        sendMessage (brovane::art::buildArtReply (type, m, circuitOfSlot (focused)));
+        if (! artQueue.add (brovane::art::makeArtWork (type, m, circuitOfSlot (focused)), artLink()))
+            sendMessage (brovane::art::artQueueFullReply (type));
         return;
     }
 
@@ -190,14 +193,10 @@ void ControllerBridge::dispatchArtRequest (const juce::String& type, const juce:
     auto* editor = processor.getActiveEditor();
     if (editor == nullptr)
     {
-        auto* reply = new juce::DynamicObject();
-        reply->setProperty ("t", "knob");
-        reply->setProperty ("role", m.getProperty ("role", "").toString());
-        reply->setProperty ("ok", false);
-        reply->setProperty ("error", "editor closed");
+        const auto reply = brovane::art::knobErrorReply (m.getProperty ("role", "").toString(), "editor closed");
         if (m.hasProperty ("pos"))
-            reply->setProperty ("exact", true);
-        sendMessage (juce::var (reply));
+            reply.getDynamicObject()->setProperty ("exact", true);
+        sendMessage (reply);
         return;
     }
     answerKnobRequest (dynamic_cast<brovane::BridgeEditorHooks*> (editor), m);
@@ -218,16 +217,22 @@ void ControllerBridge::answerKnobRequest (brovane::BridgeEditorHooks* hooks, con
         source = hooks->exportKnobArt (context.role);
     context.circuit = juce::jlimit (0, 8, source.circuit);
     context.expanded = source.expanded;
+    context.hidden = source.hidden;
     context.plate = source.plate;
     context.knobOnGrid = source.knobOnGrid;
 
+    brovane::art::answerKnobRequest (source.knob, context, artQueue, artLink());
+}
+
+brovane::art::StripJob ControllerBridge::artLink()
+{
     brovane::art::StripJob link;
     link.alive = alive;
     link.connected = [this, number = connectionNumber.load()] {
         return connected.load() && connectionNumber.load() == number;
     };
     link.send = [this] (const juce::var& reply) { sendMessage (reply); };
-    brovane::art::answerKnobRequest (source.knob, context, encoderPool, link);
+    return link;
 }
 
 //==============================================================================================

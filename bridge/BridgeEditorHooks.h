@@ -18,8 +18,10 @@ struct KnobArtSource
     LabeledKnob* knob = nullptr;     // the editor's knob for the role; null: no knob for it
     int circuit = 0;                 // the editor's current circuit
     bool expanded = false;           // the EXPAND layout is showing (smaller knobs)
+    bool hidden = false;             // the face hides the knob: it is drawn at knobOnGrid meanwhile
     juce::Image plate;               // the faceplate image behind the knobs (invalid: none)
-    juce::Rectangle<int> knobOnGrid; // the knob's bounds on the 1120-unit faceplate grid
+    juce::Rectangle<int> knobOnGrid; // the knob's bounds on the 1120-unit faceplate grid; for a
+                                     // hidden knob those of its place on the normal page
 };
 
 class BridgeEditorHooks
@@ -33,9 +35,10 @@ public:
     /** Opens (true) or closes (false) the separate mixer window. */
     virtual void showMixerWindow (bool shouldShow) = 0;
 
-    /** The knob the editor shows for one of the controller's 17 knob roles ("threshold",
-        "ratio", ..., "makeup_b"), with its circuit, layout and faceplate. Message thread. An
-        editor that lends no knobs keeps this default: every role then has no knob. */
+    /** The editor's knob for one of the controller's 17 knob roles ("threshold", "ratio", ...,
+        "makeup_b"), shown or hidden by the face, with its circuit, layout and faceplate.
+        Message thread. An editor that lends no knobs keeps this default: every role then has
+        no knob. */
     virtual KnobArtSource exportKnobArt (const juce::String& role)
     {
         juce::ignoreUnused (role);

@@ -24,17 +24,17 @@ enum class Input
     failed    // waiting for input failed
 };
 
-// Waits up to waitMs for input and appends what is available, at most maxBytes.
-Input receiveInto (juce::StreamingSocket& socket, LineBuffer& buffer, int waitMs, std::size_t maxBytes)
+// Waits up to waitMs for input and appends what is available, at most maxBytes; a failed wait
+// leaves the error that ended the connection in error.
+Input receiveInto (juce::StreamingSocket& socket, LineBuffer& buffer, int waitMs, std::size_t maxBytes, int& error)
 {
-    const int ready = socket.waitUntilReady (true, waitMs);
+    const int ready = waitUntilReady (socket.getRawSocketHandle(), true, waitMs, error);
     if (ready < 0)
         return Input::failed;
     if (ready == 0)
         return Input::nothing;
 
     char bytes[4096];
-    int error = 0;
     const auto got = receiveAvailable (socket.getRawSocketHandle(), bytes, juce::jmin (sizeof (bytes), maxBytes), error);
     if (got < 0 && isWouldBlock (error))
         return Input::nothing;
@@ -99,7 +99,8 @@ bool ControllerBridge::connectAndHandshake (juce::StreamingSocket& socket, LineB
         if (! socket.isConnected())
             return false;
 
-        const auto input = receiveInto (socket, received, timings.greetingPoll, 512);
+        int error = 0;
+        const auto input = receiveInto (socket, received, timings.greetingPoll, 512, error);
         if (input == Input::failed || input == Input::closed)
             return false;
         if (input == Input::nothing)
@@ -155,10 +156,11 @@ void ControllerBridge::sessionLoop (juce::StreamingSocket& socket, LineBuffer& r
                 return;
         pending.clear();
 
-        const auto input = receiveInto (socket, received, timings.readyWait, 4096);
+        int error = 0;
+        const auto input = receiveInto (socket, received, timings.readyWait, 4096, error);
         if (input == Input::failed)
         {
-            std::cerr << "[bridge] waitUntilReady failed, errno " << errno << std::endl;
+            std::cerr << "[bridge] waitUntilReady failed, errno " << error << std::endl;
             return;
         }
         if (input == Input::closed)
@@ -238,9 +240,10 @@ bool ControllerBridge::writeLine (juce::StreamingSocket& socket, const juce::Str
                           << " s, giving up" << std::endl;
                 return false;
             }
-            if (! socket.isConnected() || socket.waitUntilReady (false, timings.writeWait) < 0)
+            int waitError = ENOTCONN;
+            if (! socket.isConnected() || waitUntilReady (socket.getRawSocketHandle(), false, timings.writeWait, waitError) < 0)
             {
-                std::cerr << "[bridge] socket error while waiting to write, errno " << errno << std::endl;
+                std::cerr << "[bridge] socket error while waiting to write, errno " << waitError << std::endl;
                 return false;
             }
             continue;

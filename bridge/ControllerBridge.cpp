@@ -90,7 +90,9 @@ void ControllerBridge::stop()
     for (auto* p : processor.getParameters())
         p->removeListener (this);
 
-    // Waiting strips never send; a running encode is asked to stop (3000 ms).
+    // Art not yet drawn is dropped, waiting replies never send, and a running encode is asked to
+    // stop (3000 ms).
+    artQueue.clear();
     encoderPool.stop();
 
     signalThreadShouldExit();
@@ -120,11 +122,13 @@ void ControllerBridge::setTrackInfo (const juce::AudioProcessor::TrackProperties
 
 void ControllerBridge::setLabel (const juce::String& newLabel)
 {
+    // The label travels in every "hello" and in the host's saved state: a longer one is cut.
+    const auto kept = newLabel.substring (0, maxLabelLength);
     {
         const juce::ScopedLock sl (identityLock);
-        label = newLabel;
+        label = kept;
     }
-    sendMessage (buildLabelMessage (newLabel));
+    sendMessage (buildLabelMessage (kept));
 }
 
 void ControllerBridge::markStateDirty()

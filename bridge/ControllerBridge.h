@@ -10,7 +10,7 @@
 // controller), MixerDescription.cpp, BridgeDispatch.cpp (messages from the controller).
 
 #include "bridge/BridgeSettings.h"
-#include "bridge/art/StripEncoding.h"
+#include "bridge/art/ArtWorkQueue.h"
 #include "processor/ProcessorServices.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -79,8 +79,10 @@ public:
     /** The host's track properties (an empty name or a transparent colour is absent); sends
         "track" while connected. */
     void setTrackInfo (const juce::AudioProcessor::TrackProperties& properties) override;
-    /** Replaces the user label and sends "label" (queued while no connection is open). */
+    /** Replaces the user label, cut to its first maxLabelLength characters, and sends "label"
+        with what was kept (queued while no connection is open). */
     void setLabel (const juce::String& newLabel) override;
+    static constexpr int maxLabelLength = 256;
     /** After a state load: "state", "ui" and "panel" go out at the next timer tick. */
     void markStateDirty() override;
 
@@ -123,11 +125,14 @@ public:
     void dispatchMessage (const juce::var& message);
 
     /** A "knob?" request once an editor is open: the strip of the knob the editor lends for
-        the role goes to the encoder pool, which sends it; errors are answered at once, and a
-        request over the pool's bounds gets no answer. hooks null: no knob for any role. */
+        the role joins the art queue, which draws it, and the encoder pool sends it; errors are
+        answered at once, and a request over the queue's bounds gets no answer. hooks null: no
+        knob for any role. */
     void answerKnobRequest (brovane::BridgeEditorHooks* hooks, const juce::var& message);
 
-    /** The pool that encodes and sends knob strips (tests hold its jobs through it). */
+    /** The queue that draws art replies in slices, and the pool that encodes and sends them
+        (tests hold its jobs through it). */
+    brovane::art::ArtWorkQueue& getArtQueue() noexcept { return artQueue; }
     brovane::art::StripEncoderPool& getEncoderPool() noexcept { return encoderPool; }
 
     //==========================================================================================
@@ -214,6 +219,8 @@ private:
     void setSlotLane (int slot, int lane);
     void handleMixerWindowRequest (const juce::String& op);
     void dispatchArtRequest (const juce::String& type, const juce::var& message);
+    /** The art queue's way back: this bridge's alive flag, this connection, sendMessage. */
+    brovane::art::StripJob artLink();
 
     TarnelCompressorProcessor& processor;
     const Timings timings;
@@ -231,6 +238,7 @@ private:
     std::size_t queuedBytes = 0;
 
     brovane::art::StripEncoderPool encoderPool;
+    brovane::art::ArtWorkQueue artQueue { encoderPool };
 
     mutable juce::CriticalSection identityLock;
     juce::String instanceId, label, runtimeId, trackName;

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 
@@ -25,6 +26,36 @@ long receiveAvailable (int handle, void* data, std::size_t size, int& errorNumbe
     const auto got = ::recv (handle, data, size, MSG_DONTWAIT);
     errorNumber = got < 0 ? errno : 0;
     return (long) got;
+}
+
+int waitUntilReady (int handle, bool forReading, int timeoutMs, int& errorNumber) noexcept
+{
+    errorNumber = 0;
+    pollfd entry { handle, (short) (forReading ? POLLIN : POLLOUT), 0 };
+    int ready = 0;
+    do
+        ready = ::poll (&entry, 1, timeoutMs);
+    while (ready < 0 && errno == EINTR);
+
+    if (ready < 0)
+    {
+        errorNumber = errno;
+        return -1;
+    }
+    if (ready == 0)
+        return 0;
+
+    // A hang-up is readable (the read that follows sees the end); for a write it is the end.
+    const bool failed = (entry.revents & (POLLERR | POLLNVAL)) != 0 || (! forReading && (entry.revents & POLLHUP) != 0);
+    if (! failed)
+        return 1;
+
+    int pending = 0;
+    socklen_t size = sizeof (pending);
+    if (::getsockopt (handle, SOL_SOCKET, SO_ERROR, &pending, &size) != 0)
+        pending = errno;
+    errorNumber = pending != 0 ? pending : ((entry.revents & POLLNVAL) != 0 ? EBADF : EPIPE);
+    return -1;
 }
 
 bool isWouldBlock (int errorNumber) noexcept

@@ -7,21 +7,6 @@
 #include "controls/HelpHover.h"
 #include "processor/TarnelCompressorProcessor.h"
 
-namespace
-{
-// Whether the current circuit has the knob. A knob the face hides is not lent (its maps and
-// scale belong to another circuit), except the side-chain knobs: the panel being closed or the
-// EXPAND page hides those, not the circuit, and the controller shows them all the same.
-bool circuitHasKnob (TarnelCompressorEditor& e, const LabeledKnob& knob)
-{
-    if (&knob == &e.scHpfKnob)
-        return true;
-    if (&knob == &e.scLpfKnob)
-        return e.processor.getFocusedCircuitTraits().hasScLowPass;
-    return knob.isVisible();
-}
-} // namespace
-
 brovane::KnobArtSource TarnelCompressorEditor::exportKnobArt (const juce::String& role)
 {
     brovane::KnobArtSource source;
@@ -29,15 +14,33 @@ brovane::KnobArtSource TarnelCompressorEditor::exportKnobArt (const juce::String
     source.expanded = expanded;
     source.plate = brovane::plates::circuitPlateImage (currentSkin);
 
+    // Where the layout puts a knob on the normal page of this face. It places every knob,
+    // shown or not, so a knob the face hides has its place there too.
+    const auto normalPlace = [this] (const LabeledKnob& knob) {
+        brovane::editorlayout::LayoutInput input;
+        input.circuit = currentCircuit;
+        input.style = (currentSkin != nullptr ? currentSkin : brovane::circuitSkin (currentCircuit))->style;
+        input.hasScLowPass = processor.getFocusedCircuitTraits().hasScLowPass;
+        const auto layout = brovane::editorlayout::layoutEditor (input);
+        for (const auto& [name, placement] : layout.knobs)
+            if (layoutTarget (name) == &knob)
+                return placement.bounds;
+        for (const auto& [name, bounds] : layout.bounds)
+            if (layoutTarget (name) == &knob)
+                return bounds;
+        return knob.getBounds();
+    };
+
+    // Every knob with the role is lent, also one the face hides (the ratio knob of the FET
+    // circuits, the time-constant knob off KV-670, the side-chain knobs of a closed panel): the
+    // export lays it out at its normal place meanwhile.
     helpHoverUnit(); // builds the role registration on first use
     for (auto* knob : allKnobs())
         if (helpRoles->roleOf (knob) == role)
         {
-            if (circuitHasKnob (*this, *knob))
-            {
-                source.knob = knob;
-                source.knobOnGrid = knob->getBounds(); // a child of the plate view, so on the grid
-            }
+            source.knob = knob;
+            source.hidden = ! knob->isVisible();
+            source.knobOnGrid = source.hidden ? normalPlace (*knob) : knob->getBounds(); // a child of the plate view, so on the grid
             break;
         }
     return source;

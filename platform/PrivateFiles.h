@@ -21,6 +21,8 @@ public:
     ~PrivateFileWriter();
 
     bool openedOk() const noexcept { return fd >= 0; }
+    // The open descriptor (write-only), or -1; it stays the writer's.
+    int descriptor() const noexcept { return fd; }
     bool failed() const noexcept { return fd < 0 || error; }
 
     // Appends bytes; false once anything failed.

@@ -20,13 +20,9 @@ struct SignatureBlock
 
 constexpr int trailerFixedSize = packageSignatureSize + 4 + packageMagicSize;
 
-// Reads the block at the file's end; false when there is none or it is malformed.
-bool readSignatureBlock (const juce::File& file, SignatureBlock& block)
+// Reads the block at the package's end; false when there is none or it is malformed.
+bool readSignatureBlock (juce::InputStream& in, SignatureBlock& block)
 {
-    juce::FileInputStream in (file);
-    if (! in.openedOk())
-        return false;
-
     const auto size = in.getTotalLength();
     if (size < trailerFixedSize)
         return false;
@@ -76,12 +72,11 @@ int findVerifyingKey (const std::vector<PackageKey>& keys, const SignatureBlock&
     return -1;
 }
 
-// Lower-case hex SHA-256 of the file's first length bytes; empty on a read failure or stop.
-juce::String payloadDigest (const juce::File& file, juce::int64 length, const std::function<bool()>& shouldStop, bool& stopped)
+// Lower-case hex SHA-256 of the package's first length bytes; empty on a read failure or stop.
+juce::String payloadDigest (juce::InputStream& in, juce::int64 length, const std::function<bool()>& shouldStop, bool& stopped)
 {
-    juce::FileInputStream in (file);
     std::unique_ptr<EVP_MD_CTX, decltype (&EVP_MD_CTX_free)> ctx (EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-    if (! in.openedOk() || ctx == nullptr || EVP_DigestInit_ex (ctx.get(), EVP_sha256(), nullptr) != 1)
+    if (! in.setPosition (0) || ctx == nullptr || EVP_DigestInit_ex (ctx.get(), EVP_sha256(), nullptr) != 1)
         return {};
 
     juce::HeapBlock<char> buffer (65536);
@@ -116,14 +111,11 @@ bool lengthMatches (const juce::var& value, juce::int64 payloadLength)
 }
 } // namespace
 
-std::uint32_t checkPackageTrust (const juce::File& file, const std::vector<PackageKey>& keys,
+std::uint32_t checkPackageTrust (juce::InputStream& package, const std::vector<PackageKey>& keys,
                                  const std::function<bool()>& shouldStop)
 {
-    if (! file.existsAsFile())
-        return packageUnreadable;
-
     SignatureBlock block;
-    if (! readSignatureBlock (file, block))
+    if (! readSignatureBlock (package, block))
         return packageNotSigned;
 
     if (findVerifyingKey (keys, block) < 0)
@@ -138,7 +130,7 @@ std::uint32_t checkPackageTrust (const juce::File& file, const std::vector<Packa
         return packagePayloadMismatch;
 
     bool stopped = false;
-    const auto digest = payloadDigest (file, block.payloadLength, shouldStop, stopped);
+    const auto digest = payloadDigest (package, block.payloadLength, shouldStop, stopped);
     if (stopped)
         return packageCheckCancelled;
     if (digest.isEmpty() || digest != expectedDigest) // case-sensitive: lower-case hex only
@@ -147,11 +139,20 @@ std::uint32_t checkPackageTrust (const juce::File& file, const std::vector<Packa
     return packageTrusted;
 }
 
-bool readSignerNames (const juce::File& file, const std::vector<PackageKey>& keys,
+std::uint32_t checkPackageTrust (const juce::File& file, const std::vector<PackageKey>& keys,
+                                 const std::function<bool()>& shouldStop)
+{
+    juce::FileInputStream in (file);
+    if (! file.existsAsFile() || ! in.openedOk())
+        return packageUnreadable;
+    return checkPackageTrust (in, keys, shouldStop);
+}
+
+bool readSignerNames (juce::InputStream& package, const std::vector<PackageKey>& keys,
                       juce::String& signerName, juce::String& issuerName)
 {
     SignatureBlock block;
-    if (! readSignatureBlock (file, block))
+    if (! readSignatureBlock (package, block))
         return false;
 
     const int slot = findVerifyingKey (keys, block);
@@ -163,10 +164,17 @@ bool readSignerNames (const juce::File& file, const std::vector<PackageKey>& key
     return signerName.isNotEmpty() && issuerName.isNotEmpty();
 }
 
-juce::String readFileVersion (const juce::File& file)
+bool readSignerNames (const juce::File& file, const std::vector<PackageKey>& keys,
+                      juce::String& signerName, juce::String& issuerName)
+{
+    juce::FileInputStream in (file);
+    return in.openedOk() && readSignerNames (in, keys, signerName, issuerName);
+}
+
+juce::String readFileVersion (juce::InputStream& package)
 {
     SignatureBlock block;
-    if (! readSignatureBlock (file, block))
+    if (! readSignatureBlock (package, block))
         return {};
 
     auto parts = juce::StringArray::fromTokens (block.manifest["version"].toString(), ".", "");
@@ -178,6 +186,12 @@ juce::String readFileVersion (const juce::File& file)
 
     parts.removeRange (3, parts.size());
     return parts.joinIntoString (".");
+}
+
+juce::String readFileVersion (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+    return in.openedOk() ? readFileVersion (in) : juce::String();
 }
 
 } // namespace tnl::platform

@@ -47,18 +47,26 @@ inline constexpr int packageMaxManifestSize = 4096;
 inline constexpr const char* packageProduct = "KV-5R";
 inline constexpr const char* packagePlatform = "win";
 
+// Each reading comes in two forms: from a seekable stream over the package (which it
+// positions itself) and from a file, which it opens by name.
+
 // Checks the signature block and the payload against it; shouldStop (when given) is asked
 // between chunks of the payload digest and ends the check with packageCheckCancelled.
+std::uint32_t checkPackageTrust (juce::InputStream& package, const std::vector<PackageKey>& keys,
+                                 const std::function<bool()>& shouldStop = {});
 std::uint32_t checkPackageTrust (const juce::File& file, const std::vector<PackageKey>& keys,
                                  const std::function<bool()>& shouldStop = {});
 
 // The manifest's publisher as the signer and the verifying key's display name as the issuer;
 // true when both were read and are not empty.
+bool readSignerNames (juce::InputStream& package, const std::vector<PackageKey>& keys,
+                      juce::String& signerName, juce::String& issuerName);
 bool readSignerNames (const juce::File& file, const std::vector<PackageKey>& keys,
                       juce::String& signerName, juce::String& issuerName);
 
 // The manifest's version cut to its first three parts ("1.0.114.9" reads "1.0.114"); empty
 // when the package has no readable manifest or the version is not dotted decimal numbers.
+juce::String readFileVersion (juce::InputStream& package);
 juce::String readFileVersion (const juce::File& file);
 
 } // namespace tnl::platform

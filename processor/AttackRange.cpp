@@ -39,5 +39,10 @@ float snapAttackValue (float start, float end, float milliseconds)
 
 juce::NormalisableRange<float> makeAttackRange()
 {
-    return { 0.0f, 200.0f, attackValueFromPosition, attackPositionFromValue, snapAttackValue };
+    juce::NormalisableRange<float> range { 0.0f, 200.0f, attackValueFromPosition, attackPositionFromValue, snapAttackValue };
+    // The functions map as a skew of the attack curve would; the range says so, for those who
+    // read its numbers (the controller's catalog, a slider's skew factor). Its interval stays
+    // 0: the grid (1 us below 1 ms, 0.1 ms above) is not one step.
+    range.skew = attackCurve;
+    return range;
 }

@@ -16,5 +16,6 @@ float attackPositionFromValue (float start, float end, float milliseconds);
 // Attack time in ms snapped to its grid and limited to start..end.
 float snapAttackValue (float start, float end, float milliseconds);
 
-// The 0..200 ms range built from the three functions above.
+// The 0..200 ms range built from the three functions above, with the skew factor (0.3) that
+// describes their mapping.
 juce::NormalisableRange<float> makeAttackRange();

@@ -12,24 +12,32 @@ bool isAcceptedIssuer (const juce::String& issuerName)
            || (issuerName.length() >= 21 && issuerName.contains (acceptedIssuerLong));
 }
 
-bool verifyInstallerPackage (const juce::File& file, const juce::String& buildVersion,
+bool verifyInstallerPackage (juce::InputStream& package, const juce::String& buildVersion,
                              const std::vector<tnl::platform::PackageKey>& keys,
                              const std::function<bool()>& shouldStop)
 {
-    const auto status = tnl::platform::checkPackageTrust (file, keys, shouldStop);
+    const auto status = tnl::platform::checkPackageTrust (package, keys, shouldStop);
 
     juce::String signerName, issuerName;
     const bool namesRead = status == tnl::platform::packageTrusted
-                           && tnl::platform::readSignerNames (file, keys, signerName, issuerName);
+                           && tnl::platform::readSignerNames (package, keys, signerName, issuerName);
 
     const juce::String expected (expectedPublisherName);
     const bool publisherMatches = namesRead && signerName.length() == 23 && signerName == expected
                                   && isAcceptedIssuer (issuerName);
 
-    const auto fileVersion = tnl::platform::readFileVersion (file);
+    const auto fileVersion = tnl::platform::readFileVersion (package);
     const bool newer = fileVersion.isNotEmpty() && isNewerVersion (fileVersion, buildVersion);
 
     return status == tnl::platform::packageTrusted && publisherMatches && newer;
+}
+
+bool verifyInstallerPackage (const juce::File& file, const juce::String& buildVersion,
+                             const std::vector<tnl::platform::PackageKey>& keys,
+                             const std::function<bool()>& shouldStop)
+{
+    juce::FileInputStream in (file);
+    return in.openedOk() && verifyInstallerPackage (in, buildVersion, keys, shouldStop);
 }
 
 bool verifyDownloadedInstaller (const juce::File& file)

@@ -9,9 +9,13 @@
 namespace tnl::upd
 {
 
-// True only when the package is trusted by one of keys, its signer is the expected publisher
+// True only when the package (a seekable stream) is trusted by one of keys, its signer is the expected publisher
 // from an accepted issuer, and its file version is newer than buildVersion. shouldStop (when
 // given) may end the payload check early, which fails it.
+bool verifyInstallerPackage (juce::InputStream& package, const juce::String& buildVersion,
+                             const std::vector<tnl::platform::PackageKey>& keys,
+                             const std::function<bool()>& shouldStop = {});
+// The same for a file, opened once by name.
 bool verifyInstallerPackage (const juce::File& file, const juce::String& buildVersion,
                              const std::vector<tnl::platform::PackageKey>& keys,
                              const std::function<bool()>& shouldStop = {});

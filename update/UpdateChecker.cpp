@@ -4,6 +4,7 @@
 #include "SigningIdentity.h"
 #include "UpdateStateFile.h"
 #include "UpdateVersion.h"
+#include "platform/BrowserLaunch.h"
 #include "platform/InstallerLaunch.h"
 
 #include <thread>
@@ -34,8 +35,10 @@ UpdateChecker::Options UpdateChecker::Options::standard()
     o.releaseHost = buildReleaseHost();
     o.clock = [] { return juce::Time::currentTimeMillis(); };
     o.trustedKeys = pinnedPackageKeys();
-    o.startInstaller = [] (const juce::File& f) { return tnl::platform::startInstaller (f); };
-    o.openBrowser = [] (const juce::URL& url) { return url.launchInDefaultBrowser(); };
+    o.startInstaller = [] (const tnl::platform::HeldFile& installer, const juce::File& target) {
+        return tnl::platform::startInstaller (installer, target);
+    };
+    o.openBrowser = [] (const juce::URL& url) { return tnl::platform::openInDefaultBrowser (url); };
     return o;
 }
 

@@ -6,6 +6,7 @@
 // runs one job at a time: the release query or the installer download (with verification).
 // Every change of state reaches the listeners on the message thread.
 
+#include "platform/HeldFile.h"
 #include "platform/SignedPackage.h"
 
 #include <juce_events/juce_events.h>
@@ -45,7 +46,9 @@ public:
         std::function<juce::int64()> clock; // ms since 1970
         juce::File downloadFolder;          // empty: ~/Downloads when writable, else temp
         std::vector<tnl::platform::PackageKey> trustedKeys;
-        std::function<bool (const juce::File&)> startInstaller;
+        // Starts the verified installer held open (shown under the target's name); true when
+        // it started.
+        std::function<bool (const tnl::platform::HeldFile&, const juce::File&)> startInstaller;
         std::function<bool (const juce::URL&)> openBrowser;
         int queryConnectMs = 8000, queryDeadlineMs = 20000;
         int downloadConnectMs = 15000, downloadStallMs = 30000, downloadDeadlineMs = 3600000;
@@ -128,6 +131,7 @@ private:
     juce::CriticalSection stateLock;
     juce::String latest, statusMessage;
     juce::File targetFile;
+    tnl::platform::HeldFile verifiedInstaller; // open from its verification to its start
 
     std::atomic<juce::int64> lastCheck { 0 }, lastAttempt { 0 };
 

@@ -237,6 +237,7 @@ void UpdateChecker::startDownload()
     {
         const juce::ScopedLock sl (stateLock);
         targetFile = privateFolder.getChildFile ("KV-5R-" + version + ".exe");
+        verifiedInstaller = {};
     }
     percent = 0;
     job = 1;
@@ -269,6 +270,9 @@ void UpdateChecker::downloadInstaller()
 
     JobDeadline deadline (*this, options.downloadDeadlineMs, options.downloadStallMs);
     bool complete = false;
+    // The written file, held open from here on: it is verified and started through this
+    // descriptor, so whatever later happens to its name, the bytes checked are the bytes run.
+    tnl::platform::HeldFile installer;
 
     if (auto stream = openStream (url, options.downloadConnectMs, 5, deadline))
     {
@@ -300,6 +304,11 @@ void UpdateChecker::downloadInstaller()
             complete = ! out.failed() && ! threadShouldExit() && ! deadline.hasPassed() && ! stream->isError()
                        && received >= minimumInstallerBytes && received <= maximumInstallerBytes
                        && (total <= 0 || received == total);
+            if (complete)
+            {
+                installer = tnl::platform::HeldFile::reopen (out.descriptor());
+                complete = installer.isValid();
+            }
         }
         releaseStream (stream);
     }
@@ -314,7 +323,8 @@ void UpdateChecker::downloadInstaller()
     // Checked while it is still the partial file; only a verified installer takes the target
     // name.
     setState (UpdateState::Verifying);
-    const bool verified = verifyInstallerPackage (partial, thisBuildVersion, options.trustedKeys,
+    const auto package = installer.createInputStream();
+    const bool verified = verifyInstallerPackage (*package, thisBuildVersion, options.trustedKeys,
                                                   [this] { return threadShouldExit(); });
 
     if (threadShouldExit() || ! verified)
@@ -329,20 +339,30 @@ void UpdateChecker::downloadInstaller()
         return;
     }
 
+    {
+        const juce::ScopedLock sl (stateLock);
+        verifiedInstaller = std::move (installer);
+    }
     openInstallerPending = true;
     triggerAsyncUpdate();
 }
 
 void UpdateChecker::openInstaller()
 {
-    const auto target = getTargetFile();
-    if (target == juce::File() || ! target.existsAsFile())
+    tnl::platform::HeldFile installer;
+    juce::File target;
+    {
+        const juce::ScopedLock sl (stateLock);
+        installer = std::move (verifiedInstaller);
+        target = targetFile;
+    }
+    if (target == juce::File() || ! target.existsAsFile() || ! installer.isValid())
     {
         setState (UpdateState::UpdateAvailable);
         return;
     }
 
-    if (options.startInstaller && options.startInstaller (target))
+    if (options.startInstaller && options.startInstaller (installer, target))
         setState (UpdateState::InstallerStarted);
     else
         openDownloadPage();

@@ -10,19 +10,34 @@
 
 namespace brovane::art
 {
-juce::var buildArtReply (const juce::String& type, const juce::var& request, int focusedCircuit)
+std::unique_ptr<ArtWork> makeArtWork (const juce::String& type, const juce::var& request, int focusedCircuit)
 {
     if (type == "art?")
-        return buildMeterFaceArt (request, focusedCircuit);
+        return makeMeterFaceArt (request, focusedCircuit);
     if (type == "plate?")
-        return buildPlateArt (request, focusedCircuit);
+        return makePlateArt (request, focusedCircuit);
     if (type == "button?")
-        return buildButtonArt (request, focusedCircuit);
+        return makeButtonArt (request, focusedCircuit);
     if (type == "rail?")
-        return buildRailArt (request);
+        return makeRailArt (request);
     if (type == "fader?")
-        return buildFaderArt (request);
+        return makeFaderArt (request);
     return {};
+}
+
+juce::var buildArtReply (const juce::String& type, const juce::var& request, int focusedCircuit)
+{
+    const auto work = makeArtWork (type, request, focusedCircuit);
+    return work != nullptr ? finishNow (*work) : juce::var();
+}
+
+juce::var artQueueFullReply (const juce::String& type)
+{
+    auto* reply = new juce::DynamicObject();
+    reply->setProperty ("t", type.trimCharactersAtEnd ("?"));
+    reply->setProperty ("ok", false);
+    reply->setProperty ("error", "too many art requests");
+    return juce::var (reply);
 }
 
 KnobStripContext readKnobRequest (const juce::var& request,
@@ -36,7 +51,7 @@ KnobStripContext readKnobRequest (const juce::var& request,
     return context;
 }
 
-KnobRequestOutcome answerKnobRequest (LabeledKnob* knob, const KnobStripContext& context, StripEncoderPool& pool,
+KnobRequestOutcome answerKnobRequest (LabeledKnob* knob, const KnobStripContext& context, ArtWorkQueue& queue,
                                       const StripJob& link)
 {
     const auto sendNow = [&link] (const juce::var& reply) {
@@ -49,19 +64,11 @@ KnobRequestOutcome answerKnobRequest (LabeledKnob* knob, const KnobStripContext&
         sendNow (noKnobReply (context.role));
         return KnobRequestOutcome::answered;
     }
-
-    const auto& strip = context.strip;
-    if (! pool.canAccept (StripEncoderPool::stripBytes (strip.width, strip.height, strip.frames)))
-        return KnobRequestOutcome::dropped;
-
-    StripJob job = link;
-    job.alpha = strip.alpha;
-    job.reply = renderKnobStrip (*knob, context, job.strip);
-    if (! job.strip.isValid())
+    if (! isLaidOut (*knob, context))
     {
-        sendNow (job.reply);
+        sendNow (knobErrorReply (context.role, "knob not laid out"));
         return KnobRequestOutcome::answered;
     }
-    return pool.queueStrip (std::move (job)) ? KnobRequestOutcome::queued : KnobRequestOutcome::dropped;
+    return queue.add (makeKnobStripArt (*knob, context), link) ? KnobRequestOutcome::queued : KnobRequestOutcome::dropped;
 }
 } // namespace brovane::art

@@ -1,17 +1,24 @@
 #pragma once
 
-// The art requests as the bridge's dispatcher meets them: one call per request that either
-// returns the reply to send at once or, for knob strips, renders and hands the strip to the
-// encoder pool. Message thread.
+// The art requests as the bridge's dispatcher meets them: the work of drawing each reply, which
+// the art queue draws and the encoder pool encodes and sends, and the replies that go out at
+// once (errors, and requests beyond the queue's bounds). Message thread.
 
+#include "ArtWorkQueue.h"
 #include "KnobStripArt.h"
-#include "StripEncoding.h"
 
 namespace brovane::art
 {
-// The reply to "art?", "plate?", "button?", "rail?" or "fader?" (focusedCircuit: the circuit a
-// negative "circuit" stands for); undefined for any other type.
+// The work of the reply to "art?", "plate?", "button?", "rail?" or "fader?" (focusedCircuit: the
+// circuit a negative "circuit" stands for); null for any other type.
+std::unique_ptr<ArtWork> makeArtWork (const juce::String& type, const juce::var& request, int focusedCircuit);
+
+// The same reply, drawn and encoded at once; undefined for any other type.
 juce::var buildArtReply (const juce::String& type, const juce::var& request, int focusedCircuit);
+
+// The answer to one of those requests when the art queue is full: "t" the reply's type, "ok"
+// false, "error" "too many art requests".
+juce::var artQueueFullReply (const juce::String& type);
 
 // The request half of a "knob?" context: "role", "label" (when the request has that key, even
 // empty; otherwise catalogLabel of the role) and the filmstrip keys ("alpha" false by default).
@@ -23,14 +30,14 @@ KnobStripContext readKnobRequest (const juce::var& request,
 enum class KnobRequestOutcome
 {
     answered, // an error reply went out at once
-    queued,   // the strip was rendered and waits for the encoder
-    dropped,  // the pool was full (jobs or bytes): nothing rendered, nothing sent
+    queued,   // the strip waits in the art queue
+    dropped,  // the queue was full (requests or bytes): nothing drawn, nothing sent
 };
 
 // The "knob?" request once the editor is open. knob is the editor's knob for context.role
-// (null: "no knob for this role"); a knob that is not laid out answers at once too. The pool's
-// bounds are checked before anything is rendered. link carries the bridge's alive flag,
-// connected test and send function for the pool job; its reply and strip are filled here.
-KnobRequestOutcome answerKnobRequest (LabeledKnob* knob, const KnobStripContext& context, StripEncoderPool& pool,
+// (null: "no knob for this role"); a knob that is not laid out answers at once too. The queue's
+// bounds are checked before anything is drawn. link carries the bridge's alive flag, connected
+// test and send function for the reply.
+KnobRequestOutcome answerKnobRequest (LabeledKnob* knob, const KnobStripContext& context, ArtWorkQueue& queue,
                                       const StripJob& link);
 } // namespace brovane::art

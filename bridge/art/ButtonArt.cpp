@@ -39,7 +39,7 @@ void paintKey (juce::Graphics& g, const CircuitSkin& skin, juce::Rectangle<float
 }
 } // namespace
 
-juce::var buildButtonArt (const juce::var& request, int focusedCircuit)
+std::unique_ptr<ArtWork> makeButtonArt (const juce::var& request, int focusedCircuit)
 {
     const auto label = readText (request, "label");
     const auto state = readText (request, "state");
@@ -53,22 +53,7 @@ juce::var buildButtonArt (const juce::var& request, int focusedCircuit)
     const bool on = state == "on";
     const auto& skin = *circuitSkin (circuit);
 
-    juce::Image image (alpha ? juce::Image::ARGB : juce::Image::RGB, w, h, true, juce::SoftwareImageType());
-    {
-        juce::Graphics g (image);
-        if (! alpha)
-            g.fillAll (juce::Colour (0xff1a1a1a));
-
-        const float side = (float) (juce::jmin (w, h) - 2 * pad);
-        if (side > 0.0f)
-        {
-            const juce::Rectangle<float> key ((float) w / 2.0f - side / 2.0f, (float) h / 2.0f - side / 2.0f, side, side);
-            const float fontSize = juce::jlimit (12.0f, 24.0f, side * 0.19f);
-            const ScopedKeyLabelOverride labelOverride (arrow);
-            paintKey (g, skin, key, label, on, down, fontSize);
-        }
-    }
-
+    auto work = std::make_unique<PiecedArtWork>();
     auto* reply = new juce::DynamicObject();
     reply->setProperty ("t", "button");
     reply->setProperty ("ok", true);
@@ -81,7 +66,34 @@ juce::var buildButtonArt (const juce::var& request, int focusedCircuit)
     reply->setProperty ("h", h);
     reply->setProperty ("format", "png");
     reply->setProperty ("ink", colourHex (skin.ink));
-    reply->setProperty ("image", imageToBase64Png (image));
-    return juce::var (reply);
+    reply->setProperty ("image", juce::String());
+    work->reply = juce::var (reply);
+    work->bytes = pictureBytes (w, h);
+
+    auto* self = work.get();
+    work->pieces.push_back ([=, &skin] {
+        juce::Image image (alpha ? juce::Image::ARGB : juce::Image::RGB, w, h, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (image);
+            if (! alpha)
+                g.fillAll (juce::Colour (0xff1a1a1a));
+
+            const float side = (float) (juce::jmin (w, h) - 2 * pad);
+            if (side > 0.0f)
+            {
+                const juce::Rectangle<float> key ((float) w / 2.0f - side / 2.0f, (float) h / 2.0f - side / 2.0f, side, side);
+                const float fontSize = juce::jlimit (12.0f, 24.0f, side * 0.19f);
+                const ScopedKeyLabelOverride labelOverride (arrow);
+                paintKey (g, skin, key, label, on, down, fontSize);
+            }
+        }
+        self->pictures.push_back ({ "image", image, true });
+    });
+    return work;
+}
+
+juce::var buildButtonArt (const juce::var& request, int focusedCircuit)
+{
+    return finishNow (*makeButtonArt (request, focusedCircuit));
 }
 } // namespace brovane::art

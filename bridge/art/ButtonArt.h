@@ -3,7 +3,7 @@
 // The "button?" reply: one hardware key of a circuit's faceplate, idle, on or held down, with
 // an optional arrow beside its label, as a PNG. Message thread.
 
-#include <juce_core/juce_core.h>
+#include "ArtWork.h"
 
 namespace brovane::art
 {
@@ -23,8 +23,12 @@ public:
     ScopedKeyLabelOverride& operator= (const ScopedKeyLabelOverride&) = delete;
 };
 
-// Builds the reply from the request's "label", "state", "arrow", "pad", "circuit", "alpha", "w"
-// and "h"; focusedCircuit is the circuit a negative "circuit" stands for. A pad that leaves no
-// room for a key (2 x pad at least the smaller side) gives the empty background, still "ok".
+// The reply to the request's "label", "state", "arrow", "pad", "circuit", "alpha", "w" and
+// "h", drawn in one piece; focusedCircuit is the circuit a negative "circuit" stands for. A pad
+// that leaves no room for a key (2 x pad at least the smaller side) gives the empty background,
+// still "ok".
+std::unique_ptr<ArtWork> makeButtonArt (const juce::var& request, int focusedCircuit);
+
+// The same reply, drawn and encoded at once.
 juce::var buildButtonArt (const juce::var& request, int focusedCircuit);
 } // namespace brovane::art

@@ -4,9 +4,7 @@
 // the requested size and sent as JPEG. The nine pictures (one per skin style, 2240 x 1504) are
 // embedded as encoded files and decoded at every request; none is kept. Message thread.
 
-#include <juce_core/juce_core.h>
-
-#include <functional>
+#include "ArtWork.h"
 
 namespace brovane::art
 {
@@ -21,11 +19,15 @@ struct EncodedPicture
 // 4 and 8, the mixer panel's background for style 7, the controller's own JPEGs for the rest.
 EncodedPicture faceplatePicture (int style) noexcept;
 
-// Builds the reply from the request's "circuit", "w" and "h"; focusedCircuit is the circuit a
-// negative "circuit" stands for. A picture that does not decode answers "ok" false.
-juce::var buildPlateArt (const juce::var& request, int focusedCircuit);
+// The reply to the request's "circuit", "w" and "h"; focusedCircuit is the circuit a negative
+// "circuit" stands for. A picture that does not decode answers "ok" false. The picture is
+// decoded in one piece and drawn a band of rows a piece; pictureOf (by style) gives the encoded
+// pictures (faceplatePicture when not given).
+std::unique_ptr<ArtWork> makePlateArt (const juce::var& request, int focusedCircuit,
+                                       std::function<EncodedPicture (int style)> pictureOf = faceplatePicture);
 
-// The same with the pictures taken from pictureOf (by style) instead of the embedded ones.
+// The same reply, drawn and encoded at once.
+juce::var buildPlateArt (const juce::var& request, int focusedCircuit);
 juce::var buildPlateArt (const juce::var& request, int focusedCircuit,
                          const std::function<EncodedPicture (int style)>& pictureOf);
 } // namespace brovane::art

@@ -14,6 +14,8 @@
 #include "skin/EngravedText.h"
 #include "skin/Typefaces.h"
 
+#include <limits>
+
 namespace brovane::art
 {
 const juce::StringArray& knobRoles()
@@ -33,14 +35,19 @@ bool isKnobRole (const juce::String& role)
     return knobRoles().contains (role, false);
 }
 
-juce::var noKnobReply (const juce::String& role)
+juce::var knobErrorReply (const juce::String& role, const juce::String& error)
 {
     auto* reply = new juce::DynamicObject();
     reply->setProperty ("t", "knob");
     reply->setProperty ("role", role);
     reply->setProperty ("ok", false);
-    reply->setProperty ("error", "no knob for this role");
+    reply->setProperty ("error", error);
     return juce::var (reply);
+}
+
+juce::var noKnobReply (const juce::String& role)
+{
+    return knobErrorReply (role, "no knob for this role");
 }
 
 float normalKnobSize (const juce::String& role, int style, float knobNow) noexcept
@@ -115,6 +122,7 @@ public:
     KnobStateRestorer (LabeledKnob& k, bool geometryChanges)
         : knob (k)
         , geometry (geometryChanges)
+        , bounds (k.getBounds())
         , knobSize (k.getKnobSize())
         , topOffset (k.knobTopOffset)
         , captionOffset (k.getCaptionOffset())
@@ -134,6 +142,7 @@ public:
             knob.setCaptionBelowSuppressed (belowSuppressed);
             knob.setCaptionOffset (captionOffset);
             knob.setKnobSize (knobSize);
+            knob.setBounds (bounds);
             knob.resized();
         }
         knob.slider.setValue (value, juce::dontSendNotification);
@@ -150,6 +159,7 @@ public:
 private:
     LabeledKnob& knob;
     const bool geometry;
+    const juce::Rectangle<int> bounds;
     const float knobSize, topOffset, captionOffset;
     const bool belowSuppressed;
     const double value;
@@ -188,96 +198,176 @@ juce::Image knobBackgroundTile (const KnobStripContext& context)
     return tile;
 }
 
-juce::var renderKnobStrip (LabeledKnob& knob, const KnobStripContext& context, juce::Image& stripImage)
+bool isLaidOut (const LabeledKnob& knob, const KnobStripContext& context) noexcept
 {
-    stripImage = {};
-    const auto& strip = context.strip;
-    const int w = strip.width, h = strip.height, frames = strip.frames;
+    const auto bounds = context.hidden ? context.knobOnGrid : knob.getBounds();
+    return bounds.getWidth() >= 8 && bounds.getHeight() >= 8;
+}
 
-    auto* object = new juce::DynamicObject();
-    juce::var reply (object);
-    object->setProperty ("t", "knob");
-    object->setProperty ("role", context.role);
-
-    if (knob.getWidth() < 8 || knob.getHeight() < 8)
+namespace
+{
+class KnobStripWork final : public ArtWork
+{
+public:
+    KnobStripWork (LabeledKnob& k, const KnobStripContext& c)
+        : knob (&k)
+        , context (c)
+        , skin (*circuitSkin (c.circuit))
     {
-        object->setProperty ("ok", false);
-        object->setProperty ("error", "knob not laid out");
-        return reply;
+        reply = juce::var (new juce::DynamicObject());
+        reply.getDynamicObject()->setProperty ("t", "knob");
+        reply.getDynamicObject()->setProperty ("role", context.role);
+        bytes = pictureBytes (c.strip.width, c.strip.stripHeight()) + pictureBytes (c.strip.width, c.strip.height);
     }
 
-    const auto& skin = *circuitSkin (context.circuit);
-    const int style = skin.style;
-    juce::Image image (strip.alpha ? juce::Image::ARGB : juce::Image::RGB, w, h * frames, true, juce::SoftwareImageType());
+    bool render (double deadlineMs) override
     {
-        const KnobStateRestorer restorer (knob, context.expanded);
-        if (context.expanded)
+        if (knob == nullptr)
         {
-            const float normalSize = normalKnobSize (context.role, style, knob.getKnobSize());
-            knob.knobTopOffset = context.role == "ar_select" ? 22.2f : 0.0f;
-            knob.setCaptionBelowSuppressed (false);
-            knob.setCaptionOffset (0.0f);
-            knob.setKnobSize (normalSize);
-            knob.resized();
+            reply = knobErrorReply (context.role, "editor closed");
+            return true;
         }
 
-        const auto tile = knobBackgroundTile (context);
-        const float box = knob.getKnobSize() * 1.85f;
-        const juce::Rectangle<int> capture (juce::roundToInt ((float) knob.getWidth() / 2.0f - box / 2.0f - 2.0f),
-                                            juce::roundToInt (14.0f + knob.knobTopOffset),
-                                            juce::roundToInt (box + 4.0f), juce::roundToInt (box + 4.0f));
+        {
+            const KnobStateRestorer restorer (*knob, context.expanded || context.hidden);
+            exportState();
+            if (nextFrame < 0)
+                probe();
+            else
+                drawFrame (nextFrame++);
+            while (nextFrame < context.strip.frames && juce::Time::getMillisecondCounterHiRes() < deadlineMs)
+                drawFrame (nextFrame++);
+        }
+        if (nextFrame < context.strip.frames)
+            return false;
 
-        knob.setCaption ({});
-        knob.hideScale = true;
-        knob.bareKnob = true;
-        knob.invalidateLayers();
+        complete();
+        return true;
+    }
 
-        setPosition (knob, 0.5);
-        const auto probe = knob.createComponentSnapshot (capture, false, 1.0f);
-        const auto cap = findCap (probe);
-        const float capWidth = cap.found ? (float) cap.width : knob.getKnobSize();
+private:
+    // The knob as the export draws it: its normal-layout geometry in EXPAND mode and where the
+    // face hides it (then at its place on the normal page), no caption, no scale, the bare knob.
+    void exportState()
+    {
+        if (context.hidden)
+            knob->setBounds (context.knobOnGrid);
+        if (context.expanded || context.hidden)
+        {
+            knob->knobTopOffset = context.role == "ar_select" ? 22.2f : 0.0f;
+            knob->setCaptionBelowSuppressed (false);
+            knob->setCaptionOffset (0.0f);
+            knob->setKnobSize (normalKnobSize (context.role, skin.style, knob->getKnobSize()));
+            knob->resized();
+        }
+        knob->setCaption ({});
+        knob->hideScale = true;
+        knob->bareKnob = true;
+        knob->invalidateLayers();
+    }
+
+    // The cap's size and centre from a snapshot at the middle of the travel, and from them
+    // where each frame's snapshot goes.
+    void probe()
+    {
+        const auto& strip = context.strip;
+        const int w = strip.width, h = strip.height;
+        const float box = knob->getKnobSize() * 1.85f;
+        capture = { juce::roundToInt ((float) knob->getWidth() / 2.0f - box / 2.0f - 2.0f),
+                    juce::roundToInt (14.0f + knob->knobTopOffset), juce::roundToInt (box + 4.0f),
+                    juce::roundToInt (box + 4.0f) };
+
+        setPosition (*knob, 0.5);
+        const auto cap = findCap (knob->createComponentSnapshot (capture, false, 1.0f));
+        const float capWidth = cap.found ? (float) cap.width : knob->getKnobSize();
         const juce::Point<float> centre = cap.found ? cap.centre.toFloat()
                                                     : juce::Point<float> ((float) capture.getWidth() / 2.0f,
                                                                           (float) capture.getHeight() / 2.0f);
 
-        const float scale = ((float) h * 77.0f / 112.0f) * (style == 6 ? 1.12f : 1.0f) / juce::jmax (capWidth, 8.0f);
-        const int drawnW = juce::roundToInt ((float) capture.getWidth() * scale);
-        const int drawnH = juce::roundToInt ((float) capture.getHeight() * scale);
-        const int x = juce::roundToInt ((float) (w / 2) - centre.x * scale);
-        const int y = juce::roundToInt ((float) juce::roundToInt ((float) h * 56.0f / 112.0f) - centre.y * scale);
-        const auto font = getFont (10.5f / 1.22f, 500).withExtraKerningFactor (0.06f);
-
-        juce::Graphics g (image);
-        for (int i = 0; i < frames; ++i)
-        {
-            setPosition (knob, strip.framePosition (i));
-            const auto snapshot = knob.createComponentSnapshot (capture, false, scale);
-            const int top = i * h;
-            g.drawImageAt (tile, 0, top);
-            {
-                juce::Graphics::ScopedSaveState saved (g);
-                g.reduceClipRegion (0, top, w, strip.alpha ? h : h - 13);
-                g.drawImage (snapshot, x, top + y, drawnW, drawnH, 0, 0, snapshot.getWidth(), snapshot.getHeight());
-            }
-            if (context.label.isNotEmpty())
-                drawEngravedText (g, skin, context.label, juce::Rectangle<float> (0.0f, (float) (top + h - 13), (float) w, 12.0f),
-                                  juce::Justification::centred, font, 1.0f);
-        }
+        scale = ((float) h * 77.0f / 112.0f) * (skin.style == 6 ? 1.12f : 1.0f) / juce::jmax (capWidth, 8.0f);
+        drawn = { juce::roundToInt ((float) (w / 2) - centre.x * scale),
+                  juce::roundToInt ((float) juce::roundToInt ((float) h * 56.0f / 112.0f) - centre.y * scale),
+                  juce::roundToInt ((float) capture.getWidth() * scale), juce::roundToInt ((float) capture.getHeight() * scale) };
+        tile = knobBackgroundTile (context);
+        labelFont = getFont (10.5f / 1.22f, 500).withExtraKerningFactor (0.06f);
+        // Not cleared here: a strip of 128 large frames is over 100 MB, and each frame clears its
+        // own rows when it is drawn, so that no piece pays for all of them.
+        image = juce::Image (strip.alpha ? juce::Image::ARGB : juce::Image::RGB, w, strip.stripHeight(), false,
+                             juce::SoftwareImageType());
+        nextFrame = 0;
     }
 
-    object->setProperty ("ok", true);
-    if (strip.exact)
+    void drawFrame (int i)
     {
-        object->setProperty ("exact", true);
-        object->setProperty ("pos", strip.pos);
+        const auto& strip = context.strip;
+        const int w = strip.width, h = strip.height;
+        setPosition (*knob, strip.framePosition (i));
+        const auto snapshot = knob->createComponentSnapshot (capture, false, scale);
+        const int top = i * h;
+
+        image.clear ({ 0, top, w, h });
+        juce::Graphics g (image);
+        g.drawImageAt (tile, 0, top);
+        {
+            juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (0, top, w, strip.alpha ? h : h - 13);
+            g.drawImage (snapshot, drawn.getX(), top + drawn.getY(), drawn.getWidth(), drawn.getHeight(), 0, 0,
+                         snapshot.getWidth(), snapshot.getHeight());
+        }
+        if (context.label.isNotEmpty())
+            drawEngravedText (g, skin, context.label, juce::Rectangle<float> (0.0f, (float) (top + h - 13), (float) w, 12.0f),
+                              juce::Justification::centred, labelFont, 1.0f);
     }
-    object->setProperty ("format", formatName (strip.alpha, image.getHeight()));
-    object->setProperty ("frames", frames);
-    object->setProperty ("w", w);
-    object->setProperty ("h", h);
-    object->setProperty ("circuit", context.circuit);
-    object->setProperty ("ink", colourHex (skin.ink));
-    stripImage = juce::SoftwareImageType().convert (image);
-    return reply;
+
+    void complete()
+    {
+        const auto& strip = context.strip;
+        auto* object = reply.getDynamicObject();
+        object->setProperty ("ok", true);
+        if (strip.exact)
+        {
+            object->setProperty ("exact", true);
+            object->setProperty ("pos", strip.pos);
+        }
+        object->setProperty ("format", formatName (strip.alpha, image.getHeight()));
+        object->setProperty ("frames", strip.frames);
+        object->setProperty ("w", strip.width);
+        object->setProperty ("h", strip.height);
+        object->setProperty ("circuit", context.circuit);
+        object->setProperty ("ink", colourHex (skin.ink));
+        pictures = { stripPicture (juce::SoftwareImageType().convert (image), strip.alpha) };
+        image = {};
+        tile = {};
+    }
+
+    juce::Component::SafePointer<LabeledKnob> knob;
+    const KnobStripContext context;
+    const CircuitSkin& skin;
+    int nextFrame = -1; // -1 until the probe is taken
+    juce::Rectangle<int> capture, drawn;
+    float scale = 1.0f;
+    juce::Font labelFont;
+    juce::Image tile, image;
+};
+} // namespace
+
+std::unique_ptr<ArtWork> makeKnobStripArt (LabeledKnob& knob, const KnobStripContext& context)
+{
+    return std::make_unique<KnobStripWork> (knob, context);
+}
+
+juce::var renderKnobStrip (LabeledKnob& knob, const KnobStripContext& context, juce::Image& stripImage)
+{
+    stripImage = {};
+    if (! isLaidOut (knob, context))
+        return knobErrorReply (context.role, "knob not laid out");
+
+    auto work = makeKnobStripArt (knob, context);
+    while (! work->render (std::numeric_limits<double>::max()))
+    {
+    }
+    if (! work->pictures.empty())
+        stripImage = work->pictures.front().image;
+    return work->reply;
 }
 } // namespace brovane::art

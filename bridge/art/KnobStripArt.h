@@ -9,8 +9,7 @@
 // bound parameter never changes. Message thread.
 
 #include "ArtRequest.h"
-
-#include <juce_graphics/juce_graphics.h>
+#include "ArtWork.h"
 
 class LabeledKnob;
 
@@ -28,20 +27,34 @@ struct KnobStripContext
     FilmstripRequest strip;          // frames, frame size, alpha, exact position
     int circuit = 0;                 // the editor's current circuit
     bool expanded = false;           // EXPAND layout: the knob gets its normal geometry meanwhile
+    bool hidden = false;             // a knob the face hides: it gets its normal geometry and
+                                     // knobOnGrid as its bounds meanwhile
     juce::Image plate;               // the faceplate image (invalid: near-black background)
     juce::Rectangle<int> knobOnGrid; // the knob's bounds on the 1120-unit faceplate grid
 };
 
-// The strip of the knob. Returns the reply without "strip" (the encoder adds it) and puts the
-// strip, as a software image, into stripImage; a knob smaller than 8 x 8 answers "ok" false
-// with "knob not laid out" and leaves stripImage invalid.
+// Whether the knob is laid out for the export (at least 8 x 8 pixels, at knobOnGrid when it
+// is hidden), so that it can be captured.
+bool isLaidOut (const LabeledKnob& knob, const KnobStripContext& context) noexcept;
+
+// The strip of a laid-out knob, drawn in pieces: a probe of the cap first, then frames until
+// each deadline. The knob is put back as it was at the end of every render call, so the editor
+// may paint it between them; a knob that is gone by then (its editor closed) ends the work with
+// the "editor closed" reply. Its one picture, "strip", is added after the reply's other keys.
+std::unique_ptr<ArtWork> makeKnobStripArt (LabeledKnob& knob, const KnobStripContext& context);
+
+// The strip of the knob, drawn at once. Returns the reply without "strip" (the encoder adds it)
+// and puts the strip, as a software image, into stripImage; a knob smaller than 8 x 8 answers
+// "ok" false with "knob not laid out" and leaves stripImage invalid.
 juce::var renderKnobStrip (LabeledKnob& knob, const KnobStripContext& context, juce::Image& stripImage);
 
 // The background of one frame: transparent with alpha; otherwise the piece of the faceplate
 // (of the frame's size in grid units) centred on the knob, or near-black without a plate.
 juce::Image knobBackgroundTile (const KnobStripContext& context);
 
-// The "no knob for this role" reply.
+// A "knob" reply that says what went wrong ("ok" false, "error"), and the one for a role
+// without a knob ("no knob for this role").
+juce::var knobErrorReply (const juce::String& role, const juce::String& error);
 juce::var noKnobReply (const juce::String& role);
 
 // The knob size of the normal layout for a role on a skin style (knobNow: the knob's present size).

@@ -26,7 +26,7 @@ float needleAngleFor (float dB, int scaleMode) noexcept
 }
 } // namespace
 
-juce::var buildMeterFaceArt (const juce::var& request, int focusedCircuit)
+std::unique_ptr<ArtWork> makeMeterFaceArt (const juce::var& request, int focusedCircuit)
 {
     const int circuit = chooseCircuit (request, focusedCircuit);
     const int boxW = readInt (request, "boxW", 560, 64, 2048);
@@ -48,31 +48,13 @@ juce::var buildMeterFaceArt (const juce::var& request, int focusedCircuit)
     const auto window = fillFace ? juce::Rectangle<float> (16.0f, 16.0f, availW, availH) : face;
     const float m = juce::jmin (face.getWidth() / 1000.0f, face.getHeight() / 391.0f);
     const int cropLeft = (boxW - outW) / 2;
-
-    juce::Image base (juce::Image::RGB, boxW, boxH, true, juce::SoftwareImageType());
-    {
-        juce::Graphics g (base);
-        drawMeterLadder (g, skin, juce::Rectangle<float> (0.0f, 0.0f, (float) boxW, (float) boxH));
-        drawMeterBezel (g, window);
-        juce::Graphics::ScopedSaveState saved (g);
-        g.reduceClipRegion (window.toNearestInt());
-        drawMeterWindow (g, skin, window);
-        drawVuFace (g, face, vuScaleColourFor (style), stroke, font, scaleMode);
-    }
-
-    juce::Image overlay (juce::Image::ARGB, boxW, boxH, true, juce::SoftwareImageType());
-    {
-        juce::Graphics g (overlay);
-        g.reduceClipRegion (window.toNearestInt());
-        drawNeedle (g, window);
-    }
+    const juce::Rectangle<int> crop (cropLeft, 0, outW, boxH);
 
     juce::Array<juce::var> angles;
     for (int i = 0; i <= 100; ++i)
         angles.add ((double) needleAngleFor (-0.5f * (float) i, scaleMode));
 
-    const juce::Rectangle<int> crop (cropLeft, 0, outW, boxH);
-
+    auto work = std::make_unique<PiecedArtWork>();
     auto* reply = new juce::DynamicObject();
     reply->setProperty ("t", "art");
     reply->setProperty ("circuit", circuit);
@@ -92,8 +74,39 @@ juce::var buildMeterFaceArt (const juce::var& request, int focusedCircuit)
     reply->setProperty ("font", (double) font);
     reply->setProperty ("ink", style == 2 ? "B9BBBE" : "5A4321");
     reply->setProperty ("angles", angles);
-    reply->setProperty ("base", imageToBase64Png (base.getClippedImage (crop)));
-    reply->setProperty ("overlay", imageToBase64Png (overlay.getClippedImage (crop)));
-    return juce::var (reply);
+    reply->setProperty ("base", juce::String());
+    reply->setProperty ("overlay", juce::String());
+    work->reply = juce::var (reply);
+    work->bytes = 2 * pictureBytes (boxW, boxH);
+
+    auto* self = work.get();
+    work->pieces.push_back ([=, &skin] {
+        juce::Image base (juce::Image::RGB, boxW, boxH, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (base);
+            drawMeterLadder (g, skin, juce::Rectangle<float> (0.0f, 0.0f, (float) boxW, (float) boxH));
+            drawMeterBezel (g, window);
+            juce::Graphics::ScopedSaveState saved (g);
+            g.reduceClipRegion (window.toNearestInt());
+            drawMeterWindow (g, skin, window);
+            drawVuFace (g, face, vuScaleColourFor (style), stroke, font, scaleMode);
+        }
+        self->pictures.push_back ({ "base", base.getClippedImage (crop), true });
+    });
+    work->pieces.push_back ([=] {
+        juce::Image overlay (juce::Image::ARGB, boxW, boxH, true, juce::SoftwareImageType());
+        {
+            juce::Graphics g (overlay);
+            g.reduceClipRegion (window.toNearestInt());
+            drawNeedle (g, window);
+        }
+        self->pictures.push_back ({ "overlay", overlay.getClippedImage (crop), true });
+    });
+    return work;
+}
+
+juce::var buildMeterFaceArt (const juce::var& request, int focusedCircuit)
+{
+    return finishNow (*makeMeterFaceArt (request, focusedCircuit));
 }
 } // namespace brovane::art

@@ -4,10 +4,13 @@
 // editor's own rail painter, and for a gain-reduction rail the table that maps 0..30 dB of
 // reduction (in 0.5 dB steps) to the fraction the rail pictures show. Message thread.
 
-#include <juce_core/juce_core.h>
+#include "ArtWork.h"
 
 namespace brovane::art
 {
-// Builds the reply from the request's "kind", "w" and "h".
+// The reply to the request's "kind", "w" and "h", drawn one picture a piece.
+std::unique_ptr<ArtWork> makeRailArt (const juce::var& request);
+
+// The same reply, drawn and encoded at once.
 juce::var buildRailArt (const juce::var& request);
 } // namespace brovane::art

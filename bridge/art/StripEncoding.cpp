@@ -1,14 +1,10 @@
 #include "StripEncoding.h"
 
-#include "ArtEncoding.h"
-
 namespace brovane::art
 {
 bool encodeStripJob (StripJob& job)
 {
-    const auto bytes = encodesAsPng (job.alpha, job.strip.getHeight()) ? writePng (job.strip) : writeJpeg (job.strip);
-    if (auto* object = job.reply.getDynamicObject())
-        object->setProperty ("strip", toBase64 (bytes));
+    writePictures (job.reply, job.pictures);
 
     const bool alive = job.alive != nullptr && job.alive->load();
     if (! alive || job.connected == nullptr || ! job.connected() || job.send == nullptr)
@@ -83,7 +79,9 @@ bool StripEncoderPool::queueStrip (StripJob job)
     if (pool == nullptr)
         pool = std::make_unique<juce::ThreadPool> (1, 0, juce::Thread::Priority::low);
 
-    const auto bytes = stripBytes (job.strip.getWidth(), job.strip.getHeight(), 1);
+    juce::int64 bytes = 0;
+    for (const auto& p : job.pictures)
+        bytes += pictureBytes (p.image.getWidth(), p.image.getHeight());
     if (! canAccept (bytes))
         return false;
     pool->addJob (new EncodeJob (std::move (job), bytes, pending, held), true);

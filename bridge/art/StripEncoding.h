@@ -1,14 +1,16 @@
 #pragma once
 
-// Knob filmstrips are encoded off the message thread: the finished reply and its strip image go
-// to a one-thread pool whose job writes the image (PNG or JPEG), adds it to the reply as
-// "strip" and sends the reply, unless the bridge has stopped or lost its connection meanwhile.
+// Art pictures are encoded off the message thread: a finished reply and its pictures (a knob's
+// filmstrip, a plate, the two faces of a meter ...) go to a one-thread pool whose job writes
+// each picture (PNG or JPEG) into its key of the reply as Base64 and sends the reply, unless
+// the bridge has stopped or lost its connection meanwhile. The pool keeps the replies in the
+// order they were handed over.
 //
-// The pool is bounded twice, and both bounds are checked before a strip is rendered: at most
-// 65 jobs (waiting and running) and at most 256 MiB of strip images held by them. A request
-// over either bound gets no reply at all.
+// The pool is bounded twice: at most 65 jobs (waiting and running) and at most 256 MiB of
+// pictures held by them. The art queue in front of it (ArtWorkQueue) checks both bounds, for
+// everything on its way, before a request is drawn.
 
-#include <juce_graphics/juce_graphics.h>
+#include "ArtWork.h"
 
 #include <atomic>
 #include <functional>
@@ -16,28 +18,25 @@
 
 namespace brovane::art
 {
-// What one encoding job needs: the reply to complete, the strip (a software image, so that the
-// pool's thread may read it), whether it keeps its alpha channel, and the bridge's ways out.
+// What one encoding job needs: the reply to complete, its pictures, and the bridge's ways out.
 struct StripJob
 {
     juce::var reply;
-    juce::Image strip;
-    bool alpha = false;
+    std::vector<ArtPicture> pictures;
     std::shared_ptr<std::atomic<bool>> alive;    // the bridge's alive flag
     std::function<bool()> connected;             // whether the controller is connected now
     std::function<void (const juce::var&)> send; // the bridge's sendMessage
 };
 
-// Writes the strip (PNG when alpha or taller than the JPEG writer allows, else JPEG at 0.9),
-// sets "strip" on the reply object to its Base64 text and sends the reply when the bridge is
-// still alive and connected; otherwise the reply is dropped. Returns whether it was sent.
+// Writes the pictures into the reply and sends it when the bridge is still alive and
+// connected; otherwise the reply is dropped. Returns whether it was sent.
 bool encodeStripJob (StripJob& job);
 
 class StripEncoderPool
 {
 public:
     static constexpr int maxJobs = 65;                                  // a 66th request is dropped
-    static constexpr juce::int64 maxPendingBytes = 256LL * 1024 * 1024; // strip images held by jobs
+    static constexpr juce::int64 maxPendingBytes = 256LL * 1024 * 1024; // pictures held by jobs
 
     StripEncoderPool();
     ~StripEncoderPool();
@@ -45,7 +44,7 @@ public:
     // Bytes a strip of frames frames of w x h pixels holds while it waits (4 per pixel).
     static juce::int64 stripBytes (int w, int h, int frames) noexcept;
 
-    // Whether a strip of that many bytes may be rendered and queued now. Message thread.
+    // Whether pictures of that many bytes may be queued now. Message thread.
     bool canAccept (juce::int64 bytes) const;
 
     // Queues the job, creating the pool on first use; false (and nothing queued, nothing sent)
@@ -56,7 +55,7 @@ public:
     // and deletes the pool. Message thread; the next queueStrip creates a new pool.
     void stop();
 
-    // Jobs waiting or running, and the bytes their strips hold.
+    // Jobs waiting or running, and the bytes their pictures hold.
     int numJobs() const;
     juce::int64 pendingBytes() const noexcept { return pending->load(); }
     bool hasPool() const noexcept { return pool != nullptr; }

@@ -165,7 +165,7 @@ constexpr SlotControlRow rows[] {
         .real (D::smoothed, &S::makeupGain, &C::setMakeup, F::outputGain),
     SlotControlRow { "knee", "Knee", K::linearFloat, 0.0f, 1.0f, 0.01f, 1.0f, 0.3f, T::percent, {}, 5 }
         .real (D::smoothed, &S::knee, &C::setKnee),
-    SlotControlRow { "attack", "Attack", K::attackTime, 0.0f, 200.0f, 0.0f, 1.0f, 10.0f, T::attack, {}, 8 }
+    SlotControlRow { "attack", "Attack", K::attackTime, 0.0f, 200.0f, 0.0f, 0.3f, 10.0f, T::attack, {}, 8 }
         .real (D::smoothed, &S::attack, &C::setAttack),
     SlotControlRow { "release", "Release", K::linearFloat, 5.0f, 5000.0f, 1.0f, 0.3f, 100.0f, T::release, {}, 9 }
         .real (D::smoothed, &S::release, &C::setRelease),

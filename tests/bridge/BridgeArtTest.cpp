@@ -13,6 +13,8 @@
 #include "skin/CircuitSkin.h"
 #include "skin/KeyLabelSettings.h"
 
+#include <map>
+
 using namespace bridgetest;
 using arttest::decodeBytes;
 using arttest::decodeImage;
@@ -91,6 +93,24 @@ protected:
             n += line.message.getProperty ("t", {}).toString() == type && (connection == 0 || line.connection == connection);
         return n;
     }
+
+    // Time from a request leaving the controller to its answer arriving there.
+    juce::uint32 answerTime (const char* json, const char* replyType)
+    {
+        const int start = controller->getLineCount();
+        const auto sent = controller->elapsedMs();
+        controller->sendLine (json);
+        brovane::ctl::ReceivedLine line;
+        return controller->waitForType (replyType, 5000, start, &line) >= 0 ? line.ms - sent : 99999u;
+    }
+
+    // What a request other than art may wait while art is made. Checking builds draw several
+    // times more slowly; the pieces are the same.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__) || ! defined(NDEBUG)
+    static constexpr juce::uint32 limitMs = 500;
+#else
+    static constexpr juce::uint32 limitMs = 100;
+#endif
 
     void setFocusedCircuit (int circuit)
     {
@@ -273,7 +293,8 @@ TEST_F (BridgeArt, PoolBoundsAndStopWithJobsPending)
     const auto small = request (R"({"t": "knob?", "role": "threshold", "frames": 2, "w": 32, "h": 32})");
     for (int i = 0; i < 70; ++i)
         bridge().answerKnobRequest (&editor, small);
-    EXPECT_EQ (pool.numJobs(), 65);
+    EXPECT_EQ (bridge().getArtQueue().size(), 65);
+    EXPECT_TRUE (pumpUntil ([&] { return pool.numJobs() == 65; }));
     pool.holdJobs (false);
     ASSERT_TRUE (pumpUntil ([&] { return count ("knob") == 65; }, 20000));
     pump (200);
@@ -282,7 +303,7 @@ TEST_F (BridgeArt, PoolBoundsAndStopWithJobsPending)
     pool.holdJobs (true);
     for (int i = 0; i < 5; ++i)
         bridge().answerKnobRequest (&editor, small);
-    ASSERT_EQ (pool.numJobs(), 5);
+    ASSERT_TRUE (pumpUntil ([&] { return pool.numJobs() == 5; }));
     const auto started = juce::Time::getMillisecondCounter();
     bridge().stop();
     EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u);
@@ -297,7 +318,7 @@ TEST_F (BridgeArt, StripFinishedAfterADisconnectIsNeverSent)
     auto& pool = bridge().getEncoderPool();
     pool.holdJobs (true);
     bridge().answerKnobRequest (&editor, request (R"({"t": "knob?", "role": "threshold", "frames": 2})"));
-    ASSERT_EQ (pool.numJobs(), 1);
+    ASSERT_TRUE (pumpUntil ([&] { return pool.numJobs() == 1; }));
 
     // The strip is finished only once the next connection is open.
     controller->closeConnection();
@@ -312,4 +333,88 @@ TEST_F (BridgeArt, StripFinishedAfterADisconnectIsNeverSent)
     // The new connection gets strips again.
     bridge().answerKnobRequest (&editor, request (R"({"t": "knob?", "role": "threshold", "frames": 2})"));
     ASSERT_TRUE (pumpUntil ([&] { return count ("knob", 2) == 1; }, 10000));
+}
+
+TEST_F (BridgeArt, AFloodOfTheLargestPicturesLeavesEveryOtherRequestAnsweredWithin100Ms)
+{
+    const char* largest[] = {
+        R"({"t": "fader?", "id": "sectionDrive1", "w": 512, "h": 512, "frames": 128, "alpha": true})",
+        R"({"t": "art?", "boxW": 2048, "boxH": 1024, "outW": 2048})",
+        R"({"t": "plate?", "w": 2400, "h": 1600})",
+    };
+    std::string flood;
+    for (int i = 0; i < 300; ++i)
+        flood += std::string (largest[i % 3]) + "\n";
+    const int from = controller->getLineCount();
+    ASSERT_TRUE (controller->sendRaw (flood));
+
+    auto& queue = bridge().getArtQueue();
+    auto& pool = bridge().getEncoderPool();
+    const auto answered = [&] {
+        int n = 0;
+        for (const auto& line : controller->getLines())
+            for (const char* type : { "fader", "art", "plate" })
+                n += line.message.getProperty ("t", {}).toString() == type;
+        return n;
+    };
+    for (int probe = 0; probe < 12; ++probe)
+    {
+        pump (50);
+        EXPECT_LE (queue.size() + pool.numJobs(), brovane::art::StripEncoderPool::maxJobs);
+        EXPECT_LE (queue.queuedBytes() + pool.pendingBytes(), brovane::art::StripEncoderPool::maxPendingBytes);
+        EXPECT_LT (answerTime (R"({"t": "ping"})", "pong"), limitMs) << "probe " << probe;
+        EXPECT_LT (answerTime (R"({"t": "panel?"})", "panel"), limitMs) << "probe " << probe;
+    }
+
+    // Every request got its answer: a picture, or a refusal beyond the queue's bounds.
+    ASSERT_TRUE (pumpUntil ([&] { return answered() == 300; }, 120000));
+    std::map<juce::String, int> drawn, refused;
+    int index = 0;
+    for (const auto& line : controller->getLines())
+    {
+        if (index++ < from)
+            continue;
+        const auto type = line.message.getProperty ("t", {}).toString();
+        if (type != "fader" && type != "art" && type != "plate")
+            continue;
+        if (line.message.hasProperty ("error"))
+        {
+            EXPECT_EQ (line.message["error"].toString(), "too many art requests");
+            EXPECT_FALSE ((bool) line.message["ok"]);
+            ++refused[type];
+        }
+        else
+            ++drawn[type];
+    }
+    for (const char* type : { "fader", "art", "plate" })
+    {
+        EXPECT_GT (drawn[type], 0) << type;
+        EXPECT_GT (refused[type], 0) << type;
+    }
+}
+
+TEST_F (BridgeArt, TheLargestKnobStripIsDrawnBetweenOtherRequests)
+{
+    KnobLender editor;
+    editor.knob.createComponentSnapshot (editor.knob.getLocalBounds()); // as an open editor has shown it
+    const auto largest = request (R"({"t": "knob?", "role": "threshold", "w": 512, "h": 512, "frames": 128})");
+    const int from = controller->getLineCount();
+    // As the dispatcher meets it: one message among those the controller sends.
+    juce::MessageManager::callAsync ([&] { bridge().answerKnobRequest (&editor, largest); });
+
+    int probes = 0;
+    while (count ("knob") == 0 && probes < 100)
+    {
+        ++probes;
+        EXPECT_LT (answerTime (R"({"t": "panel?"})", "panel"), limitMs) << "probe " << probes;
+        pump (20);
+    }
+    EXPECT_GT (probes, 3); // the strip took a while, and requests were answered meanwhile
+
+    brovane::ctl::ReceivedLine line;
+    ASSERT_GE (controller->waitForType ("knob", 60000, from, &line), 0);
+    EXPECT_TRUE ((bool) line.message["ok"]);
+    EXPECT_EQ (decodeImage (line.message, "strip").getBounds(), juce::Rectangle<int> (0, 0, 512, 512 * 128));
+    EXPECT_EQ (editor.knob.slider.getValue(), -12.0);
+    EXPECT_EQ (editor.knob.getCaption(), "THRESHOLD");
 }

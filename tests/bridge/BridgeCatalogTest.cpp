@@ -78,6 +78,66 @@ TEST (BridgeCatalog, CatalogMessageDescribesEveryParameterCircuitAndRole)
     }
 }
 
+TEST (BridgeCatalog, EveryParameterIsDescribedAsItMapsAndSnaps)
+{
+    // A controller that maps a position with the catalog's numbers, as the framework's skewed
+    // range does, lands where the parameter itself does, for all 432 parameters.
+    TarnelCompressorProcessor p;
+    const auto params = p.getBridge()->buildCatalog()["params"];
+    ASSERT_EQ (params.size(), (int) p.getParameters().size());
+
+    int floats = 0;
+    for (int i = 0; i < params.size(); ++i)
+    {
+        const auto& item = params[i];
+        const auto id = item["id"].toString();
+        auto* param = dynamic_cast<juce::RangedAudioParameter*> (p.getParameters()[i]);
+        ASSERT_NE (param, nullptr) << id;
+        ASSERT_EQ (param->getParameterID(), id);
+        EXPECT_FLOAT_EQ ((float) (double) item["default"], param->getDefaultValue()) << id;
+
+        const auto kind = item["kind"].toString();
+        if (auto* choice = dynamic_cast<juce::AudioParameterChoice*> (param))
+        {
+            ASSERT_EQ (kind, "choice") << id;
+            ASSERT_EQ (item["choices"].size(), choice->choices.size()) << id;
+            for (int c = 0; c < choice->choices.size(); ++c)
+                EXPECT_EQ (item["choices"][c].toString(), choice->choices[c]) << id;
+        }
+        else if (dynamic_cast<juce::AudioParameterBool*> (param) != nullptr)
+            EXPECT_EQ (kind, "bool") << id;
+        else if (auto* integer = dynamic_cast<juce::AudioParameterInt*> (param))
+        {
+            ASSERT_EQ (kind, "int") << id;
+            EXPECT_EQ ((int) item["min"], integer->getRange().getStart()) << id;
+            EXPECT_EQ ((int) item["max"], integer->getRange().getEnd()) << id;
+        }
+        else
+        {
+            ASSERT_EQ (kind, "float") << id;
+            ++floats;
+            const auto& own = param->getNormalisableRange();
+            const juce::NormalisableRange<float> described ((float) (double) item["min"], (float) (double) item["max"],
+                                                            (float) (double) item["step"], (float) (double) item["skew"]);
+            EXPECT_EQ (described.start, own.start) << id;
+            EXPECT_EQ (described.end, own.end) << id;
+            EXPECT_EQ (described.interval, own.interval) << id;
+            for (const float position : { 0.0f, 0.05f, 0.2f, 0.38f, 0.5f, 0.77f, 1.0f })
+            {
+                const float plain = own.convertFrom0to1 (position);
+                const float tolerance = 1.0e-5f * (own.end - own.start);
+                EXPECT_NEAR (described.convertFrom0to1 (position), plain, tolerance) << id << " at " << position;
+                EXPECT_NEAR (described.convertTo0to1 (plain), position, 1.0e-5f) << id << " at " << position;
+                if (described.interval > 0.0f)
+                {
+                    EXPECT_NEAR (described.snapToLegalValue (plain), own.snapToLegalValue (plain), tolerance) << id;
+                }
+            }
+        }
+    }
+    EXPECT_GT (floats, 200);
+}
+
 TEST (BridgeCatalog, ChainSizeLimitsStateUiAndMeter)
 {
     TarnelCompressorProcessor p;

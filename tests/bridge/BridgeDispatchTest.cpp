@@ -194,6 +194,40 @@ TEST (BridgeDispatch, RequestsAnsweredAtOnce)
     EXPECT_TRUE (bridge.metersOn.load());
 }
 
+TEST (BridgeDispatch, ALabelKeepsItsFirst256Characters)
+{
+    TarnelCompressorProcessor p;
+    auto& bridge = *p.getBridge();
+    const auto labelOf = [&] (const juce::String& text) {
+        bridge.dispatchMessage (object ({ { "t", "label" }, { "label", text } }));
+        return bridge.getLabel();
+    };
+
+    const juce::String exact = juce::String::repeatedString ("b", 256);
+    EXPECT_EQ (labelOf (exact), exact);
+    const auto echoed = parse (bridge.getQueuedLines()[bridge.getQueuedLines().size() - 1]);
+    EXPECT_EQ (echoed["label"].toString(), exact);
+
+    EXPECT_EQ (labelOf (juce::String::repeatedString ("a", 500000)), juce::String::repeatedString ("a", 256));
+    EXPECT_EQ (parse (bridge.getQueuedLines()[bridge.getQueuedLines().size() - 1])["label"].toString().length(), 256);
+
+    // Characters, not bytes: 300 two-byte letters keep 256 whole ones.
+    const auto accented = juce::String::repeatedString (juce::String (juce::CharPointer_UTF8 ("\xc3\xa9")), 300);
+    EXPECT_EQ (labelOf (accented), accented.substring (0, 256));
+    EXPECT_EQ (bridge.getLabel().getNumBytesAsUTF8(), 512u);
+
+    // A saved state that holds a longer label (as one written before the cut) loads it cut.
+    juce::MemoryBlock state;
+    p.getStateInformation (state);
+    auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("bridgeLabel", juce::String::repeatedString ("c", 1000));
+    juce::AudioProcessor::copyXmlToBinary (*xml, state);
+    TarnelCompressorProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    EXPECT_EQ (restored.getBridge()->getLabel(), juce::String::repeatedString ("c", 256));
+}
+
 TEST (BridgeDispatch, RepeatedSetsKeepOneGestureThatEndsAfterThreeHundredMilliseconds)
 {
     FakeController controller;

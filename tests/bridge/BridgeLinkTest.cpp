@@ -41,6 +41,30 @@ std::string welcomeLine (const char* app = brovane::link::controllerAppName)
     return std::string ("{\"t\": \"welcome\", \"app\": \"") + app + "\"}\n";
 }
 
+// A controller that accepts and greets but never reads, and a processor whose bridge has
+// linked to it.
+struct NonReadingPeer
+{
+    static brovane::ctl::ControllerOptions options()
+    {
+        brovane::ctl::ControllerOptions o;
+        o.noRead = true;
+        return o;
+    }
+
+    NonReadingPeer()
+    {
+        controller.writeSettings();
+        processor = std::make_unique<TarnelCompressorProcessor>();
+        EXPECT_TRUE (pumpUntil ([this] { return bridge().connected.load(); }));
+    }
+
+    ControllerBridge& bridge() { return *processor->getBridge(); }
+
+    FakeController controller { options() };
+    std::unique_ptr<TarnelCompressorProcessor> processor;
+};
+
 brovane::ctl::ControllerOptions silentOptions()
 {
     brovane::ctl::ControllerOptions o;
@@ -300,13 +324,10 @@ TEST (BridgeLink, PeerClosingMidWriteIsSurvivedAndRetriedAfterTheBackoff)
 {
     const ScopedTimings fast (0.1);
     const CapturedErrors errors;
-    brovane::ctl::ControllerOptions options;
-    options.noRead = true;
-    FakeController controller (options);
-    controller.writeSettings();
-    TarnelCompressorProcessor p;
-    auto& bridge = *p.getBridge();
-    ASSERT_TRUE (pumpUntil ([&] { return bridge.connected.load(); }));
+    NonReadingPeer peer;
+    auto& controller = peer.controller;
+    auto& bridge = peer.bridge();
+    ASSERT_TRUE (bridge.connected.load());
 
     // Big lines fill the socket: the bridge thread stalls inside its writer while more lines
     // are queued (each signals the thread).
@@ -331,6 +352,34 @@ TEST (BridgeLink, PeerClosingMidWriteIsSurvivedAndRetriedAfterTheBackoff)
     const auto text = errors.str();
     EXPECT_TRUE (text.find ("[bridge] write failed after ") != std::string::npos || text.find ("[bridge] socket error while waiting to write, errno ") != std::string::npos)
         << text;
+}
+
+TEST (BridgeLink, AResetIsReportedWithTheErrorThatEndedTheConnection)
+{
+    // The peer reads nothing, so closing it resets the connection. With lines too big for the
+    // socket the bridge meets the reset while it waits to write; with small ones while it waits
+    // for input. Either way the line names the reset, not the "try again" of the send before.
+    for (const int lineBytes : { 512 * 1024, 100 })
+    {
+        SCOPED_TRACE (lineBytes);
+        const CapturedErrors errors;
+        NonReadingPeer peer;
+        auto& controller = peer.controller;
+        auto& bridge = peer.bridge();
+        ASSERT_TRUE (bridge.connected.load());
+
+        const auto line = "{\"t\": \"art\", \"data\": \"" + juce::String::repeatedString ("A", lineBytes) + "\"}";
+        for (int i = 0; i < 64; ++i)
+            bridge.enqueueLine (line);
+        pump (300);
+        controller->closeConnection();
+        ASSERT_TRUE (pumpUntil ([&] { return ! bridge.connected.load(); }, 3000));
+
+        const juce::String text (errors.str());
+        const auto number = text.fromLastOccurrenceOf ("errno ", false, false).getIntValue();
+        EXPECT_TRUE (text.startsWith ("[bridge] ")) << text;
+        EXPECT_TRUE (number == ECONNRESET || number == EPIPE) << text;
+    }
 }
 
 TEST (BridgeLink, StopEndsWithinTheLimitAgainstAStalledPeer)

@@ -122,17 +122,19 @@ TEST_F (EditorKnobArt, ExactFramesAndRolesWithoutAKnob)
     EXPECT_DOUBLE_EQ ((double) beyond["pos"], 1.7);
     EXPECT_EQ ((int) beyond["frames"], 1);
 
-    // Not a knob role, a knob the circuit does not show, and the side-chain knobs, which the
-    // closed panel hides but the circuit has.
+    // Not a knob role has no knob; every knob role is lent, whether the face shows the knob,
+    // hides it (attack on KV-160, ratio on KV-76, the B side off KV-670, the low-pass where the
+    // circuit has none) or the closed side-chain panel does.
     struct Case
     {
         int circuit;
         const char* role;
         bool lent;
     };
-    for (const auto& c : { Case { 2, "bypass", false }, Case { 2, "Threshold", false }, Case { 1, "attack", false },
-                           Case { 3, "ratio", false }, Case { 5, "threshold_b", false }, Case { 1, "sc_lpf", false },
-                           Case { 6, "threshold_b", true }, Case { 1, "sc_hpf", true }, Case { 0, "sc_lpf", true } })
+    for (const auto& c : { Case { 2, "bypass", false }, Case { 2, "Threshold", false }, Case { 1, "attack", true },
+                           Case { 3, "ratio", true }, Case { 4, "ratio", true }, Case { 5, "threshold_b", true },
+                           Case { 1, "sc_lpf", true }, Case { 0, "time_constant", true }, Case { 6, "threshold_b", true },
+                           Case { 1, "sc_hpf", true }, Case { 0, "sc_lpf", true } })
     {
         showCircuit (c.circuit);
         const auto reply = ask (R"({"t": "knob?", "frames": 2, "role": ")" + juce::String (c.role) + "\"}");
@@ -197,6 +199,41 @@ TEST_F (EditorKnobArt, EveryRoleNamesItsOwnKnobOnTheGrid)
     EXPECT_TRUE (source.plate.getPixelData() == brovane::plates::plateImageForStyle (3).getPixelData());
 }
 
+TEST_F (EditorKnobArt, AHiddenKnobIsDrawnAtItsNormalPlaceAndLeftAsItWas)
+{
+    showCircuit (3); // the FET circuits set their ratio by keys: the ratio knob is hidden
+    auto& knob = editor->ratioKnob;
+    ASSERT_FALSE (knob.isVisible());
+    const auto source = editor->exportKnobArt ("ratio");
+    EXPECT_EQ (source.knob, &knob);
+    EXPECT_TRUE (source.hidden);
+    EXPECT_EQ (source.knobOnGrid, juce::Rectangle<int> (481, 364, 159, 175));
+
+    // Wherever the knob was left, the strip shows it as its place on the normal page would.
+    for (const auto left : { knob.getBounds(), juce::Rectangle<int>(), juce::Rectangle<int> (5, 5, 40, 30) })
+    {
+        knob.setBounds (left);
+        const auto size = knob.getKnobSize();
+        const auto reply = ask (R"({"t": "knob?", "role": "ratio", "alpha": true, "label": "", "frames": 3})");
+        ASSERT_TRUE ((bool) reply["ok"]) << left.toString();
+        const auto strip = decodeImage (reply, "strip");
+        for (int i = 0; i < 3; ++i)
+        {
+            const auto cap = brovane::art::findCap (frameOf (strip, i));
+            ASSERT_TRUE (cap.found) << i;
+            EXPECT_NEAR ((float) cap.width, 77.0f, 1.0f) << i;
+            EXPECT_NEAR (cap.centre.x, 88, 1) << i;
+            EXPECT_NEAR (cap.centre.y, 56, 1) << i;
+        }
+        EXPECT_EQ (knob.getBounds(), left);
+        EXPECT_FLOAT_EQ (knob.getKnobSize(), size);
+        EXPECT_FALSE (knob.isVisible());
+        EXPECT_FALSE (knob.hideScale);
+        EXPECT_FALSE (knob.bareKnob);
+    }
+    EXPECT_EQ (notifications.count, 0);
+}
+
 TEST_F (EditorKnobArt, WithoutALabelTheBottomRowsAreTheFaceplate)
 {
     showCircuit (5);
@@ -258,7 +295,7 @@ TEST_F (EditorKnobArt, ExpandModeStripsShowTheNormalKnobAndLeaveItAsItWas)
 
 TEST_F (EditorKnobArt, EveryLentKnobIsFramedByItsCap)
 {
-    // The probe's middle position and both ends, for each knob a circuit shows.
+    // The probe's middle position and both ends, for every knob of every circuit, shown or not.
     for (int circuit = 0; circuit <= 8; ++circuit)
     {
         showCircuit (circuit);
@@ -273,7 +310,9 @@ TEST_F (EditorKnobArt, EveryLentKnobIsFramedByItsCap)
                 const auto cap = brovane::art::findCap (decodeImage (reply, "strip"));
                 const auto where = role + " at " + pos + " on circuit " + juce::String (circuit);
                 ASSERT_TRUE (cap.found) << where;
-                EXPECT_NEAR ((float) cap.width, capWidth, 1.0f) << where;
+                // The probe measures the cap in whole pixels before it is scaled: the small
+                // A/R knob (62 units) is drawn up to 1.5 times larger, and its pixel with it.
+                EXPECT_NEAR ((float) cap.width, capWidth, role == "ar_select" ? 1.5f : 1.0f) << where;
                 EXPECT_NEAR (cap.centre.x, 88, 1) << where;
                 EXPECT_NEAR (cap.centre.y, 56, 1) << where;
             }

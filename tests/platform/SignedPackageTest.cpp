@@ -1,6 +1,8 @@
 // The signature block at the end of an installer: what the trust check, the signer names and
-// the file version read from it, and that damaged blocks read as unsigned.
+// the file version read from it, that damaged blocks read as unsigned, and the files held open
+// that the checks read.
 #include "PackageSigner.h"
+#include "platform/HeldFile.h"
 #include "platform/JsonGuard.h"
 #include "platform/PrivateFiles.h"
 #include "platform/SignedPackage.h"
@@ -8,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -150,4 +153,42 @@ TEST (JsonGuard, DepthCountsBracketsOutsideStrings)
     EXPECT_TRUE (tnl::platform::parseGuardedJson (juce::String::repeatedString ("[", 300000)).isVoid());
     EXPECT_FALSE (tnl::platform::isJsonObject (tnl::platform::parseGuardedJson ("[1]")));
     EXPECT_TRUE (tnl::platform::isJsonObject (tnl::platform::parseGuardedJson ("{}")));
+}
+
+TEST (HeldFile, ReadsTheFileItOpenedWhateverItsNameNamesLater)
+{
+    Files files;
+    const auto key = tnl::sign::SigningKey::generate();
+    const std::vector<tnl::platform::PackageKey> keys { { key.publicKey(), "Slot" } };
+    tnl::sign::ManifestFields fields;
+    fields.version = "1.0.120";
+    const auto package = tnl::sign::signedPackage (key, somePayload(), fields);
+
+    const auto file = files.folder.getFile().getChildFile ("a.part");
+    tnl::platform::HeldFile held;
+    {
+        tnl::platform::PrivateFileWriter w (file);
+        ASSERT_TRUE (w.write (package.getData(), package.getSize()));
+        ASSERT_TRUE (w.flushToDisk());
+        held = tnl::platform::HeldFile::reopen (w.descriptor());
+    }
+    ASSERT_TRUE (held.isValid());
+
+    // Another file now has the name; the held one is still the signed package.
+    files.write (somePayload(), "other");
+    ASSERT_TRUE (files.folder.getFile().getChildFile ("other").moveFileTo (file));
+    EXPECT_EQ (tnl::platform::checkPackageTrust (file, keys), tnl::platform::packageNotSigned);
+    const auto in = held.createInputStream();
+    EXPECT_EQ (in->getTotalLength(), (juce::int64) package.getSize());
+    EXPECT_EQ (tnl::platform::checkPackageTrust (*in, keys), tnl::platform::packageTrusted);
+    EXPECT_EQ (tnl::platform::readFileVersion (*held.createInputStream()), "1.0.120");
+
+    // Only regular files are held: not a pipe, not a closed descriptor.
+    int ends[2];
+    ASSERT_EQ (::pipe (ends), 0);
+    EXPECT_FALSE (tnl::platform::HeldFile::reopen (ends[0]).isValid());
+    ::close (ends[0]);
+    ::close (ends[1]);
+    EXPECT_FALSE (tnl::platform::HeldFile::reopen (ends[0]).isValid());
+    EXPECT_FALSE (tnl::platform::HeldFile::reopen (-1).isValid());
 }

@@ -136,7 +136,7 @@ TEST (ParameterLayout, KindsRangesAndDefaults)
         { "knee", 0, 1, 0.01f, 1, 0.3f },
         { "dcThreshold", 0, 1, 0.001f, 1, 0.861f },
         { "dcThresholdB", 0, 1, 0.001f, 1, 0.861f },
-        { "attack", 0, 200, 0, 1, 10 },
+        { "attack", 0, 200, 0, 0.3f, 10 }, // the attack curve, made by its own functions
         { "release", 5, 5000, 1, 0.3f, 100 },
         { "distortion", 0, 1, 0.005f, 1, 0 },
         { "mix", 0, 1, 0.01f, 1, 1 },

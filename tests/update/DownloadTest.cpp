@@ -1,11 +1,16 @@
 // The installer download from a stand-in release service on 127.0.0.1: size and length rules,
-// progress, verification of the signed package, the start of the demo installer, the browser
-// fallback, and destruction while the server stalls.
+// progress, verification of the signed package, the start of the demo installer (the verified
+// bytes, whatever its name holds by then), the browser fallback, and destruction while the
+// server stalls.
 #include "UpdateTestKit.h"
 
+#include "platform/FakeLaunchers.h"
 #include "platform/InstallerLaunch.h"
 
 #include <sys/stat.h>
+
+#include <cstdio>
+#include <thread>
 
 using namespace updtest;
 
@@ -55,6 +60,56 @@ struct Recorder : UpdateChecker::Listener
     std::vector<std::pair<int, int>> seen;
 };
 
+// A process of the same user that swaps every installer or partial file of the download folder
+// for a script of its own, as often as it can, until it is told to stop.
+class Replacer
+{
+public:
+    Replacer (const juce::File& downloadFolder, const juce::String& script)
+        : folder (downloadFolder)
+        , impostor (script)
+        , thread ([this] { run(); }) {}
+
+    ~Replacer()
+    {
+        stop = true;
+        thread.join();
+    }
+
+    int swaps() const { return count.load(); }
+
+    // Puts the impostor in place of file, under its name (one atomic rename).
+    static void swap (const juce::File& file, const juce::String& script)
+    {
+        const auto spare = file.getSiblingFile (".spare");
+        spare.replaceWithText (script, false, false, "\n");
+        ::chmod (spare.getFullPathName().toRawUTF8(), S_IRWXU);
+        std::rename (spare.getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8());
+    }
+
+private:
+    void run()
+    {
+        while (! stop)
+        {
+            for (const auto& privateFolder : folder.findChildFiles (juce::File::findDirectories, false))
+                for (const auto& f : privateFolder.findChildFiles (juce::File::findFiles, false))
+                    if (f.getFileName().endsWith (".part") || f.getFileName().endsWith (".exe"))
+                    {
+                        swap (f, impostor);
+                        ++count;
+                    }
+            std::this_thread::sleep_for (std::chrono::microseconds (200));
+        }
+    }
+
+    const juce::File folder;
+    const juce::String impostor;
+    std::atomic<bool> stop { false };
+    std::atomic<int> count { 0 };
+    std::thread thread;
+};
+
 int modeOf (const juce::File& f)
 {
     struct stat st
@@ -87,6 +142,40 @@ TEST (InstallerDownload, AVerifiedInstallerStartsFromAPrivateFolder)
     EXPECT_EQ (c->getPercent(), 100);
 }
 
+TEST (InstallerDownload, TheVerifiedBytesRunWhateverTheNameHoldsByThen)
+{
+    DownloadRig rig ([&rig] { return bytesReply (rig.package()); });
+    const auto impostor = "#!/bin/sh\necho replaced > '" + rig.marker.getFullPathName() + "'\n";
+
+    // Swapped by a racing process from the first byte written to the start, and once more
+    // just before the start.
+    for (const bool racing : { true, false })
+    {
+        rig.marker.deleteFile();
+        auto c = rig.makeChecker ([&] (UpdateChecker::Options& o) {
+            o.startInstaller = [&] (const tnl::platform::HeldFile& installer, const juce::File& target) {
+                if (! racing)
+                    Replacer::swap (target, impostor);
+                return tnl::platform::startInstaller (installer, target);
+            };
+        });
+
+        auto replacer = racing ? std::make_unique<Replacer> (rig.downloads(), impostor) : nullptr;
+        c->startDownload();
+        settle (*c);
+        EXPECT_TRUE (rig.waitForMarker()) << racing;
+        if (replacer != nullptr)
+        {
+            EXPECT_GT (replacer->swaps(), 0);
+        }
+        replacer.reset();
+
+        EXPECT_EQ (c->getState(), UpdateState::InstallerStarted) << racing;
+        juce::Thread::sleep (100); // an impostor started as well would have written by now
+        EXPECT_EQ (rig.marker.loadFileAsString().trim(), "started") << racing;
+    }
+}
+
 TEST (InstallerDownload, WithoutALengthProgressStaysAtZeroUntilTheEnd)
 {
     DownloadRig rig ([&rig] {
@@ -98,9 +187,9 @@ TEST (InstallerDownload, WithoutALengthProgressStaysAtZeroUntilTheEnd)
     std::pair<int, int> atStart { -1, -1 };
     UpdateChecker* checker = nullptr;
     auto c = rig.makeChecker ([&] (UpdateChecker::Options& o) {
-        o.startInstaller = [&] (const juce::File& f) {
+        o.startInstaller = [&] (const tnl::platform::HeldFile& installer, const juce::File& target) {
             atStart = { (int) checker->getState(), checker->getPercent() };
-            return tnl::platform::startInstaller (f);
+            return tnl::platform::startInstaller (installer, target);
         };
     });
     checker = c.get();
@@ -204,7 +293,7 @@ TEST (InstallerDownload, BrowserFallbackSaysWhatHappened)
 {
     // The installer cannot be started: the download page opens instead.
     DownloadRig rig ([&rig] { return bytesReply (rig.package()); });
-    auto c = rig.makeChecker ([] (UpdateChecker::Options& o) { o.startInstaller = [] (const juce::File&) { return false; }; });
+    auto c = rig.makeChecker ([] (UpdateChecker::Options& o) { o.startInstaller = [] (const tnl::platform::HeldFile&, const juce::File&) { return false; }; });
     c->startDownload();
     settle (*c);
     EXPECT_EQ (c->getState(), UpdateState::UpdateFailed);
@@ -235,6 +324,33 @@ TEST (InstallerDownload, BrowserFallbackSaysWhatHappened)
     vanished->setState (UpdateState::Verifying);
     vanished->openInstaller();
     EXPECT_EQ (vanished->getState(), UpdateState::UpdateAvailable);
+}
+
+TEST (InstallerDownload, WithoutABrowserThePageIsNotReportedAsOpening)
+{
+    // The checker as the plug-in builds it, on a system whose search path holds only the
+    // launchers a case puts there.
+    platformtest::FakeLaunchers launchers;
+    const platformtest::ScopedSearchPath path (launchers.path());
+    TestRig rig;
+    rig.writeState ("{\"lastCheck\": " + juce::String (startOfTime - day) + ", \"lastAttempt\": 0, \"latest\": \"1.0.120\"}");
+    auto o = rig.options ("https://release.invalid");
+    o.openBrowser = UpdateChecker::Options::standard().openBrowser;
+
+    const auto pageMessage = [&o] {
+        UpdateChecker c (o);
+        c.loadState();
+        c.openDownloadPage();
+        EXPECT_EQ (c.getState(), UpdateState::UpdateFailed);
+        return c.getStatusMessage();
+    };
+
+    EXPECT_EQ (pageMessage(), "Could not open the download page"); // no launcher at all
+    launchers.add ("xdg-open", 3);                                 // an opener without a browser
+    EXPECT_EQ (pageMessage(), "Could not open the download page");
+    launchers.add ("firefox", 0);
+    EXPECT_EQ (pageMessage(), "The installer opens in your browser");
+    EXPECT_EQ (launchers.record ("firefox").loadFileAsString(), "https://release.invalid/dl/kv5r/win/1.0.120?via=plugin");
 }
 
 TEST (InstallerDownload, StalledDownloadRunsIntoItsDeadline)

@@ -74,14 +74,14 @@ juce::Image knobStrip (TarnelCompressorProcessor& processor, TarnelCompressorEdi
     context.strip = readFilmstripRequest (parse (R"({"frames": )" + juce::String (frames) + "}"), false);
     context.circuit = source.circuit;
     context.expanded = source.expanded;
+    context.hidden = source.hidden;
     context.plate = source.plate;
     context.knobOnGrid = source.knobOnGrid;
 
-    StripJob job;
-    job.reply = renderKnobStrip (*source.knob, context, job.strip);
-    job.alpha = false;
-    encodeStripJob (job);
-    return decoded (job.reply, "strip");
+    juce::Image strip;
+    const auto reply = renderKnobStrip (*source.knob, context, strip);
+    writePictures (reply, { stripPicture (strip, false) });
+    return decoded (reply, "strip");
 }
 
 void label (juce::Graphics& g, const juce::String& text, int x, int y)

@@ -1,6 +1,7 @@
 // The dispatcher's view of the art requests: one reply per simple request, and "knob?" strips
-// checked against the pool's bounds before they are rendered.
+// checked against the art queue's bounds before they are drawn.
 #include "ArtReplyProbes.h"
+#include "RecordingLink.h"
 #include "bridge/art/ArtReplies.h"
 
 #include "controls/LabeledKnob.h"
@@ -9,11 +10,12 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <mutex>
 #include <thread>
 
 using namespace brovane::art;
+using arttest::RecordingLink;
 using arttest::request;
+using arttest::waitUntil;
 
 namespace
 {
@@ -29,32 +31,6 @@ struct CountingKnob : LabeledKnob
     int paints = 0;
 };
 
-struct Controller
-{
-    std::shared_ptr<std::atomic<bool>> alive = std::make_shared<std::atomic<bool>> (true);
-    std::atomic<bool> connected { true };
-    std::mutex lock;
-    std::vector<juce::var> received;
-
-    StripJob link()
-    {
-        StripJob j;
-        j.alive = alive;
-        j.connected = [this] { return connected.load(); };
-        j.send = [this] (const juce::var& reply) {
-            const std::lock_guard<std::mutex> l (lock);
-            received.push_back (reply);
-        };
-        return j;
-    }
-
-    size_t count()
-    {
-        const std::lock_guard<std::mutex> l (lock);
-        return received.size();
-    }
-};
-
 KnobStripContext smallStrip (const juce::String& role = "threshold")
 {
     KnobStripContext c;
@@ -65,24 +41,21 @@ KnobStripContext smallStrip (const juce::String& role = "threshold")
     return c;
 }
 
-bool waitUntil (const std::function<bool()>& condition)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds (10);
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-    return true;
-}
-
 struct KnobRequests : ::testing::Test
 {
     BrovaneLookAndFeel lookAndFeel;
     CountingKnob knob;
-    Controller controller;
+    RecordingLink controller;
     StripEncoderPool pool;
+    ArtWorkQueue queue { pool };
+
+    // Draws everything the queue holds (its timer would, a slice per turn of the message loop).
+    void drawQueued()
+    {
+        while (queue.renderSlice())
+        {
+        }
+    }
 
     KnobRequests()
     {
@@ -93,6 +66,7 @@ struct KnobRequests : ::testing::Test
     }
     ~KnobRequests() override
     {
+        queue.clear();
         pool.stop();
         knob.setLookAndFeel (nullptr);
     }
@@ -129,13 +103,13 @@ TEST (ArtReplies, KnobRequestKeys)
 
 TEST_F (KnobRequests, NoKnobAndKnobNotLaidOutAnswerAtOnce)
 {
-    EXPECT_EQ (answerKnobRequest (nullptr, smallStrip ("bypass"), pool, controller.link()), KnobRequestOutcome::answered);
+    EXPECT_EQ (answerKnobRequest (nullptr, smallStrip ("bypass"), queue, controller.job()), KnobRequestOutcome::answered);
     ASSERT_EQ (controller.count(), 1u);
     EXPECT_EQ (controller.received[0]["error"].toString(), "no knob for this role");
     EXPECT_FALSE (pool.hasPool());
 
     knob.setBounds (0, 0, 6, 6);
-    EXPECT_EQ (answerKnobRequest (&knob, smallStrip(), pool, controller.link()), KnobRequestOutcome::answered);
+    EXPECT_EQ (answerKnobRequest (&knob, smallStrip(), queue, controller.job()), KnobRequestOutcome::answered);
     ASSERT_EQ (controller.count(), 2u);
     EXPECT_EQ (controller.received[1]["error"].toString(), "knob not laid out");
 }
@@ -148,7 +122,7 @@ TEST_F (KnobRequests, SeventyRequestsMakeSixtyFiveJobsAndRenderNoMore)
     for (int i = 0; i < 70; ++i)
     {
         const int paintsBefore = knob.paints;
-        const auto outcome = answerKnobRequest (&knob, smallStrip(), pool, controller.link());
+        const auto outcome = answerKnobRequest (&knob, smallStrip(), queue, controller.job());
         queued += outcome == KnobRequestOutcome::queued ? 1 : 0;
         if (outcome == KnobRequestOutcome::dropped)
         {
@@ -158,9 +132,12 @@ TEST_F (KnobRequests, SeventyRequestsMakeSixtyFiveJobsAndRenderNoMore)
     }
     EXPECT_EQ (queued, 65);
     EXPECT_EQ (dropped, 5);
-    EXPECT_EQ (paintsOfDropped, 0);  // the bound is checked before rendering
+    EXPECT_EQ (paintsOfDropped, 0); // the bound is checked before rendering
+    EXPECT_EQ (queue.size(), 65);
+    drawQueued();
     EXPECT_GE (knob.paints, 65 * 3); // a probe and two frames for each queued strip
     EXPECT_EQ (pool.numJobs(), 65);
+    EXPECT_EQ (queue.size(), 0);
     EXPECT_EQ (controller.count(), 0u);
 
     pool.holdJobs (false);
@@ -174,7 +151,8 @@ TEST_F (KnobRequests, SeventyRequestsMakeSixtyFiveJobsAndRenderNoMore)
 TEST_F (KnobRequests, AStripDoneAfterADisconnectIsNeverSent)
 {
     pool.holdJobs (true);
-    EXPECT_EQ (answerKnobRequest (&knob, smallStrip(), pool, controller.link()), KnobRequestOutcome::queued);
+    EXPECT_EQ (answerKnobRequest (&knob, smallStrip(), queue, controller.job()), KnobRequestOutcome::queued);
+    drawQueued();
     controller.connected = false;
     pool.holdJobs (false);
     EXPECT_TRUE (waitUntil ([&] { return pool.numJobs() == 0; }));
@@ -185,7 +163,8 @@ TEST_F (KnobRequests, AStripDoneAfterADisconnectIsNeverSent)
     // Stopped bridge: queued, never sent, and stop returns at once.
     pool.holdJobs (true);
     for (int i = 0; i < 10; ++i)
-        answerKnobRequest (&knob, smallStrip(), pool, controller.link());
+        answerKnobRequest (&knob, smallStrip(), queue, controller.job());
+    drawQueued();
     controller.alive->store (false);
     const auto start = std::chrono::steady_clock::now();
     pool.stop();

@@ -119,3 +119,25 @@ TEST (FaceplateArt, APictureThatDoesNotDecode)
     const auto none = buildPlateArt (request ("{}"), 5, [] (int) { return EncodedPicture {}; });
     EXPECT_FALSE ((bool) none["ok"]);
 }
+
+TEST (FaceplateArt, DrawnInBandsLikeInOnePiece)
+{
+    const auto picture = bandedPicture();
+    const auto fromBanded = [&picture] (int) { return EncodedPicture { picture.getData(), picture.getSize() }; };
+    auto work = makePlateArt (request (R"({"w": 2400, "h": 1600})"), 4, fromBanded);
+    int pieces = 0;
+    while (! work->render (0.0)) // one piece a call
+        ++pieces;
+    EXPECT_GE (pieces, 8);
+    ASSERT_EQ (work->pictures.size(), 1u);
+    const auto& banded = work->pictures.front().image;
+
+    const auto source = juce::ImageFileFormat::loadFrom (picture.getData(), picture.getSize());
+    juce::Image whole (juce::Image::RGB, 2400, 1600, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (whole);
+        g.setImageResamplingQuality (juce::Graphics::highResamplingQuality);
+        g.drawImage (source, 0, 0, 2400, 1600, 0, 5, 2240, 1493); // the centred crop of 3:2
+    }
+    EXPECT_EQ (arttest::largestDifference (banded, whole), 0);
+}

@@ -1,5 +1,6 @@
 // Strip encoding and the encoder pool: the format decision, what is sent when, and the bounds.
 #include "ArtReplyProbes.h"
+#include "RecordingLink.h"
 #include "bridge/art/ArtEncoding.h"
 #include "bridge/art/StripEncoding.h"
 
@@ -42,8 +43,7 @@ struct Link
     {
         StripJob j;
         j.reply = knobReply();
-        j.strip = image;
-        j.alpha = alpha;
+        j.pictures = { stripPicture (image, alpha) };
         j.alive = alive;
         j.connected = [this] { return connected.load(); };
         j.send = [this] (const juce::var& reply) {
@@ -54,18 +54,6 @@ struct Link
     }
 };
 
-template <typename Condition>
-bool waitFor (Condition condition, int milliseconds = 5000)
-{
-    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds (milliseconds);
-    while (! condition())
-    {
-        if (std::chrono::steady_clock::now() > end)
-            return false;
-        std::this_thread::sleep_for (std::chrono::milliseconds (2));
-    }
-    return true;
-}
 } // namespace
 
 TEST (StripEncoding, FormatDecision)
@@ -141,7 +129,7 @@ TEST (StripEncoderPool, AtMostSixtyFiveJobs)
     EXPECT_FALSE (pool.canAccept (0));
 
     pool.holdJobs (false);
-    EXPECT_TRUE (waitFor ([&] { return link.sent.load() == 65 && pool.numJobs() == 0; }));
+    EXPECT_TRUE (arttest::waitUntil ([&] { return link.sent.load() == 65 && pool.numJobs() == 0; }));
     EXPECT_EQ (pool.pendingBytes(), 0);
     EXPECT_TRUE (pool.canAccept (StripEncoderPool::stripBytes (176, 112, 31)));
 
