@@ -58,7 +58,9 @@ void ChainBar::refreshChainBar()
     for (int i = 0; i < chain::maxSlots; ++i)
         codes[(size_t) i] = chain::chipCode (processor, i);
 
-    if (! cache.needsLayout (n, selectedSlot, codes, chain::laneHash (processor)))
+    // Entering or leaving the enlarged history shows or hides the whole bar, so the page is a
+    // change like the chain's own.
+    if (! cache.needsLayout (n, selectedSlot, codes, chain::laneHash (processor), isExpanded && isExpanded()))
         return;
 
     cache.lastChainSize = n;
@@ -80,6 +82,7 @@ void ChainBar::applyLayout (int n, bool parallel)
 {
     const bool expanded = isExpanded && isExpanded();
     const auto layout = chain::layoutChainBar (n, parallel, expanded, selectedSlot, cache.lastChipCodes);
+    cache.lastExpanded = expanded;
     chainStart = layout.chainStart;
 
     parts.viewport.setBounds (188, 68, chain::viewWidth, 34);

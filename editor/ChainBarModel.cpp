@@ -66,9 +66,10 @@ int dragColumn (int i, int dragIndex, int dropIndex)
     return i;
 }
 
-bool ChainBarCache::needsLayout (int n, int selectedSlot, const std::array<int, 10>& codes, std::int64_t laneHash)
+bool ChainBarCache::needsLayout (int n, int selectedSlot, const std::array<int, 10>& codes, std::int64_t laneHash,
+                                 bool expanded)
 {
-    bool changed = n != lastChainSize || selectedSlot != lastSelectedSlot || codes != lastChipCodes;
+    bool changed = n != lastChainSize || selectedSlot != lastSelectedSlot || codes != lastChipCodes || expanded != lastExpanded;
     if (laneHash != lastLaneHash)
     {
         lastLaneHash = laneHash;

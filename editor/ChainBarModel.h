@@ -76,10 +76,11 @@ struct ChainBarCache
     std::array<int, 10> lastChipCodes { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };
     std::int64_t lastLaneHash = -1;
     int lastScrolledSlot = -1;
+    bool lastExpanded = false; // the page the bar was laid out for (EXPAND hides it)
 
     // Whether the bar must be laid out again; remembers the lane hash (the layout stores the
-    // rest through remember).
-    bool needsLayout (int n, int selectedSlot, const std::array<int, 10>& codes, std::int64_t laneHash);
+    // rest through remember, and the page it was laid out for in lastExpanded).
+    bool needsLayout (int n, int selectedSlot, const std::array<int, 10>& codes, std::int64_t laneHash, bool expanded);
     void remember (int n, int selectedSlot, const std::array<int, 10>& codes);
     void forceLayout() { lastChainSize = -1; }
 };

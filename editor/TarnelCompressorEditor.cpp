@@ -213,7 +213,7 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
     {
         auto* chip = chainChips.add (new juce::TextButton (juce::String (i + 1)));
         chip->onClick = [this, i] {
-            if (! dragMoved)
+            if (! chainBarUnit().hasDragMoved())
                 selectSlot (i);
         };
         chip->addMouseListener (this, false);

@@ -257,24 +257,16 @@ public:
 
     juce::OwnedArray<juce::TextButton> chainChips;
     juce::TextButton addSlotButton { "+" }, removeSlotButton { "-" }, mixerButton { "MIXER" }, laneModeButton { "SERIES" };
-    int dragIndex = -1;
-    juce::Point<int> dragStart, dragChipOrigin;
-    bool dragMoved = false;
-    int dropIndex = -1;
 
     std::unique_ptr<brovane::MixerPanel> mixerPanel;
     std::unique_ptr<MixerWindow> mixerWindow;
     brovane::MixerPanel* detachedMixerPanel = nullptr; // owned by the mixer window's host
     std::unique_ptr<MixerHosting> mixerHosting;
 
-    int lastChainSize = -1, lastSelectedSlot = -1;
-    std::array<int, chipCount> lastChipCodes { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };
-    juce::int64 lastLaneHash = -1;
-    int chainStart = 108;
+    // The chain bar's drag and what it last laid out are the bar's own (chainBarUnit).
     ChainContent chainContent;
     juce::Viewport chainViewport;
     std::unique_ptr<ChainBar> chainBar;
-    int lastScrolledSlot = -1;
 
     PlateView plate;
     float uiScale = 1.0f;

@@ -131,15 +131,22 @@ TEST (ChainBarModel, CacheLaysOutOnlyOnChange)
 {
     chain::ChainBarCache cache;
     const auto c = codes ({ 1, 2, 3 });
-    EXPECT_TRUE (cache.needsLayout (3, 0, c, 5));
+    EXPECT_TRUE (cache.needsLayout (3, 0, c, 5, false));
     cache.remember (3, 0, c);
-    EXPECT_FALSE (cache.needsLayout (3, 0, c, 5));
-    EXPECT_TRUE (cache.needsLayout (3, 1, c, 5));
-    EXPECT_TRUE (cache.needsLayout (3, 0, codes ({ 1, 2, 19 }), 5));
-    EXPECT_TRUE (cache.needsLayout (3, 0, c, 6)); // the lane hash is remembered at once
-    EXPECT_FALSE (cache.needsLayout (3, 0, c, 6));
+    EXPECT_FALSE (cache.needsLayout (3, 0, c, 5, false));
+    EXPECT_TRUE (cache.needsLayout (3, 1, c, 5, false));
+    EXPECT_TRUE (cache.needsLayout (3, 0, codes ({ 1, 2, 19 }), 5, false));
+    EXPECT_TRUE (cache.needsLayout (3, 0, c, 6, false)); // the lane hash is remembered at once
+    EXPECT_FALSE (cache.needsLayout (3, 0, c, 6, false));
     cache.forceLayout();
-    EXPECT_TRUE (cache.needsLayout (3, 0, c, 6));
+    EXPECT_TRUE (cache.needsLayout (3, 0, c, 6, false));
+
+    // Entering and leaving EXPAND is a change until the bar has been laid out for the page.
+    cache.remember (3, 0, c);
+    EXPECT_TRUE (cache.needsLayout (3, 0, c, 6, true));
+    cache.lastExpanded = true;
+    EXPECT_FALSE (cache.needsLayout (3, 0, c, 6, true));
+    EXPECT_TRUE (cache.needsLayout (3, 0, c, 6, false));
 }
 
 TEST (ChainBarModel, SeparatorsArePaintedBetweenChips)

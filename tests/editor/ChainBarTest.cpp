@@ -103,15 +103,22 @@ TEST (ChainBar, RefreshLaysOutTheChain)
     EXPECT_TRUE (rig.mixer.isVisible());
     EXPECT_EQ (rig.bar.getChainStart(), (760 - (144 + 54 + 336)) / 2);
 
-    // EXPAND hides the whole bar.
+    // EXPAND hides the whole bar at the next refresh, and leaving it shows the bar whole again.
     rig.expanded = true;
-    rig.bar.getCache().forceLayout();
     rig.bar.refreshChainBar();
     EXPECT_FALSE (rig.viewport.isVisible());
     for (auto* c : { &rig.add, &rig.remove, &rig.laneMode, &rig.mixer })
         EXPECT_FALSE (c->isVisible());
     for (auto* chip : rig.chips)
         EXPECT_FALSE (chip->isVisible());
+
+    rig.expanded = false;
+    rig.bar.refreshChainBar();
+    EXPECT_TRUE (rig.viewport.isVisible());
+    for (auto* c : { &rig.add, &rig.remove, &rig.laneMode, &rig.mixer })
+        EXPECT_TRUE (c->isVisible());
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ (rig.chips[k]->isVisible(), k < 4) << k;
 }
 
 TEST (ChainBar, DraggingTheFirstOfFourToTheThird)

@@ -194,6 +194,56 @@ TEST (EditorChainBar, AddingAndSelectingASlotRewiresTheFace)
     EXPECT_FALSE (e.chainChips[1]->isVisible());
 }
 
+// The chain bar hides with the enlarged history by the next tick and is whole again after
+// every way back (the EXPAND tab, METER, GRAPH), also when a circuit key was pressed meanwhile.
+TEST (EditorChainBar, HiddenInExpandAndWholeAfterEveryWayBack)
+{
+    using Leave = std::function<void (TarnelCompressorEditor&)>;
+    const std::pair<const char*, Leave> ways[] = {
+        { "EXPAND", [] (TarnelCompressorEditor& e) { e.expandTab.setToggleState (false, juce::sendNotificationSync); } },
+        { "METER", [] (TarnelCompressorEditor& e) { e.meterTab.setToggleState (true, juce::sendNotificationSync); } },
+        { "GRAPH", [] (TarnelCompressorEditor& e) { e.graphTab.setToggleState (true, juce::sendNotificationSync); } },
+    };
+    for (const auto& [way, leave] : ways)
+        for (const bool circuitKey : { false, true })
+        {
+            SCOPED_TRACE (juce::String ("back by ") + way + (circuitKey ? " after a circuit key" : ""));
+            EditorBench b;
+            auto& e = *b.editor;
+            setPlain (b.p, "chainSize", 3.0f);
+            b.tick();
+            const auto barParts = [&e] {
+                std::vector<juce::Component*> parts { &e.chainViewport, &e.addSlotButton, &e.removeSlotButton, &e.laneModeButton };
+                for (auto* chip : e.chainChips)
+                    parts.push_back (chip);
+                return parts;
+            };
+
+            e.expandTab.setToggleState (true, juce::sendNotificationSync);
+            b.tick();
+            for (auto* part : barParts())
+                EXPECT_FALSE (part->isVisible()) << part->getName() << " " << (part == &e.chainViewport ? "viewport" : "");
+            EXPECT_FALSE (e.mixerButton.isVisible());
+
+            if (circuitKey)
+            {
+                e.circuitButtons[5]->onClick();
+                b.tick();
+                EXPECT_FALSE (e.chainChips[0]->isVisible());
+            }
+
+            leave (e);
+            b.tick();
+            EXPECT_FALSE (e.expanded);
+            EXPECT_TRUE (e.chainViewport.isVisible());
+            for (int k = 0; k < TarnelCompressorEditor::chipCount; ++k)
+                EXPECT_EQ (e.chainChips[k]->isVisible(), k < 3) << k;
+            for (auto* button : { &e.addSlotButton, &e.removeSlotButton, &e.laneModeButton })
+                EXPECT_TRUE (button->isVisible()) << button->getButtonText();
+            EXPECT_EQ (e.chainChips[0]->getButtonText(), circuitKey ? "1 KV-2A" : "1 KV-D1");
+        }
+}
+
 TEST (EditorSettingsMenu, TheSwitchesReachTheEditorAndTheState)
 {
     EditorBench b;
