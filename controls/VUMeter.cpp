@@ -235,13 +235,29 @@ void VUMeter::paintTransferGraph (juce::Graphics& g, juce::Rectangle<float> r)
         g.fillEllipse (juce::Rectangle<float> (3.2f, 3.2f).withCentre (dot));
     }
 
-    const auto inner = juce::Rectangle<float> (x + 169.0f, y + 47.0f, juce::jmax (w - 182.0f, 0.0f), juce::jmax (h - 60.0f, 0.0f))
-                           .toNearestInt()
-                           .toFloat();
+    const auto inner = historyArea (r);
     juce::Graphics::ScopedSaveState saved (g);
     g.reduceClipRegion (inner.toNearestInt());
     drawLevelGraph (g, inner, palette, historyInput.data(), historyOutput.data(), historyReduction.data(), historyLength,
                     juce::jlimit (0, historyLength - 1, historyWrite), shownValue, 60, false,
                     std::numeric_limits<float>::quiet_NaN(), {}, graphGrid | graphTraces, true);
+}
+juce::Rectangle<float> VUMeter::historyArea (juce::Rectangle<float> face) noexcept
+{
+    return juce::Rectangle<float> (face.getX() + 169.0f, face.getY() + 47.0f, juce::jmax (face.getWidth() - 182.0f, 0.0f),
+                                   juce::jmax (face.getHeight() - 60.0f, 0.0f))
+        .toNearestInt()
+        .toFloat();
+}
+
+std::vector<DrawnText> VUMeter::drawnTexts() const
+{
+    if (! graphMode)
+        return {};
+    const auto area = historyArea (faceArea());
+    auto texts = levelGraphLabels (area, false);
+    for (auto& text : texts)
+        text.clip = area;
+    return texts;
 }
 } // namespace brovane

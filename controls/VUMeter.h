@@ -6,10 +6,13 @@
 */
 #pragma once
 
+#include "controls/DrawnText.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace brovane
 {
@@ -42,6 +45,9 @@ public:
     float needleAngle (float db) const noexcept;
     // Output level (dB) of the graph's transfer curve for an input level (dB).
     float curveOutput (float inputDb) const noexcept;
+    // In graph mode the history's scale labels as drawn, each with the history's area as its
+    // clip; none in the needle view.
+    std::vector<DrawnText> drawnTexts() const;
 
     float value = 0.0f;
     float shownValue = 0.0f;
@@ -65,6 +71,8 @@ private:
     const CircuitSkin& currentSkin() const noexcept;
     void paintNeedleFace (juce::Graphics& g, juce::Rectangle<float> face);
     void paintTransferGraph (juce::Graphics& g, juce::Rectangle<float> face);
+    // The graph's history area inside the right panel, in whole pixels.
+    static juce::Rectangle<float> historyArea (juce::Rectangle<float> face) noexcept;
 
     std::function<float()> source;
 
