@@ -152,6 +152,7 @@ void TarnelCompressorEditor::applyLayout (const brovane::editorlayout::EditorLay
         if (placement.knobSize.has_value())
             knob->setKnobSize (*placement.knobSize);
         knob->setCaptionOffset (placement.captionOffset);
+        knob->labelClearanceScale = placement.labelClearanceScale;
         knob->setCaptionBelowSuppressed (placement.suppressCaptionBelow);
         knob->setBounds (placement.bounds);
         knob->resized();

@@ -284,8 +284,9 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
     // 22. The DC trims.
     plate.addAndMakeVisible (dcTrim);
     plate.addAndMakeVisible (dcTrimB);
-    dcTrim.setEndCaptions ("HARD", {});
-    dcTrimB.setEndCaptions ({}, "SOFT");
+    // Both trims run from HARD to SOFT; each says so at its own ends.
+    dcTrim.setEndCaptions ("HARD", "SOFT");
+    dcTrimB.setEndCaptions ("HARD", "SOFT");
     dcTrimB.slider.onValueChange = [this] { onDcTrimBChange(); };
     ratioKnob.slider.onValueChange = [this] { onRatioKnobChange(); };
 
