@@ -187,7 +187,17 @@ void drawPlate (juce::Graphics& g, const PlateFrame& frame, const juce::Image& p
                     rebuildPlateCache (cache, plate, skin->style, s);
             }
             if (! g.getClipBounds().isEmpty())
+            {
                 g.drawImage (cache.image, area, juce::RectanglePlacement::stretchToFit);
+                if (frame.expanded)
+                {
+                    const auto unit = (float) cache.image.getHeight() / (float) gridHeight;
+                    const auto bandTop = juce::roundToInt ((float) plainBandTop * unit);
+                    const auto bandHeight = juce::roundToInt ((float) (plainBandBottom - plainBandTop) * unit);
+                    g.drawImage (cache.image, 0, expandCoverTop, gridWidth, gridHeight - expandCoverTop, 0, bandTop,
+                                 cache.image.getWidth(), bandHeight);
+                }
+            }
         }
         else
         {

@@ -309,6 +309,32 @@ float largestRowStep (const juce::Image& image, juce::Rectangle<int> area)
 }
 } // namespace
 
+// On the EXPAND page the knob row below the history stands on a plain part of the plate: the
+// normal page's lower row (the INPUT and OUTPUT GAIN boxes, the circuit keys' frame and its
+// dots, a dark bottom band) does not show behind it.
+TEST (PlatePainting, ExpandPageShowsAPlainPlateUnderTheKnobRow)
+{
+    PlateCache cache;
+    LogoArt logo;
+    for (int circuit = 0; circuit < 9; ++circuit)
+    {
+        auto frame = frameFor (circuit);
+        frame.expanded = true;
+        const auto image = paintAt (1.0f, frame, cache, logo);
+        // Across the whole width, between the side columns' edges and inside the side rails of KV-160.
+        for (const auto& area : { juce::Rectangle<int> (30, 590, 172, 180), juce::Rectangle<int> (216, 590, 688, 180),
+                                  juce::Rectangle<int> (918, 590, 172, 180) })
+        {
+            EXPECT_LT (largestRowStep (image, area), 3.0f) << circuit << " " << area.toString();
+            float largestColumnStep = 0.0f;
+            for (int x = area.getX() + 1; x < area.getRight(); ++x)
+                largestColumnStep = std::max (largestColumnStep, std::abs (columnMean (image, x, area.getY(), area.getBottom())
+                                                                           - columnMean (image, x - 1, area.getY(), area.getBottom())));
+            EXPECT_LT (largestColumnStep, 3.0f) << circuit << " " << area.toString();
+        }
+    }
+}
+
 // The -MAKEUP key hangs below the OUTPUT GAIN box on a plain strip of every plate: not across
 // the box's frame, nor across the edge of the plates' dark bottom band.
 TEST (PlatePainting, MakeupKeyStandsOnAPlainStripOfEveryPlate)
