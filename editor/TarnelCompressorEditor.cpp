@@ -234,8 +234,14 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
     chainContent.addAndMakeVisible (addSlotButton);
     chainContent.addAndMakeVisible (removeSlotButton);
 
-    // 16. The docked mixer, hidden over the plate.
+    // 16. The docked mixer, hidden over the plate. Around its content it dims the bare plate:
+    // pieces of the controls under it (SIDECHAIN, -MAKEUP, the selectors, a label cut by the
+    // content's edge) would show through the dimming.
     mixerHostingUnit().createDockedPanel();
+    mixerPanel->paintBackdrop = [this] (juce::Graphics& g) {
+        g.fillAll (juce::Colour (0xff0a0a0a));
+        drawPlate (g, true);
+    };
 
     // 17. Lane mode and mixer keys.
     mixerButton.setClickingTogglesState (false);
@@ -466,12 +472,12 @@ void TarnelCompressorEditor::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xff0a0a0a));
 }
 
-void TarnelCompressorEditor::drawPlate (juce::Graphics& g)
+void TarnelCompressorEditor::drawPlate (juce::Graphics& g, bool bare)
 {
     brovane::plates::PlateFrame frame;
     frame.skin = currentSkin;
     frame.expanded = expanded;
-    frame.makeupLinkVisible = outCompButton.isVisible();
+    frame.makeupLinkVisible = ! bare && outCompButton.isVisible();
     frame.now = juce::Time::getMillisecondCounter();
     frame.pendingRepaintAt = pendingRepaintAt;
     brovane::plates::drawPlate (g, frame, plateCache, logo);

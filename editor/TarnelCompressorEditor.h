@@ -154,8 +154,9 @@ public:
 
     // Spreads the current circuit's skin to every skinned component.
     void applyCircuitSkin();
-    // The plate view's painting.
-    void drawPlate (juce::Graphics& g);
+    // The plate view's painting; bare leaves out the line that joins OUTPUT GAIN to -MAKEUP
+    // (the docked mixer's backdrop shows the plate without its controls).
+    void drawPlate (juce::Graphics& g, bool bare = false);
     // Places the controls on the grid for the face shown (normal or EXPAND page).
     void applyLayout (const brovane::editorlayout::EditorLayout& layout);
     // The component a layout names by its member name ("thresholdKnob", "circuitButton3", ...).
