@@ -613,6 +613,8 @@ void TarnelCompressorEditor::togglePresetBrowser()
         presetBrowser->setSize (brovane::PresetBrowser::normalWidth, brovane::PresetBrowser::browserHeight);
         presetBrowser->setOpaque (false);
         presetBrowser->setAlwaysOnTop (true);
+        // The window manager's name for it, as the mixer's window has one.
+        presetBrowser->setName ("KV-5R - Presets");
         presetBrowser->addToDesktop (0);
     }
 

@@ -165,6 +165,31 @@ TEST (EditorWiring, MixerWindowHidesAndReturnsWithTheHost)
     brovane::refresh::foregroundProbeOverride() = {};
 }
 
+// The preset browser's window carries the product's name, as the mixer's window does, where a
+// window manager reads it (it read "Untitled").
+TEST (EditorWiring, PresetBrowserWindowIsNamedAfterTheProduct)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+    EditorBench b;
+    auto& e = *b.editor;
+    e.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    e.setVisible (true);
+    e.togglePresetBrowser();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    ASSERT_NE (e.presetBrowser, nullptr);
+    EXPECT_EQ (e.presetBrowser->getName(), "KV-5R - Presets");
+
+    const juce::File xprop ("/usr/bin/xprop");
+    if (! xprop.existsAsFile() || e.presetBrowser->getWindowHandle() == nullptr)
+        return;
+    juce::ChildProcess query;
+    ASSERT_TRUE (query.start (juce::StringArray { xprop.getFullPathName(), "-id",
+                                                  juce::String ((juce::pointer_sized_uint) e.presetBrowser->getWindowHandle()), "WM_NAME" }));
+    const auto answer = query.readAllProcessOutput();
+    EXPECT_TRUE (answer.contains ("\"KV-5R - Presets\"")) << answer;
+}
+
 TEST (EditorChainBar, AddingAndSelectingASlotRewiresTheFace)
 {
     EditorBench b;
