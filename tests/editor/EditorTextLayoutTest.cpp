@@ -1,6 +1,7 @@
 // Every circuit's face, on the normal page, in GRAPH and on the EXPAND page, read from the
 // texts its controls say they draw: no two texts (captions, scale labels, key faces) run into
-// each other, and none reaches past the bounds that clip it.
+// each other, none reaches past the bounds that clip it, none lies under its dial; on EXPAND
+// the chain bar is gone after one tick.
 #include "controls/DrawnText.h"
 #include "editor/TarnelCompressorEditor.h"
 #include "processor/TarnelCompressorProcessor.h"
@@ -162,6 +163,12 @@ TEST (EditorTextLayout, NoTwoTextsRunTogetherAndNoneIsCut)
         for (const auto& face : faces)
         {
             const FaceBench bench (face.circuit, page, face.stereoMode, face.sidechain);
+            if (page == Page::expand) // after one tick on the page, no part of the chain bar shows
+            {
+                EXPECT_FALSE (bench.editor->chainViewport.isVisible()) << face.circuit;
+                for (auto* part : bench.editor->chainContent.getChildren())
+                    EXPECT_FALSE (part->isVisible()) << face.circuit;
+            }
             const auto items = bench.drawn();
             const auto where = juce::String ("circuit ") + juce::String (face.circuit) + " (stereo mode "
                                + juce::String (face.stereoMode, 2) + (face.sidechain ? ", side chain open" : "") + "), "
