@@ -251,6 +251,11 @@ juce::Rectangle<float> LabeledKnob::captionArea() const
     return captionAreaClearOf (scaleLabelTexts (resolveKnobKind()));
 }
 
+float LabeledKnob::captionRise() const
+{
+    return specifiedCaptionArea().getY() - captionArea().getY();
+}
+
 juce::Rectangle<float> LabeledKnob::specifiedCaptionArea() const
 {
     if (captionBelow && ! captionBelowSuppressed)

@@ -88,6 +88,8 @@ public:
     // knob, raised clear of a scale label that still reaches into it once the labels have
     // moved in as far as their marks allow.
     juce::Rectangle<float> captionArea() const;
+    // How far the caption rises above its place to clear the scale labels (0 when it need not).
+    float captionRise() const;
     // Every text the knob draws as it stands: the caption line and the scale labels, in the
     // knob's coordinates.
     std::vector<brovane::DrawnText> drawnTexts() const;

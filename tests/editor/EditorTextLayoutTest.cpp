@@ -286,3 +286,23 @@ TEST (EditorTextLayout, ExpandKeepsTextLabelsCloseToTheirSmallerDials)
     EXPECT_GT (normal, 0.0f);
     EXPECT_LE (expand, normal);
 }
+
+// Where a caption has to rise clear of its scale, the captions of its row rise with it: the
+// shown knobs of one row keep their captions level on every face and page.
+TEST (EditorTextLayout, CaptionsOfARowStandLevel)
+{
+    for (const auto page : { Page::normal, Page::expand })
+        for (int circuit = 0; circuit < 9; ++circuit)
+        {
+            const FaceBench bench (circuit, page);
+            std::map<int, std::vector<const LabeledKnob*>> rows;
+            for (auto* knob : bench.editor->allKnobs())
+                if (visibleOnPlate (*knob, bench.editor->plate) && (! knob->isCaptionBelow() || knob->isCaptionBelowSuppressed()))
+                    rows[knob->getY()].push_back (knob);
+            for (const auto& [y, knobs] : rows)
+                for (auto* knob : knobs)
+                    EXPECT_NEAR (knob->captionArea().getY(), knobs.front()->captionArea().getY(), 0.01f)
+                        << "circuit " << circuit << ", " << pageName (page) << ", row at " << y << ": " << knob->getCaption() << " / "
+                        << knobs.front()->getCaption();
+        }
+}
