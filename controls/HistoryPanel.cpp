@@ -336,4 +336,14 @@ void HistoryPanel::paint (juce::Graphics& g)
 
     drawLayer (g, glassLayer, scale, glassParts);
 }
+std::vector<DrawnText> HistoryPanel::drawnTexts() const
+{
+    const int w = getWidth(), h = getHeight();
+    const juce::Rectangle<float> face (16.0f, 16.0f, (float) juce::jmax (w - 32, 0), (float) juce::jmax (h - 32, 0));
+    const juce::Rectangle<float> graph (face.getX(), face.getY() + 29.0f, face.getWidth(), juce::jmax (face.getHeight() - 29.0f, 0.0f));
+    auto labels = levelGraphLabels (graph, true);
+    for (auto& label : labels)
+        label.clip = face;
+    return labels;
+}
 } // namespace brovane

@@ -8,6 +8,7 @@
 */
 #pragma once
 
+#include "controls/DrawnText.h"
 #include "processor/LevelHistory.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -39,6 +40,8 @@ public:
     void resized() override;
     void visibilityChanged() override;
     void paint (juce::Graphics& g) override;
+    // The scale labels as drawn over the graph, each with the face as its clip.
+    std::vector<DrawnText> drawnTexts() const;
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseWheelMove (const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     // Glides span toward spanTarget and repaints; runs every 16 ms while visible.

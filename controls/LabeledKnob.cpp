@@ -246,6 +246,18 @@ juce::Rectangle<float> LabeledKnob::knobArea() const
 
 juce::Rectangle<float> LabeledKnob::captionArea() const
 {
+    if (hideScale || (captionBelow && ! captionBelowSuppressed))
+        return specifiedCaptionArea();
+    return captionAreaClearOf (scaleLabelTexts (resolveKnobKind()));
+}
+
+float LabeledKnob::captionRise() const
+{
+    return specifiedCaptionArea().getY() - captionArea().getY();
+}
+
+juce::Rectangle<float> LabeledKnob::specifiedCaptionArea() const
+{
     if (captionBelow && ! captionBelowSuppressed)
     {
         const auto ycap = knobArea().getCentreY() + knobSize * 0.5f + 9.0f + captionOffset;

@@ -8,6 +8,7 @@
 */
 #pragma once
 
+#include "controls/DrawnText.h"
 #include "skin/CircuitSkin.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -83,8 +84,18 @@ public:
     int resolveKnobKind() const;
     // The square the knob is drawn in (and the slider's bounds).
     juce::Rectangle<float> knobArea() const;
-    // Where the caption line (or the value) is drawn.
+    // Where the caption line (or the value) is drawn: the caption's place above or below the
+    // knob, raised clear of a scale label that still reaches into it once the labels have
+    // moved in as far as their marks allow.
     juce::Rectangle<float> captionArea() const;
+    // How far the caption rises above its place to clear the scale labels (0 when it need not).
+    float captionRise() const;
+    // Every text the knob draws as it stands: the caption line and the scale labels, in the
+    // knob's coordinates.
+    std::vector<brovane::DrawnText> drawnTexts() const;
+    // Space kept between the caption's glyphs and a scale label's, and between a label's
+    // glyphs and the knob's side.
+    static constexpr float textGap = 5.0f, labelMargin = 4.0f;
     // Marks the cached layers for rebuilding (after a change of bareKnob).
     void invalidateLayers();
 
@@ -125,12 +136,13 @@ public:
     juce::NormalisableRange<double> savedRange;
     bool savedRangeValid = false; // savedRange holds the range from before the first map
     bool hideScale = false;
-    bool bareKnob = false;           // no leader line, dots, top-layer surround or kind-3 value arc
-    bool leaderLine = true;          // leader line in the caption-below layout
-    float knobTopOffset = 0.0f;      // extra space above the knob area
-    float labelRadiusScale = 1.0f;   // dot-ring style: label radius factor
-    float dotRadiusScale = 1.0f;     // dot-ring style: dot radius factor
-    bool scaleLabelsAtTicks = false; // meter scale: tick labels at their positions
+    bool bareKnob = false;            // no leader line, dots, top-layer surround or kind-3 value arc
+    bool leaderLine = true;           // leader line in the caption-below layout
+    float knobTopOffset = 0.0f;       // extra space above the knob area
+    float labelRadiusScale = 1.0f;    // dot-ring style: label radius factor
+    float labelClearanceScale = 1.0f; // factor on the room text labels keep around the knob (smaller knobs)
+    float dotRadiusScale = 1.0f;      // dot-ring style: dot radius factor
+    bool scaleLabelsAtTicks = false;  // meter scale: tick labels at their positions
     bool altArt11 = false, altArt16 = false, altArt1 = false;
     float halfRangeDegrees = 135.0f; // half of the drawn sweep
 
@@ -146,17 +158,39 @@ private:
     juce::Point<float> pointAt (float radius, float degrees) const;
 
     void buildCachedLayers (int kind);
-    void paintCaption (juce::Graphics& g);
-    void paintScale (juce::Graphics& g, int kind);
-    void paintTextRing (juce::Graphics& g);
-    void paintMeterScale (juce::Graphics& g);
-    void paintRoundedScale (juce::Graphics& g);
-    void paintDotRing (juce::Graphics& g, int kind);
+    // The caption's place as the knob's settings give it, before it clears the labels.
+    juce::Rectangle<float> specifiedCaptionArea() const;
+    juce::Rectangle<float> captionAreaClearOf (const std::vector<brovane::DrawnText>& labels) const;
+    brovane::DrawnText captionText (const std::vector<brovane::DrawnText>& labels) const;
+    juce::Font captionFont (const juce::String& text) const;
+    void paintCaption (juce::Graphics& g, const brovane::DrawnText& text);
+
+    // The scale: its marks are painted, its labels laid out as texts and kept inside the
+    // knob's bounds.
+    void paintScale (juce::Graphics& g, int kind, const std::vector<brovane::DrawnText>& labels);
+    std::vector<brovane::DrawnText> scaleLabelTexts (int kind) const;
+    bool isMeterScale() const;
+    bool isPlainDigital (int kind) const;
+    void textRingLabels (std::vector<brovane::DrawnText>& labels) const;
+    void paintMeterTicks (juce::Graphics& g);
+    void meterScaleLabels (std::vector<brovane::DrawnText>& labels) const;
+    juce::Font roundedScaleFont() const;
+    template <typename Visit>
+    void forEachRoundedItem (Visit&& visit) const;
+    void paintRoundedDots (juce::Graphics& g);
+    void roundedScaleLabels (std::vector<brovane::DrawnText>& labels) const;
+    void paintDotRingDots (juce::Graphics& g, int kind);
+    void dotRingLabels (std::vector<brovane::DrawnText>& labels, int kind) const;
     void paintKnob (juce::Graphics& g, int kind);
 
+    double valueAtProportion (double proportion) const;
+    // How far from the centre the scale's marks (dots, ticks, the dial) reach.
+    float marksReach (int kind) const;
+    // Distance from the centre that the text ring keeps clear: the chrome of the kind-14 dial.
+    float dialClearance() const noexcept;
     float labelPosition (int index) const;
     float fitLabelRadius (const juce::Font& font, float start, float minimumClearance, bool withEnds) const;
-    void drawLabelRing (juce::Graphics& g, const juce::Font& font, float radius, bool withEnds) const;
+    void addLabelRing (std::vector<brovane::DrawnText>& labels, const juce::Font& font, float radius, bool withEnds) const;
     bool ringConsiders (int index, bool withEnds) const;
 
     juce::String caption, suffix;

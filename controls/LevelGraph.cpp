@@ -113,6 +113,34 @@ void drawGraphPanel (juce::Graphics& g, const GraphPalette& palette, juce::Recta
     g.drawRoundedRectangle (r, 3.0f, 1.0f);
 }
 
+std::vector<DrawnText> levelGraphLabels (juce::Rectangle<float> area, bool largeScale)
+{
+    const float range = largeScale ? 48.0f : 30.0f;
+    const auto plot = largeScale ? area : area.withWidth (juce::jmax (area.getWidth() - 28.0f, 0.0f));
+    const float labelColumn = largeScale ? 24.0f : 28.0f;
+    const Scale scale { range, plot.getY() + 14.0f, plot.getHeight() - 14.0f };
+    const auto font = largeScale ? getFont (11.5f, 400, 0.0f) : getFont (8.5f / 1.22f, 500, 0.0f);
+
+    std::vector<DrawnText> labels;
+    for (int level = 0; level >= -(int) range; level -= 6)
+    {
+        const float yL = scale.levelY ((float) level);
+        // The lowest level lies on the area's bottom edge: its label stays above it.
+        if (largeScale)
+            labels.emplace_back (juce::String (level),
+                                 juce::Rectangle<float> (plot.getRight() - labelColumn - 12.0f, juce::jmin (area.getBottom() - 15.0f, yL - 7.0f), 30.0f, 14.0f),
+                                 font, juce::Justification::centredRight);
+        else
+            labels.emplace_back (juce::String (level),
+                                 juce::Rectangle<float> (area.getRight() - labelColumn + 5.0f, juce::jmin (area.getBottom() - 10.0f, yL - 5.0f), 21.0f, 10.0f),
+                                 font, juce::Justification::centredLeft);
+    }
+    if (! largeScale)
+        labels.emplace_back ("dB", juce::Rectangle<float> (area.getRight() - labelColumn + 5.0f, plot.getY() - 1.0f, 21.0f, 9.0f), font,
+                             juce::Justification::centredLeft);
+    return labels;
+}
+
 void drawLevelGraph (juce::Graphics& g, juce::Rectangle<float> area, const GraphPalette& palette,
                      const float* input, const float* output, const float* reduction, int count, int start,
                      float current, int timeLineStep, bool largeScale, float marker,
@@ -121,46 +149,30 @@ void drawLevelGraph (juce::Graphics& g, juce::Rectangle<float> area, const Graph
     const auto ink = palette.graphInk;
     const float range = largeScale ? 48.0f : 30.0f;
     const auto plot = largeScale ? area : area.withWidth (juce::jmax (area.getWidth() - 28.0f, 0.0f));
-    const float labelColumn = largeScale ? 24.0f : 28.0f;
     const Scale scale { range, plot.getY() + 14.0f, plot.getHeight() - 14.0f };
-
-    g.setFont (largeScale ? getFont (11.5f, 400, 0.0f) : getFont (8.5f / 1.22f, 500, 0.0f));
 
     if ((layers & (graphGrid | graphLabels)) != 0)
     {
         for (int level = 0; level >= -(int) range; level -= 6)
         {
             const float yL = scale.levelY ((float) level);
-            const juce::String text (level);
-
-            if (largeScale)
-            {
-                if ((layers & graphGrid) != 0)
-                    drawFadingLine (g, plot, yL, level == 0 ? 0.4f : 0.24f, ink, probe);
-
-                if ((layers & graphLabels) != 0)
-                {
-                    g.setColour (ink.withAlpha (0.75f));
-                    g.drawText (text, juce::Rectangle<float> (plot.getRight() - labelColumn - 12.0f, juce::jmin (area.getBottom() - 15.0f, yL - 7.0f), 30.0f, 14.0f),
-                                juce::Justification::centredRight, true);
-                }
-            }
-            else if ((layers & graphGrid) != 0)
+            if (largeScale && (layers & graphGrid) != 0)
+                drawFadingLine (g, plot, yL, level == 0 ? 0.4f : 0.24f, ink, probe);
+            else if (! largeScale && (layers & graphGrid) != 0)
             {
                 g.setColour (ink.withAlpha (level == 0 ? 0.3f : 0.14f));
                 g.fillRect (juce::Rectangle<float> (plot.getX(), yL, plot.getWidth(), 1.0f));
-                g.setColour (ink.withAlpha (0.75f));
-                g.drawText (text, juce::Rectangle<float> (area.getRight() - labelColumn + 5.0f, yL - 5.0f, 21.0f, 10.0f),
-                            juce::Justification::centredLeft, true);
             }
         }
 
-        if (! largeScale && (layers & graphGrid) != 0)
-        {
-            g.setColour (ink.withAlpha (0.6f));
-            g.drawText ("dB", juce::Rectangle<float> (area.getRight() - labelColumn + 5.0f, plot.getY() - 1.0f, 21.0f, 9.0f),
-                        juce::Justification::centredLeft, true);
-        }
+        // The large scale's labels are a layer of their own; the small scale's come with its grid.
+        if ((layers & (largeScale ? graphLabels : graphGrid)) != 0)
+            for (const auto& label : levelGraphLabels (area, largeScale))
+            {
+                g.setFont (label.font);
+                g.setColour (ink.withAlpha (label.text == "dB" ? 0.6f : 0.75f));
+                g.drawText (label.text, label.area, label.justification, true);
+            }
     }
 
     if ((layers & graphTraces) == 0)

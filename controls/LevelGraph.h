@@ -5,6 +5,8 @@
 */
 #pragma once
 
+#include "controls/DrawnText.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <functional>
@@ -45,6 +47,10 @@ void drawLevelGraph (juce::Graphics& g, juce::Rectangle<float> area, const Graph
                      const float* input, const float* output, const float* reduction, int count, int start,
                      float current, int timeLineStep, bool largeScale, float marker,
                      const BrightnessProbe& probe, int layers, bool readout);
+
+// The scale labels drawLevelGraph draws over area (with its grid or labels layer): the levels 0,
+// -6, ... and, on the small scale, the caption "dB". Each stays inside area.
+std::vector<DrawnText> levelGraphLabels (juce::Rectangle<float> area, bool largeScale);
 
 // Perceived brightness sqrt(0.241 r^2 + 0.691 g^2 + 0.068 b^2) of a colour, channels 0..1.
 float perceivedBrightness (juce::Colour c) noexcept;

@@ -78,6 +78,9 @@ public:
 
     std::function<void()> onClose, onAddSlot, onDetach;
     std::function<void (int)> onSelectSlot, onRemoveSlot;
+    // While docked: paints what the dimmed surround shows, in the panel's coordinates (the
+    // owner's bare faceplate), in place of the controls behind the panel. Empty: they show.
+    std::function<void (juce::Graphics&)> paintBackdrop;
     bool detached = false;
     const CircuitSkin* skin = nullptr;
 

@@ -54,7 +54,15 @@ void MixerPanel::paint (juce::Graphics& g)
     const auto content = contentBounds();
 
     if (! detached)
+    {
+        if (paintBackdrop)
+        {
+            // Its colours stay its own: an image drawn later takes the current colour's alpha.
+            const juce::Graphics::ScopedSaveState saved (g);
+            paintBackdrop (g);
+        }
         g.fillAll (juce::Colours::black.withAlpha (0.6f));
+    }
 
     paintPlate (g, s, content);
 

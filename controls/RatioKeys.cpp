@@ -259,29 +259,46 @@ void RatioKeys::paint (juce::Graphics& g, const CircuitSkin& skin) const
                                                          juce::Colours::black.withAlpha ((juce::uint8) 89), wx));
     g.fillRect (juce::Rectangle<float> (wx - 2.0f, wy, 2.0f, wh - 1.0f));
 
-    // 4. Heading.
-    if (compact)
-        drawEngravedText (g, skin, "RATIO", { u.getCentreX() - 40.0f, 6.0f, 80.0f, 16.0f }, juce::Justification::centred,
-                          getFont (13.5f / 1.22f, 400, 0.07f), 1.0f);
-    else
-        drawEngravedText (g, skin, "RATIO", { bounds[0].getCentreX() - 40.0f, 10.0f, 80.0f, 16.0f }, juce::Justification::centred,
-                          getFont (16.0f / 1.22f, 400, 0.07f), 1.0f);
+    // 4. Heading and 5. key labels.
+    const auto texts = drawnTexts();
+    drawEngravedText (g, skin, texts[0].text, texts[0].area, texts[0].justification, texts[0].font, 1.0f);
+    for (size_t k = 1; k < texts.size(); ++k)
+    {
+        g.setFont (texts[k].font);
+        if (skin.darkInk)
+        {
+            g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 89));
+            g.drawText (texts[k].text, texts[k].area.translated (0.0f, 1.0f), texts[k].justification, false);
+        }
+        g.setColour (skin.labelColour);
+        g.drawText (texts[k].text, texts[k].area, texts[k].justification, false);
+    }
+}
 
-    // 5. Key labels.
-    g.setFont (getFont (13.0f / 1.22f, 400, 0.0f));
+std::vector<DrawnText> RatioKeys::drawnTexts() const
+{
+    std::array<juce::Rectangle<float>, 4> bounds;
+    for (size_t k = 0; k < 4; ++k)
+        bounds[k] = keys[k]->getBounds().toFloat();
+    const auto u = bounds[0].getUnion (bounds[3]);
+
+    std::vector<DrawnText> texts;
+    if (compact)
+        texts.emplace_back ("RATIO", juce::Rectangle<float> (u.getCentreX() - 40.0f, 6.0f, 80.0f, 16.0f), getFont (13.5f / 1.22f, 400, 0.07f));
+    else
+        texts.emplace_back ("RATIO", juce::Rectangle<float> (bounds[0].getCentreX() - 40.0f, 10.0f, 80.0f, 16.0f),
+                            getFont (16.0f / 1.22f, 400, 0.07f));
+
     for (size_t k = 0; k < 4; ++k)
     {
         const auto& b = bounds[k];
         const auto box = compact ? juce::Rectangle<float> (b.getX() - 6.0f, b.getBottom() + 9.0f, b.getWidth() + 12.0f, 12.0f)
                                  : juce::Rectangle<float> (0.0f, b.getY(), b.getX() - 7.0f, b.getHeight());
-        const auto just = compact ? juce::Justification::centred : juce::Justification::centredRight;
-        if (skin.darkInk)
-        {
-            g.setColour (juce::Colours::white.withAlpha ((juce::uint8) 89));
-            g.drawText (keyLabels[k], box.translated (0.0f, 1.0f), just, false);
-        }
-        g.setColour (skin.labelColour);
-        g.drawText (keyLabels[k], box, just, false);
+        DrawnText label (keyLabels[k], box, getFont (13.0f / 1.22f, 400, 0.0f),
+                         compact ? juce::Justification::centred : juce::Justification::centredRight);
+        label.ellipsis = false;
+        texts.push_back (label);
     }
+    return texts;
 }
 } // namespace brovane

@@ -9,10 +9,13 @@
 */
 #pragma once
 
+#include "controls/DrawnText.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class PainterComponent;
 
@@ -49,6 +52,8 @@ public:
 
     // The block's well, shadows, heading and labels, in the coordinates of the keys' parent.
     void paint (juce::Graphics& g, const CircuitSkin& skin) const;
+    // The heading, then the four key labels, as drawn, in the same coordinates.
+    std::vector<DrawnText> drawnTexts() const;
 
     // Makes the keys children of the block (the editor's ratio block) and installs the
     // block's paint function, which paints with the skin the getter returns (circuit 0's

@@ -118,24 +118,44 @@ void ScrewTrim::paint (juce::Graphics& g)
         g.drawImageAt (soft, 0, 0);
     }
 
-    g.setFont (juce::Font (8.0f, juce::Font::bold));
-    g.setColour (alpha255 (tint, 217));
+    // The end captions in the tint at alpha 217, the caption below (the last text) in the
+    // opaque tint.
+    const auto texts = drawnTexts();
+    for (size_t i = 0; i < texts.size(); ++i)
+    {
+        const bool below = captionShown && i + 1 == texts.size();
+        g.setFont (texts[i].font);
+        g.setColour (below ? tint.withAlpha (1.0f) : alpha255 (tint, 217));
+        g.drawText (texts[i].text, texts[i].area, texts[i].justification, false);
+    }
+}
+
+std::vector<brovane::DrawnText> ScrewTrim::drawnTexts() const
+{
+    const auto d = screwDiameter();
+    const auto cx = screwCentreX();
+    const auto cy = d * 0.5f;
+    const auto r = (d - 2.0f) * 0.5f;
+
+    std::vector<brovane::DrawnText> texts;
+    const auto add = [&texts] (const juce::String& text, int x, int y, int w, int h, juce::Font font, juce::Justification j) {
+        brovane::DrawnText t { text, juce::Rectangle<int> (x, y, w, h).toFloat(), font, j };
+        t.ellipsis = false;
+        texts.push_back (t);
+    };
+    const juce::Font endFont (8.0f, juce::Font::bold);
     const auto captionTop = (int) std::floor (cy - 6.0f);
     if (leftCaption.isNotEmpty())
-        g.drawText (leftCaption, 0, captionTop, (int) std::floor (cx - r - 6.0f), 12,
-                    juce::Justification::centredRight, false);
+        add (leftCaption, 0, captionTop, (int) std::floor (cx - r - 6.0f), 12, endFont, juce::Justification::centredRight);
     if (rightCaption.isNotEmpty())
     {
         const auto x = (int) std::floor (cx + r + 6.0f);
-        g.drawText (rightCaption, x, captionTop, getWidth() - x, 12, juce::Justification::centredLeft, false);
+        add (rightCaption, x, captionTop, getWidth() - x, 12, endFont, juce::Justification::centredLeft);
     }
-
     if (captionShown)
-    {
-        g.setFont (juce::Font (9.5f, juce::Font::bold));
-        g.setColour (tint.withAlpha (1.0f));
-        g.drawText (caption, (int) std::floor (cx - 40.0f), getHeight() - 13, 80, 13, juce::Justification::centred, false);
-    }
+        add (caption, (int) std::floor (cx - 40.0f), getHeight() - 13, 80, 13, juce::Font (9.5f, juce::Font::bold),
+             juce::Justification::centred);
+    return texts;
 }
 
 void ScrewTrim::paintScrew (juce::Graphics& g, float d, float cx) const

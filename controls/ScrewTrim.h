@@ -5,7 +5,11 @@
 */
 #pragma once
 
+#include "controls/DrawnText.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <vector>
 
 class ScrewTrim : public juce::Component
 {
@@ -25,6 +29,9 @@ public:
 
     void setCaption (const juce::String& text);
     void setEndCaptions (const juce::String& left, const juce::String& right);
+
+    // The end captions and the caption below as drawn, in the trim's coordinates.
+    std::vector<brovane::DrawnText> drawnTexts() const;
 
     // Screw diameter and centre x as laid out now.
     float screwDiameter() const noexcept;

@@ -130,17 +130,16 @@ void StepSelector::paint (juce::Graphics& g)
     const auto& s = skin != nullptr ? *skin : *brovane::circuitSkin (0);
     const auto w = (float) getWidth();
 
-    const auto font = brovane::getFont (10.0f / 1.22f, 400, 0.1f);
-    const juce::Rectangle<float> captionArea (0.0f, 0.0f, w, 12.0f);
+    const auto text = captionText();
     if (plainCaption)
     {
-        g.setFont (font);
+        g.setFont (text.font);
         g.setColour (juce::Colour (0xff1a1a1a));
-        g.drawText (caption, captionArea, juce::Justification::centred, true);
+        g.drawText (text.text, text.area, text.justification, true);
     }
     else
     {
-        brovane::drawEngravedText (g, s, caption, captionArea, juce::Justification::centred, font, 1.0f);
+        brovane::drawEngravedText (g, s, text.text, text.area, text.justification, text.font, 1.0f);
     }
 
     const auto top = (float) rowTop, height = (float) (rowBottom - rowTop);
@@ -148,9 +147,19 @@ void StepSelector::paint (juce::Graphics& g)
     brovane::drawStepArrow (g, { 0.0f, top, (float) arrowWidth, height }, true, arrowColour);
 
     const auto windowWidth = std::max (std::max (w - 21.0f, 0.0f) - 21.0f, 0.0f);
-    const auto text = items.isEmpty() ? juce::String() : items[juce::jlimit (0, items.size() - 1, shownIndex)];
-    brovane::drawStepWindow (g, { 21.0f, top, windowWidth, height }, text,
+    const auto step = items.isEmpty() ? juce::String() : items[juce::jlimit (0, items.size() - 1, shownIndex)];
+    brovane::drawStepWindow (g, { 21.0f, top, windowWidth, height }, step,
                              juce::Colour (s.style == 5 ? 0xffe8d9b4 : 0xffd9d3c6), 10.5f);
 
     brovane::drawStepArrow (g, { w - (float) arrowWidth, top, (float) arrowWidth, height }, false, arrowColour);
+}
+
+brovane::DrawnText StepSelector::captionText() const
+{
+    return { caption, { 0.0f, 0.0f, (float) getWidth(), 12.0f }, brovane::getFont (10.0f / 1.22f, 400, 0.1f) };
+}
+
+juce::Rectangle<float> StepSelector::keyRow() const
+{
+    return { 0.0f, (float) rowTop, (float) getWidth(), (float) (rowBottom - rowTop) };
 }

@@ -6,6 +6,7 @@
 */
 #pragma once
 
+#include "controls/DrawnText.h"
 #include "skin/CircuitSkin.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -34,6 +35,11 @@ public:
     void setParameterId (const juce::String& newId);
     // The popup's result: 1..items selects that step, 0 (dismissed) and unknown ids do nothing.
     void handleMenuResult (int result);
+
+    // The caption as drawn, and the row of the arrow keys and the value window (solid keys), in
+    // the selector's coordinates.
+    brovane::DrawnText captionText() const;
+    juce::Rectangle<float> keyRow() const;
 
     int getShownIndex() const noexcept { return shownIndex; }
     const juce::String& getParameterId() const noexcept { return parameterId; }

@@ -448,4 +448,15 @@ void VUMeter::paintTransferGraphMoving (juce::Graphics& g, juce::Rectangle<float
                     juce::jlimit (0, historyLength - 1, historyWrite), shownValue, 60, false,
                     std::numeric_limits<float>::quiet_NaN(), {}, graphTraces, true);
 }
+
+std::vector<DrawnText> VUMeter::drawnTexts() const
+{
+    if (! graphMode)
+        return {};
+    const auto area = levelGraphArea (faceArea());
+    auto texts = levelGraphLabels (area, false);
+    for (auto& text : texts)
+        text.clip = area;
+    return texts;
+}
 } // namespace brovane

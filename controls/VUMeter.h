@@ -14,10 +14,13 @@
 */
 #pragma once
 
+#include "controls/DrawnText.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <array>
 #include <functional>
+#include <vector>
 
 namespace brovane
 {
@@ -65,6 +68,9 @@ public:
     bool cachesStaticLayer = true;
     // How often the static layer has been rendered (for tests and diagnostics).
     int staticLayerRenders = 0;
+    // In graph mode the history's scale labels as drawn, each with the history's area as its
+    // clip; none in the needle view.
+    std::vector<DrawnText> drawnTexts() const;
 
     float value = 0.0f;
     float shownValue = 0.0f;

@@ -12,6 +12,11 @@ ChainBar::ChainBar (TarnelCompressorProcessor& p, Parts barParts, int& selected)
 {
 }
 
+ChainBar::~ChainBar()
+{
+    parts.content.removeComponentListener (this);
+}
+
 void ChainBar::setUp (juce::MouseListener* chipListener)
 {
     for (int i = parts.chips.size(); i < chain::maxSlots; ++i)
@@ -28,9 +33,11 @@ void ChainBar::setUp (juce::MouseListener* chipListener)
 
     parts.content.setInterceptsMouseClicks (false, true);
     parts.content.paintFunction = [this] (juce::Graphics& g) {
+        const auto area = parts.viewport.getViewArea();
         chain::paintChainSeparators (g, chain::chainSize (processor), chain::isParallel (processor), chainStart,
-                                     currentSkin ? currentSkin() : nullptr);
+                                     currentSkin ? currentSkin() : nullptr, &view, { area.getX(), area.getRight() });
     };
+    parts.content.addComponentListener (this);
     parts.viewport.setViewedComponent (&parts.content, false);
     parts.viewport.setScrollBarsShown (false, true, false, true);
     parts.viewport.setScrollBarThickness (6);
@@ -58,7 +65,9 @@ void ChainBar::refreshChainBar()
     for (int i = 0; i < chain::maxSlots; ++i)
         codes[(size_t) i] = chain::chipCode (processor, i);
 
-    if (! cache.needsLayout (n, selectedSlot, codes, chain::laneHash (processor)))
+    // Entering or leaving the enlarged history shows or hides the whole bar, so the page is a
+    // change like the chain's own.
+    if (! cache.needsLayout (n, selectedSlot, codes, chain::laneHash (processor), isExpanded && isExpanded()))
         return;
 
     cache.lastChainSize = n;
@@ -79,7 +88,8 @@ void ChainBar::refreshChainBar()
 void ChainBar::applyLayout (int n, bool parallel)
 {
     const bool expanded = isExpanded && isExpanded();
-    const auto layout = chain::layoutChainBar (n, parallel, expanded, selectedSlot, cache.lastChipCodes);
+    layout = chain::layoutChainBar (n, parallel, expanded, selectedSlot, cache.lastChipCodes);
+    cache.lastExpanded = expanded;
     chainStart = layout.chainStart;
 
     parts.viewport.setBounds (188, 68, chain::viewWidth, 34);
@@ -91,16 +101,12 @@ void ChainBar::applyLayout (int n, bool parallel)
         auto* chip = parts.chips[k];
         const auto& model = layout.chips[(size_t) k];
         chip->setButtonText (model.caption);
-        chip->setVisible (model.visible);
         chip->setToggleState (model.selected, juce::dontSendNotification);
         chip->setAlpha (model.alpha);
         chip->setBounds (model.bounds);
     }
 
-    const auto place = [] (juce::TextButton& button, const chain::ChainBarLayout::Button& model) {
-        button.setBounds (model.bounds);
-        button.setVisible (model.visible);
-    };
+    const auto place = [] (juce::TextButton& button, const chain::ChainBarLayout::Button& model) { button.setBounds (model.bounds); };
     place (parts.addButton, layout.add);
     place (parts.removeButton, layout.remove);
     place (parts.laneModeButton, layout.laneMode);
@@ -119,8 +125,28 @@ void ChainBar::applyLayout (int n, bool parallel)
                                         parts.viewport.getViewPositionY());
     }
     cache.lastScrolledSlot = selectedSlot;
-    parts.content.repaint();
+    applyView();
     parts.plate.repaint();
+}
+
+void ChainBar::applyView()
+{
+    const auto area = parts.viewport.getViewArea();
+    view = chain::viewOfChainBar (layout, area.getX(), area.getWidth());
+    for (int k = 0; k < parts.chips.size() && k < chain::maxSlots; ++k)
+        parts.chips[k]->setVisible (view.chips[(size_t) k]);
+    parts.addButton.setVisible (view.add);
+    parts.removeButton.setVisible (view.remove);
+    parts.laneModeButton.setVisible (view.laneMode);
+    parts.mixerButton.setVisible (view.mixer);
+    parts.content.repaint();
+}
+
+void ChainBar::componentMovedOrResized (juce::Component&, bool wasMoved, bool)
+{
+    // The viewport scrolls by moving the content; a chip being dragged keeps its place.
+    if (wasMoved && dragIndex < 0)
+        applyView();
 }
 
 void ChainBar::selectSlot (int slot)

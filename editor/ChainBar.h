@@ -20,7 +20,7 @@
 
 class TarnelCompressorProcessor;
 
-class ChainBar
+class ChainBar : private juce::ComponentListener
 {
 public:
     struct Parts
@@ -37,6 +37,7 @@ public:
 
     // selectedSlot is the editor's member: the slot the faceplate shows.
     ChainBar (TarnelCompressorProcessor& processor, Parts parts, int& selectedSlot);
+    ~ChainBar() override;
 
     // Creates the ten chips and sets up the content, the viewport and the buttons: chips get
     // chipListener as their mouse listener (the editor, which forwards to the chip handlers
@@ -70,6 +71,8 @@ public:
     void chipMouseUp (const juce::MouseEvent& e);
 
     int getChainStart() const noexcept { return chainStart; }
+    // What the view shows of the bar as laid out and scrolled now.
+    const brovane::chain::ChainBarView& getView() const noexcept { return view; }
     int getDragIndex() const noexcept { return dragIndex; }
     int getDropIndex() const noexcept { return dropIndex; }
     bool hasDragMoved() const noexcept { return dragMoved; }
@@ -78,12 +81,18 @@ public:
 private:
     int chipIndexOf (const juce::Component* c) const;
     void applyLayout (int n, bool parallel);
+    // Shows the items the view holds whole and marks where more follow; on every layout and
+    // every scroll (the content moves under the view).
+    void applyView();
+    void componentMovedOrResized (juce::Component& component, bool wasMoved, bool wasResized) override;
 
     TarnelCompressorProcessor& processor;
     Parts parts;
     int& selectedSlot;
 
     brovane::chain::ChainBarCache cache;
+    brovane::chain::ChainBarLayout layout;
+    brovane::chain::ChainBarView view;
     int chainStart = 108;
     int dragIndex = -1, dropIndex = -1;
     bool dragMoved = false;

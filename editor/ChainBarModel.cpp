@@ -43,6 +43,49 @@ ChainBarLayout layoutChainBar (int n, bool parallel, bool expanded, int selected
     return layout;
 }
 
+ChainBarView viewOfChainBar (const ChainBarLayout& layout, int viewX, int width)
+{
+    ChainBarView view;
+    const juce::Range<int> shown (viewX, viewX + width);
+    // An item wholly beyond the view stays as it is (the view clips it away); one the view
+    // would cut through is not shown.
+    const auto place = [&] (const juce::Rectangle<int>& bounds, bool visible) {
+        if (! visible)
+            return false;
+        const juce::Range<int> span (bounds.getX(), bounds.getRight());
+        if (shown.contains (span))
+            return true;
+        (span.getStart() < shown.getStart() ? view.moreBefore : view.moreAfter) = true;
+        return ! shown.intersects (span);
+    };
+    for (size_t k = 0; k < layout.chips.size(); ++k)
+        view.chips[k] = place (layout.chips[k].bounds, layout.chips[k].visible);
+    view.add = place (layout.add.bounds, layout.add.visible);
+    view.remove = place (layout.remove.bounds, layout.remove.visible);
+    view.laneMode = place (layout.laneMode.bounds, layout.laneMode.visible);
+    view.mixer = place (layout.mixer.bounds, layout.mixer.visible);
+
+    // The stretches left free at both ends, next to the items the view holds whole (separators
+    // stand only between two shown chips).
+    int first = shown.getEnd(), last = shown.getStart();
+    const auto whole = [&] (const juce::Rectangle<int>& bounds, bool isShown) {
+        if (isShown && shown.contains (juce::Range<int> (bounds.getX(), bounds.getRight())))
+        {
+            first = std::min (first, bounds.getX());
+            last = std::max (last, bounds.getRight());
+        }
+    };
+    for (size_t k = 0; k < layout.chips.size(); ++k)
+        whole (layout.chips[k].bounds, view.chips[k]);
+    whole (layout.add.bounds, view.add);
+    whole (layout.remove.bounds, view.remove);
+    whole (layout.laneMode.bounds, view.laneMode);
+    whole (layout.mixer.bounds, view.mixer);
+    view.spaceBefore = { shown.getStart(), std::max (shown.getStart(), first) };
+    view.spaceAfter = { std::min (shown.getEnd(), last), shown.getEnd() };
+    return view;
+}
+
 int scrollToShowChip (int viewX, int chipX)
 {
     if (chipX - scrollSpare < viewX)
@@ -66,9 +109,10 @@ int dragColumn (int i, int dragIndex, int dropIndex)
     return i;
 }
 
-bool ChainBarCache::needsLayout (int n, int selectedSlot, const std::array<int, 10>& codes, std::int64_t laneHash)
+bool ChainBarCache::needsLayout (int n, int selectedSlot, const std::array<int, 10>& codes, std::int64_t laneHash,
+                                 bool expanded)
 {
-    bool changed = n != lastChainSize || selectedSlot != lastSelectedSlot || codes != lastChipCodes;
+    bool changed = n != lastChainSize || selectedSlot != lastSelectedSlot || codes != lastChipCodes || expanded != lastExpanded;
     if (laneHash != lastLaneHash)
     {
         lastLaneHash = laneHash;
@@ -84,13 +128,31 @@ void ChainBarCache::remember (int n, int selectedSlot, const std::array<int, 10>
     lastChipCodes = codes;
 }
 
-void paintChainSeparators (juce::Graphics& g, int n, bool parallel, int chainStart, const CircuitSkin* skin)
+void paintChainSeparators (juce::Graphics& g, int n, bool parallel, int chainStart, const CircuitSkin* skin,
+                           const ChainBarView* view, juce::Range<int> viewRange)
 {
     const auto& face = skin != nullptr ? *skin : *circuitSkin (0);
     const auto font = getFont (12.0f / 1.22f, 500);
-    for (int k = 0; k + 1 < n; ++k)
-        drawEngravedText (g, face, parallel ? "+" : ">",
-                          juce::Rectangle<float> ((float) (chainStart + chipPitch * k + chipWidth), 0.0f, 14.0f, (float) barHeight),
-                          juce::Justification::centred, font, 0.8f);
+    for (int k = 0; k + 1 < n && k + 1 < 10; ++k)
+    {
+        const auto x = chainStart + chipPitch * k + chipWidth;
+        const bool whole = view == nullptr
+                           || (view->chips[(size_t) k] && view->chips[(size_t) k + 1]
+                               && viewRange.contains (juce::Range<int> (x, x + chipPitch - chipWidth)));
+        if (whole)
+            drawEngravedText (g, face, parallel ? "+" : ">", juce::Rectangle<float> ((float) x, 0.0f, 14.0f, (float) barHeight),
+                              juce::Justification::centred, font, 0.8f);
+    }
+    if (view == nullptr)
+        return;
+
+    // The mark sits in the middle of the free stretch at that end, when there is room for it.
+    const auto more = juce::String::fromUTF8 ("\xe2\x80\xa6"); // an ellipsis
+    for (const auto& [wanted, space] : { std::pair { view->moreBefore, view->spaceBefore }, std::pair { view->moreAfter, view->spaceAfter } })
+        if (wanted && space.getLength() >= moreMarkWidth)
+            drawEngravedText (g, face, more,
+                              juce::Rectangle<float> ((float) (space.getStart() + (space.getLength() - moreMarkWidth) / 2), 0.0f,
+                                                      (float) moreMarkWidth, (float) barHeight),
+                              juce::Justification::centred, font, 0.8f);
 }
 } // namespace brovane::chain

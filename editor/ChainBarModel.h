@@ -18,8 +18,9 @@ namespace brovane::chain
 constexpr int viewWidth = 744; // the chain viewport's width in design pixels
 constexpr int barHeight = 26;  // height of the content, the chips and the buttons
 constexpr int chipWidth = 70;
-constexpr int chipPitch = 84;  // chip width plus the separator's 14
-constexpr int scrollSpare = 8; // room kept around the selected chip when scrolling
+constexpr int chipPitch = 84;     // chip width plus the separator's 14
+constexpr int scrollSpare = 8;    // room kept around the selected chip when scrolling
+constexpr int moreMarkWidth = 20; // the "..." that says more of the chain lies beyond the view
 
 // Caption of a chip: position, a blank, "KV-" and the circuit's short name ("3 KV-670").
 juce::String chipCaption (int slot, int code);
@@ -53,6 +54,21 @@ struct ChainBarLayout
 // bypassed); expanded hides the whole bar.
 ChainBarLayout layoutChainBar (int n, bool parallel, bool expanded, int selectedSlot, const std::array<int, 10>& codes);
 
+// What a view of the content (x from viewX, width wide) shows of a layout. An item the view
+// would cut through at either side is not shown (one wholly beyond it keeps its state, the view
+// clips it away); the bar marks instead that more of the chain follows on that side. Separators
+// are painted only between two chips the view holds whole.
+struct ChainBarView
+{
+    std::array<bool, 10> chips {};
+    bool add = false, remove = false, laneMode = false, mixer = false;
+    bool moreBefore = false, moreAfter = false;
+    // The free stretches of the view between its ends and the nearest item it shows whole:
+    // where the marks go.
+    juce::Range<int> spaceBefore, spaceAfter;
+};
+ChainBarView viewOfChainBar (const ChainBarLayout& layout, int viewX, int width);
+
 // The view's x after bringing a chip (left edge chipX within the content) into sight with
 // 8 px to spare, starting from viewX.
 int scrollToShowChip (int viewX, int chipX);
@@ -76,14 +92,17 @@ struct ChainBarCache
     std::array<int, 10> lastChipCodes { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };
     std::int64_t lastLaneHash = -1;
     int lastScrolledSlot = -1;
+    bool lastExpanded = false; // the page the bar was laid out for (EXPAND hides it)
 
     // Whether the bar must be laid out again; remembers the lane hash (the layout stores the
-    // rest through remember).
-    bool needsLayout (int n, int selectedSlot, const std::array<int, 10>& codes, std::int64_t laneHash);
+    // rest through remember, and the page it was laid out for in lastExpanded).
+    bool needsLayout (int n, int selectedSlot, const std::array<int, 10>& codes, std::int64_t laneHash, bool expanded);
     void remember (int n, int selectedSlot, const std::array<int, 10>& codes);
     void forceLayout() { lastChainSize = -1; }
 };
 
-// Paints the ">" (series) or "+" (parallel) signs between the chips of a chain of n.
-void paintChainSeparators (juce::Graphics& g, int n, bool parallel, int chainStart, const CircuitSkin* skin);
+// Paints the ">" (series) or "+" (parallel) signs between the chips of a chain of n. With a view,
+// only between two chips it shows, and a "..." at each end of the view where more follows.
+void paintChainSeparators (juce::Graphics& g, int n, bool parallel, int chainStart, const CircuitSkin* skin,
+                           const ChainBarView* view = nullptr, juce::Range<int> viewRange = {});
 } // namespace brovane::chain

@@ -39,7 +39,6 @@ void TarnelCompressorEditor::onExpandTab()
                                 (juce::Component*) &scListenButton, (juce::Component*) &scOffButton })
         c->setVisible (sidechain);
     scLpfKnob.setVisible (sidechain && processor.getFocusedCircuitTraits().hasScLowPass);
-    lastChainSize = -1;
     railMeter.setVisible (expanded);
     if (currentCircuit == 3 || currentCircuit == 4)
     {
@@ -48,6 +47,8 @@ void TarnelCompressorEditor::onExpandTab()
         refreshRatioButtons();
     }
     resized();
+    // The chain bar hides with the enlarged history and comes back whole with the page.
+    refreshChainBar();
     for (auto* tab : { &meterTab, &graphTab, &expandTab })
         tab->toFront (false);
     plate.repaint();

@@ -52,7 +52,6 @@ void TarnelCompressorEditor::mouseDown (const juce::MouseEvent& e)
     if (! isChip (chainChips, e.eventComponent))
         return;
     chainBarUnit().chipMouseDown (e);
-    dragMoved = chainBarUnit().hasDragMoved();
 }
 
 void TarnelCompressorEditor::mouseDrag (const juce::MouseEvent& e)
@@ -60,7 +59,6 @@ void TarnelCompressorEditor::mouseDrag (const juce::MouseEvent& e)
     if (! isChip (chainChips, e.eventComponent))
         return;
     chainBarUnit().chipMouseDrag (e);
-    dragMoved = chainBarUnit().hasDragMoved();
 }
 
 void TarnelCompressorEditor::mouseUp (const juce::MouseEvent& e)
@@ -68,7 +66,6 @@ void TarnelCompressorEditor::mouseUp (const juce::MouseEvent& e)
     if (! isChip (chainChips, e.eventComponent))
         return;
     chainBarUnit().chipMouseUp (e);
-    dragMoved = chainBarUnit().hasDragMoved();
 }
 
 void TarnelCompressorEditor::refreshChainBar() { chainBarUnit().refreshChainBar(); }

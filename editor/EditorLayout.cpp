@@ -15,6 +15,10 @@ int nearest (float v) noexcept
 
 // Every page knob is 159 x 175 units on the normal page.
 constexpr int knobBoxWidth = 159, knobBoxHeight = 175;
+// x of the two AUTO keys beside the make-up and release dials.
+constexpr int autoKeyX = 824;
+// Width of a knee trim: its screw and both end captions.
+constexpr int trimWidth = 96;
 
 struct KnobSpot
 {
@@ -62,14 +66,20 @@ void commonLayout (EditorLayout& l)
     for (int k = 0; k < 4; ++k)
         l.ratioButtons[(size_t) k] = { 42, 79 + 48 * k, 28, 47 };
 
-    l.bounds["autoGainButton"] = { 819, 446, 46, 28 };
-    l.bounds["autoReleaseButton"] = { 819, 619, 46, 28 };
-    l.bounds["outCompButton"] = { 984, 692, 70, 28 };
+    // The two AUTO keys start where the knobs' boxes end (824): at 819 the release dial's
+    // "1k" stood 3 units from the key.
+    l.bounds["autoGainButton"] = { autoKeyX, 446, 46, 28 };
+    l.bounds["autoReleaseButton"] = { autoKeyX, 619, 46, 28 };
+    // -MAKEUP hangs below the OUTPUT GAIN box: at y 692 it straddled the box's frame (698, 699)
+    // and, on the plates with a dark bottom band, the band's edge (705).
+    l.bounds["outCompButton"] = { 984, 708, 70, 28 };
 
-    l.trimCentreOffsetA = -26.0f;
-    l.trimCentreOffsetB = 26.0f;
-    l.bounds["dcTrim"] = { 18, 725, 84, 46 };
-    l.bounds["dcTrimB"] = { 98, 725, 84, 46 };
+    // Each knee trim carries both ends of its travel, HARD and SOFT, so the two are spread
+    // across the column with their screws in their middles.
+    l.trimCentreOffsetA = 0.0f;
+    l.trimCentreOffsetB = 0.0f;
+    l.bounds["dcTrim"] = { 8, 725, trimWidth, 46 };
+    l.bounds["dcTrimB"] = { 104, 725, trimWidth, 46 };
     l.trimCaptionShown = true;
 
     l.bounds["stereoModeSelector"] = { 944, 54, 150, 44 };
@@ -136,6 +146,9 @@ void expandLayout (EditorLayout& l, const LayoutInput& in)
             row.push_back (name);
 
     const int step = expandRailStep ((int) row.size());
+    // The rail's knobs are the normal ones drawn at 64 / 86 of their size; the text labels
+    // around them keep their distance in the same proportion, or they stand off the small dial.
+    constexpr float railScale = 64.0f / 86.0f;
     const float captionOffset = in.style == 2 ? -10.0f : -4.0f;
     std::map<juce::String, int> centre;
     for (int k = 0; k < (int) row.size(); ++k)
@@ -145,6 +158,7 @@ void expandLayout (EditorLayout& l, const LayoutInput& in)
         knob.knobSize = ar ? 46.139534f : 64.0f; // the normal 62 and 22.2 scaled by 64 / 86
         if (ar)
             knob.knobTopOffset = 16.5209312f;
+        knob.labelClearanceScale = railScale;
         knob.suppressCaptionBelow = true;
         knob.captionOffset = captionOffset;
         knob.bounds = { 14 + k * step, 616, step, 136 };
@@ -158,11 +172,13 @@ void expandLayout (EditorLayout& l, const LayoutInput& in)
 
     if (in.hasDcTrims)
     {
-        l.trimCentreOffsetA = -26.0f;
-        l.trimCentreOffsetB = 26.0f;
+        // Side by side under the threshold dial (whose centre is c + 14), each with both end
+        // captions.
+        l.trimCentreOffsetA = 0.0f;
+        l.trimCentreOffsetB = 0.0f;
         l.trimCaptionShown = false;
-        l.bounds["dcTrim"] = { under ("thresholdKnob", -68, 478), 742, 84, 34 };
-        l.bounds["dcTrimB"] = { under ("thresholdKnob", 12, 558), 742, 84, 34 };
+        l.bounds["dcTrim"] = { under ("thresholdKnob", -82, 464), 742, trimWidth, 34 };
+        l.bounds["dcTrimB"] = { under ("thresholdKnob", 14, 560), 742, trimWidth, 34 };
     }
     else
     {
@@ -184,8 +200,9 @@ void expandLayout (EditorLayout& l, const LayoutInput& in)
     l.bounds["compButton"] = { under ("thresholdKnob", -50, 496), 744, 60, 20 };
     l.bounds["limitButton"] = { under ("thresholdKnob", 18, 564), 744, 60, 20 };
 
-    l.bounds["stereoModeSelector"] = { 840, 93, 150, 44 };
-    l.bounds["audioModeSelector"] = { 840, 93, 150, 44 };
+    // The right-hand selectors stand 14 units left of 840, clear of the history's 0 dB label.
+    l.bounds["stereoModeSelector"] = { 826, 93, 150, 44 };
+    l.bounds["audioModeSelector"] = { 826, 93, 150, 44 };
     l.bounds["linkModeSelector"] = { 34, 93, 150, 44 };
     l.selectorsPlainCaption = true;
 

@@ -34,6 +34,7 @@ struct KnobPlacement
     std::optional<float> knobTopOffset; // unset: unchanged
     float captionOffset = 0.0f;
     bool suppressCaptionBelow = false;
+    float labelClearanceScale = 1.0f; // the knob's labelClearanceScale on this page
 };
 
 struct EditorLayout

@@ -5,6 +5,8 @@
 
 #include "processor/TarnelCompressorProcessor.h"
 
+#include <map>
+
 brovane::editorlayout::DisplayAreaFunction& TarnelCompressorEditor::displayAreaSource()
 {
     static brovane::editorlayout::DisplayAreaFunction source = brovane::editorlayout::mainDisplayUserArea;
@@ -152,10 +154,22 @@ void TarnelCompressorEditor::applyLayout (const brovane::editorlayout::EditorLay
         if (placement.knobSize.has_value())
             knob->setKnobSize (*placement.knobSize);
         knob->setCaptionOffset (placement.captionOffset);
+        knob->labelClearanceScale = placement.labelClearanceScale;
         knob->setCaptionBelowSuppressed (placement.suppressCaptionBelow);
         knob->setBounds (placement.bounds);
         knob->resized();
     }
+
+    // The captions of a row stay level: where one shown knob's caption has to rise clear of its
+    // scale, the others of its row rise with it.
+    std::map<int, float> rowRise;
+    const auto captionAbove = [] (const LabeledKnob& k) { return ! k.isCaptionBelow() || k.isCaptionBelowSuppressed(); };
+    for (const auto& [name, placement] : layout.knobs)
+        if (auto* knob = dynamic_cast<LabeledKnob*> (layoutTarget (name)); knob != nullptr && knob->isVisible() && captionAbove (*knob))
+            rowRise[placement.bounds.getY()] = std::max (rowRise[placement.bounds.getY()], knob->captionRise());
+    for (const auto& [name, placement] : layout.knobs)
+        if (auto* knob = dynamic_cast<LabeledKnob*> (layoutTarget (name)); knob != nullptr && captionAbove (*knob))
+            knob->setCaptionOffset (placement.captionOffset - rowRise[placement.bounds.getY()]);
 
     for (size_t k = 0; k < ratioButtons.size(); ++k)
         ratioButtons[k].setBounds (layout.ratioButtons[k]);

@@ -36,6 +36,14 @@ inline std::vector<brovane::AxisSegment> verticalBands (int style, int h)
     return { { 0.0f, 400.0f, 0.0f, 800.0f }, { 400.0f, 682.0f, 800.0f, 1304.0f }, { 682.0f, 782.0f, 1304.0f, (float) h } };
 }
 
+// On the EXPAND page the knob row lies where the normal page has its lower row of knobs, the
+// INPUT and OUTPUT GAIN boxes, the circuit keys' frame and (on some plates) a dark bottom band.
+// The grid from expandCoverTop down is drawn instead from the plate's plain band between its
+// two rows of knobs (grid rows plainBandTop to plainBandBottom, clear of both separator
+// lines), stretched to fit, so none of that shows behind the row.
+inline constexpr int expandCoverTop = 585; // the bottom of the enlarged history
+inline constexpr int plainBandTop = 362, plainBandBottom = 525;
+
 // Seed of the resampler's dither for a style.
 inline constexpr int plateDitherSeed (int style) noexcept
 {

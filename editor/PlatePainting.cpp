@@ -67,7 +67,7 @@ void drawNormalLayoutLines (juce::Graphics& g, bool makeupLinkVisible)
     {
         g.setGradientFill (juce::ColourGradient (juce::Colour (linkGrey).withAlpha ((juce::uint8) 140), 0.0f, 537.0f,
                                                  juce::Colour (linkGrey).withAlpha ((juce::uint8) 89), 0.0f, 702.0f, false));
-        g.fillRect (1018.5f, 614.0f, 2.0f, 84.0f);
+        g.fillRect (1018.5f, 614.0f, 2.0f, 94.0f); // down to the -MAKEUP key at y 708
     }
     for (const float x : { 208.0f, 910.0f })
     {
@@ -198,7 +198,17 @@ void drawPlate (juce::Graphics& g, const PlateFrame& frame, const juce::Image& p
                     rebuildPlateCache (cache, plate, skin->style, s);
             }
             if (! g.getClipBounds().isEmpty())
+            {
                 g.drawImage (cache.image, area, juce::RectanglePlacement::stretchToFit);
+                if (frame.expanded)
+                {
+                    const auto unit = (float) cache.image.getHeight() / (float) gridHeight;
+                    const auto bandTop = juce::roundToInt ((float) plainBandTop * unit);
+                    const auto bandHeight = juce::roundToInt ((float) (plainBandBottom - plainBandTop) * unit);
+                    g.drawImage (cache.image, 0, expandCoverTop, gridWidth, gridHeight - expandCoverTop, 0, bandTop,
+                                 cache.image.getWidth(), bandHeight);
+                }
+            }
         }
         else
         {

@@ -59,7 +59,7 @@ struct LogoArt
 struct PlateFrame
 {
     const CircuitSkin* skin = nullptr; // the current skin; null paints circuit 0's
-    bool expanded = false;             // EXPAND layout: no link line, no separators
+    bool expanded = false;             // EXPAND layout: no link line, no separators, a plain band under the knob row
     bool makeupLinkVisible = false;    // the -MAKEUP button is shown
     juce::uint32 now = 0;              // the framework's millisecond counter
     juce::uint32 pendingRepaintAt = 0; // the resize delay's end (0: none)

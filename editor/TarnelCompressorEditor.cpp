@@ -213,7 +213,7 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
     {
         auto* chip = chainChips.add (new juce::TextButton (juce::String (i + 1)));
         chip->onClick = [this, i] {
-            if (! dragMoved)
+            if (! chainBarUnit().hasDragMoved())
                 selectSlot (i);
         };
         chip->addMouseListener (this, false);
@@ -234,8 +234,14 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
     chainContent.addAndMakeVisible (addSlotButton);
     chainContent.addAndMakeVisible (removeSlotButton);
 
-    // 16. The docked mixer, hidden over the plate.
+    // 16. The docked mixer, hidden over the plate. Around its content it dims the bare plate:
+    // pieces of the controls under it (SIDECHAIN, -MAKEUP, the selectors, a label cut by the
+    // content's edge) would show through the dimming.
     mixerHostingUnit().createDockedPanel();
+    mixerPanel->paintBackdrop = [this] (juce::Graphics& g) {
+        g.fillAll (juce::Colour (0xff0a0a0a));
+        drawPlate (g, true);
+    };
 
     // 17. Lane mode and mixer keys.
     mixerButton.setClickingTogglesState (false);
@@ -284,8 +290,9 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
     // 22. The DC trims.
     plate.addAndMakeVisible (dcTrim);
     plate.addAndMakeVisible (dcTrimB);
-    dcTrim.setEndCaptions ("HARD", {});
-    dcTrimB.setEndCaptions ({}, "SOFT");
+    // Both trims run from HARD to SOFT; each says so at its own ends.
+    dcTrim.setEndCaptions ("HARD", "SOFT");
+    dcTrimB.setEndCaptions ("HARD", "SOFT");
     dcTrimB.slider.onValueChange = [this] { onDcTrimBChange(); };
     ratioKnob.slider.onValueChange = [this] { onRatioKnobChange(); };
 
@@ -465,12 +472,12 @@ void TarnelCompressorEditor::paint (juce::Graphics& g)
     g.fillAll (juce::Colour (0xff0a0a0a));
 }
 
-void TarnelCompressorEditor::drawPlate (juce::Graphics& g)
+void TarnelCompressorEditor::drawPlate (juce::Graphics& g, bool bare)
 {
     brovane::plates::PlateFrame frame;
     frame.skin = currentSkin;
     frame.expanded = expanded;
-    frame.makeupLinkVisible = outCompButton.isVisible();
+    frame.makeupLinkVisible = ! bare && outCompButton.isVisible();
     frame.now = juce::Time::getMillisecondCounter();
     frame.pendingRepaintAt = pendingRepaintAt;
     brovane::plates::drawPlate (g, frame, plateCache, logo);
@@ -606,6 +613,8 @@ void TarnelCompressorEditor::togglePresetBrowser()
         presetBrowser->setSize (brovane::PresetBrowser::normalWidth, brovane::PresetBrowser::browserHeight);
         presetBrowser->setOpaque (false);
         presetBrowser->setAlwaysOnTop (true);
+        // The window manager's name for it, as the mixer's window has one.
+        presetBrowser->setName ("KV-5R - Presets");
         presetBrowser->addToDesktop (0);
     }
 

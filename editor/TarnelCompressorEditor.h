@@ -155,8 +155,9 @@ public:
 
     // Spreads the current circuit's skin to every skinned component.
     void applyCircuitSkin();
-    // The plate view's painting.
-    void drawPlate (juce::Graphics& g);
+    // The plate view's painting; bare leaves out the line that joins OUTPUT GAIN to -MAKEUP
+    // (the docked mixer's backdrop shows the plate without its controls).
+    void drawPlate (juce::Graphics& g, bool bare = false);
     // Places the controls on the grid for the face shown (normal or EXPAND page).
     void applyLayout (const brovane::editorlayout::EditorLayout& layout);
     // The component a layout names by its member name ("thresholdKnob", "circuitButton3", ...).
@@ -258,24 +259,16 @@ public:
 
     juce::OwnedArray<juce::TextButton> chainChips;
     juce::TextButton addSlotButton { "+" }, removeSlotButton { "-" }, mixerButton { "MIXER" }, laneModeButton { "SERIES" };
-    int dragIndex = -1;
-    juce::Point<int> dragStart, dragChipOrigin;
-    bool dragMoved = false;
-    int dropIndex = -1;
 
     std::unique_ptr<brovane::MixerPanel> mixerPanel;
     std::unique_ptr<MixerWindow> mixerWindow;
     brovane::MixerPanel* detachedMixerPanel = nullptr; // owned by the mixer window's host
     std::unique_ptr<MixerHosting> mixerHosting;
 
-    int lastChainSize = -1, lastSelectedSlot = -1;
-    std::array<int, chipCount> lastChipCodes { -1, -1, -1, -1, -1, -1, -1, -1, -1, -1 };
-    juce::int64 lastLaneHash = -1;
-    int chainStart = 108;
+    // The chain bar's drag and what it last laid out are the bar's own (chainBarUnit).
     ChainContent chainContent;
     juce::Viewport chainViewport;
     std::unique_ptr<ChainBar> chainBar;
-    int lastScrolledSlot = -1;
 
     PlateView plate;
     float uiScale = 1.0f;

@@ -452,3 +452,21 @@ TEST (VUMeter, RepaintingAPartOfTheFaceGivesThePixelsOfAWholePaint)
         }
     }
 }
+
+// In graph mode the history's scale labels stand inside the history's area, which clips them:
+// the lowest, "-30", lies on the area's bottom edge and keeps its glyphs above it.
+TEST (VUMeter, GraphLabelsStayInsideTheHistory)
+{
+    VUMeter meter;
+    meter.setSize (612, 214); // as in the editor
+    EXPECT_TRUE (meter.drawnTexts().empty());
+    meter.graphMode = true;
+    const auto texts = meter.drawnTexts();
+    ASSERT_EQ (texts.size(), 7u); // 0, -6, ... -30 and "dB"
+    for (const auto& t : texts)
+    {
+        ASSERT_FALSE (t.clip.isEmpty());
+        EXPECT_TRUE (t.clip.contains (inkBounds (t))) << t.text << " " << inkBounds (t).toString() << " in " << t.clip.toString();
+    }
+    EXPECT_EQ (texts[5].text, "-30");
+}

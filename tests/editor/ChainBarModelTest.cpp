@@ -131,15 +131,22 @@ TEST (ChainBarModel, CacheLaysOutOnlyOnChange)
 {
     chain::ChainBarCache cache;
     const auto c = codes ({ 1, 2, 3 });
-    EXPECT_TRUE (cache.needsLayout (3, 0, c, 5));
+    EXPECT_TRUE (cache.needsLayout (3, 0, c, 5, false));
     cache.remember (3, 0, c);
-    EXPECT_FALSE (cache.needsLayout (3, 0, c, 5));
-    EXPECT_TRUE (cache.needsLayout (3, 1, c, 5));
-    EXPECT_TRUE (cache.needsLayout (3, 0, codes ({ 1, 2, 19 }), 5));
-    EXPECT_TRUE (cache.needsLayout (3, 0, c, 6)); // the lane hash is remembered at once
-    EXPECT_FALSE (cache.needsLayout (3, 0, c, 6));
+    EXPECT_FALSE (cache.needsLayout (3, 0, c, 5, false));
+    EXPECT_TRUE (cache.needsLayout (3, 1, c, 5, false));
+    EXPECT_TRUE (cache.needsLayout (3, 0, codes ({ 1, 2, 19 }), 5, false));
+    EXPECT_TRUE (cache.needsLayout (3, 0, c, 6, false)); // the lane hash is remembered at once
+    EXPECT_FALSE (cache.needsLayout (3, 0, c, 6, false));
     cache.forceLayout();
-    EXPECT_TRUE (cache.needsLayout (3, 0, c, 6));
+    EXPECT_TRUE (cache.needsLayout (3, 0, c, 6, false));
+
+    // Entering and leaving EXPAND is a change until the bar has been laid out for the page.
+    cache.remember (3, 0, c);
+    EXPECT_TRUE (cache.needsLayout (3, 0, c, 6, true));
+    cache.lastExpanded = true;
+    EXPECT_FALSE (cache.needsLayout (3, 0, c, 6, true));
+    EXPECT_TRUE (cache.needsLayout (3, 0, c, 6, false));
 }
 
 TEST (ChainBarModel, SeparatorsArePaintedBetweenChips)
@@ -163,4 +170,61 @@ TEST (ChainBarModel, SeparatorsArePaintedBetweenChips)
         EXPECT_EQ (inkIn (338), 0) << parallel; // no sign after the last chip
         EXPECT_EQ (inkIn (100), 0) << parallel;
     }
+}
+
+// Ten slots are wider than the view: a chip or key the view would cut through is not shown
+// and the bar marks that more follows on that side; one wholly beyond the view keeps its state.
+TEST (ChainBarModel, ViewShowsOnlyWholeItemsAndMarksWhereMoreFollow)
+{
+    const auto layout = chain::layoutChainBar (10, false, false, 0, codes());
+    struct Case
+    {
+        int viewX;
+        int firstWhole, lastWhole; // chips the view holds whole
+        bool moreBefore, moreAfter;
+    };
+    const Case cases[] = {
+        { 0, 0, 7, false, true },   // chip 8 (680..750) cut at 744
+        { 98, 2, 9, true, true },   // the last slot in sight: chip 1 (92..162) cut, "+" beyond 842
+        { 240, 3, 9, true, false }, // scrolled to the end: chip 2 cut, the keys whole
+    };
+    for (const auto& c : cases)
+    {
+        const auto view = chain::viewOfChainBar (layout, c.viewX, chain::viewWidth);
+        for (int k = 0; k < 10; ++k)
+        {
+            const auto& bounds = layout.chips[(size_t) k].bounds;
+            const bool whole = bounds.getX() >= c.viewX && bounds.getRight() <= c.viewX + chain::viewWidth;
+            const bool beyond = bounds.getRight() <= c.viewX || bounds.getX() >= c.viewX + chain::viewWidth;
+            EXPECT_EQ (whole, k >= c.firstWhole && k <= c.lastWhole) << c.viewX << " " << k;
+            EXPECT_EQ (view.chips[(size_t) k], whole || beyond) << c.viewX << " " << k;
+        }
+        EXPECT_EQ (view.moreBefore, c.moreBefore) << c.viewX;
+        EXPECT_EQ (view.moreAfter, c.moreAfter) << c.viewX;
+    }
+
+    // At the start the mark goes into the stretch the hidden chip 8 leaves after chip 7, and no
+    // sign points into it.
+    const auto start = chain::viewOfChainBar (layout, 0, chain::viewWidth);
+    EXPECT_EQ (start.spaceAfter, juce::Range<int> (666, 744));
+    juce::Image image (juce::Image::ARGB, 984, 26, true);
+    {
+        juce::Graphics g (image);
+        chain::paintChainSeparators (g, 10, false, layout.chainStart, nullptr, &start, { 0, chain::viewWidth });
+    }
+    const auto inkIn = [&image] (int x0, int x1) {
+        int ink = 0;
+        for (int x = x0; x < x1; ++x)
+            for (int y = 0; y < 26; ++y)
+                ink += image.getPixelAt (x, y).getAlpha() > 40;
+        return ink;
+    };
+    EXPECT_GT (inkIn (666, 744), 3); // the mark
+    EXPECT_GT (inkIn (582, 596), 3); // the sign between chips 6 and 7
+    EXPECT_EQ (inkIn (744, 984), 0); // nothing beyond the view
+
+    // A chain that fits shows everything and marks nothing.
+    const auto four = chain::viewOfChainBar (chain::layoutChainBar (4, false, false, 0, codes()), 0, chain::viewWidth);
+    EXPECT_TRUE (four.chips[3] && four.add && four.remove && four.laneMode);
+    EXPECT_FALSE (four.moreBefore || four.moreAfter);
 }

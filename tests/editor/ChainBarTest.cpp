@@ -103,15 +103,22 @@ TEST (ChainBar, RefreshLaysOutTheChain)
     EXPECT_TRUE (rig.mixer.isVisible());
     EXPECT_EQ (rig.bar.getChainStart(), (760 - (144 + 54 + 336)) / 2);
 
-    // EXPAND hides the whole bar.
+    // EXPAND hides the whole bar at the next refresh, and leaving it shows the bar whole again.
     rig.expanded = true;
-    rig.bar.getCache().forceLayout();
     rig.bar.refreshChainBar();
     EXPECT_FALSE (rig.viewport.isVisible());
     for (auto* c : { &rig.add, &rig.remove, &rig.laneMode, &rig.mixer })
         EXPECT_FALSE (c->isVisible());
     for (auto* chip : rig.chips)
         EXPECT_FALSE (chip->isVisible());
+
+    rig.expanded = false;
+    rig.bar.refreshChainBar();
+    EXPECT_TRUE (rig.viewport.isVisible());
+    for (auto* c : { &rig.add, &rig.remove, &rig.laneMode, &rig.mixer })
+        EXPECT_TRUE (c->isVisible());
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ (rig.chips[k]->isVisible(), k < 4) << k;
 }
 
 TEST (ChainBar, DraggingTheFirstOfFourToTheThird)
@@ -242,4 +249,41 @@ TEST (ChainBar, ScrollsToTheSelectedChipAndFollowsTheChain)
     BarRig seven (7);
     EXPECT_EQ (seven.bar.getChainStart(), 14);
     EXPECT_EQ (seven.content.getWidth(), 744);
+}
+
+// Ten slots: the view never shows a chip or key cut through its text; where the chain goes on
+// beyond the view the bar says so, also after the user scrolls the view.
+TEST (ChainBar, TenSlotsShowOnlyWholeChipsAndMarkWhereMoreFollow)
+{
+    BarRig rig (10);
+    const auto noneCut = [&rig] {
+        const auto area = rig.viewport.getViewArea();
+        std::vector<juce::Component*> items { &rig.add, &rig.remove, &rig.laneMode, &rig.mixer };
+        for (auto* chip : rig.chips)
+            items.push_back (chip);
+        for (auto* item : items)
+        {
+            if (item->isVisible() && item->getBounds().intersects (area))
+            {
+                EXPECT_TRUE (area.contains (item->getBounds())) << item->getBounds().toString() << " in " << area.toString();
+            }
+        }
+    };
+
+    noneCut();
+    EXPECT_FALSE (rig.chips[8]->isVisible()); // 680..750 against a view ending at 744
+    EXPECT_FALSE (rig.bar.getView().moreBefore);
+    EXPECT_TRUE (rig.bar.getView().moreAfter);
+
+    rig.bar.selectSlot (9);
+    noneCut();
+    EXPECT_TRUE (rig.chips[9]->isVisible());
+    EXPECT_TRUE (rig.bar.getView().moreBefore);
+
+    // Scrolling the view by hand shows the keys at the end whole.
+    rig.viewport.setViewPosition (240, 0);
+    noneCut();
+    EXPECT_TRUE (rig.laneMode.isVisible());
+    EXPECT_FALSE (rig.bar.getView().moreAfter);
+    EXPECT_FALSE (rig.chips[2]->isVisible());
 }

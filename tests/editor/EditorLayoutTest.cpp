@@ -62,9 +62,16 @@ TEST (EditorLayout, NormalPageKnobsAndKeys)
     EXPECT_EQ (l.knobs.at ("arSelectKnob").knobTopOffset, 22.2f);
     EXPECT_EQ (l.bounds.at ("vuMeter"), Rect (254, 120, 612, 214));
     EXPECT_EQ (l.bounds.at ("expandTab"), Rect (592, 147, 64, 18));
-    EXPECT_EQ (l.bounds.at ("autoGainButton"), Rect (819, 446, 46, 28));
+    // The AUTO keys start where the dials' boxes end; -MAKEUP hangs below the OUTPUT GAIN box;
+    // the knee trims spread across the column with both end captions each.
+    EXPECT_EQ (l.bounds.at ("autoGainButton"), Rect (824, 446, 46, 28));
+    EXPECT_EQ (l.bounds.at ("autoReleaseButton"), Rect (824, 619, 46, 28));
     EXPECT_EQ (l.bounds.at ("linkButton"), l.bounds.at ("autoReleaseButton"));
-    EXPECT_EQ (l.bounds.at ("dcTrim"), Rect (18, 725, 84, 46));
+    EXPECT_EQ (l.bounds.at ("outCompButton"), Rect (984, 708, 70, 28));
+    EXPECT_EQ (l.bounds.at ("dcTrim"), Rect (8, 725, 96, 46));
+    EXPECT_EQ (l.bounds.at ("dcTrimB"), Rect (104, 725, 96, 46));
+    EXPECT_EQ (l.trimCentreOffsetA, 0.0f);
+    EXPECT_EQ (l.trimCentreOffsetB, 0.0f);
     EXPECT_EQ (l.ratioButtons[3], Rect (42, 223, 28, 47));
     EXPECT_EQ (l.bounds.count ("railMeter"), 0u); // it keeps its bounds
     EXPECT_FALSE (l.historyExpanded);
@@ -119,8 +126,11 @@ TEST (EditorLayout, ExpandRailSpreadsTheShownKnobs)
 TEST (EditorLayout, ExpandPlacesKeysTrimsAndRatioBlockUnderTheirKnobs)
 {
     const auto twin = layoutEditor (face (6, true)); // step 109, threshold second, threshold B fifth
-    EXPECT_EQ (twin.bounds.at ("dcTrim"), Rect (109 + 54 - 68, 742, 84, 34));
-    EXPECT_EQ (twin.bounds.at ("dcTrimB"), Rect (109 + 54 + 12, 742, 84, 34));
+    // The trims' screws stand 48 units either side of the threshold dial's centre (14 + c).
+    EXPECT_EQ (twin.bounds.at ("dcTrim"), Rect (109 + 54 - 82, 742, 96, 34));
+    EXPECT_EQ (twin.bounds.at ("dcTrimB"), Rect (109 + 54 + 14, 742, 96, 34));
+    EXPECT_EQ (twin.bounds.at ("stereoModeSelector"), Rect (826, 93, 150, 44));
+    EXPECT_FLOAT_EQ (twin.knobs.at ("thresholdKnob").labelClearanceScale, 64.0f / 86.0f);
     EXPECT_FALSE (twin.trimCaptionShown);
     EXPECT_EQ (twin.bounds.at ("linkButton"), Rect (4 * 109 + 54 - 21, 744, 70, 20));
     EXPECT_EQ (twin.bounds.at ("linkModeSelector"), Rect (34, 93, 150, 44));

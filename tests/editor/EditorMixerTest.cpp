@@ -528,3 +528,59 @@ TEST (EditorMixer, MixerAreasGiveRolesOnlyWhileDocked)
     e.helpPointerEvent (eventOn (e.thresholdKnob, { 5, 5 }), false);
     EXPECT_EQ (hover.getHoveredRole(), "threshold");
 }
+
+// The docked mixer dims the bare faceplate around its content: none of the controls under it
+// (SIDECHAIN, -MAKEUP, the selectors, a label cut by the content's edge) shows through; the
+// surround looks the same as with every control of the plate hidden, and the content the same
+// as over the controls.
+TEST (EditorMixer, DockedPanelShowsNoControlThroughItsSurround)
+{
+    for (const int circuit : { 0, 7 })
+    {
+        MixerBench b;
+        auto& e = *b.editor;
+        e.processor.parameters.getParameter ("circuitType")->setValueNotifyingHost ((float) circuit / 8.0f);
+        e.timerCallback();
+        e.laneModeButton.onClick(); // parallel: the docked mixer opens
+        e.timerCallback();
+        ASSERT_TRUE (e.mixerPanel->isVisible());
+
+        const auto paint = [&e] {
+            juce::Image image (juce::Image::ARGB, e.getWidth(), e.getHeight(), true);
+            juce::Graphics g (image);
+            e.paintEntireComponent (g, false);
+            return image;
+        };
+        const auto docked = paint();
+        std::vector<juce::Component*> hidden;
+        for (auto* child : e.plate.getChildren())
+            if (child != e.mixerPanel.get() && child->isVisible())
+            {
+                child->setVisible (false);
+                hidden.push_back (child);
+            }
+        const auto bare = paint();
+        for (auto* child : hidden)
+            child->setVisible (true);
+
+        // The surround: everything outside the panel's content box (40, 140, 1040, 560).
+        int differing = 0;
+        for (int y = 0; y < docked.getHeight(); ++y)
+            for (int x = 0; x < docked.getWidth(); ++x)
+                if (! juce::Rectangle<int> (40, 140, 1040, 560).contains (x, y) && docked.getPixelAt (x, y) != bare.getPixelAt (x, y))
+                    ++differing;
+        EXPECT_EQ (differing, 0) << "circuit " << circuit;
+
+        // The panel's own content is the same over the backdrop as over the controls.
+        const auto backdrop = e.mixerPanel->paintBackdrop;
+        e.mixerPanel->paintBackdrop = {};
+        const auto overControls = paint();
+        e.mixerPanel->paintBackdrop = backdrop;
+        int changed = 0;
+        const juce::Rectangle<int> inner (48, 148, 1024, 544);
+        for (int y = inner.getY(); y < inner.getBottom(); ++y)
+            for (int x = inner.getX(); x < inner.getRight(); ++x)
+                changed += docked.getPixelAt (x, y) != overControls.getPixelAt (x, y) ? 1 : 0;
+        EXPECT_EQ (changed, 0) << "circuit " << circuit;
+    }
+}

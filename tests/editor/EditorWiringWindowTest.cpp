@@ -174,6 +174,31 @@ TEST (EditorWiring, MixerWindowHidesAndReturnsWithTheHost)
     brovane::refresh::foregroundProbeOverride() = {};
 }
 
+// The preset browser's window carries the product's name, as the mixer's window does, where a
+// window manager reads it (it read "Untitled").
+TEST (EditorWiring, PresetBrowserWindowIsNamedAfterTheProduct)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "no display";
+    EditorBench b;
+    auto& e = *b.editor;
+    e.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    e.setVisible (true);
+    e.togglePresetBrowser();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    ASSERT_NE (e.presetBrowser, nullptr);
+    EXPECT_EQ (e.presetBrowser->getName(), "KV-5R - Presets");
+
+    const juce::File xprop ("/usr/bin/xprop");
+    if (! xprop.existsAsFile() || e.presetBrowser->getWindowHandle() == nullptr)
+        return;
+    juce::ChildProcess query;
+    ASSERT_TRUE (query.start (juce::StringArray { xprop.getFullPathName(), "-id",
+                                                  juce::String ((juce::pointer_sized_uint) e.presetBrowser->getWindowHandle()), "WM_NAME" }));
+    const auto answer = query.readAllProcessOutput();
+    EXPECT_TRUE (answer.contains ("\"KV-5R - Presets\"")) << answer;
+}
+
 TEST (EditorChainBar, AddingAndSelectingASlotRewiresTheFace)
 {
     EditorBench b;
@@ -236,6 +261,56 @@ TEST (EditorWiring, OpeningOnAFetSlotWritesNoParameter)
         e.timerCallback();
         EXPECT_NEAR (plain (p, "ratio"), c.allButtonsIn ? 37.0f : 40.0f, 1e-4);
     }
+}
+
+// The chain bar hides with the enlarged history by the next tick and is whole again after
+// every way back (the EXPAND tab, METER, GRAPH), also when a circuit key was pressed meanwhile.
+TEST (EditorChainBar, HiddenInExpandAndWholeAfterEveryWayBack)
+{
+    using Leave = std::function<void (TarnelCompressorEditor&)>;
+    const std::pair<const char*, Leave> ways[] = {
+        { "EXPAND", [] (TarnelCompressorEditor& e) { e.expandTab.setToggleState (false, juce::sendNotificationSync); } },
+        { "METER", [] (TarnelCompressorEditor& e) { e.meterTab.setToggleState (true, juce::sendNotificationSync); } },
+        { "GRAPH", [] (TarnelCompressorEditor& e) { e.graphTab.setToggleState (true, juce::sendNotificationSync); } },
+    };
+    for (const auto& [way, leave] : ways)
+        for (const bool circuitKey : { false, true })
+        {
+            SCOPED_TRACE (juce::String ("back by ") + way + (circuitKey ? " after a circuit key" : ""));
+            EditorBench b;
+            auto& e = *b.editor;
+            setPlain (b.p, "chainSize", 3.0f);
+            b.tick();
+            const auto barParts = [&e] {
+                std::vector<juce::Component*> parts { &e.chainViewport, &e.addSlotButton, &e.removeSlotButton, &e.laneModeButton };
+                for (auto* chip : e.chainChips)
+                    parts.push_back (chip);
+                return parts;
+            };
+
+            e.expandTab.setToggleState (true, juce::sendNotificationSync);
+            b.tick();
+            for (auto* part : barParts())
+                EXPECT_FALSE (part->isVisible()) << part->getName() << " " << (part == &e.chainViewport ? "viewport" : "");
+            EXPECT_FALSE (e.mixerButton.isVisible());
+
+            if (circuitKey)
+            {
+                e.circuitButtons[5]->onClick();
+                b.tick();
+                EXPECT_FALSE (e.chainChips[0]->isVisible());
+            }
+
+            leave (e);
+            b.tick();
+            EXPECT_FALSE (e.expanded);
+            EXPECT_TRUE (e.chainViewport.isVisible());
+            for (int k = 0; k < TarnelCompressorEditor::chipCount; ++k)
+                EXPECT_EQ (e.chainChips[k]->isVisible(), k < 3) << k;
+            for (auto* button : { &e.addSlotButton, &e.removeSlotButton, &e.laneModeButton })
+                EXPECT_TRUE (button->isVisible()) << button->getButtonText();
+            EXPECT_EQ (e.chainChips[0]->getButtonText(), circuitKey ? "1 KV-2A" : "1 KV-D1");
+        }
 }
 
 TEST (EditorSettingsMenu, TheSwitchesReachTheEditorAndTheState)

@@ -1,6 +1,7 @@
 // The plate view's painter: the nine embedded plates, the cache rebuilt per style and pixel
 // scale but held over while a resize is under way, determinism, the fallback fill for a plate
 // that does not decode, and the top bar, logo and separator lines drawn over the plate.
+#include "editor/EditorLayout.h"
 #include "editor/PlatePainting.h"
 
 #include "skin/CircuitSkin.h"
@@ -274,5 +275,78 @@ TEST (PlatePainting, PlateFeaturesLandOnTheGrid)
         EXPECT_GT (channelDistance (frameEdge, outside), 8) << "circuit row frame, style " << style;
         // The fold between the centre field and the columns.
         EXPECT_GT (channelDistance (grid.getPixelAt (208, 600), grid.getPixelAt (205, 600)), 2) << "column fold, style " << style;
+    }
+}
+
+namespace
+{
+// Mean brightness (0..255) of a run of pixels along a row or a column.
+float rowMean (const juce::Image& image, int y, int x0, int x1)
+{
+    float sum = 0.0f;
+    for (int x = x0; x < x1; ++x)
+        sum += image.getPixelAt (x, y).getBrightness() * 255.0f;
+    return sum / (float) (x1 - x0);
+}
+
+float columnMean (const juce::Image& image, int x, int y0, int y1)
+{
+    float sum = 0.0f;
+    for (int y = y0; y < y1; ++y)
+        sum += image.getPixelAt (x, y).getBrightness() * 255.0f;
+    return sum / (float) (y1 - y0);
+}
+
+// The largest step between neighbouring rows (or columns) of an area: a drawn line or the edge
+// of a band shows as a step, the plate's grain does not.
+float largestRowStep (const juce::Image& image, juce::Rectangle<int> area)
+{
+    float largest = 0.0f;
+    for (int y = area.getY() + 1; y < area.getBottom(); ++y)
+        largest = std::max (largest, std::abs (rowMean (image, y, area.getX(), area.getRight())
+                                               - rowMean (image, y - 1, area.getX(), area.getRight())));
+    return largest;
+}
+} // namespace
+
+// On the EXPAND page the knob row below the history stands on a plain part of the plate: the
+// normal page's lower row (the INPUT and OUTPUT GAIN boxes, the circuit keys' frame and its
+// dots, a dark bottom band) does not show behind it.
+TEST (PlatePainting, ExpandPageShowsAPlainPlateUnderTheKnobRow)
+{
+    PlateCache cache;
+    LogoArt logo;
+    for (int circuit = 0; circuit < 9; ++circuit)
+    {
+        auto frame = frameFor (circuit);
+        frame.expanded = true;
+        const auto image = paintAt (1.0f, frame, cache, logo);
+        // Across the whole width, between the side columns' edges and inside the side rails of KV-160.
+        for (const auto& area : { juce::Rectangle<int> (30, 590, 172, 180), juce::Rectangle<int> (216, 590, 688, 180),
+                                  juce::Rectangle<int> (918, 590, 172, 180) })
+        {
+            EXPECT_LT (largestRowStep (image, area), 3.0f) << circuit << " " << area.toString();
+            float largestColumnStep = 0.0f;
+            for (int x = area.getX() + 1; x < area.getRight(); ++x)
+                largestColumnStep = std::max (largestColumnStep, std::abs (columnMean (image, x, area.getY(), area.getBottom())
+                                                                           - columnMean (image, x - 1, area.getY(), area.getBottom())));
+            EXPECT_LT (largestColumnStep, 3.0f) << circuit << " " << area.toString();
+        }
+    }
+}
+
+// The -MAKEUP key hangs below the OUTPUT GAIN box on a plain strip of every plate: not across
+// the box's frame, nor across the edge of the plates' dark bottom band.
+TEST (PlatePainting, MakeupKeyStandsOnAPlainStripOfEveryPlate)
+{
+    const auto key = brovane::editorlayout::layoutEditor ({}).bounds.at ("outCompButton");
+    PlateCache cache;
+    LogoArt logo;
+    for (int circuit = 0; circuit < 9; ++circuit)
+    {
+        const auto image = paintAt (1.0f, frameFor (circuit), cache, logo);
+        // The grain of the light plates moves a row's mean by up to 5; the frame and the band's
+        // edge by 11 and more.
+        EXPECT_LT (largestRowStep (image, key.expanded (0, 1)), 6.0f) << circuit;
     }
 }

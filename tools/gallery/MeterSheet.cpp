@@ -5,6 +5,7 @@
     level history of a real processor that has rendered a tone burst.
 */
 #include "SheetRegistry.h"
+#include "ToneBurst.h"
 
 #include "controls/HistoryPanel.h"
 #include "controls/RailMeter.h"
@@ -36,43 +37,6 @@ void caption (juce::Graphics& g, const juce::String& text, juce::Rectangle<float
     g.setColour (juce::Colour (0xffd8d8d8));
     g.setFont (brovane::getFont (11.0f / 1.22f, 700));
     g.drawText (text, area, juce::Justification::centredLeft, true);
-}
-
-// A processor that has rendered a tone burst through one compressing slot: silence, a loud
-// tone, a quieter tone, silence, a short loud tone.
-void renderToneBurst (TarnelCompressorProcessor& p)
-{
-    constexpr double rate = 48000.0;
-    constexpr int block = 480;
-    p.setPlayConfigDetails (2, 2, rate, block);
-    p.prepareToPlay (rate, block);
-    if (auto* threshold = p.parameters.getParameter ("threshold"))
-        threshold->setValueNotifyingHost (threshold->convertTo0to1 (-30.0f));
-    if (auto* ratio = p.parameters.getParameter ("ratio"))
-        ratio->setValueNotifyingHost (ratio->convertTo0to1 (6.0f));
-
-    juce::AudioBuffer<float> buffer (2, block);
-    juce::MidiBuffer midi;
-    const auto levelAt = [] (double t) {
-        if (t < 1.0) return 0.0;
-        if (t < 3.0) return 0.5;
-        if (t < 4.5) return 0.08;
-        if (t < 6.0) return 0.0;
-        if (t < 6.6) return 0.9;
-        return 0.02;
-    };
-    long long n = 0;
-    for (int b = 0; b < (int) (8.0 * rate) / block; ++b)
-    {
-        for (int i = 0; i < block; ++i, ++n)
-        {
-            const double t = (double) n / rate;
-            const auto v = (float) (levelAt (t) * std::sin (2.0 * juce::MathConstants<double>::pi * 220.0 * t));
-            buffer.setSample (0, i, v);
-            buffer.setSample (1, i, v);
-        }
-        p.processBlock (buffer, midi);
-    }
 }
 
 juce::Image drawMeterSheet()
@@ -158,7 +122,7 @@ juce::Image drawMeterSheet()
     y += cellH + 20.0f;
     {
         TarnelCompressorProcessor processor;
-        renderToneBurst (processor);
+        gallery::playToneBurst (processor);
         BrovaneLookAndFeel lookAndFeel;
         brovane::HistoryPanel panel;
         panel.setLookAndFeel (&lookAndFeel);
