@@ -19,12 +19,14 @@ SettingsMenu::SettingsMenu (juce::ValueTree stateTree, Hooks menuHooks)
     showInfoBoxes = ! (bool) state.getProperty (helpOff, false);
 }
 
+int SettingsMenu::checkerState() const
+{
+    return (int) (hooks.updateState ? hooks.updateState() : tnl::upd::UpdateState::Idle);
+}
+
 juce::String SettingsMenu::updateItemText() const
 {
-    const auto checkerState = hooks.updateState ? hooks.updateState() : tnl::upd::UpdateState::Idle;
-    if (checkerState == tnl::upd::UpdateState::UpdateAvailable)
-        return "Update to " + (hooks.latestVersion ? hooks.latestVersion() : juce::String()) + "...";
-    return "Check for Updates";
+    return tnl::upd::updateMenuItemText (checkerState(), hooks.latestVersion ? hooks.latestVersion() : juce::String());
 }
 
 juce::PopupMenu SettingsMenu::buildMenu() const
@@ -99,7 +101,7 @@ void SettingsMenu::handleSettingsMenuResult (int itemId)
             break;
 
         case updateItem:
-            if (hooks.updateState && hooks.updateState() == tnl::upd::UpdateState::UpdateAvailable)
+            if (tnl::upd::updateMenuItemAction (checkerState()) == tnl::upd::UpdateChipAction::startDownload)
             {
                 if (hooks.startDownload)
                     hooks.startDownload();

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "update/UpdateChecker.h"
+#include "update/UpdateChipContent.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -54,6 +55,7 @@ public:
     juce::PopupMenu buildMenu() const;
     // "Update to <latest>..." while an update is available, else "Check for Updates".
     juce::String updateItemText() const;
+    int checkerState() const;
 
     // Width of the menu: the widest of the first three items at the standard item height 22,
     // plus the look-and-feel's border on both sides.
