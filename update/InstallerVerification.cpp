@@ -32,17 +32,4 @@ bool verifyInstallerPackage (juce::InputStream& package, const juce::String& bui
     return status == tnl::platform::packageTrusted && publisherMatches && newer;
 }
 
-bool verifyInstallerPackage (const juce::File& file, const juce::String& buildVersion,
-                             const std::vector<tnl::platform::PackageKey>& keys,
-                             const std::function<bool()>& shouldStop)
-{
-    juce::FileInputStream in (file);
-    return in.openedOk() && verifyInstallerPackage (in, buildVersion, keys, shouldStop);
-}
-
-bool verifyDownloadedInstaller (const juce::File& file)
-{
-    return verifyInstallerPackage (file, thisBuildVersion, pinnedPackageKeys());
-}
-
 } // namespace tnl::upd

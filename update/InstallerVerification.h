@@ -15,14 +15,6 @@ namespace tnl::upd
 bool verifyInstallerPackage (juce::InputStream& package, const juce::String& buildVersion,
                              const std::vector<tnl::platform::PackageKey>& keys,
                              const std::function<bool()>& shouldStop = {});
-// The same for a file, opened once by name.
-bool verifyInstallerPackage (const juce::File& file, const juce::String& buildVersion,
-                             const std::vector<tnl::platform::PackageKey>& keys,
-                             const std::function<bool()>& shouldStop = {});
-
-// verifyInstallerPackage with this build's version and the pinned keys.
-bool verifyDownloadedInstaller (const juce::File& file);
-
 // The issuer rule: at least 7 characters containing the short accepted name, or at least 21
 // containing the long one (case-sensitive).
 bool isAcceptedIssuer (const juce::String& issuerName);
