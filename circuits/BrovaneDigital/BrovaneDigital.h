@@ -48,9 +48,10 @@ public:
     static double kneeCurveLookup (int row, double overshootDb) noexcept;
 
     // Where the processor has AVX (checked at run time) process uses its encoding of the same
-    // operations, with the same results; off forces the SSE2 path (for tests).
-    void allowWidePath (bool allowed) noexcept;
-    bool usesWidePath() const noexcept { return wide; }
+    // operations, and with AVX2 the detector's reduction runs four samples at a time, with the
+    // same results; tests hold it to a narrower encoding (SimdEncoding.h).
+    void limitEncoding (SimdEncoding ceiling) noexcept;
+    SimdEncoding encodingInUse() const noexcept { return quad ? SimdEncoding::avx2 : (wide ? SimdEncoding::avx : baselineEncoding); }
 
     // Derived values, for inspection.
     double getAttackTime() const noexcept { return attackTime; }   // s

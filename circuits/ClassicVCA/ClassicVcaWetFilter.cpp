@@ -1,13 +1,13 @@
 #include "ClassicVcaWetFilter.h"
 
 #include "processor/dsp/DoublePair.h"
-#include "processor/dsp/WideEncoding.h"
+#include "processor/dsp/SimdEncoding.h"
 
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
 
-#if defined(KV5R_AVX_ENCODING)
+#if defined(KV5R_SIMD)
 #include <immintrin.h>
 #endif
 
@@ -41,7 +41,7 @@ void sumPairs (const double* taps, int tapCount, const double* newest, double* n
         (even[j] + odd[j]).store (newestOut - 2 * j);
 }
 
-#if defined(KV5R_AVX_ENCODING)
+#if defined(KV5R_SIMD)
 // The two running sums of the pair path side by side in one register: lanes (even left, even
 // right, odd left, odd right). Multiplies and adds stay separate (no fused multiply-add), so
 // every lane rounds as the pair path does.
@@ -100,9 +100,9 @@ void ClassicVcaWetFilter::design (const Oversampler4x& prepared) noexcept
     reset();
 }
 
-void ClassicVcaWetFilter::allowWidePath (bool allowed) noexcept
+void ClassicVcaWetFilter::limitEncoding (SimdEncoding ceiling) noexcept
 {
-    wide = allowed && avxEncodingAvailable();
+    wide = widestEncoding (ceiling) >= SimdEncoding::avx;
 }
 
 void ClassicVcaWetFilter::reset() noexcept

@@ -48,10 +48,10 @@ public:
 
     // Where the processor has AVX (checked at run time) process uses its encoding of the same
     // operations, with the same results, and where it has AVX2 the side chain's turn-down and the
-    // cell's conversions run four lanes wide; off forces the SSE2 path (for tests).
-    void allowWidePath (bool allowed) noexcept;
-    bool usesWidePath() const noexcept { return wide; }
-    bool usesQuadPath() const noexcept { return quad; }
+    // cell's conversions run four lanes wide; tests hold it (its parts and its oversampler) to a
+    // narrower encoding.
+    void limitEncoding (SimdEncoding ceiling) noexcept;
+    SimdEncoding encodingInUse() const noexcept { return quad ? SimdEncoding::avx2 : (wide ? SimdEncoding::avx : baselineEncoding); }
 
 private:
     void processBlock (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;

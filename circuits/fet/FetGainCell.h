@@ -65,11 +65,10 @@ public:
     void beginStretch (const double* rho, const double* detectorLevel, const double* gapWeight, int numSamples) noexcept;
     void processStretchPairs (double* pairs, int numSamples) noexcept;
 
-    // Where the processor has AVX (checked at run time) the frame runs in AVX's encoding, the
-    // work between the recursive filters on two values at once in 256-bit registers, giving the
-    // same bits; off forces the SSE2 path (for tests).
-    void allowWidePath (bool allowed) noexcept;
-    bool usesWidePath() const noexcept { return wide; }
+    // Where the processor has AVX (checked at run time) the frame runs in AVX's encoding of the
+    // same operations, giving the same bits; tests hold it to a narrower encoding.
+    void limitEncoding (SimdEncoding ceiling) noexcept;
+    SimdEncoding encodingInUse() const noexcept { return wide ? SimdEncoding::avx : baselineEncoding; }
 
     double getReductionDb() const noexcept { return frameG; } // the cell's G of the current sample, dB
     bool isButtonMode() const noexcept { return buttonMode; }
@@ -84,11 +83,7 @@ private:
         double lane[2] {};
         BothLanes& operator= (double x) noexcept
         {
-#if defined(__SSE2__)
-            _mm_store_pd (lane, _mm_set1_pd (x));
-#else
-            lane[0] = lane[1] = x;
-#endif
+            DoublePair (x).storeAligned (lane);
             return *this;
         }
         double value() const noexcept { return lane[0]; }
@@ -101,7 +96,7 @@ private:
     __attribute__ ((always_inline)) void processValues (const Lane& lane, V (&x)[N], const Frame& fr) noexcept;
     // The frame of pairs in SSE2 and in AVX, with the values of its base sample.
     void processFramePairsBody (double* pairs, const Frame& fr) noexcept;
-    void processFramePairsWide (double* pairs, const Frame& fr) noexcept;
+    void processFramePairsAvx (double* pairs, const Frame& fr) noexcept; // the same in AVX's encoding
     // Steps of the recursive parts for one value, which the SSE2 and the AVX form share; K reads a
     // both-lanes value as a V.
     template <typename V>

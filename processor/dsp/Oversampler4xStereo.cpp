@@ -1,117 +1,76 @@
 #include "Oversampler4xStereo.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "DoublePair.h"
+#include "SimdEncoding.h"
 
-#include "WideEncoding.h"
-
-#if defined(KV5R_AVX_ENCODING)
+#if defined(KV5R_SIMD)
 #include <immintrin.h>
 #endif
 
 namespace
 {
-#if defined(__SSE2__)
-using PairValue = __m128d;
-inline PairValue loadPair (const double* p) noexcept { return _mm_load_pd (p); }
-inline PairValue zeroPair() noexcept { return _mm_setzero_pd(); }
-// acc + tap·x per channel: the product and the sum of a scalar loop.
-inline PairValue multiplyAdd (PairValue acc, PairValue tap, PairValue x) noexcept { return _mm_add_pd (acc, _mm_mul_pd (tap, x)); }
-inline PairValue addPairs (PairValue a, PairValue b) noexcept { return _mm_add_pd (a, b); }
-inline PairValue subtractPairs (PairValue a, PairValue b) noexcept { return _mm_sub_pd (a, b); }
-inline PairValue halfOf (PairValue a) noexcept { return _mm_mul_pd (a, _mm_set1_pd (0.5)); }
-inline void storeLanes (PairValue v, double& a, double& b) noexcept
+// One value of both channels, or a tap stored twice, from the aligned rings and tables.
+inline DoublePair loadPair (const double* p) noexcept { return DoublePair::loadAligned (p); }
+inline void storeLanes (DoublePair v, double& a, double& b) noexcept
 {
-    _mm_storel_pd (&a, v);
-    _mm_storeh_pd (&b, v);
+    a = v.low();
+    b = v.high();
 }
-inline void storePair (PairValue v, double* p) noexcept { _mm_storeu_pd (p, v); }
-#else
-struct PairValue
-{
-    double a, b;
-};
-inline PairValue loadPair (const double* p) noexcept { return { p[0], p[1] }; }
-inline PairValue zeroPair() noexcept { return { 0.0, 0.0 }; }
-inline PairValue multiplyAdd (PairValue acc, PairValue tap, PairValue x) noexcept
-{
-    return { acc.a + tap.a * x.a, acc.b + tap.b * x.b };
-}
-inline PairValue addPairs (PairValue x, PairValue y) noexcept { return { x.a + y.a, x.b + y.b }; }
-inline PairValue subtractPairs (PairValue x, PairValue y) noexcept { return { x.a - y.a, x.b - y.b }; }
-inline PairValue halfOf (PairValue x) noexcept { return { x.a * 0.5, x.b * 0.5 }; }
-inline void storeLanes (PairValue v, double& a, double& b) noexcept
-{
-    a = v.a;
-    b = v.b;
-}
-inline void storePair (PairValue v, double* p) noexcept
-{
-    p[0] = v.a;
-    p[1] = v.b;
-}
-#endif
 
 // The four phases of one interpolated sample of both channels. newest points at the newest
 // input pair (the pair k samples back at newest - 2k), foldedTaps at row 0 of the folded taps
 // (four pairs a row); length is the phase length.
 struct Phases
 {
-    PairValue phase[4];
+    DoublePair phase[4];
 };
 
 inline __attribute__ ((always_inline)) Phases interpolateFolded (const double* newest, const double* foldedTaps, int length) noexcept
 {
     // The sums of phases 0 and 1 with their mirror phases 3 and 2, and the differences.
-    PairValue sum0 = zeroPair(), sum1 = zeroPair(), difference0 = zeroPair(), difference1 = zeroPair();
+    DoublePair sum0, sum1, difference0, difference1;
     for (int k = 0; k < length / 2; ++k)
     {
-        const PairValue near = loadPair (newest - 2 * k), far = loadPair (newest - 2 * (length - 1 - k));
-        const PairValue u = addPairs (near, far), v = subtractPairs (near, far);
+        const DoublePair near = loadPair (newest - 2 * k), far = loadPair (newest - 2 * (length - 1 - k));
+        const DoublePair u = near + far, v = near - far;
         const double* taps = foldedTaps + 8 * k;
-        sum0 = multiplyAdd (sum0, loadPair (taps), u);
-        sum1 = multiplyAdd (sum1, loadPair (taps + 2), u);
-        difference0 = multiplyAdd (difference0, loadPair (taps + 4), v);
-        difference1 = multiplyAdd (difference1, loadPair (taps + 6), v);
+        sum0 = sum0 + loadPair (taps) * u;
+        sum1 = sum1 + loadPair (taps + 2) * u;
+        difference0 = difference0 + loadPair (taps + 4) * v;
+        difference1 = difference1 + loadPair (taps + 6) * v;
     }
-    return { { halfOf (addPairs (sum0, difference0)), halfOf (addPairs (sum1, difference1)),
-               halfOf (subtractPairs (sum1, difference1)), halfOf (subtractPairs (sum0, difference0)) } };
+    const DoublePair half (0.5);
+    return { { (sum0 + difference0) * half, (sum1 + difference1) * half, (sum1 - difference1) * half, (sum0 - difference0) * half } };
 }
 
 // One decimated pair: window at the newest oversampled pair (the pair j values back at
 // window + 2j), taps at tap 0 (each stored twice), n taps. Four running sums, tap j in sum
 // j mod 4, joined as (s0 + s1) + (s2 + s3): the order of Oversampler4x.
-inline __attribute__ ((always_inline)) PairValue decimateWindow (const double* window, const double* taps, int n) noexcept
+inline __attribute__ ((always_inline)) DoublePair decimateWindow (const double* window, const double* taps, int n) noexcept
 {
-    PairValue acc0 = zeroPair(), acc1 = zeroPair(), acc2 = zeroPair(), acc3 = zeroPair();
+    DoublePair acc0, acc1, acc2, acc3;
     for (int j = 0; j < n; j += 4)
     {
-        acc0 = multiplyAdd (acc0, loadPair (taps + 2 * j), loadPair (window + 2 * j));
-        acc1 = multiplyAdd (acc1, loadPair (taps + 2 * j + 2), loadPair (window + 2 * j + 2));
-        acc2 = multiplyAdd (acc2, loadPair (taps + 2 * j + 4), loadPair (window + 2 * j + 4));
-        acc3 = multiplyAdd (acc3, loadPair (taps + 2 * j + 6), loadPair (window + 2 * j + 6));
+        acc0 = acc0 + loadPair (taps + 2 * j) * loadPair (window + 2 * j);
+        acc1 = acc1 + loadPair (taps + 2 * j + 2) * loadPair (window + 2 * j + 2);
+        acc2 = acc2 + loadPair (taps + 2 * j + 4) * loadPair (window + 2 * j + 4);
+        acc3 = acc3 + loadPair (taps + 2 * j + 6) * loadPair (window + 2 * j + 6);
     }
-    return addPairs (addPairs (acc0, acc1), addPairs (acc2, acc3));
+    return (acc0 + acc1) + (acc2 + acc3);
 }
 } // namespace
 
 Oversampler4xStereo::Oversampler4xStereo()
 {
-    allowWidePath (true);
+    limitEncoding (SimdEncoding::avx512);
     takeTaps();
 }
 
-void Oversampler4xStereo::allowWidePath (bool allowed) noexcept
+void Oversampler4xStereo::limitEncoding (SimdEncoding ceiling) noexcept
 {
-    wide = allowed && avxEncodingAvailable();
-    widest = wide && widestAllowed && avx512EncodingAvailable();
-}
-
-void Oversampler4xStereo::allowWidestPath (bool allowed) noexcept
-{
-    widestAllowed = allowed;
-    allowWidePath (wide);
+    const SimdEncoding e = widestEncoding (ceiling);
+    wide = e >= SimdEncoding::avx;
+    widest = e >= SimdEncoding::avx512;
 }
 
 void Oversampler4xStereo::setCutoff (double cyclesPerOversampledSample) noexcept
@@ -244,7 +203,7 @@ void Oversampler4xStereo::upsampleRun (const double* input, double* output, int 
         const Pair* newest = pushUpRun<Taps> (input + 2 * s);
         const Phases out = interpolateFolded (newest->v, foldedUpTaps[0][0].v, Taps / factor);
         for (int i = 0; i < factor; ++i)
-            storePair (out.phase[i], output + 8 * s + 2 * i);
+            out.phase[i].store (output + 8 * s + 2 * i);
     }
 }
 
@@ -254,11 +213,11 @@ void Oversampler4xStereo::downsampleRun (const double* input, double* output, in
     for (int s = 0; s < numSamples; ++s)
     {
         const Pair* window = pushDown (input + 8 * s, input + 8 * s + 1, 2);
-        storePair (decimateWindow (window->v, downTaps[0].v, Taps), output + 2 * s);
+        decimateWindow (window->v, downTaps[0].v, Taps).store (output + 2 * s);
     }
 }
 
-#if defined(KV5R_AVX_ENCODING)
+#if defined(KV5R_SIMD)
 // The same sums, two pairs to a 256-bit register: lanes (sum a left, sum a right, sum b left,
 // sum b right). Multiplies and adds stay separate (no fused multiply-add), so every lane rounds
 // as the pair path does.
@@ -357,7 +316,7 @@ __attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleWide (const
                                                                            double& outputL, double& outputR) noexcept
 {
     const Pair* window = pushDown (inputL, inputR);
-    storeLanes (decimateWindowWide (window->v, downTaps[0].v, tapCount), outputL, outputR);
+    storeLanes (DoublePair (decimateWindowWide (window->v, downTaps[0].v, tapCount)), outputL, outputR);
 }
 
 __attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleBlockWide (const double* input, double* output,
@@ -433,7 +392,7 @@ __attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleRunWide (co
         decimateWindowsWide<downGroup> (windows, downTaps[0].v, Taps, output + 2 * s);
     }
     for (; s < numSamples; ++s)
-        storePair (decimateWindowWide (pushDownRunWide<Taps> (input + 8 * s), downTaps[0].v, Taps), output + 2 * s);
+        DoublePair (decimateWindowWide (pushDownRunWide<Taps> (input + 8 * s), downTaps[0].v, Taps)).store (output + 2 * s);
 }
 
 // The decimation once more with AVX-512's registers: one holds the four running sums of both

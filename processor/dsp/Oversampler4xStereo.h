@@ -12,7 +12,7 @@
 // Fixed-size state, nothing allocates.
 
 #include "Oversampler4x.h"
-#include "WideEncoding.h"
+#include "SimdEncoding.h"
 
 #include <array>
 
@@ -43,13 +43,10 @@ public:
     void upsampleBlock (const double* input, double* output, int numSamples) noexcept;
     void downsampleBlock (const double* input, double* output, int numSamples) noexcept;
 
-    // The AVX path is taken where the processor has it; off forces the SSE2 path (for tests).
-    void allowWidePath (bool allowed) noexcept;
-    bool usesWidePath() const noexcept { return wide; }
-    // On the AVX path, the block decimation runs with AVX-512 where the processor has it; off
-    // keeps it to AVX (for tests).
-    void allowWidestPath (bool allowed) noexcept;
-    bool usesWidestPath() const noexcept { return widest; }
+    // The AVX path is taken where the processor has it, and on it the block decimation runs with
+    // AVX-512 where the processor has that too; tests hold it to a narrower encoding.
+    void limitEncoding (SimdEncoding ceiling) noexcept;
+    SimdEncoding encodingInUse() const noexcept { return widest ? SimdEncoding::avx512 : (wide ? SimdEncoding::avx : baselineEncoding); }
 
     int getLatency() const noexcept { return design.getLatency(); }
     const Oversampler4x& getDesign() const noexcept { return design; }
@@ -86,7 +83,7 @@ private:
     void upsampleRun (const double* input, double* output, int numSamples) noexcept;
     template <int Taps>
     void downsampleRun (const double* input, double* output, int numSamples) noexcept;
-#if defined(KV5R_AVX_ENCODING)
+#if defined(KV5R_SIMD)
     template <int Taps>
     __attribute__ ((target ("avx"))) void upsampleRunWide (const double* input, double* output, int numSamples) noexcept;
     template <int Taps>
@@ -100,11 +97,10 @@ private:
     __attribute__ ((target ("avx512f"))) const double* pushDownRunWidest (const double* values) noexcept;
 #endif
 
-    Oversampler4x design;      // designs the filter sets; its own history stays unused
-    bool wide = false;         // the AVX path is in use
-    bool widest = false;       // and the AVX-512 block decimation
-    bool widestAllowed = true; // as allowWidestPath last set it
-    int designCount = -1;      // short-set designs taken into the tables
+    Oversampler4x design; // designs the filter sets; its own history stays unused
+    bool wide = false;    // the AVX path is in use
+    bool widest = false;  // and the AVX-512 block decimation
+    int designCount = -1; // short-set designs taken into the tables
     int tapCount = Oversampler4x::shortTapCount;
 
     // foldedUpTaps[k]: row k of Oversampler4x::foldInterpolationTaps (the sums of phases 0
