@@ -36,9 +36,6 @@ public:
     inline __attribute__ ((always_inline)) double processTarget (double t) noexcept;
 
     double getOutput() const noexcept { return output; } // dB
-    double getLit() const noexcept { return lit; }       // 0..1
-    double getFast() const noexcept { return fast; }     // dB
-    double getSlow() const noexcept { return slow; }     // dB
 
 private:
     // Share of the distance covered per sample by a smoother of timeMs.

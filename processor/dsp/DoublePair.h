@@ -115,11 +115,6 @@ struct DoublePair
     // From a 16-byte aligned address.
     static DoublePair loadAligned (const double* p) noexcept { return DoublePair (_mm_load_pd (p)); }
     static DoublePair gather (const double* p, int stride) noexcept { return DoublePair (_mm_set_pd (p[stride], p[0])); }
-    void scatter (double* p, int stride) const noexcept
-    {
-        _mm_storel_pd (p, v);
-        _mm_storeh_pd (p + stride, v);
-    }
     void store (double* p) const noexcept { _mm_storeu_pd (p, v); }
     void storeAligned (double* p) const noexcept { _mm_store_pd (p, v); }
     double low() const noexcept { return _mm_cvtsd_f64 (v); }
@@ -246,11 +241,6 @@ struct DoublePair
     static DoublePair load (const double* p) noexcept { return lanes (p[0], p[1]); }
     static DoublePair loadAligned (const double* p) noexcept { return lanes (p[0], p[1]); }
     static DoublePair gather (const double* p, int stride) noexcept { return lanes (p[0], p[stride]); }
-    void scatter (double* p, int stride) const noexcept
-    {
-        p[0] = lane[0];
-        p[stride] = lane[1];
-    }
     void store (double* p) const noexcept
     {
         p[0] = lane[0];
