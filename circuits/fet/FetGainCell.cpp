@@ -4,6 +4,7 @@
 #include "FetSharedTables.h"
 
 #include "processor/dsp/DoublePair.h"
+#include "processor/dsp/DoubleQuad.h"
 #include "processor/dsp/SoftClip.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/SimdEncoding.h"
@@ -43,10 +44,22 @@ struct ScalarLane
     double fixed (const double (&both)[2]) const noexcept { return both[0]; }
 };
 
-inline DoublePair addWhereNonPositive (DoublePair c, DoublePair base, DoublePair step) noexcept
+// The same on the lanes of a DoublePair or DoubleQuad.
+template <typename V>
+KV5R_LANE_INLINE V addWhereNonPositive (V c, V base, V step) noexcept
 {
     // base + 0 leaves a positive base as it is.
-    return base + laneKeep (laneLessEqual (c, DoublePair (0.0)), step);
+    return base + laneKeep (laneLessEqual (c, V (0.0)), step);
+}
+
+// Nine times the soft clip, c·(c² + 27)/(c² + 3) with c the argument clamped to ±3 (lowest and
+// highest): the 9 of the clip's denominator goes into the weight each use multiplies it by.
+template <typename V>
+KV5R_LANE_INLINE V clip9 (V v, V lowest, V highest, V twentySeven, V three) noexcept
+{
+    const V clamped = laneMin (laneMax (v, lowest), highest);
+    const V square = clamped * clamped;
+    return clamped * (square + twentySeven) / (square + three);
 }
 
 // Both channels' elements as one pair.
@@ -381,7 +394,7 @@ double FetGainCell::process (double x, int channel) noexcept
 
 void FetGainCell::limitEncoding (SimdEncoding ceiling) noexcept
 {
-    wide = widestEncoding (ceiling) >= SimdEncoding::avx;
+    avx = widestEncoding (ceiling) >= SimdEncoding::avx;
 }
 
 void FetGainCell::processFramePairs (double* pairs) noexcept
@@ -394,25 +407,238 @@ void FetGainCell::processStretchPairs (double* pairs, int numSamples) noexcept
     if (bypass)
         return;
     numSamples = std::min (numSamples, maxStretch);
-#if defined(KV5R_SIMD)
-    if (wide)
+    if (avx)
     {
         for (int i = 0; i < numSamples; ++i)
-            processFramePairsAvx (pairs + 8 * i, frames[i]);
+            processFramePairsQuads (pairs + 8 * i, frames[i]);
         return;
     }
-#endif
     for (int i = 0; i < numSamples; ++i)
         processFramePairsBody (pairs + 8 * i, frames[i]);
 }
 
-#if defined(KV5R_SIMD)
-// The frame in AVX's encoding: the same operations, so the same bits.
-__attribute__ ((target ("avx"))) void FetGainCell::processFramePairsAvx (double* pairs, const Frame& fr) noexcept
+// The frame in AVX's encoding: the recursive filters step through the four values as pairs, as
+// in processValues, and the work between them runs on two values at once in 256-bit registers.
+// Every value sees the operations, operands and order processValues gives it (no fused
+// multiply-add), so the results equal the baseline's to the bit. A copy of processValues' chain
+// rather than an instance of it: the two-value operations between the filters make the FET
+// circuits about 5 % faster than processValues in AVX's encoding.
+KV5R_QUADS_AVX void FetGainCell::processFramePairsQuads (double* pairs, const Frame& fr) noexcept
 {
-    processFramePairsBody (pairs, fr);
+    Lanes& s = lanes;
+    const Constants& c0 = k;
+    const PairLane lane {};
+    const auto P = [] (const BothLanes& b) { return DoublePair::loadAligned (b.lane); };
+#define FET_Q(value) DoubleQuad::repeatPair ((value).lane)
+#define FET_CLIP9(v) clip9 ((v), FET_Q (c0.minusClipLimit), FET_Q (c0.clipLimit), FET_Q (c0.twentySeven), FET_Q (c0.three))
+
+    DoublePair x[4];
+    DoubleQuad xq[2];
+    for (int q = 0; q < 2; ++q)
+    {
+        xq[q] = DoubleQuad::load (pairs + 4 * q);
+        x[2 * q] = xq[q].firstPair();
+        x[2 * q + 1] = xq[q].secondPair();
+    }
+
+    DoublePair c[4], x150[4], wt[4], setLow[4], e[4];
+    {
+        BandStates<DoublePair> band = loadBandStates<DoublePair> (lane);
+        for (int j = 0; j < 4; ++j)
+            bandStep (P, fr, band, x[j], c[j], setLow[j], e[j], x150[j], wt[j]);
+        storeBandStates (lane, band);
+    }
+
+    DoubleQuad sum[2], cq[2], x150q[2], wtq[2];
+    for (int q = 0; q < 2; ++q)
+    {
+        const DoubleQuad xv = xq[q];
+        cq[q] = DoubleQuad::join (c[2 * q], c[2 * q + 1]);
+        x150q[q] = DoubleQuad::join (x150[2 * q], x150[2 * q + 1]);
+        wtq[q] = DoubleQuad::join (wt[2 * q], wt[2 * q + 1]);
+        const DoubleQuad evenAndT1 = (FET_Q (c0.evenWeight) * xv - FET_Q (c0.satShare)) * xv
+                                     + FET_CLIP9 (FET_Q (c0.inputShape) * xv) * FET_Q (c0.inputShare);
+        DoubleQuad d2;
+        if (buttonMode)
+        {
+            d2 = FET_Q (fr.secondSlope) * DoubleQuad::join (setLow[2 * q], setLow[2 * q + 1]);
+        }
+        else if (! vintage)
+        {
+            const DoubleQuad eq = DoubleQuad::join (e[2 * q], e[2 * q + 1]);
+            d2 = (cq[q] - eq) * FET_Q (fr.secondSlope) + FET_Q (fr.secondFloor) * eq;
+        }
+        else
+        {
+            d2 = FET_Q (fr.secondSlope) * cq[q];
+        }
+        const DoubleQuad t2 = FET_Q (fr.gXNinth) * FET_CLIP9 (d2 * xv);
+        sum[q] = evenAndT1 + t2;
+    }
+
+    if (fr.active)
+    {
+        DoubleQuad gwb[2], wb[2], z[2], zPos[2], t4[2];
+        for (int q = 0; q < 2; ++q)
+        {
+            if (fr.boosted)
+            {
+                gwb[q] = FET_Q (fr.gXNinth) * wtq[q] * FET_Q (fr.boost);
+                wb[q] = wtq[q] * FET_Q (fr.boost);
+            }
+            else
+            {
+                gwb[q] = FET_Q (fr.gXNinth) * wtq[q];
+                wb[q] = wtq[q];
+            }
+        }
+
+        {
+            DoublePair lp1200 = lane.get (s.lp1200), l1200[4];
+            for (int j = 0; j < 4; ++j)
+                l1200[j] = lowPass (lp1200, P (c0.a1200), P (c0.b1200), x[j]);
+            lane.put (s.lp1200, lp1200);
+            for (int q = 0; q < 2; ++q)
+            {
+                const DoubleQuad l = DoubleQuad::join (l1200[2 * q], l1200[2 * q + 1]);
+                sum[q] = sum[q]
+                         + gwb[q] * FET_CLIP9 (FET_Q (fr.cubicGain) * l * l * l + FET_Q (fr.productGain) * cq[q] * x150q[q] * x150q[q]);
+            }
+        }
+
+        DoublePair v[4];
+        for (int q = 0; q < 2; ++q)
+        {
+            z[q] = laneMin (laneMax (x150q[q] * FET_Q (fr.invGx), FET_Q (c0.minusClipLimit)), FET_Q (c0.clipLimit));
+            zPos[q] = laneMax (z[q], FET_Q (c0.zero));
+            const DoubleQuad odd = FET_CLIP9 (FET_Q (c0.oddShape) * z[q]) * FET_Q (fr.oddClipGain) - z[q] * FET_Q (fr.oddGain);
+            const DoubleQuad rectified = FET_CLIP9 (FET_Q (c0.rectifiedShape) * zPos[q]) * FET_Q (fr.rectifiedClipGain) - zPos[q] * FET_Q (fr.rectifiedGain);
+            const DoubleQuad vq = odd - rectified;
+            v[2 * q] = vq.firstPair();
+            v[2 * q + 1] = vq.secondPair();
+        }
+
+        {
+            DoublePair lp750a = lane.get (s.lp750a), lp750b = lane.get (s.lp750b), lp750c = lane.get (s.lp750c);
+            const DoublePair a750 = P (c0.a750), b750 = P (c0.b750);
+            for (int j = 0; j < 4; ++j)
+                v[j] = lowPass (lp750c, a750, b750, lowPass (lp750b, a750, b750, lowPass (lp750a, a750, b750, v[j])));
+            lane.put (s.lp750a, lp750a);
+            lane.put (s.lp750b, lp750b);
+            lane.put (s.lp750c, lp750c);
+        }
+        for (int q = 0; q < 2; ++q)
+            t4[q] = gwb[q] * FET_CLIP9 (DoubleQuad::join (v[2 * q], v[2 * q + 1]) * FET_Q (fr.invGx));
+
+        {
+            DoublePair lf1500 = lane.get (s.lf1500), lfHp1 = lane.get (s.lfHp1), lfHp2 = lane.get (s.lfHp2);
+            if (! buttonMode)
+            {
+                DoublePair in[4], high[4];
+                for (int q = 0; q < 2; ++q)
+                {
+                    const DoubleQuad level = laneMin (laneMax (x150q[q] * FET_Q (fr.minusInvLevel), FET_Q (c0.minusLfLimit)), FET_Q (c0.lfLimit));
+                    const DoubleQuad inq = laneMax (level - FET_Q (c0.lfOnset), FET_Q (c0.zero)) * FET_Q (fr.lfGain);
+                    in[2 * q] = inq.firstPair();
+                    in[2 * q + 1] = inq.secondPair();
+                }
+                for (int j = 0; j < 4; ++j)
+                    high[j] = lowFrequencyBand (P, lf1500, lfHp1, lfHp2, in[j]);
+                for (int q = 0; q < 2; ++q)
+                    t4[q] = t4[q] + wb[q] * DoubleQuad::join (high[2 * q], high[2 * q + 1]);
+            }
+            else
+            {
+                // The chain decays to rest instead of jumping to 0.
+                for (int j = 0; j < 4; ++j)
+                {
+                    lf1500 *= P (c0.a1500);
+                    lfHp1 *= P (c0.a220);
+                    lfHp2 *= P (c0.a220);
+                }
+            }
+            lane.put (s.lf1500, lf1500);
+            lane.put (s.lfHp1, lfHp1);
+            lane.put (s.lfHp2, lfHp2);
+        }
+        for (int q = 0; q < 2; ++q)
+            sum[q] = sum[q] + t4[q];
+
+        DoublePair hpK = lane.get (s.hpK);
+        if (! fr.transient)
+        {
+            for (int j = 0; j < 4; ++j)
+                hpK *= P (c0.aHpK);
+        }
+        else
+        {
+            TransientStates<DoublePair> t = loadTransientStates<DoublePair> (lane);
+            DoublePair slope[4], ds[4];
+            for (int j = 0; j < 4; ++j)
+            {
+                const DoublePair zj = (j & 1) ? z[j / 2].secondPair() : z[j / 2].firstPair();
+                const DoublePair zPosj = (j & 1) ? zPos[j / 2].secondPair() : zPos[j / 2].firstPair();
+                transientSlope (P, zPosj, zj, t, slope[j], ds[j]);
+            }
+
+            DoublePair transientIn[4], rampTarget[4];
+            for (int q = 0; q < 2; ++q)
+            {
+                const DoubleQuad sg = xq[q] / (laneAbs (xq[q]) + FET_Q (fr.softSign));
+                const DoubleQuad dsq = DoubleQuad::join (ds[2 * q], ds[2 * q + 1]);
+                const DoubleQuad target = vintage ? dsq * sg * FET_Q (fr.rampWeight) : dsq * (sg * FET_Q (fr.rampWeight) + FET_Q (fr.rampSecond));
+                const DoubleQuad transientInq = DoubleQuad::join (slope[2 * q], slope[2 * q + 1]) * FET_Q (fr.transientGain);
+                transientIn[2 * q] = transientInq.firstPair();
+                transientIn[2 * q + 1] = transientInq.secondPair();
+                rampTarget[2 * q] = target.firstPair();
+                rampTarget[2 * q + 1] = target.secondPair();
+            }
+            for (int j = 0; j < 4; ++j)
+            {
+                const DoublePair t5a = highPass (hpK, P (c0.aHpK), P (c0.bHpK), transientIn[j]);
+                t.ramp += (rampTarget[j] - t.ramp) * P (c0.rampStep);
+                slope[j] = t5a + t.ramp;
+            }
+            for (int q = 0; q < 2; ++q)
+                sum[q] = sum[q] + wtq[q] * FET_Q (fr.scNinth) * FET_CLIP9 (DoubleQuad::join (slope[2 * q], slope[2 * q + 1]) * FET_Q (fr.invSc));
+            storeTransientStates (lane, t);
+        }
+        lane.put (s.hpK, hpK);
+    }
+
+    DoublePair tilt[4], envXAt[4], envLAt[4];
+    {
+        DoublePair tilt1 = lane.get (s.tilt1), tilt2 = lane.get (s.tilt2), envX = lane.get (s.envX), envL = lane.get (s.envL);
+        for (int j = 0; j < 4; ++j)
+        {
+            const DoublePair sumj = (j & 1) ? sum[j / 2].secondPair() : sum[j / 2].firstPair();
+            tilt[j] = advanceTilt (P, tilt1, tilt2, envX, envL, sumj, x[j], x150[j]);
+            envXAt[j] = envX;
+            envLAt[j] = envL;
+        }
+        lane.put (s.tilt1, tilt1);
+        lane.put (s.tilt2, tilt2);
+        lane.put (s.envX, envX);
+        lane.put (s.envL, envL);
+    }
+
+    for (int q = 0; q < 2; ++q)
+    {
+        const DoubleQuad envLq = DoubleQuad::join (envLAt[2 * q], envLAt[2 * q + 1]);
+        const DoubleQuad envXq = DoubleQuad::join (envXAt[2 * q], envXAt[2 * q + 1]);
+        const DoubleQuad w = laneMin (laneMax (FET_Q (c0.one) - FET_Q (c0.lowShare) * envLq / laneMax (envXq, FET_Q (c0.envelopeFloor)), FET_Q (c0.zero)),
+                                      FET_Q (c0.one));
+        const DoubleQuad tiltq = DoubleQuad::join (tilt[2 * q], tilt[2 * q + 1]);
+        const DoubleQuad y = xq[q] + tiltq + w * (sum[q] - tiltq);
+        // The output saturation is a little softer on the negative side.
+        const DoubleQuad so = addWhereNonPositive (y, FET_Q (c0.outputShapePositive), FET_Q (c0.outputShapeStep));
+        const DoubleQuad clipShare = addWhereNonPositive (y, FET_Q (c0.outputSharePositive), FET_Q (c0.outputShareStep));
+        const DoubleQuad out = FET_CLIP9 (so * y) * clipShare + FET_Q (c0.keptShare) * y;
+        out.store (pairs + 4 * q);
+    }
+#undef FET_CLIP9
+#undef FET_Q
 }
-#endif
 
 inline __attribute__ ((always_inline)) void FetGainCell::processFramePairsBody (double* pairs, const Frame& fr) noexcept
 {
@@ -435,13 +661,7 @@ inline __attribute__ ((always_inline)) void FetGainCell::processValues (const La
     Lanes& s = lanes;
     const auto K = [&lane] (const BothLanes& b) { return lane.fixed (b.lane); };
     const Constants& c0 = k;
-    // Nine times the soft clip, c·(c² + 27)/(c² + 3) with c the argument clamped to ±3: the 9 of
-    // the clip's denominator goes into the weight each use multiplies it by.
-    const auto clip9 = [&] (V v) {
-        const V clamped = laneMin (laneMax (v, K (c0.minusClipLimit)), K (c0.clipLimit));
-        const V square = clamped * clamped;
-        return clamped * (square + K (c0.twentySeven)) / (square + K (c0.three));
-    };
+    const auto clip9 = [&] (V v) { return ::clip9 (v, K (c0.minusClipLimit), K (c0.clipLimit), K (c0.twentySeven), K (c0.three)); };
 
     // sum gathers the distortion terms in the order even, t1 .. t5; a term that is not running is
     // left out rather than added as 0 (the sum never is -0, so adding +0 changes nothing).

@@ -65,10 +65,11 @@ public:
     void beginStretch (const double* rho, const double* detectorLevel, const double* gapWeight, int numSamples) noexcept;
     void processStretchPairs (double* pairs, int numSamples) noexcept;
 
-    // Where the processor has AVX (checked at run time) the frame runs in AVX's encoding of the
-    // same operations, giving the same bits; tests hold it to a narrower encoding.
+    // Where the processor has AVX (checked at run time) the frame runs in AVX's encoding, the
+    // work between the recursive filters on two values at once in 256-bit registers, giving the
+    // same bits; tests hold it to a narrower encoding.
     void limitEncoding (SimdEncoding ceiling) noexcept;
-    SimdEncoding encodingInUse() const noexcept { return wide ? SimdEncoding::avx : baselineEncoding; }
+    SimdEncoding encodingInUse() const noexcept { return avx ? SimdEncoding::avx : baselineEncoding; }
 
     double getReductionDb() const noexcept { return frameG; } // the cell's G of the current sample, dB
     bool isButtonMode() const noexcept { return buttonMode; }
@@ -96,7 +97,8 @@ private:
     __attribute__ ((always_inline)) void processValues (const Lane& lane, V (&x)[N], const Frame& fr) noexcept;
     // The frame of pairs in SSE2 and in AVX, with the values of its base sample.
     void processFramePairsBody (double* pairs, const Frame& fr) noexcept;
-    void processFramePairsAvx (double* pairs, const Frame& fr) noexcept; // the same in AVX's encoding
+    // The frame in AVX's encoding, the work between the recursive filters two values at once.
+    KV5R_QUADS_AVX void processFramePairsQuads (double* pairs, const Frame& fr) noexcept;
     // Steps of the recursive parts for one value, which the SSE2 and the AVX form share; K reads a
     // both-lanes value as a V.
     template <typename V>
@@ -192,7 +194,7 @@ private:
 
     const bool vintage;
     double baseRate = 44100.0;
-    bool wide = false; // the AVX encoding is in use
+    bool avx = false; // the AVX encoding is in use
 
     // From the configuration.
     FetCellConfig cfg;
