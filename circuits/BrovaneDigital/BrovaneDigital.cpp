@@ -409,7 +409,7 @@ inline __attribute__ ((always_inline)) DoublePair BrovaneDigital::kneeReductionP
 inline __attribute__ ((always_inline)) void BrovaneDigital::reduceStretch (Stretch& s, int count) const noexcept
 {
 #if defined(KV5R_SIMD)
-    if (quad)
+    if (avx2)
     {
         reduceQuads (s, count);
         return;
@@ -630,7 +630,7 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::detectUnfiltered (St
     const float* keyR = scExternal ? sideRight : nullptr;
 
 #if defined(KV5R_SIMD)
-    if (quad)
+    if (avx2)
     {
         detectQuads (s, left, right, keyL, keyR, count);
         reduceQuads (s, count);
@@ -659,8 +659,8 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
     if (left == nullptr || right == nullptr || numSamples <= 0)
         return;
 #if defined(KV5R_SIMD)
-    if (wide)
-        processWide (left, right, sideLeft, sideRight, numSamples);
+    if (avx)
+        processAvx (left, right, sideLeft, sideRight, numSamples);
     else
 #endif
         processStretches (left, right, sideLeft, sideRight, numSamples);
@@ -671,14 +671,14 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
 void BrovaneDigital::limitEncoding (SimdEncoding ceiling) noexcept
 {
     const SimdEncoding e = widestEncoding (ceiling);
-    wide = e >= SimdEncoding::avx;
-    quad = e >= SimdEncoding::avx2;
+    avx = e >= SimdEncoding::avx;
+    avx2 = e >= SimdEncoding::avx2;
 }
 
 #if defined(KV5R_SIMD)
 // The same operations in AVX's encoding (see SimdEncoding.h).
-__attribute__ ((target ("avx"))) void BrovaneDigital::processWide (float* left, float* right, const float* sideLeft,
-                                                                   const float* sideRight, int numSamples) noexcept
+__attribute__ ((target ("avx"))) void BrovaneDigital::processAvx (float* left, float* right, const float* sideLeft,
+                                                                  const float* sideRight, int numSamples) noexcept
 {
     processStretches (left, right, sideLeft, sideRight, numSamples);
 }
@@ -821,7 +821,7 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::applyStretch (Stretc
     // holds a finite reduction and is dropped).
     double* const gain = gains.room();
 #if defined(KV5R_SIMD)
-    if (quad)
+    if (avx2)
         gainQuads (s, gain, numSamples);
     else
 #endif
@@ -870,7 +870,7 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::applyStretch (Stretc
             storeTwo (right, n, numSamples, DoublePair::load (s.dR + n));
         }
 #if defined(KV5R_SIMD)
-    else if (quad)
+    else if (avx2)
         outputQuads (s, left, right, delayedL, delayedR, numSamples);
 #endif
     else

@@ -46,7 +46,7 @@ void sumPairs (const double* taps, int tapCount, const double* newest, double* n
 // right, odd left, odd right). Multiplies and adds stay separate (no fused multiply-add), so
 // every lane rounds as the pair path does.
 template <int group>
-__attribute__ ((target ("avx"))) void sumWide (const double* taps, int tapCount, const double* newest, double* newestOut) noexcept
+__attribute__ ((target ("avx"))) void sumAvx (const double* taps, int tapCount, const double* newest, double* newestOut) noexcept
 {
     __m256d sums[group];
     for (int j = 0; j < group; ++j)
@@ -70,7 +70,7 @@ __attribute__ ((target ("avx"))) void sumWide (const double* taps, int tapCount,
 #else
 // No second encoding on this target.
 template <int group>
-void sumWide (const double* taps, int tapCount, const double* newest, double* newestOut) noexcept
+void sumAvx (const double* taps, int tapCount, const double* newest, double* newestOut) noexcept
 {
     sumPairs<group> (taps, tapCount, newest, newestOut);
 }
@@ -102,7 +102,7 @@ void ClassicVcaWetFilter::design (const Oversampler4x& prepared) noexcept
 
 void ClassicVcaWetFilter::limitEncoding (SimdEncoding ceiling) noexcept
 {
-    wide = widestEncoding (ceiling) >= SimdEncoding::avx;
+    avx = widestEncoding (ceiling) >= SimdEncoding::avx;
 }
 
 void ClassicVcaWetFilter::reset() noexcept
@@ -148,8 +148,8 @@ void ClassicVcaWetFilter::process (const double* in, double* out, int count) noe
             newest = newest >= ringPairs ? newest - ringPairs : newest;
             const double* const window = history.data() + 2 * newest;
             double* const newestOut = out + 2 * (n + g - 1);
-            if (wide)
-                sumWide<g> (tapPairs.data(), tapCount, window, newestOut);
+            if (avx)
+                sumAvx<g> (tapPairs.data(), tapCount, window, newestOut);
             else
                 sumPairs<g> (tapPairs.data(), tapCount, window, newestOut);
         }

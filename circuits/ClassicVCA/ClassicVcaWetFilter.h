@@ -38,7 +38,7 @@ public:
     // Where the processor has AVX (checked at run time) one 256-bit operation does two taps of
     // both channels, with the same sums in the same order; tests hold it to a narrower encoding.
     void limitEncoding (SimdEncoding ceiling) noexcept;
-    SimdEncoding encodingInUse() const noexcept { return wide ? SimdEncoding::avx : baselineEncoding; }
+    SimdEncoding encodingInUse() const noexcept { return avx ? SimdEncoding::avx : baselineEncoding; }
 
 private:
     // Ring of the inputs, in pairs: a block's inputs all go in before any of its outputs is
@@ -46,7 +46,7 @@ private:
     static constexpr int ringPairs = maxTaps + maxBlock;
 
     int tapCount = 1;
-    bool wide = false;
+    bool avx = false;
     // Each tap twice, as the pair both channels multiply by.
     alignas (16) std::array<double, 2 * maxTaps> tapPairs {};
     // Interleaved left/right pairs, mirrored (each pair written twice, ringPairs apart) so the

@@ -497,8 +497,8 @@ void KV670::updateDetectorTimings (int nA, int nB, bool linked, double threshold
 void KV670::limitEncoding (SimdEncoding ceiling) noexcept
 {
     const SimdEncoding e = widestEncoding (ceiling);
-    wide = e >= SimdEncoding::avx;
-    quad = e >= SimdEncoding::avx2;
+    avx = e >= SimdEncoding::avx;
+    avx2 = e >= SimdEncoding::avx2;
     oversampler.limitEncoding (ceiling);
 }
 
@@ -507,7 +507,7 @@ void KV670::process (float* left, float* right, const float* sideLeft, const flo
     if (left == nullptr || right == nullptr || numSamples <= 0)
         return;
     runInEncoding (
-        wide, [&]() __attribute__ ((always_inline)) { processBlock (left, right, sideLeft, sideRight, numSamples); });
+        avx, [&]() __attribute__ ((always_inline)) { processBlock (left, right, sideLeft, sideRight, numSamples); });
 }
 
 inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, float* right, const float* sideLeft,
@@ -631,7 +631,7 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
         }
 
         const DetectorInputSettings inputSettings { levelScale, attackSteps, linked, linked && ! holdBlocksWeight };
-        if (quad)
+        if (avx2)
             detectorInputsQuad (sides, meanSquares, inputSettings, count, levels, attackStepsWeighted, levelsDb);
         else
             detectorInputs (sides, meanSquares, inputSettings, 0, count, levels, attackStepsWeighted, levelsDb);
@@ -678,7 +678,7 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
         oversampler.upsampleBlock (driven, up, count);
         if (coloured)
         {
-            if (wide)
+            if (avx)
                 tubeStageQuads (tube, up, count);
             else
                 tubeStage<DoublePair> (tube, up, count);
@@ -721,7 +721,7 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
             toneChain (std::false_type {});
 
         const OutputSettings outputSettings { makeups, DoublePair (mix), midSide, scListen };
-        if (quad)
+        if (avx2)
             outputsQuad (toned, dry, sides, outputSettings, count, left + start, right + start);
         else
             outputs (toned, dry, sides, outputSettings, 0, count, left + start, right + start);

@@ -66,7 +66,7 @@ public:
     // samples per operation (again the same operations per value); tests hold it (and its
     // oversampler) to a narrower encoding.
     void limitEncoding (SimdEncoding ceiling) noexcept;
-    SimdEncoding encodingInUse() const noexcept { return quad ? SimdEncoding::avx2 : (wide ? SimdEncoding::avx : baselineEncoding); }
+    SimdEncoding encodingInUse() const noexcept { return avx2 ? SimdEncoding::avx2 : (avx ? SimdEncoding::avx : baselineEncoding); }
 
 private:
     void processBlock (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
@@ -132,7 +132,7 @@ private:
     ShortDelayLine dryLeft, dryRight;
     GrMeterBallistics needle;
 
-    bool wide = false;                            // the AVX encoding is in use
-    bool quad = false;                            // and AVX2's four-lane stages
+    bool avx = false;                             // the AVX encoding is in use
+    bool avx2 = false;                            // and AVX2's four-lane stages
     double grAverage = 0.0, grA = 0.0, grB = 0.0; // dB, 0 or below
 };

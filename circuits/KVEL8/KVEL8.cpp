@@ -562,7 +562,7 @@ KV5R_KVEL8_STAGE void KVEL8::characterStages (const CharacterPair* settings, dou
     // Each value's low-pass needs the one before; the curves, which nothing later in the stretch
     // waits for, run in the same loop and fill the time that chain leaves free.
     DoublePair state = DoublePair::lanes (channels[0].characterState, channels[1].characterState);
-    if (wide)
+    if (avx)
         state = characterCurvesQuads (settings, state, values, count);
     else
         for (int k = 0; k < count; ++k)
@@ -623,7 +623,7 @@ KV5R_QUADS_AVX DoublePair KVEL8::characterCurvesQuads (const CharacterPair* sett
 
 void KVEL8::limitEncoding (SimdEncoding ceiling) noexcept
 {
-    wide = widestEncoding (ceiling) >= SimdEncoding::avx;
+    avx = widestEncoding (ceiling) >= SimdEncoding::avx;
     oversampler.limitEncoding (ceiling);
 }
 
@@ -632,7 +632,7 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
     if (left == nullptr || right == nullptr || numSamples <= 0)
         return;
     runInEncoding (
-        wide, [&]() __attribute__ ((always_inline)) { processBlock (left, right, sideLeft, sideRight, numSamples); });
+        avx, [&]() __attribute__ ((always_inline)) { processBlock (left, right, sideLeft, sideRight, numSamples); });
 }
 
 KV5R_KVEL8_STAGE void KVEL8::processBlock (float* left, float* right, const float* sideLeft, const float* sideRight,

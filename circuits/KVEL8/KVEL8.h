@@ -68,7 +68,7 @@ public:
     // operations, with the same results; tests hold it (and its oversampler) to a narrower
     // encoding.
     void limitEncoding (SimdEncoding ceiling) noexcept;
-    SimdEncoding encodingInUse() const noexcept { return wide ? SimdEncoding::avx : baselineEncoding; }
+    SimdEncoding encodingInUse() const noexcept { return avx ? SimdEncoding::avx : baselineEncoding; }
 
 private:
     void processBlock (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
@@ -193,7 +193,7 @@ private:
     ShortDelayLine dryLeft, dryRight;
     GrMeterBallistics needle;
 
-    bool wide = false;                        // the AVX encoding is in use
+    bool avx = false;                         // the AVX encoding is in use
     double grMax = 0.0, grA = 0.0, grB = 0.0; // dB of reduction, 0 or more
     double meterValue = 0.0;
 };

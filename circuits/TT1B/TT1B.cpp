@@ -598,8 +598,8 @@ KV5R_QUADS_AVX2 void TT1B::dbToGainQuads (double* gains, int count) noexcept
 void TT1B::limitEncoding (SimdEncoding ceiling) noexcept
 {
     const SimdEncoding e = widestEncoding (ceiling);
-    wide = e >= SimdEncoding::avx;
-    quad = e >= SimdEncoding::avx2;
+    avx = e >= SimdEncoding::avx;
+    avx2 = e >= SimdEncoding::avx2;
     oversampler.limitEncoding (ceiling);
 }
 
@@ -608,7 +608,7 @@ void TT1B::process (float* left, float* right, const float* sideLeft, const floa
     if (left == nullptr || right == nullptr || numSamples <= 0)
         return;
     runInEncoding (
-        wide, [&]() __attribute__ ((always_inline)) { processBlock (left, right, sideLeft, sideRight, numSamples); });
+        avx, [&]() __attribute__ ((always_inline)) { processBlock (left, right, sideLeft, sideRight, numSamples); });
 }
 
 KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float* sideLeft, const float* sideRight,
@@ -661,7 +661,7 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
             terms.level[k] = terms.level[count - 1];
             terms.fastLevel[k] = terms.fastLevel[count - 1];
         }
-        if (quad)
+        if (avx2)
             detectorTermsQuads (terms, count);
         else
             detectorTermsStretch<DoublePair> (terms, count);
@@ -685,7 +685,7 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
         }
         {
             double* const analysisRows[3] = { analysis[0], analysis[1], analysis[2] };
-            if (quad)
+            if (avx2)
                 lowFrequencyTrimQuads (terms, reductions, analysisRows, trimWeight, count);
             else
                 lowFrequencyTrimStretch<DoublePair> (terms, reductions, analysisRows, trimWeight, count);
@@ -705,7 +705,7 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
         // The gains two (or four) samples at a time.
         for (int k = count; k < count + 3; ++k)
             gains[k] = 0.0;
-        if (quad)
+        if (avx2)
             dbToGainQuads (gains, count);
         else
             dbToGainStretch<DoublePair> (gains, count);

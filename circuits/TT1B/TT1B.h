@@ -67,7 +67,7 @@ public:
     // operations, and where it also has AVX2 the stretch's memoryless stages run four samples at
     // a time, with the same results; tests hold it (and its oversampler) to a narrower encoding.
     void limitEncoding (SimdEncoding ceiling) noexcept;
-    SimdEncoding encodingInUse() const noexcept { return quad ? SimdEncoding::avx2 : (wide ? SimdEncoding::avx : baselineEncoding); }
+    SimdEncoding encodingInUse() const noexcept { return avx2 ? SimdEncoding::avx2 : (avx ? SimdEncoding::avx : baselineEncoding); }
 
 private:
     void processBlock (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
@@ -178,8 +178,8 @@ private:
     ShortDelayLine dryLeft, dryRight;
     GrMeterBallistics needle;
 
-    bool wide = false;  // the AVX encoding is in use
-    bool quad = false;  // and the stretch's memoryless stages four samples at a time, with AVX2
+    bool avx = false;   // the AVX encoding is in use
+    bool avx2 = false;  // and the stretch's memoryless stages four samples at a time, with AVX2
     double grOut = 0.0; // dB, 0 or below
     double meterValue = 0.0;
 };

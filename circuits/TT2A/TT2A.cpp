@@ -126,8 +126,8 @@ void TT2A::updateSideChainCut() noexcept
 void TT2A::limitEncoding (SimdEncoding ceiling) noexcept
 {
     const SimdEncoding e = widestEncoding (ceiling);
-    wide = e >= SimdEncoding::avx;
-    quad = e >= SimdEncoding::avx2;
+    avx = e >= SimdEncoding::avx;
+    avx2 = e >= SimdEncoding::avx2;
     shaper.limitEncoding (ceiling);
     sideChain.limitEncoding (ceiling);
     oversampler.limitEncoding (ceiling);
@@ -157,7 +157,7 @@ __attribute__ ((noinline)) void TT2A::cellStretch (const double* target, double*
 
 #if defined(KV5R_SIMD)
 // The same operations in AVX's encoding.
-__attribute__ ((target ("avx"), noinline)) void TT2A::cellStretchWide (const double* target, double* gain, int count) noexcept
+__attribute__ ((target ("avx"), noinline)) void TT2A::cellStretchAvx (const double* target, double* gain, int count) noexcept
 {
     cellStretchBody (target, gain, count);
 }
@@ -168,7 +168,7 @@ void TT2A::process (float* left, float* right, const float* sideLeft, const floa
     if (left == nullptr || right == nullptr || numSamples <= 0 || scaledRing.empty())
         return;
     runInEncoding (
-        wide, [&]() __attribute__ ((always_inline)) { processBlock (left, right, sideLeft, sideRight, numSamples); });
+        avx, [&]() __attribute__ ((always_inline)) { processBlock (left, right, sideLeft, sideRight, numSamples); });
 }
 
 inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, float* right, const float* sideLeft,
@@ -201,18 +201,18 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
         // The cell reads the levels in dB through its static curve and gives the gains in dB:
         // the curve and both conversions run two samples at a time around its loop.
         level[count] = level[count + 1] = level[count + 2] = 1.0;
-        if (quad)
+        if (avx2)
             cellTargetsQuad (level, target, count, threshold, limitMode);
         else
             cellTargets<DoublePair> (level, target, count, threshold, limitMode);
 #if defined(KV5R_SIMD)
-        if (wide)
-            cellStretchWide (target, gain, count);
+        if (avx)
+            cellStretchAvx (target, gain, count);
         else
 #endif
             cellStretch (target, gain, count);
         gain[count] = gain[count + 1] = gain[count + 2] = 0.0;
-        if (quad)
+        if (avx2)
             dbToGainQuad (gain, count);
         else
             gainsFromDb<DoublePair> (gain, count);

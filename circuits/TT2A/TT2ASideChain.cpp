@@ -74,7 +74,7 @@ void TT2ASideChain::reset() noexcept
 
 void TT2ASideChain::limitEncoding (SimdEncoding ceiling) noexcept
 {
-    quad = widestEncoding (ceiling) >= SimdEncoding::avx2;
+    avx2 = widestEncoding (ceiling) >= SimdEncoding::avx2;
 }
 
 // Two samples of both channels to a 256-bit operation: the same template, so the same bits.

@@ -40,7 +40,7 @@ public:
     // exponentials run four lanes (two samples) at a time, with the same operations in each lane
     // and so the same bits; tests hold it to a narrower encoding.
     void limitEncoding (SimdEncoding ceiling) noexcept;
-    SimdEncoding encodingInUse() const noexcept { return quad ? SimdEncoding::avx2 : baselineEncoding; }
+    SimdEncoding encodingInUse() const noexcept { return avx2 ? SimdEncoding::avx2 : baselineEncoding; }
 
 private:
     static constexpr double turnDownScale = -0.62 * fastmath::ln10 / 20.0;
@@ -86,7 +86,7 @@ private:
     Biquad cutState, shelfState, peakState;
     OnePole lowSplit, lowEnv, highPass, powerSmooth;
     bool cutActive = false;
-    bool quad = false;
+    bool avx2 = false;
 };
 
 template <typename V>
@@ -139,7 +139,7 @@ inline __attribute__ ((always_inline)) void TT2ASideChain::processStretch (const
     PairStorage turned[maxStretch];
     {
         const auto values = [] (const PairStorage* pairs) { return reinterpret_cast<const double*> (pairs); };
-        if (quad)
+        if (avx2)
         {
             // An odd count's last lanes read a silent stretch, and their values are dropped.
             if ((count & 1) != 0)

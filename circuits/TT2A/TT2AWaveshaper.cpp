@@ -27,7 +27,7 @@ TT2AWaveshaper::TT2AWaveshaper() noexcept
 
 void TT2AWaveshaper::limitEncoding (SimdEncoding ceiling) noexcept
 {
-    wide = widestEncoding (ceiling) >= SimdEncoding::avx;
+    avx = widestEncoding (ceiling) >= SimdEncoding::avx;
 }
 
 void TT2AWaveshaper::prepare (double sampleRate) noexcept
@@ -68,7 +68,7 @@ double TT2AWaveshaper::shape (double u) noexcept
 void TT2AWaveshaper::shapeFrame (double* left, double* right) noexcept
 {
 #if defined(KV5R_SIMD)
-    if (wide)
+    if (avx)
     {
         shapeFrameAvx (left, right);
         return;

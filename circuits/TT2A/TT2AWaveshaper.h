@@ -60,7 +60,7 @@ public:
     // Where the processor has AVX (checked at run time) shapeFrame uses its encoding of the same
     // operations, with the same results; tests hold it to a narrower encoding.
     void limitEncoding (SimdEncoding ceiling) noexcept;
-    SimdEncoding encodingInUse() const noexcept { return wide ? SimdEncoding::avx : baselineEncoding; }
+    SimdEncoding encodingInUse() const noexcept { return avx ? SimdEncoding::avx : baselineEncoding; }
 
 private:
     void shapeFrameBody (double* left, double* right) noexcept;
@@ -96,7 +96,7 @@ private:
     alignas (16) double attackPowers[8] {};
     alignas (16) double releasePowers[8] {};
 
-    bool wide = false; // the AVX encoding is in use
+    bool avx = false; // the AVX encoding is in use
     double env = 0.0;
     double low = 0.0;
     double lowAbs = 0.0;
@@ -204,7 +204,7 @@ inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapeFrames (double*
     absLevel = absState.low();
     env = envelope;
 
-    if (wide)
+    if (avx)
         shapeCurvesQuads (pairs, evenGains, oddGains, en, count);
     else
         shapeCurves<DoublePair> (pairs, evenGains, oddGains, en, count);

@@ -69,8 +69,8 @@ Oversampler4xStereo::Oversampler4xStereo()
 void Oversampler4xStereo::limitEncoding (SimdEncoding ceiling) noexcept
 {
     const SimdEncoding e = widestEncoding (ceiling);
-    wide = e >= SimdEncoding::avx;
-    widest = e >= SimdEncoding::avx512;
+    avx = e >= SimdEncoding::avx;
+    avx512 = e >= SimdEncoding::avx512;
 }
 
 void Oversampler4xStereo::setCutoff (double cyclesPerOversampledSample) noexcept
@@ -138,9 +138,9 @@ const Oversampler4xStereo::Pair* Oversampler4xStereo::pushDown (const double* in
 
 void Oversampler4xStereo::upsample (double inputL, double inputR, double* outputL, double* outputR) noexcept
 {
-    if (wide)
+    if (avx)
     {
-        upsampleWide (inputL, inputR, outputL, outputR);
+        upsampleAvx (inputL, inputR, outputL, outputR);
         return;
     }
 
@@ -152,9 +152,9 @@ void Oversampler4xStereo::upsample (double inputL, double inputR, double* output
 
 void Oversampler4xStereo::downsample (const double* inputL, const double* inputR, double& outputL, double& outputR) noexcept
 {
-    if (wide)
+    if (avx)
     {
-        downsampleWide (inputL, inputR, outputL, outputR);
+        downsampleAvx (inputL, inputR, outputL, outputR);
         return;
     }
 
@@ -164,8 +164,8 @@ void Oversampler4xStereo::downsample (const double* inputL, const double* inputR
 
 void Oversampler4xStereo::upsampleBlock (const double* input, double* output, int numSamples) noexcept
 {
-    if (wide)
-        upsampleBlockWide (input, output, numSamples);
+    if (avx)
+        upsampleBlockAvx (input, output, numSamples);
     else if (tapCount == Oversampler4x::longTapCount)
         upsampleRun<Oversampler4x::longTapCount> (input, output, numSamples);
     else
@@ -174,8 +174,8 @@ void Oversampler4xStereo::upsampleBlock (const double* input, double* output, in
 
 void Oversampler4xStereo::downsampleBlock (const double* input, double* output, int numSamples) noexcept
 {
-    if (wide)
-        downsampleBlockWide (input, output, numSamples);
+    if (avx)
+        downsampleBlockAvx (input, output, numSamples);
     else if (tapCount == Oversampler4x::longTapCount)
         downsampleRun<Oversampler4x::longTapCount> (input, output, numSamples);
     else
@@ -225,8 +225,8 @@ namespace
 {
 // Phases 0 and 1 (low) and phases 3 and 2 (high) of one interpolated sample, each as (left,
 // right, left, right); the arguments as interpolateFolded's.
-__attribute__ ((target ("avx"), always_inline)) inline void interpolateFoldedWide (const double* newest, const double* foldedTaps, int length,
-                                                                                   __m256d& low, __m256d& high) noexcept
+__attribute__ ((target ("avx"), always_inline)) inline void interpolateFoldedAvx (const double* newest, const double* foldedTaps, int length,
+                                                                                  __m256d& low, __m256d& high) noexcept
 {
     // Lanes (phase 0 left, right, phase 1 left, right) of the sums and of the differences.
     __m256d sums = _mm256_setzero_pd(), differences = _mm256_setzero_pd();
@@ -255,7 +255,7 @@ __attribute__ ((target ("avx"), always_inline)) inline __m128d joinSums (__m256d
 
 // One decimated pair, as decimateWindow: lanes (sum 0, sum 1) and (sum 2, sum 3) of both
 // channels, joined in the same order.
-__attribute__ ((target ("avx"), always_inline)) inline __m128d decimateWindowWide (const double* window, const double* taps, int n) noexcept
+__attribute__ ((target ("avx"), always_inline)) inline __m128d decimateWindowAvx (const double* window, const double* taps, int n) noexcept
 {
     __m256d acc01 = _mm256_setzero_pd(), acc23 = _mm256_setzero_pd();
     for (int j = 0; j < n; j += 4)
@@ -266,13 +266,13 @@ __attribute__ ((target ("avx"), always_inline)) inline __m128d decimateWindowWid
     return joinSums (acc01, acc23);
 }
 
-// decimateWindowWide for a group of G consecutive samples' windows at once. Each tap pair is
+// decimateWindowAvx for a group of G consecutive samples' windows at once. Each tap pair is
 // loaded once for the whole group and kept in registers (the empty asm stops the compiler from
 // folding the load into every multiply again): alone, a window's loop is bound by its loads, two
 // for every multiply. Each window keeps its own sums, added in its own order.
 template <int G>
-__attribute__ ((target ("avx"), always_inline)) inline void decimateWindowsWide (const double* const (&windows)[G], const double* taps,
-                                                                                 int n, double* output) noexcept
+__attribute__ ((target ("avx"), always_inline)) inline void decimateWindowsAvx (const double* const (&windows)[G], const double* taps,
+                                                                                int n, double* output) noexcept
 {
     __m256d acc01[G], acc23[G];
     for (int q = 0; q < G; ++q)
@@ -293,12 +293,12 @@ __attribute__ ((target ("avx"), always_inline)) inline void decimateWindowsWide 
 }
 } // namespace
 
-__attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleWide (double inputL, double inputR, double* outputL,
-                                                                         double* outputR) noexcept
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleAvx (double inputL, double inputR, double* outputL,
+                                                                        double* outputR) noexcept
 {
     const Pair* newest = pushUp (inputL, inputR);
     __m256d lowPhases, highPhases;
-    interpolateFoldedWide (newest->v, foldedUpTaps[0][0].v, tapCount / factor, lowPhases, highPhases);
+    interpolateFoldedAvx (newest->v, foldedUpTaps[0][0].v, tapCount / factor, lowPhases, highPhases);
     alignas (32) double low[4], high[4];
     _mm256_store_pd (low, lowPhases);   // phases 0, 1
     _mm256_store_pd (high, highPhases); // phases 3, 2
@@ -312,54 +312,54 @@ __attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleWide (double 
     outputR[3] = high[1];
 }
 
-__attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleWide (const double* inputL, const double* inputR,
-                                                                           double& outputL, double& outputR) noexcept
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleAvx (const double* inputL, const double* inputR,
+                                                                          double& outputL, double& outputR) noexcept
 {
     const Pair* window = pushDown (inputL, inputR);
-    storeLanes (DoublePair (decimateWindowWide (window->v, downTaps[0].v, tapCount)), outputL, outputR);
+    storeLanes (DoublePair (decimateWindowAvx (window->v, downTaps[0].v, tapCount)), outputL, outputR);
 }
 
-__attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleBlockWide (const double* input, double* output,
-                                                                              int numSamples) noexcept
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleBlockAvx (const double* input, double* output,
+                                                                             int numSamples) noexcept
 {
     if (tapCount == Oversampler4x::longTapCount)
-        upsampleRunWide<Oversampler4x::longTapCount> (input, output, numSamples);
+        upsampleRunAvx<Oversampler4x::longTapCount> (input, output, numSamples);
     else
-        upsampleRunWide<Oversampler4x::shortTapCount> (input, output, numSamples);
+        upsampleRunAvx<Oversampler4x::shortTapCount> (input, output, numSamples);
 }
 
-__attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleBlockWide (const double* input, double* output,
-                                                                                int numSamples) noexcept
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleBlockAvx (const double* input, double* output,
+                                                                               int numSamples) noexcept
 {
-    if (widest)
+    if (avx512)
     {
         if (tapCount == Oversampler4x::longTapCount)
-            downsampleRunWidest<Oversampler4x::longTapCount> (input, output, numSamples);
+            downsampleRunAvx512<Oversampler4x::longTapCount> (input, output, numSamples);
         else
-            downsampleRunWidest<Oversampler4x::shortTapCount> (input, output, numSamples);
+            downsampleRunAvx512<Oversampler4x::shortTapCount> (input, output, numSamples);
     }
     else if (tapCount == Oversampler4x::longTapCount)
-        downsampleRunWide<Oversampler4x::longTapCount> (input, output, numSamples);
+        downsampleRunAvx<Oversampler4x::longTapCount> (input, output, numSamples);
     else
-        downsampleRunWide<Oversampler4x::shortTapCount> (input, output, numSamples);
+        downsampleRunAvx<Oversampler4x::shortTapCount> (input, output, numSamples);
 }
 
 template <int Taps>
-__attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleRunWide (const double* input, double* output,
-                                                                            int numSamples) noexcept
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleRunAvx (const double* input, double* output,
+                                                                           int numSamples) noexcept
 {
     for (int s = 0; s < numSamples; ++s)
     {
         const Pair* newest = pushUpRun<Taps> (input + 2 * s);
         __m256d low, high;
-        interpolateFoldedWide (newest->v, foldedUpTaps[0][0].v, Taps / factor, low, high);
+        interpolateFoldedAvx (newest->v, foldedUpTaps[0][0].v, Taps / factor, low, high);
         _mm256_storeu_pd (output + 8 * s, low);                                        // phases 0, 1
         _mm256_storeu_pd (output + 8 * s + 4, _mm256_permute2f128_pd (high, high, 1)); // phases 2, 3
     }
 }
 
 template <int Taps>
-__attribute__ ((target ("avx"), always_inline)) inline const double* Oversampler4xStereo::pushDownRunWide (const double* values) noexcept
+__attribute__ ((target ("avx"), always_inline)) inline const double* Oversampler4xStereo::pushDownRunAvx (const double* values) noexcept
 {
     constexpr int length = Taps + downSpare;
     if ((downIndex & 3) != 0)
@@ -378,8 +378,8 @@ __attribute__ ((target ("avx"), always_inline)) inline const double* Oversampler
 }
 
 template <int Taps>
-__attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleRunWide (const double* input, double* output,
-                                                                              int numSamples) noexcept
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleRunAvx (const double* input, double* output,
+                                                                             int numSamples) noexcept
 {
     // Groups of downGroup samples: all their values into the ring first, then their windows
     // together. The ring's spare length keeps every window of the group whole meanwhile.
@@ -388,11 +388,11 @@ __attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleRunWide (co
     {
         const double* windows[downGroup];
         for (int q = 0; q < downGroup; ++q)
-            windows[q] = pushDownRunWide<Taps> (input + 8 * (s + q));
-        decimateWindowsWide<downGroup> (windows, downTaps[0].v, Taps, output + 2 * s);
+            windows[q] = pushDownRunAvx<Taps> (input + 8 * (s + q));
+        decimateWindowsAvx<downGroup> (windows, downTaps[0].v, Taps, output + 2 * s);
     }
     for (; s < numSamples; ++s)
-        DoublePair (decimateWindowWide (pushDownRunWide<Taps> (input + 8 * s), downTaps[0].v, Taps)).store (output + 2 * s);
+        DoublePair (decimateWindowAvx (pushDownRunAvx<Taps> (input + 8 * s), downTaps[0].v, Taps)).store (output + 2 * s);
 }
 
 // The decimation once more with AVX-512's registers: one holds the four running sums of both
@@ -410,13 +410,13 @@ __attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleRunWide (co
 #endif
 namespace
 {
-__attribute__ ((target ("avx512f"), always_inline)) inline __m128d joinSumsWidest (__m512d sums) noexcept
+__attribute__ ((target ("avx512f"), always_inline)) inline __m128d joinSumsAvx512 (__m512d sums) noexcept
 {
     return joinSums (_mm512_castpd512_pd256 (sums), _mm512_extractf64x4_pd (sums, 1));
 }
 
 template <int G>
-__attribute__ ((target ("avx512f"), always_inline)) inline void decimateWindowsWidest (const double* const (&windows)[G], const double* taps,
+__attribute__ ((target ("avx512f"), always_inline)) inline void decimateWindowsAvx512 (const double* const (&windows)[G], const double* taps,
                                                                                        int n, double* output) noexcept
 {
     __m512d sums[G];
@@ -431,12 +431,12 @@ __attribute__ ((target ("avx512f"), always_inline)) inline void decimateWindowsW
             sums[q] = _mm512_add_pd (sums[q], _mm512_mul_pd (fourTaps, _mm512_loadu_pd (windows[q] + 2 * j)));
     }
     for (int q = 0; q < G; ++q)
-        _mm_storeu_pd (output + 2 * q, joinSumsWidest (sums[q]));
+        _mm_storeu_pd (output + 2 * q, joinSumsAvx512 (sums[q]));
 }
 } // namespace
 
 template <int Taps>
-__attribute__ ((target ("avx512f"), always_inline)) inline const double* Oversampler4xStereo::pushDownRunWidest (const double* values) noexcept
+__attribute__ ((target ("avx512f"), always_inline)) inline const double* Oversampler4xStereo::pushDownRunAvx512 (const double* values) noexcept
 {
     constexpr int length = Taps + downSpare;
     if ((downIndex & 3) != 0)
@@ -453,32 +453,32 @@ __attribute__ ((target ("avx512f"), always_inline)) inline const double* Oversam
 }
 
 template <int Taps>
-__attribute__ ((target ("avx512f"))) void Oversampler4xStereo::downsampleRunWidest (const double* input, double* output,
+__attribute__ ((target ("avx512f"))) void Oversampler4xStereo::downsampleRunAvx512 (const double* input, double* output,
                                                                                     int numSamples) noexcept
 {
-    // As downsampleRunWide.
+    // As downsampleRunAvx.
     int s = 0;
     for (; s + downGroup <= numSamples; s += downGroup)
     {
         const double* windows[downGroup];
         for (int q = 0; q < downGroup; ++q)
-            windows[q] = pushDownRunWidest<Taps> (input + 8 * (s + q));
-        decimateWindowsWidest<downGroup> (windows, downTaps[0].v, Taps, output + 2 * s);
+            windows[q] = pushDownRunAvx512<Taps> (input + 8 * (s + q));
+        decimateWindowsAvx512<downGroup> (windows, downTaps[0].v, Taps, output + 2 * s);
     }
     for (; s < numSamples; ++s)
     {
-        const double* window[1] = { pushDownRunWidest<Taps> (input + 8 * s) };
-        decimateWindowsWidest<1> (window, downTaps[0].v, Taps, output + 2 * s);
+        const double* window[1] = { pushDownRunAvx512<Taps> (input + 8 * s) };
+        decimateWindowsAvx512<1> (window, downTaps[0].v, Taps, output + 2 * s);
     }
 }
 #if defined(__GNUC__) && ! defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
 #else
-void Oversampler4xStereo::upsampleWide (double, double, double*, double*) noexcept
+void Oversampler4xStereo::upsampleAvx (double, double, double*, double*) noexcept
 {
 }
-void Oversampler4xStereo::downsampleWide (const double*, const double*, double&, double&) noexcept {}
-void Oversampler4xStereo::upsampleBlockWide (const double*, double*, int) noexcept {}
-void Oversampler4xStereo::downsampleBlockWide (const double*, double*, int) noexcept {}
+void Oversampler4xStereo::downsampleAvx (const double*, const double*, double&, double&) noexcept {}
+void Oversampler4xStereo::upsampleBlockAvx (const double*, double*, int) noexcept {}
+void Oversampler4xStereo::downsampleBlockAvx (const double*, double*, int) noexcept {}
 #endif
