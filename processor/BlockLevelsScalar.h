@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace blocklevels
 {
@@ -65,6 +66,13 @@ inline StereoLevels boundedStereoLevels (float* left, float* right, int n, float
     return { sum, top };
 }
 
+// Copies n samples, each one whose magnitude is not at most bound (beyond it, or not finite) as 0.
+inline void copyWithin (const float* from, float* to, int n, float bound) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        to[i] = std::abs (from[i]) <= bound ? from[i] : 0.0f;
+}
+
 inline void copyFinite (const float* from, float* to, int n) noexcept
 {
     for (int i = 0; i < n; ++i)
@@ -76,13 +84,18 @@ struct ChannelPeaks
     float left = 0.0f, right = 0.0f;
 };
 
-inline ChannelPeaks cleanStereoWithTerms (float* left, float* right, float* pairs, double* terms, int n) noexcept
+constexpr float largestFinite = std::numeric_limits<float>::max();
+
+// Every sample whose magnitude is not at most bound set to 0 (with the largest finite float, every
+// one that is not finite).
+inline ChannelPeaks cleanStereoWithTerms (float* left, float* right, float* pairs, double* terms, int n,
+                                          float bound = largestFinite) noexcept
 {
     ChannelPeaks peaks;
     for (int i = 0; i < n; ++i)
     {
-        left[i] = std::isfinite (left[i]) ? left[i] : 0.0f;
-        right[i] = std::isfinite (right[i]) ? right[i] : 0.0f;
+        left[i] = std::abs (left[i]) <= bound ? left[i] : 0.0f;
+        right[i] = std::abs (right[i]) <= bound ? right[i] : 0.0f;
         pairs[i] = std::max (std::abs (left[i]), std::abs (right[i]));
         peaks.left = std::max (peaks.left, std::abs (left[i]));
         peaks.right = std::max (peaks.right, std::abs (right[i]));
@@ -96,9 +109,10 @@ inline ChannelPeaks cleanStereoWithTerms (float* left, float* right, float* pair
 }
 
 // The scalar build has one form: wide is ignored.
-inline ChannelPeaks cleanStereoWithTermsIn (bool, float* left, float* right, float* pairs, double* terms, int n) noexcept
+inline ChannelPeaks cleanStereoWithTermsIn (bool, float* left, float* right, float* pairs, double* terms, int n,
+                                            float bound = largestFinite) noexcept
 {
-    return cleanStereoWithTerms (left, right, pairs, terms, n);
+    return cleanStereoWithTerms (left, right, pairs, terms, n, bound);
 }
 
 inline ChannelPeaks cleanStereo (float* left, float* right, float* pairs, int n) noexcept
