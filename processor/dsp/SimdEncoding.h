@@ -22,6 +22,12 @@
 #define KV5R_SIMD 1
 #endif
 
+// The former names of the test and the checks: code still written against them would quietly
+// leave its wider path out, so naming them is an error.
+#if defined(__GNUC__)
+#pragma GCC poison KV5R_AVX_ENCODING avxEncodingAvailable avx2Available avx512EncodingAvailable
+#endif
+
 // Templates written once for every lane type (double, DoublePair, DoubleQuad) are always
 // inlined: inside a function compiled for a wider encoding they then take its encoding, where an
 // instance of their own (for DoubleQuad too) would be compiled for the baseline.
