@@ -8,12 +8,7 @@ target_compile_options (kv5r_warnings INTERFACE
 # never interposed: calls between its own functions may bind locally and inline.
 if (CMAKE_CXX_COMPILER_ID MATCHES "GNU|Clang")
     target_compile_options (kv5r_warnings INTERFACE -fno-semantic-interposition)
-    # Every function starts on a cache line, so the layout of a hot loop does not move with
-    # unrelated code elsewhere in the binary: an unrelated change once slowed the FET circuits'
-    # oversampler by a fifth through where its loops fell.
-    target_compile_options (kv5r_warnings INTERFACE -falign-functions=64)
-    # Multiplies and adds stay separate operations everywhere: where an instruction set has fused
-    # multiply-add (AVX-512 does), the compiler would otherwise fuse them, and the wider paths
-    # would round differently from the SSE2 path they must equal.
-    target_compile_options (kv5r_warnings INTERFACE -ffp-contract=off)
 endif()
+
+# The code generation flags the DSP's bits depend on (-ffp-contract=off, the function alignment)
+# belong to the DSP: processor/dsp/CMakeLists.txt (kv5r_dsp_codegen).

@@ -5,13 +5,14 @@
 // cleaned: for those, the maximum of magnitudes does not depend on the order it is taken in,
 // so the results equal a plain loop over std::max and std::abs to the bit.
 
-#if ! defined(__SSE2__)
-#error "BlockLevels needs SSE2 (part of every x86-64 target)"
+#include "processor/dsp/SimdEncoding.h"
+
+#if ! defined(KV5R_SIMD)
+#include "processor/BlockLevelsScalar.h"
 #else
-#include "processor/dsp/WideEncoding.h"
 
 #include <emmintrin.h>
-#if defined(KV5R_AVX_ENCODING)
+#if defined(KV5R_SIMD)
 #include <immintrin.h>
 #endif
 
@@ -234,7 +235,7 @@ inline ChannelPeaks cleanStereoWithTerms (float* left, float* right, float* pair
     return peaks;
 }
 
-#if defined(KV5R_AVX_ENCODING)
+#if defined(KV5R_SIMD)
 // The steps of cleanStereoWithTermsAvx2 on eight samples: x with every sample whose magnitude is
 // not at most limit set to 0, and the terms of four samples of each channel.
 __attribute__ ((target ("avx2"))) inline __m256 withinEight (__m256 x, __m256 limit) noexcept
@@ -288,7 +289,7 @@ __attribute__ ((target ("avx2"))) inline ChannelPeaks cleanStereoWithTermsAvx2 (
 inline ChannelPeaks cleanStereoWithTermsIn (bool wide, float* left, float* right, float* pairs, double* terms, int n,
                                             float bound = largestFinite) noexcept
 {
-#if defined(KV5R_AVX_ENCODING)
+#if defined(KV5R_SIMD)
     if (wide)
         return cleanStereoWithTermsAvx2 (left, right, pairs, terms, n, bound);
 #endif

@@ -2,7 +2,7 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/StateCodec.h"
-#include "processor/dsp/FastExpLogQuad.h"
+#include "processor/dsp/SimdEncoding.h"
 #include "processor/slot/CompressorSlot.h"
 #include "update/UpdateChecker.h"
 
@@ -80,8 +80,8 @@ void TarnelCompressorProcessor::prepareToPlay (double sampleRate, int maximumExp
     const int b = juce::jmax (m, 16);
     currentSampleRate = sampleRate;
     preparedBlockSize = b;
-#if defined(KV5R_AVX_ENCODING)
-    wideScans = avx2Available();
+#if defined(KV5R_SIMD)
+    wideScans = encodingAvailable (SimdEncoding::avx2);
 #endif
 
     for (auto& slot : slots)

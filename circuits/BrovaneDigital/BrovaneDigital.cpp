@@ -3,14 +3,17 @@
 #include "BrovaneDigitalTables.h"
 #include "SuffixMaxima.h"
 #include "processor/dsp/FastExpLog.h"
-#include "processor/dsp/FastExpLogQuad.h"
-#include "processor/dsp/WideEncoding.h"
+#include "processor/dsp/DoubleQuad.h"
+#include "processor/dsp/SimdEncoding.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <immintrin.h>
 #include <limits>
+
+#if defined(KV5R_SIMD)
+#include <immintrin.h>
+#endif
 
 namespace
 {
@@ -25,8 +28,12 @@ double stepForSamples (double c) noexcept
 // a where x <= y, else b, without a branch (the comparison follows the programme).
 double chooseIfNotAbove (double x, double y, double a, double b) noexcept
 {
+#if defined(KV5R_SIMD)
     const __m128d m = _mm_cmple_sd (_mm_set_sd (x), _mm_set_sd (y));
     return _mm_cvtsd_f64 (_mm_or_pd (_mm_and_pd (m, _mm_set_sd (a)), _mm_andnot_pd (m, _mm_set_sd (b))));
+#else
+    return x <= y ? a : b;
+#endif
 }
 
 int roundHalfAway (double x) noexcept
@@ -39,15 +46,10 @@ double sanitised (float x) noexcept
     return std::isfinite (x) ? (double) x : 0.0;
 }
 
-// Each lane where it is finite, else 0.
-DoublePair finiteOrZero (DoublePair x) noexcept
-{
-    return DoublePair (_mm_and_pd (_mm_cmplt_pd (pairAbs (x).v, _mm_set1_pd (std::numeric_limits<double>::infinity())), x.v));
-}
-
 // Samples n and n + 1 of p as doubles; a lane at or past count reads 0.
 DoublePair loadTwo (const float* p, int n, int count) noexcept
 {
+#if defined(KV5R_SIMD)
     __m128 two;
     if (n + 1 < count)
     {
@@ -58,12 +60,16 @@ DoublePair loadTwo (const float* p, int n, int count) noexcept
     else
         two = _mm_load_ss (p + n);
     return DoublePair (_mm_cvtps_pd (two));
+#else
+    return DoublePair::lanes ((double) p[n], n + 1 < count ? (double) p[n + 1] : 0.0);
+#endif
 }
 
 // Both lanes as floats into p[n] and p[n + 1], a lane that is not finite as 0; a lane at or
 // past count is not written.
 void storeTwo (float* p, int n, int count, DoublePair x) noexcept
 {
+#if defined(KV5R_SIMD)
     const __m128 f = _mm_cvtpd_ps (x.v);
     const __m128i finite = _mm_cmplt_epi32 (_mm_and_si128 (_mm_castps_si128 (f), _mm_set1_epi32 (0x7fffffff)), _mm_set1_epi32 (0x7f800000));
     const __m128 kept = _mm_and_ps (f, _mm_castsi128_ps (finite));
@@ -71,12 +77,18 @@ void storeTwo (float* p, int n, int count, DoublePair x) noexcept
         _mm_storel_pi (reinterpret_cast<__m64*> (p + n), kept);
     else
         _mm_store_ss (p + n, kept);
+#else
+    float f[2];
+    x.storeFloats (f[0], f[1]);
+    for (int k = 0; k < 2 && n + k < count; ++k)
+        p[n + k] = std::isfinite (f[k]) ? f[k] : 0.0f;
+#endif
 }
 } // namespace
 
 BrovaneDigital::BrovaneDigital()
 {
-    allowWidePath (true);
+    limitEncoding (SimdEncoding::avx512);
     needle.setShape (brovaneDigitalTables::needleShape);
     needle.sampleRate = sampleRate;
 
@@ -379,15 +391,15 @@ double BrovaneDigital::kneeReduction (double x) const noexcept
 inline __attribute__ ((always_inline)) DoublePair BrovaneDigital::kneeReductionPair (DoublePair x) const noexcept
 {
     const DoublePair a = x + DoublePair (15.0);
-    const DoublePair clamped = pairMin (pairMax (a, DoublePair (0.0)), DoublePair ((double) (kneeSpanCount - 1)));
-    const __m128i index = _mm_cvttpd_epi32 (clamped.v);
-    const DoublePair t = a - DoublePair (_mm_cvtepi32_pd (index));
-    const double* c0 = kneeSpans[(size_t) _mm_cvtsi128_si32 (index)].data();
-    const double* c1 = kneeSpans[(size_t) _mm_cvtsi128_si32 (_mm_srli_si128 (index, 4))].data();
-    const __m128d low0 = _mm_loadu_pd (c0), high0 = _mm_loadu_pd (c0 + 2);
-    const __m128d low1 = _mm_loadu_pd (c1), high1 = _mm_loadu_pd (c1 + 2);
-    const DoublePair k0 (_mm_unpacklo_pd (low0, low1)), k1 (_mm_unpackhi_pd (low0, low1));
-    const DoublePair k2 (_mm_unpacklo_pd (high0, high1)), k3 (_mm_unpackhi_pd (high0, high1));
+    const DoublePair clamped = laneMin (laneMax (a, DoublePair (0.0)), DoublePair ((double) (kneeSpanCount - 1)));
+    int index[2];
+    const DoublePair t = a - laneTruncate (clamped, index);
+    const double* c0 = kneeSpans[(size_t) index[0]].data();
+    const double* c1 = kneeSpans[(size_t) index[1]].data();
+    const DoublePair low0 = DoublePair::load (c0), high0 = DoublePair::load (c0 + 2);
+    const DoublePair low1 = DoublePair::load (c1), high1 = DoublePair::load (c1 + 2);
+    const DoublePair k0 = interleaveLow (low0, low1), k1 = interleaveHigh (low0, low1);
+    const DoublePair k2 = interleaveLow (high0, high1), k3 = interleaveHigh (high0, high1);
     return k0 + t * (k1 + t * (k2 + t * k3));
 }
 
@@ -396,8 +408,8 @@ inline __attribute__ ((always_inline)) DoublePair BrovaneDigital::kneeReductionP
 // independent steps let the processor overlap many samples.
 inline __attribute__ ((always_inline)) void BrovaneDigital::reduceStretch (Stretch& s, int count) const noexcept
 {
-#if defined(KV5R_AVX_ENCODING)
-    if (quad)
+#if defined(KV5R_SIMD)
+    if (avx2)
     {
         reduceQuads (s, count);
         return;
@@ -415,16 +427,15 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::reduceStretch (Stret
     {
         const DoublePair v = DoublePair::load (r + n);
         const DoublePair deeper = v + (DoublePair (1.0) - fastExp (v * DoublePair (-1.0 / 3.0))) * depth;
-        const __m128d reducing = _mm_cmpgt_pd (v.v, _mm_setzero_pd());
-        DoublePair (_mm_or_pd (_mm_and_pd (reducing, deeper.v), _mm_andnot_pd (reducing, v.v))).store (r + n);
+        laneSelect (laneGreater (v, DoublePair (0.0)), deeper, v).store (r + n);
     }
 }
 
-#if defined(KV5R_AVX_ENCODING)
+#if defined(KV5R_SIMD)
 // reduceStretch four samples at a time, with AVX2's 256-bit integer operations and gathers: per
 // lane the same operations in the same order as the pair form and FastExpLog.h's, so the same
 // bits. The lanes past the last pair read peaks of 1 and are dropped.
-__attribute__ ((target ("avx2"))) void BrovaneDigital::reduceQuads (Stretch& s, int count) const noexcept
+KV5R_QUADS_AVX2 void BrovaneDigital::reduceQuads (Stretch& s, int count) const noexcept
 {
     double* const r = s.reduction;
     const int end = (count + 3) & ~3;
@@ -434,7 +445,7 @@ __attribute__ ((target ("avx2"))) void BrovaneDigital::reduceQuads (Stretch& s, 
     // The overshoot 20·log10(peak) - threshold, as fastLog works out the log.
     for (int n = 0; n < end; n += 4)
     {
-        const __m256d logValue = fastLogQuad (_mm256_loadu_pd (r + n));
+        const __m256d logValue = fastLog (DoubleQuad::load (r + n)).v;
         _mm256_storeu_pd (r + n, _mm256_sub_pd (_mm256_mul_pd (_mm256_set1_pd (20.0 / ln10), logValue), _mm256_set1_pd (threshold)));
     }
 
@@ -465,7 +476,7 @@ __attribute__ ((target ("avx2"))) void BrovaneDigital::reduceQuads (Stretch& s, 
     for (int n = 0; n < end; n += 4)
     {
         const __m256d v = _mm256_loadu_pd (r + n);
-        const __m256d e = fastExpQuad (_mm256_mul_pd (v, _mm256_set1_pd (-1.0 / 3.0)));
+        const __m256d e = fastExp (DoubleQuad (_mm256_mul_pd (v, _mm256_set1_pd (-1.0 / 3.0)))).v;
         const __m256d deeper = _mm256_add_pd (v, _mm256_mul_pd (_mm256_sub_pd (_mm256_set1_pd (1.0), e), _mm256_set1_pd (extraDepth)));
         const __m256d reducing = _mm256_cmp_pd (v, _mm256_setzero_pd(), _CMP_GT_OQ);
         _mm256_storeu_pd (r + n, _mm256_blendv_pd (v, deeper, reducing));
@@ -474,13 +485,6 @@ __attribute__ ((target ("avx2"))) void BrovaneDigital::reduceQuads (Stretch& s, 
 
 namespace
 {
-// Each lane where it is finite, else 0, as finiteOrZero.
-__attribute__ ((target ("avx2"))) inline __m256d finiteOrZeroQuad (__m256d x) noexcept
-{
-    const __m256d magnitude = _mm256_andnot_pd (_mm256_set1_pd (-0.0), x);
-    return _mm256_and_pd (_mm256_cmp_pd (magnitude, _mm256_set1_pd (std::numeric_limits<double>::infinity()), _CMP_LT_OQ), x);
-}
-
 // Samples n to n + 3 of p as doubles; a lane at or past count reads 0 (and is not read).
 __attribute__ ((target ("avx2"))) inline __m256d loadFour (const float* p, int n, int count) noexcept
 {
@@ -508,19 +512,19 @@ __attribute__ ((target ("avx2"))) inline void storeFour (float* p, int n, int co
 
 // detectUnfiltered's loop four samples at a time: per lane the same operations, so the same
 // bits. The lanes past count read silence and are dropped.
-__attribute__ ((target ("avx2"))) void BrovaneDigital::detectQuads (Stretch& s, const float* left, const float* right, const float* keyL,
-                                                                    const float* keyR, int count) const noexcept
+KV5R_QUADS_AVX2 void BrovaneDigital::detectQuads (Stretch& s, const float* left, const float* right, const float* keyL,
+                                                  const float* keyR, int count) const noexcept
 {
     const __m256d gainIn = _mm256_set1_pd (inputGain);
     for (int n = 0; n < count; n += 4)
     {
-        const __m256d xL = _mm256_mul_pd (finiteOrZeroQuad (loadFour (left, n, count)), gainIn);
-        const __m256d xR = _mm256_mul_pd (finiteOrZeroQuad (loadFour (right, n, count)), gainIn);
+        const __m256d xL = _mm256_mul_pd (laneFiniteOrZero (DoubleQuad (loadFour (left, n, count))).v, gainIn);
+        const __m256d xR = _mm256_mul_pd (laneFiniteOrZero (DoubleQuad (loadFour (right, n, count))).v, gainIn);
         _mm256_storeu_pd (s.xL + n, xL);
         _mm256_storeu_pd (s.xR + n, xR);
 
-        const __m256d dL = finiteOrZeroQuad (keyL != nullptr ? loadFour (keyL, n, count) : xL);
-        const __m256d dR = finiteOrZeroQuad (keyR != nullptr ? loadFour (keyR, n, count) : xR);
+        const __m256d dL = laneFiniteOrZero (DoubleQuad (keyL != nullptr ? loadFour (keyL, n, count) : xL)).v;
+        const __m256d dR = laneFiniteOrZero (DoubleQuad (keyR != nullptr ? loadFour (keyR, n, count) : xR)).v;
         _mm256_storeu_pd (s.dL + n, dL);
         _mm256_storeu_pd (s.dR + n, dR);
 
@@ -550,10 +554,10 @@ __attribute__ ((target ("avx2"))) void BrovaneDigital::outputQuads (const Stretc
 }
 
 // The window maxima's linear gains, as applyStretch's pair loop works them out.
-__attribute__ ((target ("avx2"))) void BrovaneDigital::gainQuads (const Stretch& s, double* gain, int count) noexcept
+KV5R_QUADS_AVX2 void BrovaneDigital::gainQuads (const Stretch& s, double* gain, int count) noexcept
 {
     for (int n = 0; n < count; n += 4)
-        _mm256_storeu_pd (gain + n, fastExpQuad (_mm256_mul_pd (_mm256_loadu_pd (s.reduction + n), _mm256_set1_pd (-ln10 / 20.0))));
+        fastExp (DoubleQuad::load (s.reduction + n) * DoubleQuad (-ln10 / 20.0)).store (gain + n);
 }
 #endif
 
@@ -625,8 +629,8 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::detectUnfiltered (St
     const float* keyL = scExternal ? sideLeft : nullptr;
     const float* keyR = scExternal ? sideRight : nullptr;
 
-#if defined(KV5R_AVX_ENCODING)
-    if (quad)
+#if defined(KV5R_SIMD)
+    if (avx2)
     {
         detectQuads (s, left, right, keyL, keyR, count);
         reduceQuads (s, count);
@@ -635,17 +639,17 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::detectUnfiltered (St
 #endif
     for (int n = 0; n < count; n += 2)
     {
-        const DoublePair xL = finiteOrZero (loadTwo (left, n, count)) * gainIn;
-        const DoublePair xR = finiteOrZero (loadTwo (right, n, count)) * gainIn;
+        const DoublePair xL = laneFiniteOrZero (loadTwo (left, n, count)) * gainIn;
+        const DoublePair xR = laneFiniteOrZero (loadTwo (right, n, count)) * gainIn;
         xL.store (s.xL + n);
         xR.store (s.xR + n);
 
-        const DoublePair dL = finiteOrZero (keyL != nullptr ? loadTwo (keyL, n, count) : xL);
-        const DoublePair dR = finiteOrZero (keyR != nullptr ? loadTwo (keyR, n, count) : xR);
+        const DoublePair dL = laneFiniteOrZero (keyL != nullptr ? loadTwo (keyL, n, count) : xL);
+        const DoublePair dR = laneFiniteOrZero (keyR != nullptr ? loadTwo (keyR, n, count) : xR);
         dL.store (s.dL + n);
         dR.store (s.dR + n);
 
-        pairMax (DoublePair (1.0e-7), pairMax (pairAbs (dL), pairAbs (dR))).store (s.reduction + n);
+        laneMax (DoublePair (1.0e-7), laneMax (laneAbs (dL), laneAbs (dR))).store (s.reduction + n);
     }
     reduceStretch (s, count);
 }
@@ -654,9 +658,9 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
 {
     if (left == nullptr || right == nullptr || numSamples <= 0)
         return;
-#if defined(KV5R_AVX_ENCODING)
-    if (wide)
-        processWide (left, right, sideLeft, sideRight, numSamples);
+#if defined(KV5R_SIMD)
+    if (avx)
+        processAvx (left, right, sideLeft, sideRight, numSamples);
     else
 #endif
         processStretches (left, right, sideLeft, sideRight, numSamples);
@@ -664,18 +668,17 @@ void BrovaneDigital::process (float* left, float* right, const float* sideLeft, 
     meterValue = needle.process (-grEnvelope, numSamples);
 }
 
-void BrovaneDigital::allowWidePath (bool allowed) noexcept
+void BrovaneDigital::limitEncoding (SimdEncoding ceiling) noexcept
 {
-    wide = allowed && avxEncodingAvailable();
-#if defined(KV5R_AVX_ENCODING)
-    quad = wide && avx2Available();
-#endif
+    const SimdEncoding e = widestEncoding (ceiling);
+    avx = e >= SimdEncoding::avx;
+    avx2 = e >= SimdEncoding::avx2;
 }
 
-#if defined(KV5R_AVX_ENCODING)
-// The same operations in AVX's encoding (see WideEncoding.h).
-__attribute__ ((target ("avx"))) void BrovaneDigital::processWide (float* left, float* right, const float* sideLeft,
-                                                                   const float* sideRight, int numSamples) noexcept
+#if defined(KV5R_SIMD)
+// The same operations in AVX's encoding (see SimdEncoding.h).
+__attribute__ ((target ("avx"))) void BrovaneDigital::processAvx (float* left, float* right, const float* sideLeft,
+                                                                  const float* sideRight, int numSamples) noexcept
 {
     processStretches (left, right, sideLeft, sideRight, numSamples);
 }
@@ -744,7 +747,11 @@ void BrovaneDigital::followStretchAs (Stretch& s, int count) noexcept
         // Its target is the larger of the floor and the reduction: as maxsd with the fixed
         // release (measured faster so beside its guessed branch), as a branch under the
         // automatic one, whose floor waits on the envelope's release.
+#if defined(KV5R_SIMD)
         const double w = autoReleaseOn ? std::max (slow, v) : _mm_cvtsd_f64 (_mm_max_sd (_mm_set_sd (v), _mm_set_sd (slow)));
+#else
+        const double w = std::max (slow, v);
+#endif
         auto attacked = [&]() noexcept { return gr + (w - gr) * attackStep (attackSegments, attackUpToDate, gr - w); };
         // The automatic release's time follows the envelope where a sample releases; a sample
         // that attacks keeps the last one.
@@ -813,8 +820,8 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::applyStretch (Stretc
     // The window maximum's linear gain, two samples at a time (the spare lane of an odd count
     // holds a finite reduction and is dropped).
     double* const gain = gains.room();
-#if defined(KV5R_AVX_ENCODING)
-    if (quad)
+#if defined(KV5R_SIMD)
+    if (avx2)
         gainQuads (s, gain, numSamples);
     else
 #endif
@@ -827,7 +834,6 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::applyStretch (Stretc
         const double* const gainBack = gains.back();
         double* const average = firstAverages.room();
         const double* const averageBack = firstAverages.back();
-        const __m128d zero = _mm_setzero_pd(), one = _mm_set_sd (1.0);
         double s1 = sum1, s2 = sum2;
         for (int n = 0; n < numSamples; ++n)
         {
@@ -836,7 +842,11 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::applyStretch (Stretc
             s2 += firstAverage - averageBack[n];
             average[n] = firstAverage;
             // std::min (std::max (x, 0), 1) as (1 < max) ? 1 : max, max = (0 > x) ? 0 : x.
-            s.gain[n] = _mm_cvtsd_f64 (_mm_min_sd (one, _mm_max_sd (zero, _mm_set_sd (s2 * inverseLength))));
+#if defined(KV5R_SIMD)
+            s.gain[n] = _mm_cvtsd_f64 (_mm_min_sd (_mm_set_sd (1.0), _mm_max_sd (_mm_setzero_pd(), _mm_set_sd (s2 * inverseLength))));
+#else
+            s.gain[n] = std::min (std::max (s2 * inverseLength, 0.0), 1.0);
+#endif
         }
         s.gain[numSamples] = 1.0; // the spare lane of an odd count
         sum1 = s1;
@@ -859,8 +869,8 @@ inline __attribute__ ((always_inline)) void BrovaneDigital::applyStretch (Stretc
             storeTwo (left, n, numSamples, DoublePair::load (s.dL + n));
             storeTwo (right, n, numSamples, DoublePair::load (s.dR + n));
         }
-#if defined(KV5R_AVX_ENCODING)
-    else if (quad)
+#if defined(KV5R_SIMD)
+    else if (avx2)
         outputQuads (s, left, right, delayedL, delayedR, numSamples);
 #endif
     else

@@ -48,9 +48,10 @@ public:
     static double kneeCurveLookup (int row, double overshootDb) noexcept;
 
     // Where the processor has AVX (checked at run time) process uses its encoding of the same
-    // operations, with the same results; off forces the SSE2 path (for tests).
-    void allowWidePath (bool allowed) noexcept;
-    bool usesWidePath() const noexcept { return wide; }
+    // operations, and with AVX2 the detector's reduction runs four samples at a time, with the
+    // same results; tests hold it to a narrower encoding (SimdEncoding.h).
+    void limitEncoding (SimdEncoding ceiling) noexcept;
+    SimdEncoding encodingInUse() const noexcept { return avx2 ? SimdEncoding::avx2 : (avx ? SimdEncoding::avx : baselineEncoding); }
 
     // Derived values, for inspection.
     double getAttackTime() const noexcept { return attackTime; }   // s
@@ -151,7 +152,7 @@ private:
     void applyStretch (Stretch& s, float* left, float* right, int numSamples) noexcept;
     // The stretches of a block: detectStretch then applyStretch on each.
     void processStretches (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
-    void processWide (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
+    void processAvx (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
 
     // Settings.
     double ratio = 4.0;
@@ -160,8 +161,8 @@ private:
     double releaseTime = 0.15; // s
     double mix = 1.0;
     bool autoRelease = false;
-    bool wide = false; // the AVX encoding is in use
-    bool quad = false; // and the detector's reduction four samples at a time, with AVX2
+    bool avx = false;  // the AVX encoding is in use
+    bool avx2 = false; // and the detector's reduction four samples at a time, with AVX2
     double scHighPassHz = 20.0;
 
     // Derived by recompute.

@@ -39,10 +39,10 @@ struct EmphasisPair
                    { left.stages[2], right.stages[2] },
                    { left.stages[3], right.stages[3] },
                    { left.stages[4], right.stages[4] } }
-        , outputScale (_mm_set_pd (right.outputScale, left.outputScale))
+        , outputScale (DoublePair::lanes (left.outputScale, right.outputScale))
     {
         for (int k = 0; k < EmphasisChain::numStages; ++k)
-            gains[k] = DoublePair (_mm_set_pd (right.gains[(size_t) k], left.gains[(size_t) k]));
+            gains[k] = DoublePair::lanes (left.gains[(size_t) k], right.gains[(size_t) k]);
     }
 
     DoublePair process (DoublePair x) noexcept
@@ -151,7 +151,7 @@ void ClassicVCA::process (float* left, float* right, const float* sideLeft, cons
     // Both channels side by side: each lane does what that channel's own filter would.
     OnePolePair highPass (highPassL, highPassR), lowPass (lowPassL, lowPassR);
     EmphasisPair emphasis (emphasisL, emphasisR);
-    DoublePair dcIn (_mm_set_pd (dcR.in, dcL.in)), dcOut (_mm_set_pd (dcR.out, dcL.out));
+    DoublePair dcIn = DoublePair::lanes (dcL.in, dcR.in), dcOut = DoublePair::lanes (dcL.out, dcR.out);
     const DoublePair gainIn (inputGain), dcPole (dcCoef), makeupPair (makeup), mixPair (mix);
     double ms = meanSquare, reduction = gainReduction; // kept in registers, stored at the end
     const double rmsPole = rmsCoef, rmsWeight = 1.0 - rmsCoef, grPole = grCoef, grWeight = 1.0 - grCoef;
@@ -171,11 +171,11 @@ void ClassicVCA::process (float* left, float* right, const float* sideLeft, cons
 
         for (int n = 0; n < count; ++n)
         {
-            const DoublePair raw = pairFiniteOrZero (DoublePair (_mm_set_pd ((double) outR[n], (double) outL[n])));
+            const DoublePair raw = laneFiniteOrZero (DoublePair::lanes ((double) outL[n], (double) outR[n]));
             raw.store (dryRing.data() + 2 * ((dryPosition + n) & dryMask));
             const DoublePair x = raw * gainIn;
             const DoublePair d = useSideChain
-                                     ? pairFiniteOrZero (DoublePair (_mm_set_pd ((double) sideRight[start + n], (double) sideLeft[start + n])))
+                                     ? laneFiniteOrZero (DoublePair::lanes ((double) sideLeft[start + n], (double) sideRight[start + n]))
                                      : x;
             x.store (scaled + 2 * n);
 
@@ -185,8 +185,7 @@ void ClassicVCA::process (float* left, float* right, const float* sideLeft, cons
             g.store (keys + 2 * n);
 
             const DoublePair e = useEmphasis ? emphasis.process (g) : g;
-            const __m128d squares = (e * e).v;
-            const double louder = _mm_cvtsd_f64 (_mm_max_sd (_mm_unpackhi_pd (squares, squares), squares));
+            const double louder = largerLane (e * e);
             ms = rmsWeight * louder + rmsPole * ms;
             levels[n] = std::max (1e-30, ms);
         }
@@ -233,9 +232,7 @@ void ClassicVCA::process (float* left, float* right, const float* sideLeft, cons
                 o = dry + (makeupPair * z - dry) * mixPair;
             }
             // As toOutputSample: not finite gives 0, beyond the float range its end.
-            const __m128 out = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (o), -maxFloat, maxFloat).v);
-            outL[n] = _mm_cvtss_f32 (out);
-            outR[n] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
+            laneClamp (laneFiniteOrZero (o), -maxFloat, maxFloat).storeFloats (outL[n], outR[n]);
         }
         dryPosition = (dryPosition + count) & dryMask;
     }
@@ -245,10 +242,10 @@ void ClassicVCA::process (float* left, float* right, const float* sideLeft, cons
     highPass.store (highPassL, highPassR);
     lowPass.store (lowPassL, lowPassR);
     emphasis.store (emphasisL, emphasisR);
-    _mm_storel_pd (&dcL.in, dcIn.v);
-    _mm_storeh_pd (&dcR.in, dcIn.v);
-    _mm_storel_pd (&dcL.out, dcOut.v);
-    _mm_storeh_pd (&dcR.out, dcOut.v);
+    dcL.in = dcIn.low();
+    dcR.in = dcIn.high();
+    dcL.out = dcOut.low();
+    dcR.out = dcOut.high();
 
     meterValue = needle.process (-gainReduction, numSamples);
 }

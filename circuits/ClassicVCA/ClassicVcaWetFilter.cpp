@@ -1,13 +1,13 @@
 #include "ClassicVcaWetFilter.h"
 
 #include "processor/dsp/DoublePair.h"
-#include "processor/dsp/WideEncoding.h"
+#include "processor/dsp/SimdEncoding.h"
 
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
 
-#if defined(KV5R_AVX_ENCODING)
+#if defined(KV5R_SIMD)
 #include <immintrin.h>
 #endif
 
@@ -41,12 +41,12 @@ void sumPairs (const double* taps, int tapCount, const double* newest, double* n
         (even[j] + odd[j]).store (newestOut - 2 * j);
 }
 
-#if defined(KV5R_AVX_ENCODING)
+#if defined(KV5R_SIMD)
 // The two running sums of the pair path side by side in one register: lanes (even left, even
 // right, odd left, odd right). Multiplies and adds stay separate (no fused multiply-add), so
 // every lane rounds as the pair path does.
 template <int group>
-__attribute__ ((target ("avx"))) void sumWide (const double* taps, int tapCount, const double* newest, double* newestOut) noexcept
+__attribute__ ((target ("avx"))) void sumAvx (const double* taps, int tapCount, const double* newest, double* newestOut) noexcept
 {
     __m256d sums[group];
     for (int j = 0; j < group; ++j)
@@ -70,7 +70,7 @@ __attribute__ ((target ("avx"))) void sumWide (const double* taps, int tapCount,
 #else
 // No second encoding on this target.
 template <int group>
-void sumWide (const double* taps, int tapCount, const double* newest, double* newestOut) noexcept
+void sumAvx (const double* taps, int tapCount, const double* newest, double* newestOut) noexcept
 {
     sumPairs<group> (taps, tapCount, newest, newestOut);
 }
@@ -100,9 +100,9 @@ void ClassicVcaWetFilter::design (const Oversampler4x& prepared) noexcept
     reset();
 }
 
-void ClassicVcaWetFilter::allowWidePath (bool allowed) noexcept
+void ClassicVcaWetFilter::limitEncoding (SimdEncoding ceiling) noexcept
 {
-    wide = allowed && avxEncodingAvailable();
+    avx = widestEncoding (ceiling) >= SimdEncoding::avx;
 }
 
 void ClassicVcaWetFilter::reset() noexcept
@@ -148,8 +148,8 @@ void ClassicVcaWetFilter::process (const double* in, double* out, int count) noe
             newest = newest >= ringPairs ? newest - ringPairs : newest;
             const double* const window = history.data() + 2 * newest;
             double* const newestOut = out + 2 * (n + g - 1);
-            if (wide)
-                sumWide<g> (tapPairs.data(), tapCount, window, newestOut);
+            if (avx)
+                sumAvx<g> (tapPairs.data(), tapCount, window, newestOut);
             else
                 sumPairs<g> (tapPairs.data(), tapCount, window, newestOut);
         }

@@ -8,13 +8,14 @@
 // pair; only the rounding of the sums differs. Fixed size, nothing allocates.
 
 #include "processor/dsp/Oversampler4x.h"
+#include "processor/dsp/SimdEncoding.h"
 
 #include <array>
 
 class ClassicVcaWetFilter
 {
 public:
-    ClassicVcaWetFilter() noexcept { allowWidePath (true); }
+    ClassicVcaWetFilter() noexcept { limitEncoding (SimdEncoding::avx512); }
 
     // Long enough for the oversampler's long filter set (48 base-rate taps) with room to spare.
     static constexpr int maxTaps = 64;
@@ -35,9 +36,9 @@ public:
     int getTapCount() const noexcept { return tapCount; }
 
     // Where the processor has AVX (checked at run time) one 256-bit operation does two taps of
-    // both channels, with the same sums in the same order; off forces the SSE2 path (for tests).
-    void allowWidePath (bool allowed) noexcept;
-    bool usesWidePath() const noexcept { return wide; }
+    // both channels, with the same sums in the same order; tests hold it to a narrower encoding.
+    void limitEncoding (SimdEncoding ceiling) noexcept;
+    SimdEncoding encodingInUse() const noexcept { return avx ? SimdEncoding::avx : baselineEncoding; }
 
 private:
     // Ring of the inputs, in pairs: a block's inputs all go in before any of its outputs is
@@ -45,7 +46,7 @@ private:
     static constexpr int ringPairs = maxTaps + maxBlock;
 
     int tapCount = 1;
-    bool wide = false;
+    bool avx = false;
     // Each tap twice, as the pair both channels multiply by.
     alignas (16) std::array<double, 2 * maxTaps> tapPairs {};
     // Interleaved left/right pairs, mirrored (each pair written twice, ringPairs apart) so the

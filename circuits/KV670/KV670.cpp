@@ -3,14 +3,9 @@
 #include "KV670Tables.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/FastExpLog.h"
-#include "processor/dsp/FastExpLogQuad.h"
+#include "processor/dsp/DoubleQuad.h"
 #include "processor/dsp/PairGuards.h"
-#include "processor/dsp/WideDispatch.h"
-#include "processor/dsp/WideEncoding.h"
-
-#if defined(KV5R_AVX_ENCODING)
-#include <immintrin.h>
-#endif
+#include "processor/dsp/SimdEncoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +15,6 @@
 namespace
 {
 using brovane::pi;
-using namespace kv670lanes;
 
 // Treble pole: above 60 kHz a plain roll-off near 36 kHz; below it the pole that gives the
 // magnitude of a one-pole (pole exp(-3π/4)) at π/4 at 12 kHz, so the top end sounds alike
@@ -60,10 +54,11 @@ void setHighPass (OnePoleFilter& f, double hz, double sampleRate) noexcept
 }
 
 // Odd polynomial of the tube stage; unity slope of 0.66666669 at the origin.
-DoublePair tubePolynomial (DoublePair v) noexcept
+template <typename V>
+KV5R_LANE_INLINE V tubePolynomial (V v) noexcept
 {
-    const DoublePair v2 = v * v;
-    return v * (DoublePair (0.66666669) + v2 * (DoublePair (0.09876344) + v2 * (DoublePair (0.02637503) + v2 * (DoublePair (0.00806981) + v2 * DoublePair (0.00386426)))));
+    const V v2 = v * v;
+    return v * (V (0.66666669) + v2 * (V (0.09876344) + v2 * (V (0.02637503) + v2 * (V (0.00806981) + v2 * V (0.00386426)))));
 }
 
 // The tube curve's settings of one sample, both sides: odd-order distortion grows with the
@@ -71,17 +66,17 @@ DoublePair tubePolynomial (DoublePair v) noexcept
 // vectors, so a stretch's array of them is not cleared before it is filled.
 struct TubeSettings
 {
-    __m128d inputScale, outputScale, even;
+    PairStorage inputScale, outputScale, even;
 };
 
 TubeSettings tubeSettings (DoublePair g, DoublePair drive) noexcept
 {
-    const DoublePair rr = pairMax (DoublePair (1e-6), DoublePair (1.0) - g);
+    const DoublePair rr = laneMax (DoublePair (1e-6), DoublePair (1.0) - g);
     const DoublePair kk = DoublePair (1.0) + DoublePair (6.5) * rr * rr;
     TubeSettings t;
-    t.even = (DoublePair (0.0075) * pairMin (DoublePair (1.0), (DoublePair (1.0) - g) / DoublePair (0.1))).v;
-    t.inputScale = (DoublePair (0.47) * kk * drive).v;
-    t.outputScale = (DoublePair (1.0) / (DoublePair (0.3133333443) * kk * drive)).v;
+    t.even = (DoublePair (0.0075) * laneMin (DoublePair (1.0), (DoublePair (1.0) - g) / DoublePair (0.1))).raw();
+    t.inputScale = (DoublePair (0.47) * kk * drive).raw();
+    t.outputScale = (DoublePair (1.0) / (DoublePair (0.3133333443) * kk * drive)).raw();
     return t;
 }
 
@@ -90,41 +85,31 @@ TubeSettings tubeSettings (DoublePair g, DoublePair drive) noexcept
 // presence cut.
 struct ColourSettings
 {
-    __m128d grow, linearFloor, presence, cut;
+    PairStorage grow, linearFloor, presence, cut;
 };
 
-#if defined(KV5R_AVX_ENCODING)
-// The tube curve on the four oversampled pairs of each sample, two pairs per operation with the
-// sample's settings in both halves (the same operations as the SSE2 loop in each lane).
-__attribute__ ((target ("avx"))) void tubeStageWide (const TubeSettings* settings, double* values, int count) noexcept
+// The tube curve on the four oversampled pairs of each sample of a stretch in place, one pair
+// (DoublePair) or two (DoubleQuad) at a time, with the sample's settings in every pair.
+template <typename V>
+KV5R_LANE_INLINE void tubeStage (const TubeSettings* settings, double* values, int count) noexcept
 {
-    const __m256d signBit = _mm256_set1_pd (-0.0);
     for (int k = 0; k < count; ++k)
     {
-        const __m256d inputScale = _mm256_broadcast_pd (&settings[k].inputScale);
-        const __m256d outputScale = _mm256_broadcast_pd (&settings[k].outputScale);
-        const __m256d even = _mm256_broadcast_pd (&settings[k].even);
-        for (int j = 0; j < Oversampler4x::factor; j += 2)
+        const V inputScale = V::repeatPair (settings[k].inputScale), outputScale = V::repeatPair (settings[k].outputScale);
+        const V even = V::repeatPair (settings[k].even);
+        for (int j = 0; j < 2 * Oversampler4x::factor; j += V::laneCount)
         {
-            double* value = values + 8 * k + 2 * j;
-            const __m256d v = _mm256_min_pd (_mm256_set1_pd (4.0),
-                                             _mm256_max_pd (_mm256_set1_pd (-4.0), _mm256_mul_pd (inputScale, _mm256_loadu_pd (value))));
-            const __m256d v2 = _mm256_mul_pd (v, v);
-            __m256d p = _mm256_add_pd (_mm256_set1_pd (0.00806981), _mm256_mul_pd (v2, _mm256_set1_pd (0.00386426)));
-            p = _mm256_add_pd (_mm256_set1_pd (0.02637503), _mm256_mul_pd (v2, p));
-            p = _mm256_add_pd (_mm256_set1_pd (0.09876344), _mm256_mul_pd (v2, p));
-            p = _mm256_mul_pd (v, _mm256_add_pd (_mm256_set1_pd (0.66666669), _mm256_mul_pd (v2, p)));
-            const __m256d evenTerm = _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (even, _mm256_andnot_pd (signBit, v)), v), v);
-            const __m256d y = _mm256_mul_pd (_mm256_add_pd (evenTerm, p), outputScale);
-            _mm256_storeu_pd (value, _mm256_min_pd (_mm256_set1_pd (8.0), _mm256_max_pd (_mm256_set1_pd (-8.0), y)));
+            double* value = values + 8 * k + j;
+            const V v = laneClamp (inputScale * V::load (value), -4.0, 4.0);
+            laneClamp ((even * laneAbs (v) * v * v + tubePolynomial (v)) * outputScale, -8.0, 8.0).store (value);
         }
     }
 }
-#endif
 
-DoublePair pairSqrt (DoublePair x) noexcept
+// Two pairs per operation with AVX: the same template, so the same bits.
+KV5R_QUADS_AVX void tubeStageQuads (const TubeSettings* settings, double* values, int count) noexcept
 {
-    return DoublePair (_mm_sqrt_pd (x.v));
+    tubeStage<DoubleQuad> (settings, values, count);
 }
 
 // What the detector reads of each sample, worked out from the side chain and its mean square:
@@ -136,72 +121,52 @@ struct DetectorInputSettings
     bool linked, weighted;
 };
 
-void detectorInputs (const __m128d* sides, const __m128d* meanSquares, const DetectorInputSettings& settings, int from,
-                     int count, __m128d* levels, __m128d* steps, __m128d* levelsDb) noexcept
+// One step of detectorInputs: one sample (DoublePair) or two (DoubleQuad) of side chain and mean
+// square in, their levels, attack steps and levels in dB out (two values a sample).
+template <typename V>
+KV5R_LANE_INLINE void detectorInputStep (const DetectorInputSettings& settings, V levelScale, V attackSteps, const double* side,
+                                         const double* meanSquare, double* level, double* step, double* levelDb) noexcept
 {
-    for (int k = from; k < count; ++k)
+    V l = laneMin (V (1.084) * laneAbs (V::load (side)), V (2.2) * laneSqrt (V::load (meanSquare))) * levelScale;
+    // Worked out in both lanes alike; the levels are never negative.
+    V weight (1.0);
+    if (settings.linked)
     {
-        const DoublePair side (sides[k]);
-        DoublePair level = pairMin (DoublePair (1.084) * pairAbs (side), DoublePair (2.2) * pairSqrt (DoublePair (meanSquares[k])))
-                           * settings.levelScale;
-        // Worked out in both lanes alike; the levels are never negative.
-        DoublePair weight (1.0);
-        if (settings.linked)
-        {
-            const DoublePair swapped (_mm_shuffle_pd (level.v, level.v, 1));
-            const DoublePair peak (_mm_max_pd (swapped.v, level.v));
-            if (settings.weighted)
-                weight = choose (greater (peak, 1e-9), (level + swapped) / (DoublePair (2.0) * peak), 1.0);
-            level = peak;
-        }
-        levels[k] = level.v;
-        steps[k] = (settings.attackSteps * weight).v;
-        levelsDb[k] = kv670LevelDb (level).v;
+        const V swapped = swapLanes (l);
+        const V peak = laneMax (l, swapped);
+        if (settings.weighted)
+            weight = laneSelect (laneGreater (peak, V (1e-9)), (l + swapped) / (V (2.0) * peak), V (1.0));
+        l = peak;
     }
+    l.store (level);
+    (attackSteps * weight).store (step);
+    kv670LevelDb (l).store (levelDb);
 }
 
-#if defined(KV5R_AVX_ENCODING)
-// detectorInputs two samples per operation where the processor has AVX2, with the operations of
-// the pair form in each lane (so its bits); an odd last sample takes the pair form itself.
-__attribute__ ((target ("avx2"))) void detectorInputsQuad (const __m128d* sides, const __m128d* meanSquares,
-                                                           const DetectorInputSettings& settings, int count, __m128d* levels,
-                                                           __m128d* steps, __m128d* levelsDb) noexcept
+inline const double* valuesOf (const PairStorage* pairs) noexcept { return reinterpret_cast<const double*> (pairs); }
+inline double* valuesOf (PairStorage* pairs) noexcept { return reinterpret_cast<double*> (pairs); }
+
+void detectorInputs (const PairStorage* sides, const PairStorage* meanSquares, const DetectorInputSettings& settings, int from,
+                     int count, PairStorage* levels, PairStorage* steps, PairStorage* levelsDb) noexcept
 {
-    const __m256d levelScale = _mm256_broadcast_pd (&settings.levelScale.v);
-    const __m256d attackSteps = _mm256_broadcast_pd (&settings.attackSteps.v);
-    const __m256d signBit = _mm256_set1_pd (-0.0);
+    for (int k = from; k < count; ++k)
+        detectorInputStep (settings, settings.levelScale, settings.attackSteps, valuesOf (sides + k), valuesOf (meanSquares + k),
+                           valuesOf (levels + k), valuesOf (steps + k), valuesOf (levelsDb + k));
+}
+
+// detectorInputs two samples per operation where the processor has AVX2 (the same template, so
+// the same bits); an odd last sample takes the pair form.
+KV5R_QUADS_AVX2 void detectorInputsQuad (const PairStorage* sides, const PairStorage* meanSquares, const DetectorInputSettings& settings,
+                                         int count, PairStorage* levels, PairStorage* steps, PairStorage* levelsDb) noexcept
+{
+    const DoubleQuad levelScale = DoubleQuad::repeatPair (settings.levelScale), attackSteps = DoubleQuad::repeatPair (settings.attackSteps);
     int k = 0;
     for (; k + 1 < count; k += 2)
-    {
-        const __m256d side = _mm256_loadu_pd (reinterpret_cast<const double*> (sides + k));
-        const __m256d root = _mm256_sqrt_pd (_mm256_loadu_pd (reinterpret_cast<const double*> (meanSquares + k)));
-        __m256d level = _mm256_mul_pd (_mm256_min_pd (_mm256_mul_pd (_mm256_set1_pd (2.2), root),
-                                                      _mm256_mul_pd (_mm256_set1_pd (1.084), _mm256_andnot_pd (signBit, side))),
-                                       levelScale);
-        __m256d weight = _mm256_set1_pd (1.0);
-        if (settings.linked)
-        {
-            const __m256d swapped = _mm256_permute_pd (level, 0x5);
-            const __m256d peak = _mm256_max_pd (swapped, level);
-            if (settings.weighted)
-            {
-                const __m256d audible = _mm256_cmp_pd (peak, _mm256_set1_pd (1e-9), _CMP_GT_OQ);
-                const __m256d alike = _mm256_div_pd (_mm256_add_pd (level, swapped), _mm256_mul_pd (_mm256_set1_pd (2.0), peak));
-                weight = _mm256_or_pd (_mm256_and_pd (audible, alike), _mm256_andnot_pd (audible, weight));
-            }
-            level = peak;
-        }
-        _mm256_storeu_pd (reinterpret_cast<double*> (levels + k), level);
-        _mm256_storeu_pd (reinterpret_cast<double*> (steps + k), _mm256_mul_pd (attackSteps, weight));
-        const __m256d db = _mm256_mul_pd (fastLogQuad (_mm256_max_pd (level, _mm256_set1_pd (1e-7))),
-                                          _mm256_set1_pd (20.0 / fastmath::ln10));
-        _mm256_storeu_pd (reinterpret_cast<double*> (levelsDb + k), db);
-    }
+        detectorInputStep (settings, levelScale, attackSteps, valuesOf (sides + k), valuesOf (meanSquares + k), valuesOf (levels + k),
+                           valuesOf (steps + k), valuesOf (levelsDb + k));
     if (k < count)
         detectorInputs (sides, meanSquares, settings, k, count, levels, steps, levelsDb);
 }
-
-#endif
 
 void storeLanes (DoublePair v, double& a, double& b) noexcept
 {
@@ -218,8 +183,8 @@ struct PairPole
 
     PairPole() noexcept = default;
     PairPole (const OnePoleFilter& sideA, const OnePoleFilter& sideB) noexcept
-        : a (lanes (sideA.a, sideB.a))
-        , state (lanes (sideA.state, sideB.state)) {}
+        : a (DoublePair::lanes (sideA.a, sideB.a))
+        , state (DoublePair::lanes (sideA.state, sideB.state)) {}
 
     DoublePair low (DoublePair x) noexcept
     {
@@ -230,11 +195,12 @@ struct PairPole
     void storeTo (OnePoleFilter& sideA, OnePoleFilter& sideB) const noexcept { storeLanes (state, sideA.state, sideB.state); }
 };
 
-// Both lanes of (a + b, a - b) for the lanes (a, b): the mid and side of a left and right.
-DoublePair sumAndDifference (DoublePair v) noexcept
+// Both lanes of (a + b, a - b) for the lanes (a, b): the mid and side of a left and right (of
+// each pair of lanes).
+template <typename V>
+KV5R_LANE_INLINE V sumAndDifference (V v) noexcept
 {
-    const __m128d low = _mm_unpacklo_pd (v.v, v.v), high = _mm_unpackhi_pd (v.v, v.v);
-    return DoublePair (low) + DoublePair (_mm_xor_pd (high, _mm_set_pd (-0.0, 0.0)));
+    return v.lowInBoth() + negateHigh (v.highInBoth());
 }
 
 // The output of each sample from the tone chain's result: mid/side decoded, makeup and clamp,
@@ -246,55 +212,39 @@ struct OutputSettings
     bool midSide, listen;
 };
 
-void outputs (const __m128d* toned, const __m128d* dry, const __m128d* sides, const OutputSettings& settings, int from,
+// One step of outputs: one sample (DoublePair) or two (DoubleQuad).
+template <typename V>
+KV5R_LANE_INLINE void outputStep (const OutputSettings& settings, V makeups, V mix, const double* toned, const double* dry,
+                                  const double* side, float* left, float* right) noexcept
+{
+    const V t = V::load (toned);
+    const V out = settings.midSide ? V (0.5) * sumAndDifference (t) : t;
+    const V wet = laneClamp (out * makeups, -10.0, 10.0);
+    const V dryValue = V::load (dry);
+    const V result = settings.listen ? V::load (side) : dryValue + (wet - dryValue) * mix;
+    laneClamp (laneFiniteOrZero (result), -10.0, 10.0).storeChannels (left, right);
+}
+
+void outputs (const PairStorage* toned, const PairStorage* dry, const PairStorage* sides, const OutputSettings& settings, int from,
               int count, float* left, float* right) noexcept
 {
     for (int k = from; k < count; ++k)
-    {
-        const DoublePair out = settings.midSide ? DoublePair (0.5) * sumAndDifference (DoublePair (toned[k])) : DoublePair (toned[k]);
-        const DoublePair wet = pairClamp (out * settings.makeups, -10.0, 10.0);
-        const DoublePair dryValue (dry[k]);
-        const DoublePair result = settings.listen ? DoublePair (sides[k]) : dryValue + (wet - dryValue) * settings.mix;
-        const __m128 values = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (result), -10.0, 10.0).v);
-        _mm_store_ss (left + k, values);
-        _mm_store_ss (right + k, _mm_shuffle_ps (values, values, 1));
-    }
+        outputStep (settings, settings.makeups, settings.mix, valuesOf (toned + k), valuesOf (dry + k), valuesOf (sides + k), left + k,
+                    right + k);
 }
 
-#if defined(KV5R_AVX_ENCODING)
-// outputs two samples per operation where the processor has AVX2, with the operations of the
-// pair form in each lane; an odd last sample takes the pair form itself.
-__attribute__ ((target ("avx2"))) void outputsQuad (const __m128d* toned, const __m128d* dry, const __m128d* sides,
-                                                    const OutputSettings& settings, int count, float* left, float* right) noexcept
+// outputs two samples per operation where the processor has AVX2 (the same template, so the same
+// bits); an odd last sample takes the pair form.
+KV5R_QUADS_AVX2 void outputsQuad (const PairStorage* toned, const PairStorage* dry, const PairStorage* sides, const OutputSettings& settings,
+                                  int count, float* left, float* right) noexcept
 {
-    const __m256d makeups = _mm256_broadcast_pd (&settings.makeups.v), mix = _mm256_broadcast_pd (&settings.mix.v);
-    const __m256d low = _mm256_set1_pd (-10.0), high = _mm256_set1_pd (10.0);
+    const DoubleQuad makeups = DoubleQuad::repeatPair (settings.makeups), mix = DoubleQuad::repeatPair (settings.mix);
     int k = 0;
     for (; k + 1 < count; k += 2)
-    {
-        __m256d out = _mm256_loadu_pd (reinterpret_cast<const double*> (toned + k));
-        if (settings.midSide)
-        {
-            const __m256d sum = _mm256_add_pd (_mm256_unpacklo_pd (out, out),
-                                               _mm256_xor_pd (_mm256_unpackhi_pd (out, out), _mm256_set_pd (-0.0, 0.0, -0.0, 0.0)));
-            out = _mm256_mul_pd (_mm256_set1_pd (0.5), sum);
-        }
-        const __m256d wet = _mm256_min_pd (high, _mm256_max_pd (low, _mm256_mul_pd (out, makeups)));
-        const __m256d dryValue = _mm256_loadu_pd (reinterpret_cast<const double*> (dry + k));
-        const __m256d result = settings.listen ? _mm256_loadu_pd (reinterpret_cast<const double*> (sides + k)) : _mm256_add_pd (dryValue, _mm256_mul_pd (_mm256_sub_pd (wet, dryValue), mix));
-        const __m256d finite = _mm256_cmp_pd (_mm256_andnot_pd (_mm256_set1_pd (-0.0), result),
-                                              _mm256_set1_pd (std::numeric_limits<double>::max()), _CMP_LE_OS);
-        const __m256d guarded = _mm256_min_pd (high, _mm256_max_pd (low, _mm256_and_pd (finite, result)));
-        // (left k, right k, left k + 1, right k + 1) as (left k, left k + 1, right k, right k + 1).
-        const __m128 values = _mm256_cvtpd_ps (guarded);
-        const __m128 channels = _mm_shuffle_ps (values, values, _MM_SHUFFLE (3, 1, 2, 0));
-        _mm_storel_pi (reinterpret_cast<__m64*> (left + k), channels);
-        _mm_storeh_pi (reinterpret_cast<__m64*> (right + k), channels);
-    }
+        outputStep (settings, makeups, mix, valuesOf (toned + k), valuesOf (dry + k), valuesOf (sides + k), left + k, right + k);
     if (k < count)
         outputs (toned, dry, sides, settings, k, count, left, right);
 }
-#endif
 
 bool isLinked (int stereoMode) noexcept
 {
@@ -304,7 +254,7 @@ bool isLinked (int stereoMode) noexcept
 
 KV670::KV670()
 {
-    allowWidePath (true);
+    limitEncoding (SimdEncoding::avx512);
     oversampler.setCutoff (0.145);
     dryLeft.setDelay (Oversampler4x::shortLatency);
     dryRight.setDelay (Oversampler4x::shortLatency);
@@ -544,12 +494,12 @@ void KV670::updateDetectorTimings (int nA, int nB, bool linked, double threshold
     timings.levelScaleB = threshold == thresholdBInUse ? 1.0 : std::pow (10.0, (threshold - thresholdBInUse) / 20.0);
 }
 
-void KV670::allowWidePath (bool allowed) noexcept
+void KV670::limitEncoding (SimdEncoding ceiling) noexcept
 {
-    wide = allowed && avxEncodingAvailable();
-#if defined(KV5R_AVX_ENCODING)
-    quad = wide && avx2Available();
-#endif
+    const SimdEncoding e = widestEncoding (ceiling);
+    avx = e >= SimdEncoding::avx;
+    avx2 = e >= SimdEncoding::avx2;
+    oversampler.limitEncoding (ceiling);
 }
 
 void KV670::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
@@ -557,7 +507,7 @@ void KV670::process (float* left, float* right, const float* sideLeft, const flo
     if (left == nullptr || right == nullptr || numSamples <= 0)
         return;
     runInEncoding (
-        wide, [&]() __attribute__ ((always_inline)) { processBlock (left, right, sideLeft, sideRight, numSamples); });
+        avx, [&]() __attribute__ ((always_inline)) { processBlock (left, right, sideLeft, sideRight, numSamples); });
 }
 
 inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, float* right, const float* sideLeft,
@@ -589,13 +539,13 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
 
     // Both sides run side by side: lane 0 side A, lane 1 side B. Each pair operation is the
     // scalar chain's operation per lane, so the results are those of one side at a time.
-    const DoublePair thresholds = lanes (thresholdA, thresholdSideB);
-    const DoublePair knees = lanes (trimA.kneeDb, sideB.kneeDb);
-    const DoublePair scales = lanes (trimA.scale, sideB.scale);
-    const DoublePair levelScale = lanes (1.0, levelScaleB);
-    const DoublePair characterWeight = lanes (timeConstants[(size_t) nA - 1].characterWeight,
-                                              timeConstants[(size_t) nB - 1].characterWeight);
-    const DoublePair makeups = lanes (makeup, makeupBInUse);
+    const DoublePair thresholds = DoublePair::lanes (thresholdA, thresholdSideB);
+    const DoublePair knees = DoublePair::lanes (trimA.kneeDb, sideB.kneeDb);
+    const DoublePair scales = DoublePair::lanes (trimA.scale, sideB.scale);
+    const DoublePair levelScale = DoublePair::lanes (1.0, levelScaleB);
+    const DoublePair characterWeight = DoublePair::lanes (timeConstants[(size_t) nA - 1].characterWeight,
+                                                          timeConstants[(size_t) nB - 1].characterWeight);
+    const DoublePair makeups = DoublePair::lanes (makeup, makeupBInUse);
 
     // The tube curve's settings: odd-order distortion grows with the reduction and the
     // character amount; the even term grows with the reduction up to r = 0.1. Small signals
@@ -628,23 +578,23 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
     PairPole& lowShelf = poles[9];
     PairPole& treble = poles[10];
     PairPole& meanSquare = poles[11];
-    DoublePair dcState = lanes (channelA.dcState, channelB.dcState);
-    DoublePair dcPrevious = lanes (channelA.dcPrevious, channelB.dcPrevious);
-    DoublePair lowHold = lanes (channelA.lowHold, channelB.lowHold);
-    DoublePair gain = lanes (channelA.gain, channelB.gain);
+    DoublePair dcState = DoublePair::lanes (channelA.dcState, channelB.dcState);
+    DoublePair dcPrevious = DoublePair::lanes (channelA.dcPrevious, channelB.dcPrevious);
+    DoublePair lowHold = DoublePair::lanes (channelA.lowHold, channelB.lowHold);
+    DoublePair gain = DoublePair::lanes (channelA.gain, channelB.gain);
     const DoublePair dcCoefficientPair (dcCoefficient), lowHoldDecayPair (lowHoldDecay);
 
     // The detector's envelopes and their curve terms, which the curve reads after a step and
     // the next step's release reads again. The curve of an envelope at or below 1e-6 reads
     // -120 dB: its value there is one per block.
-    const DoublePair attackSteps = lanes (timingA.attackStep, timingB.attackStep);
-    const DoublePair oneMinusC = lanes (1.0 - timingA.releaseCoefficient, 1.0 - timingB.releaseCoefficient);
+    const DoublePair attackSteps = DoublePair::lanes (timingA.attackStep, timingB.attackStep);
+    const DoublePair oneMinusC = DoublePair::lanes (1.0 - timingA.releaseCoefficient, 1.0 - timingB.releaseCoefficient);
     const DoublePair curveAtFloor = kv670StaticCurveDb (DoublePair (-120.0), thresholds, knees, scales);
-    KV670EnvelopePair envelope { lanes (channelA.envelope.db, channelB.envelope.db),
-                                 lanes (channelA.envelope.linear, channelB.envelope.linear) };
+    KV670EnvelopePair envelope { DoublePair::lanes (channelA.envelope.db, channelB.envelope.db),
+                                 DoublePair::lanes (channelA.envelope.linear, channelB.envelope.linear) };
     KV670CurveTerms curveTerms = kv670CurveTerms (envelope.db, thresholds, knees, scales);
 
-    DoublePair reductions = lanes (grA, grB);
+    DoublePair reductions = DoublePair::lanes (grA, grB);
     const bool holds = nA >= 5 || nB >= 5;
     // Each stretch of samples runs stage by stage: the input and side chain, the levels the
     // detector reads, the detector (which reads nothing of the audio path), then the tube stage's
@@ -656,36 +606,34 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
     {
         const int count = std::min (stageChunk, numSamples - start);
         // Plain vectors, not cleared before the stretch fills them.
-        __m128d sides[stageChunk], dry[stageChunk], inputs[stageChunk], levels[stageChunk], levelsDb[stageChunk];
-        __m128d toned[stageChunk];
-        __m128d meanSquares[stageChunk], attackStepsWeighted[stageChunk];
+        PairStorage sides[stageChunk], dry[stageChunk], inputs[stageChunk], levels[stageChunk], levelsDb[stageChunk];
+        PairStorage toned[stageChunk];
+        PairStorage meanSquares[stageChunk], attackStepsWeighted[stageChunk];
         alignas (16) double driven[2 * stageChunk], up[8 * stageChunk], down[2 * stageChunk];
 
         // Input and side chain: nothing here reads the detector.
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
-            const DoublePair raw = pairFiniteOrZero (lanes ((double) left[i], (double) right[i]));
-            DoublePair x = pairClamp (pairFiniteOrZero (raw * DoublePair (inputGain)), -10.0, 10.0);
+            const DoublePair raw = laneFiniteOrZero (DoublePair::lanes ((double) left[i], (double) right[i]));
+            DoublePair x = laneClamp (laneFiniteOrZero (raw * DoublePair (inputGain)), -10.0, 10.0);
             if (midSide)
                 x = sumAndDifference (x);
-            inputs[k] = x.v;
+            inputs[k] = x.raw();
 
-            DoublePair side = useExternal ? pairFiniteOrZero (lanes ((double) sideLeft[i], (double) sideRight[i])) : x;
+            DoublePair side = useExternal ? laneFiniteOrZero (DoublePair::lanes ((double) sideLeft[i], (double) sideRight[i])) : x;
             if (scHighPassActive)
                 side = scHighPass2.high (scHighPass1.high (side));
             side = scHighPass23.high (side);
-            sides[k] = side.v;
+            sides[k] = side.raw();
 
-            meanSquares[k] = pairMax (DoublePair (0.0), meanSquare.low (side * side)).v;
+            meanSquares[k] = laneMax (DoublePair (0.0), meanSquare.low (side * side)).raw();
         }
 
         const DetectorInputSettings inputSettings { levelScale, attackSteps, linked, linked && ! holdBlocksWeight };
-#if defined(KV5R_AVX_ENCODING)
-        if (quad)
+        if (avx2)
             detectorInputsQuad (sides, meanSquares, inputSettings, count, levels, attackStepsWeighted, levelsDb);
         else
-#endif
             detectorInputs (sides, meanSquares, inputSettings, 0, count, levels, attackStepsWeighted, levelsDb);
 
         // The detector, sample by sample. Its steps wait on each other; the dry path, the drive and
@@ -700,28 +648,28 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
             curveTerms = kv670CurveTerms (envelope.db, thresholds, knees, scales);
 
             const int i = start + k;
-            const DoublePair raw = pairFiniteOrZero (lanes ((double) left[i], (double) right[i]));
+            const DoublePair raw = laneFiniteOrZero (DoublePair::lanes ((double) left[i], (double) right[i]));
             double rawValues[2];
             raw.store (rawValues);
-            dry[k] = lanes (dryLeft.process (rawValues[0]), dryRight.process (rawValues[1])).v;
+            dry[k] = DoublePair::lanes (dryLeft.process (rawValues[0]), dryRight.process (rawValues[1])).raw();
             (gain * DoublePair (inputs[k])).store (driven + 2 * k);
             if (coloured)
             {
                 tube[k] = tubeSettings (gain, drive);
-                const DoublePair r = pairMax (DoublePair (0.0), DoublePair (1.0) - gain);
-                const DoublePair rootR = pairSqrt (r);
-                colour[k].grow = (DoublePair (0.0033 * m) * rootR).v;
-                colour[k].linearFloor = pairMax (DoublePair (1e-4), linearBefore).v;
-                colour[k].presence = (presenceScale * r * rootR).v;
-                colour[k].cut = (presenceCut * pairMin (DoublePair (1.0), DoublePair (4.0) * r * r)).v;
+                const DoublePair r = laneMax (DoublePair (0.0), DoublePair (1.0) - gain);
+                const DoublePair rootR = laneSqrt (r);
+                colour[k].grow = (DoublePair (0.0033 * m) * rootR).raw();
+                colour[k].linearFloor = laneMax (DoublePair (1e-4), linearBefore).raw();
+                colour[k].presence = (presenceScale * r * rootR).raw();
+                colour[k].cut = (presenceCut * laneMin (DoublePair (1.0), DoublePair (4.0) * r * r)).raw();
             }
 
-            reductions = choose (greater (envelope.linear, 1e-6), kv670CurveGain (curveTerms), curveAtFloor);
+            reductions = laneSelect (laneGreater (envelope.linear, DoublePair (1e-6)), kv670CurveGain (curveTerms), curveAtFloor);
             if (holds)
             {
                 double values[2];
                 reductions.store (values);
-                reductions = lanes (holdReduction (channelA, nA, values[0]), holdReduction (channelB, nB, values[1]));
+                reductions = DoublePair::lanes (holdReduction (channelA, nA, values[0]), holdReduction (channelB, nB, values[1]));
             }
             gain = fastDbToGain (reductions);
         }
@@ -730,20 +678,10 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
         oversampler.upsampleBlock (driven, up, count);
         if (coloured)
         {
-#if defined(KV5R_AVX_ENCODING)
-            if (wide)
-                tubeStageWide (tube, up, count);
+            if (avx)
+                tubeStageQuads (tube, up, count);
             else
-#endif
-                for (int k = 0; k < count; ++k)
-                    for (int j = 0; j < Oversampler4x::factor; ++j)
-                    {
-                        double* value = up + 8 * k + 2 * j;
-                        const DoublePair v = pairClamp (DoublePair (tube[k].inputScale) * DoublePair::load (value), -4.0, 4.0);
-                        const DoublePair y = (DoublePair (tube[k].even) * pairAbs (v) * v * v + tubePolynomial (v))
-                                             * DoublePair (tube[k].outputScale);
-                        pairClamp (y, -8.0, 8.0).store (value);
-                    }
+                tubeStage<DoublePair> (tube, up, count);
         }
         oversampler.downsampleBlock (up, down, count);
 
@@ -753,7 +691,7 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
             constexpr bool colouredStage = decltype (colouredTag)::value;
             for (int k = 0; k < count; ++k)
             {
-                const DoublePair y = pairClamp (DoublePair::load (down + 2 * k), -10.0, 10.0);
+                const DoublePair y = laneClamp (DoublePair::load (down + 2 * k), -10.0, 10.0);
 
                 // Bloom and tone: DC blocker, presence colouring, low-frequency bloom, low shelf, treble.
                 DoublePair z = dcCoefficientPair * dcState + (y - dcPrevious);
@@ -765,16 +703,16 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
                 const DoublePair p1 = presence1.low (z);
                 const DoublePair p2 = presence2.low (p1);
                 if (colouredStage)
-                    z += DoublePair (colour[k].presence) * pairAbs (p1) - DoublePair (colour[k].cut) * p2 * z;
+                    z += DoublePair (colour[k].presence) * laneAbs (p1) - DoublePair (colour[k].cut) * p2 * z;
                 // Low-frequency bloom.
                 const DoublePair l = low3.low (low2.low (low1.low (z)));
-                const DoublePair lAbs = pairAbs (l);
-                lowHold = choose (greater (lAbs, lowHold), lAbs, lowHold * lowHoldDecayPair);
-                const DoublePair bloom = lowHighPass.high (l * l / pairMax (DoublePair (1e-5), lowHold));
+                const DoublePair lAbs = laneAbs (l);
+                lowHold = laneSelect (laneGreater (lAbs, lowHold), lAbs, lowHold * lowHoldDecayPair);
+                const DoublePair bloom = lowHighPass.high (l * l / laneMax (DoublePair (1e-5), lowHold));
                 if (colouredStage)
                     z += DoublePair (2.9 * m) * bloom;
                 z = z - DoublePair (0.2056717652757185) * lowShelf.low (z); // -2 dB below about 50 Hz
-                toned[k] = treble.low (z).v;
+                toned[k] = treble.low (z).raw();
             }
         };
         if (coloured)
@@ -783,11 +721,9 @@ inline __attribute__ ((always_inline)) void KV670::processBlock (float* left, fl
             toneChain (std::false_type {});
 
         const OutputSettings outputSettings { makeups, DoublePair (mix), midSide, scListen };
-#if defined(KV5R_AVX_ENCODING)
-        if (quad)
+        if (avx2)
             outputsQuad (toned, dry, sides, outputSettings, count, left + start, right + start);
         else
-#endif
             outputs (toned, dry, sides, outputSettings, 0, count, left + start, right + start);
     }
 

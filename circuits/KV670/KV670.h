@@ -63,11 +63,10 @@ public:
 
     // Where the processor has AVX (checked at run time) process uses its encoding of the same
     // operations, with the same results, and where it has AVX2 too, some stages take two
-    // samples per operation (again the same operations per value); off forces the SSE2 path
-    // (for tests).
-    void allowWidePath (bool allowed) noexcept;
-    bool usesWidePath() const noexcept { return wide; }
-    bool usesQuadPath() const noexcept { return quad; }
+    // samples per operation (again the same operations per value); tests hold it (and its
+    // oversampler) to a narrower encoding.
+    void limitEncoding (SimdEncoding ceiling) noexcept;
+    SimdEncoding encodingInUse() const noexcept { return avx2 ? SimdEncoding::avx2 : (avx ? SimdEncoding::avx : baselineEncoding); }
 
 private:
     void processBlock (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
@@ -133,7 +132,7 @@ private:
     ShortDelayLine dryLeft, dryRight;
     GrMeterBallistics needle;
 
-    bool wide = false;                            // the AVX encoding is in use
-    bool quad = false;                            // and AVX2's four-lane stages
+    bool avx = false;                             // the AVX encoding is in use
+    bool avx2 = false;                            // and AVX2's four-lane stages
     double grAverage = 0.0, grA = 0.0, grB = 0.0; // dB, 0 or below
 };

@@ -8,17 +8,7 @@
 #include "processor/dsp/DoublePair.h"
 #include "processor/dsp/FastExpLog.h"
 
-// Lane helpers of the paired chains (lane 0 side A, lane 1 side B).
-namespace kv670lanes
-{
-inline DoublePair lanes (double a, double b) noexcept { return DoublePair (_mm_set_pd (b, a)); }
-inline DoublePair greater (DoublePair a, DoublePair b) noexcept { return DoublePair (_mm_cmpgt_pd (a.v, b.v)); }
-// a in the lanes where the mask is set, else b.
-inline DoublePair choose (DoublePair mask, DoublePair a, DoublePair b) noexcept
-{
-    return DoublePair (_mm_or_pd (_mm_and_pd (mask.v, a.v), _mm_andnot_pd (mask.v, b.v)));
-}
-} // namespace kv670lanes
+// The paired chains hold side A in lane 0, side B in lane 1.
 
 // Threshold offset, knee and slope scale of one side, taken from its DC-threshold trim.
 struct KV670Trim
@@ -87,19 +77,22 @@ inline KV670EnvelopePair kv670Detector (const KV670EnvelopePair& envelope, const
 // The per-sample laws are inline, so the sample loop schedules them with the rest.
 
 // The detector reads its input level in dB with a floor of 1e-7 (-140 dB).
-inline DoublePair kv670LevelDb (DoublePair level) noexcept { return fastGainToDb (pairMax (1e-7, level)); }
+template <typename V>
+KV5R_LANE_INLINE V kv670LevelDb (V level) noexcept
+{
+    return fastGainToDb (laneMax (V (1e-7), level));
+}
 
 inline KV670CurveTerms kv670CurveTerms (DoublePair levelDb, DoublePair thresholdDb, DoublePair kneeDb, DoublePair scale) noexcept
 {
-    const DoublePair u = pairMax (-140.0, levelDb) - thresholdDb;
+    const DoublePair u = laneMax (-140.0, levelDb) - thresholdDb;
     const DoublePair exponential = fastExp (-u / kneeDb);
     return { u, exponential, (u - kneeDb * (DoublePair (1.0) - exponential)) * scale };
 }
 
 inline DoublePair kv670CurveGain (const KV670CurveTerms& terms) noexcept
 {
-    using namespace kv670lanes;
-    return choose (greater (terms.u, 0.0), pairClamp (-terms.reduction, -60.0, 0.0), 0.0);
+    return laneSelect (laneGreater (terms.u, DoublePair (0.0)), laneClamp (-terms.reduction, -60.0, 0.0), DoublePair (0.0));
 }
 
 inline DoublePair kv670StaticCurveDb (DoublePair levelDb, DoublePair thresholdDb, DoublePair kneeDb, DoublePair scale) noexcept
@@ -111,24 +104,23 @@ inline KV670EnvelopePair kv670Detector (const KV670EnvelopePair& envelope, const
                                         DoublePair levelDb, DoublePair attackStep, DoublePair oneMinusC,
                                         DoublePair thresholdDb, DoublePair scale) noexcept
 {
-    using namespace kv670lanes;
-    const DoublePair e = pairMax (-140.0, envelope.db);
+    const DoublePair e = laneMax (-140.0, envelope.db);
     const DoublePair x = levelDb;
-    const DoublePair attacking = greater (level, envelope.linear);
+    const PairMask attacking = laneGreater (level, envelope.linear);
 
     // Attack: a small overshoot rises almost exponentially, a large one much faster.
     // Only worked out when a side attacks (the release lasts for many samples at a time).
     DoublePair attack = x;
-    if (_mm_movemask_pd (attacking.v) != 0)
-        attack = pairMin (x, e + attackStep * (fastExp (pairMin (40.0, x - e) / DoublePair (5.2)) - DoublePair (1.0)));
+    if (attacking.any())
+        attack = laneMin (x, e + attackStep * (fastExp (laneMin (40.0, x - e) / DoublePair (5.2)) - DoublePair (1.0)));
 
     // Release above the threshold: let the reduction fall by 1 - c, mapped back to the level
     // through the curve's slope; below it, move toward the floor.
-    const DoublePair floorDb = pairMax (thresholdDb - DoublePair (20.0), x);
-    const DoublePair slope = pairMax (0.05, (DoublePair (1.0) - terms.exponential) * scale);
-    const DoublePair releaseAbove = pairMax (floorDb, e - oneMinusC * terms.reduction / slope);
+    const DoublePair floorDb = laneMax (thresholdDb - DoublePair (20.0), x);
+    const DoublePair slope = laneMax (0.05, (DoublePair (1.0) - terms.exponential) * scale);
+    const DoublePair releaseAbove = laneMax (floorDb, e - oneMinusC * terms.reduction / slope);
     const DoublePair releaseBelow = e + oneMinusC * (floorDb - e);
 
-    const DoublePair next = choose (attacking, attack, choose (greater (terms.u, 0.0), releaseAbove, releaseBelow));
+    const DoublePair next = laneSelect (attacking, attack, laneSelect (laneGreater (terms.u, DoublePair (0.0)), releaseAbove, releaseBelow));
     return { next, fastDbToGain (next) };
 }

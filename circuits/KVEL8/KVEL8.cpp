@@ -7,19 +7,16 @@
 #include "KVEL8Tables.h"
 
 #include "processor/dsp/DoublePair.h"
+#include "processor/dsp/DoubleQuad.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/PairGuards.h"
 #include "processor/dsp/SoftClip.h"
 
-#include "processor/dsp/WideDispatch.h"
-#include "processor/dsp/WideEncoding.h"
+#include "processor/dsp/SimdEncoding.h"
 
 #include <algorithm>
 #include <cmath>
-#if defined(KV5R_AVX_ENCODING)
-#include <immintrin.h>
-#endif
 
 // The per-sample stages are inlined into both encodings of the block loop.
 #define KV5R_KVEL8_STAGE inline __attribute__ ((always_inline))
@@ -54,7 +51,7 @@ double softLimit (double w) noexcept
 
 KVEL8::KVEL8()
 {
-    allowWidePath (true);
+    limitEncoding (SimdEncoding::avx512);
     oversampler.setCutoff (0.145);
     dryLeft.setDelay (Oversampler4x::shortLatency);
     dryRight.setDelay (Oversampler4x::shortLatency);
@@ -348,7 +345,7 @@ KV5R_KVEL8_STAGE KVEL8::Release KVEL8::releaseStep (Detector& d, bool rising) no
     {
         // Release in the reduction domain, mapped back to the level through the curve's slope.
         // Its reciprocal is worked out while the fall still waits for the reduction.
-        const DoublePair x = DoublePair (d.level + off) + DoublePair (_mm_set_pd (-0.5, 0.5));
+        const DoublePair x = DoublePair (d.level + off) + DoublePair::lanes (0.5, -0.5);
         double around[2];
         kvel8CurvePair (s, x).store (around);
         r.inverseSlope = 1.0 / std::max (0.05, around[0] - around[1]);
@@ -465,13 +462,13 @@ KV5R_KVEL8_STAGE void KVEL8::detectBoth (double xA, double xB, DetectorResult& a
     followInput (*d[1], x[1]);
 
     double e[2], raised[2], raisedDb[2];
-    fastDbToGain (DoublePair (_mm_set_pd (d[1]->level, d[0]->level))).store (e);
+    fastDbToGain (DoublePair::lanes (d[0]->level, d[1]->level)).store (e);
     const bool rising[2] = { x[0] > e[0], x[1] > e[1] };
     for (int c = 0; c < 2; ++c)
         raised[c] = e[c] + (x[c] - e[c]) * attackCoefficient;
     if (rising[0] || rising[1])
     {
-        fastGainToDb (pairMax (DoublePair (1e-7), DoublePair::load (raised))).store (raisedDb);
+        fastGainToDb (laneMax (DoublePair (1e-7), DoublePair::load (raised))).store (raisedDb);
         for (int c = 0; c < 2; ++c)
             if (rising[c])
             {
@@ -484,7 +481,7 @@ KV5R_KVEL8_STAGE void KVEL8::detectBoth (double xA, double xB, DetectorResult& a
     if (r[0].active || r[1].active)
     {
         double falls[2];
-        (DoublePair (_mm_set_pd (r[1].fall, r[0].fall)) * DoublePair (_mm_set_pd (r[1].inverseSlope, r[0].inverseSlope))).store (falls);
+        (DoublePair::lanes (r[0].fall, r[1].fall) * DoublePair::lanes (r[0].inverseSlope, r[1].inverseSlope)).store (falls);
         for (int c = 0; c < 2; ++c)
             if (r[c].active)
                 d[c]->level -= falls[c];
@@ -534,7 +531,7 @@ KV5R_KVEL8_STAGE KVEL8::Character KVEL8::characterFor (double gr, double gain, d
 
 KV5R_KVEL8_STAGE KVEL8::CharacterPair KVEL8::bothChannels (const Character& left, const Character& right) noexcept
 {
-    const auto pair = [] (double l, double r) { return DoublePair (_mm_set_pd (r, l)); };
+    const auto pair = [] (double l, double r) { return DoublePair::lanes (l, r); };
     return { pair (left.poleStep, right.poleStep), pair (left.inverseLevel, right.inverseLevel),
              pair (left.clipShare, right.clipShare), pair (left.squareShare, right.squareShare),
              pair (left.cubeShare, right.cubeShare) };
@@ -544,17 +541,17 @@ namespace
 {
 // The character curve of one value pair, after its low-pass: x the stage's input, state the
 // low-pass output, with the sample's settings.
-inline __attribute__ ((always_inline)) DoublePair characterCurve (DoublePair x, DoublePair state, DoublePair inverseLevel,
-                                                                  DoublePair clipShare, DoublePair squareShare,
-                                                                  DoublePair cubeShare) noexcept
+// (V: one value pair as a DoublePair, or two as a DoubleQuad.)
+template <typename V>
+KV5R_LANE_INLINE V characterCurve (V x, V state, V inverseLevel, V clipShare, V squareShare, V cubeShare) noexcept
 {
-    const DoublePair v = pairClamp (state * inverseLevel, -4.0, 4.0);
+    const V v = laneClamp (state * inverseLevel, -4.0, 4.0);
     // softClip (2.3·v) / 2.3 as one fraction: w·(w² + 27) / (2.3·(9w² + 27)) with w the clamped
     // 2.3·v.
-    const DoublePair w = pairClamp (DoublePair (2.3) * v, -3.0, 3.0);
-    const DoublePair w2 = w * w;
-    const DoublePair clipped = w * (w2 + DoublePair (27.0)) / (DoublePair (2.3 * 9.0) * w2 + DoublePair (2.3 * 27.0));
-    DoublePair y = x + clipShare * (clipped - v) + squareShare * x * x;
+    const V w = laneClamp (V (2.3) * v, -3.0, 3.0);
+    const V w2 = w * w;
+    const V clipped = w * (w2 + V (27.0)) / (V (2.3 * 9.0) * w2 + V (2.3 * 27.0));
+    V y = x + clipShare * (clipped - v) + squareShare * x * x;
     return y + cubeShare * y * y * y;
 }
 
@@ -564,12 +561,10 @@ KV5R_KVEL8_STAGE void KVEL8::characterStages (const CharacterPair* settings, dou
 {
     // Each value's low-pass needs the one before; the curves, which nothing later in the stretch
     // waits for, run in the same loop and fill the time that chain leaves free.
-    DoublePair state = DoublePair (_mm_set_pd (channels[1].characterState, channels[0].characterState));
-#if defined(KV5R_AVX_ENCODING)
-    if (wide)
-        state = characterCurvesWide (settings, state, values, count);
+    DoublePair state = DoublePair::lanes (channels[0].characterState, channels[1].characterState);
+    if (avx)
+        state = characterCurvesQuads (settings, state, values, count);
     else
-#endif
         for (int k = 0; k < count; ++k)
         {
             const CharacterPair& c = settings[k];
@@ -581,8 +576,8 @@ KV5R_KVEL8_STAGE void KVEL8::characterStages (const CharacterPair* settings, dou
                 characterCurve (x, state, c.inverseLevel, c.clipShare, c.squareShare, c.cubeShare).store (value);
             }
         }
-    _mm_storel_pd (&channels[0].characterState, state.v);
-    _mm_storeh_pd (&channels[1].characterState, state.v);
+    channels[0].characterState = state.low();
+    channels[1].characterState = state.high();
 
     if (ratioStep == 0)
     {
@@ -592,60 +587,44 @@ KV5R_KVEL8_STAGE void KVEL8::characterStages (const CharacterPair* settings, dou
         {
             DoublePair y = DoublePair::load (values + 2 * i);
             const DoublePair driven = gain * y;
-            const __m128d positive = _mm_cmpge_pd (driven.v, _mm_setzero_pd());
-            const DoublePair p (_mm_or_pd (_mm_and_pd (positive, _mm_set1_pd (1.3 * 1.2)),
-                                           _mm_andnot_pd (positive, _mm_set1_pd (1.17 * 1.2))));
-            const DoublePair a = pairAbs (driven / p);
+            const DoublePair p = laneSelect (laneGreaterEqual (driven, DoublePair (0.0)), DoublePair (1.3 * 1.2), DoublePair (1.17 * 1.2));
+            const DoublePair a = laneAbs (driven / p);
             const DoublePair a2 = a * a;
             const DoublePair a4 = a2 * a2;
             const DoublePair a8 = a4 * a4;
             const DoublePair root = fastPow (DoublePair (1.0) + a8 * a8, DoublePair (1.0 / 16.0));
-            const __m128d huge = _mm_cmpgt_pd (a.v, _mm_set1_pd (1e8));
-            y = y / DoublePair (_mm_or_pd (_mm_and_pd (huge, a.v), _mm_andnot_pd (huge, root.v)));
+            y = y / laneSelect (laneGreater (a, DoublePair (1e8)), a, root);
             y.store (values + 2 * i);
         }
     }
 }
 
-#if defined(KV5R_AVX_ENCODING)
-__attribute__ ((target ("avx"))) DoublePair KVEL8::characterCurvesWide (const CharacterPair* settings, DoublePair lowPass, double* values,
-                                                                        int count) noexcept
+// The character stages on two value pairs per operation with AVX: the low-pass steps through
+// both pairs in turn, the curve takes them at once (the same template, so the same bits).
+KV5R_QUADS_AVX DoublePair KVEL8::characterCurvesQuads (const CharacterPair* settings, DoublePair lowPass, double* values, int count) noexcept
 {
-    __m128d state = lowPass.v;
+    DoublePair state = lowPass;
     for (int k = 0; k < count; ++k)
     {
         const CharacterPair& c = settings[k];
-        const __m128d poleStep = c.poleStep.v;
-        const __m256d inverseLevel = _mm256_broadcast_pd (&c.inverseLevel.v), clipShare = _mm256_broadcast_pd (&c.clipShare.v);
-        const __m256d squareShare = _mm256_broadcast_pd (&c.squareShare.v), cubeShare = _mm256_broadcast_pd (&c.cubeShare.v);
-        // characterCurve on two value pairs at once, the same operations in each lane.
+        const DoubleQuad inverseLevel = DoubleQuad::repeatPair (c.inverseLevel), clipShare = DoubleQuad::repeatPair (c.clipShare);
+        const DoubleQuad squareShare = DoubleQuad::repeatPair (c.squareShare), cubeShare = DoubleQuad::repeatPair (c.cubeShare);
         for (int j = 0; j < Oversampler4x::factor; j += 2)
         {
             double* value = values + 8 * k + 2 * j;
-            const __m256d x = _mm256_loadu_pd (value);
-            // The low-pass of both pairs, one after the other.
-            const __m128d first = _mm_add_pd (state, _mm_mul_pd (_mm_sub_pd (_mm256_castpd256_pd128 (x), state), poleStep));
-            state = _mm_add_pd (first, _mm_mul_pd (_mm_sub_pd (_mm256_extractf128_pd (x, 1), first), poleStep));
-            const __m256d states = _mm256_insertf128_pd (_mm256_castpd128_pd256 (first), state, 1);
-            const __m256d v = _mm256_min_pd (_mm256_set1_pd (4.0), _mm256_max_pd (_mm256_set1_pd (-4.0), _mm256_mul_pd (states, inverseLevel)));
-            const __m256d w = _mm256_min_pd (_mm256_set1_pd (3.0),
-                                             _mm256_max_pd (_mm256_set1_pd (-3.0), _mm256_mul_pd (_mm256_set1_pd (2.3), v)));
-            const __m256d w2 = _mm256_mul_pd (w, w);
-            const __m256d clipped = _mm256_div_pd (_mm256_mul_pd (w, _mm256_add_pd (w2, _mm256_set1_pd (27.0))),
-                                                   _mm256_add_pd (_mm256_mul_pd (_mm256_set1_pd (2.3 * 9.0), w2),
-                                                                  _mm256_set1_pd (2.3 * 27.0)));
-            const __m256d y = _mm256_add_pd (_mm256_add_pd (x, _mm256_mul_pd (clipShare, _mm256_sub_pd (clipped, v))),
-                                             _mm256_mul_pd (_mm256_mul_pd (squareShare, x), x));
-            _mm256_storeu_pd (value, _mm256_add_pd (y, _mm256_mul_pd (_mm256_mul_pd (_mm256_mul_pd (cubeShare, y), y), y)));
+            const DoubleQuad x = DoubleQuad::load (value);
+            const DoublePair first = state + (x.firstPair() - state) * c.poleStep;
+            state = first + (x.secondPair() - first) * c.poleStep;
+            characterCurve (x, DoubleQuad::join (first, state), inverseLevel, clipShare, squareShare, cubeShare).store (value);
         }
     }
-    return DoublePair (state);
+    return state;
 }
-#endif
 
-void KVEL8::allowWidePath (bool allowed) noexcept
+void KVEL8::limitEncoding (SimdEncoding ceiling) noexcept
 {
-    wide = allowed && avxEncodingAvailable();
+    avx = widestEncoding (ceiling) >= SimdEncoding::avx;
+    oversampler.limitEncoding (ceiling);
 }
 
 void KVEL8::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
@@ -653,7 +632,7 @@ void KVEL8::process (float* left, float* right, const float* sideLeft, const flo
     if (left == nullptr || right == nullptr || numSamples <= 0)
         return;
     runInEncoding (
-        wide, [&]() __attribute__ ((always_inline)) { processBlock (left, right, sideLeft, sideRight, numSamples); });
+        avx, [&]() __attribute__ ((always_inline)) { processBlock (left, right, sideLeft, sideRight, numSamples); });
 }
 
 KV5R_KVEL8_STAGE void KVEL8::processBlock (float* left, float* right, const float* sideLeft, const float* sideRight,
@@ -785,7 +764,7 @@ KV5R_KVEL8_STAGE void KVEL8::processBlock (float* left, float* right, const floa
         oversampler.downsampleBlock (up, down, count);
 
         // The output stage of both channels side by side (lane 0 left, lane 1 right).
-        const auto pair = [] (double l, double r) { return DoublePair (_mm_set_pd (r, l)); };
+        const auto pair = [] (double l, double r) { return DoublePair::lanes (l, r); };
         DoublePair dcState = pair (chL.dcState, chR.dcState), dcPrevious = pair (chL.dcPrevious, chR.dcPrevious);
         for (int k = 0; k < count; ++k)
         {
@@ -795,17 +774,15 @@ KV5R_KVEL8_STAGE void KVEL8::processBlock (float* left, float* right, const floa
             dcState = z;
             dcPrevious = o;
 
-            const DoublePair w = pairShapedBeyond (z * DoublePair (makeup), 0.9, [] (double v) { return softLimit (v); });
+            const DoublePair w = laneShapedBeyond (z * DoublePair (makeup), 0.9, [] (double v) { return softLimit (v); });
             const DoublePair d = pair (dry[0][k], dry[1][k]);
             const DoublePair y = scListen ? pair (keys[0][k], keys[1][k]) : d + (w - d) * DoublePair (mix);
-            const __m128 samples = _mm_cvtpd_ps (pairFiniteOrZero (y).v);
-            _mm_store_ss (left + i, samples);
-            _mm_store_ss (right + i, _mm_shuffle_ps (samples, samples, 1));
+            laneFiniteOrZero (y).storeFloats (left[i], right[i]);
         }
-        _mm_storel_pd (&chL.dcState, dcState.v);
-        _mm_storeh_pd (&chR.dcState, dcState.v);
-        _mm_storel_pd (&chL.dcPrevious, dcPrevious.v);
-        _mm_storeh_pd (&chR.dcPrevious, dcPrevious.v);
+        chL.dcState = dcState.low();
+        chR.dcState = dcState.high();
+        chL.dcPrevious = dcPrevious.low();
+        chR.dcPrevious = dcPrevious.high();
     }
 
     meterValue = needle.process (-grMax, numSamples);

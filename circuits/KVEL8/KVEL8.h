@@ -65,9 +65,10 @@ public:
     double getDrive() const noexcept { return drive; }                   // smoothed drive, 0..1
 
     // Where the processor has AVX (checked at run time) process uses its encoding of the same
-    // operations, with the same results; off forces the SSE2 path (for tests).
-    void allowWidePath (bool allowed) noexcept;
-    bool usesWidePath() const noexcept { return wide; }
+    // operations, with the same results; tests hold it (and its oversampler) to a narrower
+    // encoding.
+    void limitEncoding (SimdEncoding ceiling) noexcept;
+    SimdEncoding encodingInUse() const noexcept { return avx ? SimdEncoding::avx : baselineEncoding; }
 
 private:
     void processBlock (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
@@ -145,7 +146,7 @@ private:
     void characterStages (const CharacterPair* settings, double* values, int count) noexcept;
     // Its low-pass and curve, the curve two pairs per operation (AVX); from the low-pass state,
     // which it returns as the stretch leaves it.
-    DoublePair characterCurvesWide (const CharacterPair* settings, DoublePair lowPass, double* values, int count) noexcept;
+    KV5R_QUADS_AVX DoublePair characterCurvesQuads (const CharacterPair* settings, DoublePair lowPass, double* values, int count) noexcept;
 
     // Settings.
     int ratioStep = 3;
@@ -192,7 +193,7 @@ private:
     ShortDelayLine dryLeft, dryRight;
     GrMeterBallistics needle;
 
-    bool wide = false;                        // the AVX encoding is in use
+    bool avx = false;                         // the AVX encoding is in use
     double grMax = 0.0, grA = 0.0, grB = 0.0; // dB of reduction, 0 or more
     double meterValue = 0.0;
 };

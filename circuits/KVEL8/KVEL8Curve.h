@@ -47,32 +47,26 @@ inline DoublePair kvel8CurvePair (int ratioStep, DoublePair x) noexcept
     using namespace kvel8tables;
     const int s = std::clamp (ratioStep, 0, stepCount - 1);
     const DoublePair t = (x - DoublePair (curveFirstInputDb)) * DoublePair (1.0 / curveStepDb);
-    if (_mm_movemask_pd (_mm_cmpge_pd (t.v, _mm_set1_pd ((double) (curvePointCount - 1)))) != 0)
-    {
-        double inputs[2];
-        x.store (inputs);
-        return DoublePair (_mm_set_pd (kvel8Curve (s, inputs[1]), kvel8Curve (s, inputs[0])));
-    }
+    if (laneGreaterEqual (t, DoublePair ((double) (curvePointCount - 1))).any())
+        return DoublePair::lanes (kvel8Curve (s, x.low()), kvel8Curve (s, x.high()));
 
     // Lanes at or below the first input read the first segment and give 0 in the end.
-    const __m128d inside = _mm_cmpgt_pd (x.v, _mm_set1_pd (curveFirstInputDb));
-    const DoublePair position = pairMax (t, 0.0);
-    const __m128i segment = _mm_cvttpd_epi32 (position.v);
-    const int i0 = _mm_cvtsi128_si32 (segment);
-    const int i1 = _mm_cvtsi128_si32 (_mm_srli_si128 (segment, 4));
+    const PairMask inside = laneGreater (x, DoublePair (curveFirstInputDb));
+    const DoublePair position = laneMax (t, 0.0);
+    int segment[2];
+    const DoublePair start = laneTruncate (position, segment);
     const auto& row = curves[(size_t) s];
-    const DoublePair low (_mm_set_pd (row[(size_t) i1], row[(size_t) i0]));
-    const DoublePair high (_mm_set_pd (row[(size_t) i1 + 1], row[(size_t) i0 + 1]));
-    DoublePair g = (low + (position - DoublePair (_mm_cvtepi32_pd (segment))) * (high - low)) * DoublePair (1.075);
+    const DoublePair low = DoublePair::lanes (row[(size_t) segment[0]], row[(size_t) segment[1]]);
+    const DoublePair high = DoublePair::lanes (row[(size_t) segment[0] + 1], row[(size_t) segment[1] + 1]);
+    DoublePair g = (low + (position - start) * (high - low)) * DoublePair (1.075);
 
     const auto& step = steps[(size_t) s];
     if (step.dipSlope > 0.0)
     {
-        const __m128d dipping = _mm_cmpgt_pd (x.v, _mm_set1_pd (step.dipStartDb));
-        const DoublePair dipped = pairMax (g - DoublePair (step.dipSlope) * (x - DoublePair (step.dipStartDb)), 0.0);
-        g = DoublePair (_mm_or_pd (_mm_and_pd (dipping, dipped.v), _mm_andnot_pd (dipping, g.v)));
+        const DoublePair dipped = laneMax (g - DoublePair (step.dipSlope) * (x - DoublePair (step.dipStartDb)), 0.0);
+        g = laneSelect (laneGreater (x, DoublePair (step.dipStartDb)), dipped, g);
     }
-    return DoublePair (_mm_and_pd (inside, g.v));
+    return laneKeep (inside, g);
 }
 
 // The step whose ratio lies nearest to the ratio value on a logarithmic scale (ties: the lower).

@@ -4,16 +4,15 @@
 
 #include "TT1B.h"
 
-#include "TT1BQuad.h"
 #include "TT1BTables.h"
 
+#include "processor/dsp/DoubleQuad.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/ExpStep.h"
 #include "processor/dsp/ExpStepPair.h"
 #include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/PairGuards.h"
-#include "processor/dsp/WideDispatch.h"
-#include "processor/dsp/WideEncoding.h"
+#include "processor/dsp/SimdEncoding.h"
 #include "processor/dsp/OnePoleFilter.h"
 
 #include <algorithm>
@@ -47,10 +46,11 @@ double stepFor (double samples) noexcept
     return oneMinusExpNegative (1.0 / samples);
 }
 
-// stepFor of two values.
-KV5R_TT1B_STAGE DoublePair stepFor (DoublePair samples) noexcept
+// stepFor of two or four values.
+template <typename V>
+KV5R_TT1B_STAGE V stepFor (V samples) noexcept
 {
-    return oneMinusExpNegative (DoublePair (1.0) / samples);
+    return oneMinusExpNegative (V (1.0) / samples);
 }
 
 // Asymmetric soft limit approaching 1.85·c (c = 1.1 positive, 0.9 negative).
@@ -69,18 +69,18 @@ double softLimit (double w) noexcept
 // Both lanes through softLimit and softClipBeyondTwo; most values pass them untouched.
 DoublePair softLimit (DoublePair w) noexcept
 {
-    return pairShapedBeyond (w, 0.95 * 0.9, [] (double v) { return softLimit (v); });
+    return laneShapedBeyond (w, 0.95 * 0.9, [] (double v) { return softLimit (v); });
 }
 
 DoublePair softClipBeyondTwo (DoublePair y) noexcept
 {
-    return pairShapedBeyond (y, 2.0, [] (double v) { return ::softClipBeyondTwo (v); });
+    return laneShapedBeyond (y, 2.0, [] (double v) { return ::softClipBeyondTwo (v); });
 }
 } // namespace
 
 TT1B::TT1B()
 {
-    allowWidePath (true);
+    limitEncoding (SimdEncoding::avx512);
     oversampler.setCutoff (0.145);
     dryLeft.setDelay (Oversampler4x::shortLatency);
     dryRight.setDelay (Oversampler4x::shortLatency);
@@ -352,31 +352,28 @@ KV5R_TT1B_STAGE double TT1B::selected (int selection) const noexcept
     }
 }
 
-KV5R_TT1B_STAGE DoublePair TT1B::lowFrequencyTrim (DoublePair reduction, double weight, DoublePair high, DoublePair all,
-                                                   DoublePair ratio) noexcept
+template <typename V>
+KV5R_TT1B_STAGE V TT1B::lowFrequencyTrim (V reduction, double weight, V high, V all, V ratio) noexcept
 {
     // Each lane the operations of the scalar form, its branches as selections.
-    const auto select = [] (__m128d mask, DoublePair a, DoublePair b) {
-        return DoublePair (_mm_or_pd (_mm_and_pd (mask, a.v), _mm_andnot_pd (mask, b.v)));
-    };
-    const DoublePair zero (0.0);
-    const DoublePair v = pairMax (zero, reduction);
-    const DoublePair c = select (_mm_cmpgt_pd (v.v, _mm_set1_pd (26.0)), (v - DoublePair (26.0)) / DoublePair (12.0), zero);
-    const DoublePair v3 = v * v * v;
+    const V zero (0.0);
+    const V v = laneMax (zero, reduction);
+    const V c = laneKeep (laneGreater (v, V (26.0)), (v - V (26.0)) / V (12.0));
+    const V v3 = v * v * v;
     constexpr double corner3 = 1.139 * 1.139 * 1.139;
     // 10^(-(0.65·v + 0.0038·v²)/20)·e^-c, and above 10.2 dB a further factor that lets bright
     // material keep more of its reduction, as one exponential.
-    DoublePair exponent = -(DoublePair (0.65) * v + DoublePair (0.0038) * v * v) * DoublePair (fastmath::ln10 / 20.0) - c;
-    const __m128d bright = _mm_cmpgt_pd (v.v, _mm_set1_pd (10.2));
-    if (_mm_movemask_pd (bright) != 0)
+    V exponent = -(V (0.65) * v + V (0.0038) * v * v) * V (fastmath::ln10 / 20.0) - c;
+    const auto bright = laneGreater (v, V (10.2));
+    if (bright.any())
     {
-        const DoublePair b (_mm_sqrt_pd ((pairMax (zero, high) / pairMax (DoublePair (1e-12), all - high)).v));
-        const DoublePair bw = pairClamp ((b - DoublePair (0.1)) / DoublePair (0.15), 0.0, 1.0);
-        exponent = exponent - select (bright, DoublePair (0.10937279186999999) * bw * (v - DoublePair (10.2)), zero);
+        const V b = laneSqrt (laneMax (zero, high) / laneMax (V (1e-12), all - high));
+        const V bw = laneClamp ((b - V (0.1)) / V (0.15), 0.0, 1.0);
+        exponent = exponent - laneKeep (bright, V (0.10937279186999999) * bw * (v - V (10.2)));
     }
-    const DoublePair m = fastExp (exponent) * v3 / (v3 + DoublePair (corner3)) * DoublePair (weight) * ratio;
-    const DoublePair trimmed = pairMax (zero, reduction - m);
-    return DoublePair (_mm_andnot_pd (_mm_cmpeq_pd (v.v, zero.v), trimmed.v));
+    const V m = fastExp (exponent) * v3 / (v3 + V (corner3)) * V (weight) * ratio;
+    const V trimmed = laneMax (zero, reduction - m);
+    return laneClear (laneEqual (v, zero), trimmed);
 }
 
 KV5R_TT1B_STAGE void TT1B::analyseKey (double s, double* level, double* fastLevel) noexcept
@@ -408,31 +405,58 @@ KV5R_TT1B_STAGE void TT1B::analyseKey (double s, double* level, double* fastLeve
     meanHigh += (h * h - meanHigh) * meanSquareCoefficient;
 }
 
+template <typename V>
 KV5R_TT1B_STAGE void TT1B::curveReductions (DetectorTerms& t, int k) const noexcept
 {
     // Both detector levels in dB (the values of detectorDb), then the curve.
-    const auto levelDb = [] (DoublePair linear) {
-        const __m128d audible = _mm_cmpgt_pd (linear.v, _mm_set1_pd (1.0e-7));
-        const DoublePair db = fastGainToDb (linear);
-        return DoublePair (_mm_or_pd (_mm_and_pd (audible, db.v), _mm_andnot_pd (audible, _mm_set1_pd (detectorFloorDb))));
-    };
-    (DoublePair (curveShare) * tt1bGainComputer (levelDb (DoublePair::load (t.level + k)), curve)).store (t.g1 + k);
-    tt1bGainComputer (levelDb (DoublePair::load (t.fastLevel + k)), curve).store (t.g2 + k);
+    (V (curveShare) * tt1bGainComputer (fastToDb (V::load (t.level + k), detectorFloorDb), curve)).store (t.g1 + k);
+    tt1bGainComputer (fastToDb (V::load (t.fastLevel + k), detectorFloorDb), curve).store (t.g2 + k);
 }
 
+template <typename V>
 KV5R_TT1B_STAGE void TT1B::programAttackSteps (DetectorTerms& t, int k) const noexcept
 {
-    const DoublePair x = pairClamp (DoublePair::load (t.g1 + k) * DoublePair (1.0 / 19.0), 0.4, 2.5);
-    const DoublePair attackSeconds = pairMax (DoublePair (0.00005), DoublePair (attackFactor) * fastPow (x, DoublePair (attackExponent)));
+    const V x = laneClamp (V::load (t.g1 + k) * V (1.0 / 19.0), 0.4, 2.5);
+    const V attackSeconds = laneMax (V (0.00005), V (attackFactor) * fastPow (x, V (attackExponent)));
     attackSeconds.store (t.attackTime + k);
-    stepFor (attackSeconds * DoublePair (sampleRate)).store (t.attackStep + k);
+    stepFor (attackSeconds * V (sampleRate)).store (t.attackStep + k);
 }
 
+template <typename V>
 KV5R_TT1B_STAGE void TT1B::fixedAttackSteps (DetectorTerms& t, int k) const noexcept
 {
-    const DoublePair g2 = DoublePair::load (t.g2 + k);
-    const DoublePair tau = DoublePair (0.001 * 3.2133) * fastPow (pairMin (DoublePair (32.0), pairMax (DoublePair (2.0), g2)), DoublePair (-0.655));
-    stepFor (tau * DoublePair (sampleRate)).store (t.fixedStep + k);
+    const V g2 = V::load (t.g2 + k);
+    const V tau = V (0.001 * 3.2133) * fastPow (laneMin (V (32.0), laneMax (V (2.0), g2)), V (-0.655));
+    stepFor (tau * V (sampleRate)).store (t.fixedStep + k);
+}
+
+template <typename V>
+KV5R_TT1B_STAGE void TT1B::detectorTermsStretch (DetectorTerms& t, int count) const noexcept
+{
+    for (int k = 0; k < count; k += V::laneCount)
+        curveReductions<V> (t, k);
+    for (int k = 0; k < count; k += V::laneCount)
+        programAttackSteps<V> (t, k);
+    for (int k = 0; k < count; k += V::laneCount)
+        fixedAttackSteps<V> (t, k);
+}
+
+template <typename V>
+KV5R_TT1B_STAGE void TT1B::lowFrequencyTrimStretch (DetectorTerms& t, double* reductions, double* const* analysis, double weight,
+                                                    int count) noexcept
+{
+    for (int k = 0; k < count; k += V::laneCount)
+        (V::load (t.lowBandV + k) / laneMax (V (0.00001), V::load (t.lowPeak + k))).store (analysis[2] + k);
+    for (int k = 0; k < count; k += V::laneCount)
+        lowFrequencyTrim (V::load (reductions + k), weight, V::load (analysis[0] + k), V::load (analysis[1] + k), V::load (analysis[2] + k))
+            .store (reductions + k);
+}
+
+template <typename V>
+KV5R_TT1B_STAGE void TT1B::dbToGainStretch (double* gains, int count) noexcept
+{
+    for (int k = 0; k < count; k += V::laneCount)
+        fastDbToGain (V::load (gains + k)).store (gains + k);
 }
 
 KV5R_TT1B_STAGE void TT1B::updateEnvelopes (const DetectorTerms& t, int k) noexcept
@@ -472,7 +496,7 @@ KV5R_TT1B_STAGE void TT1B::updateEnvelopes (const DetectorTerms& t, int k) noexc
         {
             // Both exponentials of the rate as one pair.
             double growth[2];
-            fastExp (DoublePair (_mm_set_pd (releaseClock * (-1.0 / 0.0015), releaseRateB * releaseClock))).store (growth);
+            fastExp (DoublePair::lanes (releaseRateB * releaseClock, releaseClock * (-1.0 / 0.0015))).store (growth);
             const double rate = std::min (4000.0, releaseRateA * growth[0]) * (1.0 - growth[1]);
             const double v = std::clamp ((programG - demanded) * (1.0 / 4.4), 0.0, 1.0);
             programG = std::max (programG - (0.477 + 0.523 * v) * rate * samplePeriod, demanded);
@@ -543,93 +567,40 @@ KV5R_TT1B_STAGE void TT1B::outputStage (const double* driven, double* wet, int c
 
     for (int k = 0; k < count; ++k)
     {
-        const DoublePair y = pairClamp (DoublePair::load (down + 2 * k), -10.0, 10.0);
+        const DoublePair y = laneClamp (DoublePair::load (down + 2 * k), -10.0, 10.0);
         const DoublePair z1 = y - dc1In + DoublePair (dc1Pole) * dc1Out;
         dc1In = y;
         dc1Out = z1;
         const DoublePair z2 = z1 - dc2In + DoublePair (dc2Pole) * dc2Out;
         dc2In = z1;
         dc2Out = z2;
-        softLimit (pairClamp (z2 * DoublePair (makeup), -10.0, 10.0)).store (wet + 2 * k);
+        softLimit (laneClamp (z2 * DoublePair (makeup), -10.0, 10.0)).store (wet + 2 * k);
     }
 }
 
-#if defined(KV5R_AVX_ENCODING)
-__attribute__ ((target ("avx2"))) void TT1B::detectorTermsQuads (DetectorTerms& t, int count) const noexcept
+// The stretch stages four samples at a time with AVX2: the same templates, the same bits.
+KV5R_QUADS_AVX2 void TT1B::detectorTermsQuads (DetectorTerms& t, int count) const noexcept
 {
-    using namespace tt1bquad;
-    for (int k = 0; k < count; k += 4)
-    {
-        const __m256d g1 = gainComputer (toDb (_mm256_loadu_pd (t.level + k), detectorFloorDb), curve);
-        _mm256_storeu_pd (t.g1 + k, _mm256_mul_pd (_mm256_set1_pd (curveShare), g1));
-        _mm256_storeu_pd (t.g2 + k, gainComputer (toDb (_mm256_loadu_pd (t.fastLevel + k), detectorFloorDb), curve));
-    }
-    for (int k = 0; k < count; k += 4)
-    {
-        const __m256d x = clamp (_mm256_mul_pd (_mm256_loadu_pd (t.g1 + k), _mm256_set1_pd (1.0 / 19.0)), 0.4, 2.5);
-        const __m256d time = max (_mm256_set1_pd (0.00005), _mm256_mul_pd (_mm256_set1_pd (attackFactor), pow (x, attackExponent)));
-        _mm256_storeu_pd (t.attackTime + k, time);
-        _mm256_storeu_pd (t.attackStep + k, stepFor (_mm256_mul_pd (time, _mm256_set1_pd (sampleRate))));
-    }
-    for (int k = 0; k < count; k += 4)
-    {
-        const __m256d g2 = _mm256_loadu_pd (t.g2 + k);
-        const __m256d tau = _mm256_mul_pd (_mm256_set1_pd (0.001 * 3.2133),
-                                           pow (min (_mm256_set1_pd (32.0), max (_mm256_set1_pd (2.0), g2)), -0.655));
-        _mm256_storeu_pd (t.fixedStep + k, stepFor (_mm256_mul_pd (tau, _mm256_set1_pd (sampleRate))));
-    }
+    detectorTermsStretch<DoubleQuad> (t, count);
 }
 
-__attribute__ ((target ("avx2"))) void TT1B::lowFrequencyTrimQuads (DetectorTerms& t, double* reductions, double* const* analysis,
-                                                                    double weight, int count) noexcept
+KV5R_QUADS_AVX2 void TT1B::lowFrequencyTrimQuads (DetectorTerms& t, double* reductions, double* const* analysis, double weight,
+                                                  int count) noexcept
 {
-    using namespace tt1bquad;
-    for (int k = 0; k < count; k += 4)
-        _mm256_storeu_pd (analysis[2] + k, _mm256_div_pd (_mm256_loadu_pd (t.lowBandV + k),
-                                                          max (_mm256_set1_pd (0.00001), _mm256_loadu_pd (t.lowPeak + k))));
-    for (int k = 0; k < count; k += 4)
-    {
-        const __m256d reduction = _mm256_loadu_pd (reductions + k);
-        const __m256d zero = _mm256_setzero_pd();
-        const __m256d v = max (zero, reduction);
-        const __m256d c = select (_mm256_cmp_pd (v, _mm256_set1_pd (26.0), _CMP_GT_OS),
-                                  _mm256_div_pd (_mm256_sub_pd (v, _mm256_set1_pd (26.0)), _mm256_set1_pd (12.0)), zero);
-        const __m256d v3 = _mm256_mul_pd (_mm256_mul_pd (v, v), v);
-        constexpr double corner3 = 1.139 * 1.139 * 1.139;
-        const __m256d curveSum = _mm256_add_pd (_mm256_mul_pd (_mm256_set1_pd (0.65), v), _mm256_mul_pd (_mm256_mul_pd (_mm256_set1_pd (0.0038), v), v));
-        __m256d exponent = _mm256_sub_pd (_mm256_mul_pd (_mm256_xor_pd (curveSum, _mm256_set1_pd (-0.0)), _mm256_set1_pd (fastmath::ln10 / 20.0)), c);
-        const __m256d bright = _mm256_cmp_pd (v, _mm256_set1_pd (10.2), _CMP_GT_OS);
-        if (_mm256_movemask_pd (bright) != 0)
-        {
-            const __m256d high = _mm256_loadu_pd (analysis[0] + k);
-            const __m256d all = _mm256_loadu_pd (analysis[1] + k);
-            const __m256d b = _mm256_sqrt_pd (_mm256_div_pd (max (zero, high), max (_mm256_set1_pd (1e-12), _mm256_sub_pd (all, high))));
-            const __m256d bw = clamp (_mm256_div_pd (_mm256_sub_pd (b, _mm256_set1_pd (0.1)), _mm256_set1_pd (0.15)), 0.0, 1.0);
-            const __m256d lift = _mm256_mul_pd (_mm256_mul_pd (_mm256_set1_pd (0.10937279186999999), bw), _mm256_sub_pd (v, _mm256_set1_pd (10.2)));
-            exponent = _mm256_sub_pd (exponent, select (bright, lift, zero));
-        }
-        const __m256d ratio = _mm256_loadu_pd (analysis[2] + k);
-        const __m256d m = _mm256_mul_pd (
-            _mm256_mul_pd (_mm256_div_pd (_mm256_mul_pd (fastExpQuad (exponent), v3), _mm256_add_pd (v3, _mm256_set1_pd (corner3))), _mm256_set1_pd (weight)),
-            ratio);
-        const __m256d trimmed = max (zero, _mm256_sub_pd (reduction, m));
-        _mm256_storeu_pd (reductions + k, _mm256_andnot_pd (_mm256_cmp_pd (v, zero, _CMP_EQ_OQ), trimmed));
-    }
+    lowFrequencyTrimStretch<DoubleQuad> (t, reductions, analysis, weight, count);
 }
 
-__attribute__ ((target ("avx2"))) void TT1B::dbToGainQuads (double* gains, int count) noexcept
+KV5R_QUADS_AVX2 void TT1B::dbToGainQuads (double* gains, int count) noexcept
 {
-    for (int k = 0; k < count; k += 4)
-        _mm256_storeu_pd (gains + k, fastExpQuad (_mm256_mul_pd (_mm256_loadu_pd (gains + k), _mm256_set1_pd (fastmath::ln10 / 20.0))));
+    dbToGainStretch<DoubleQuad> (gains, count);
 }
-#endif
 
-void TT1B::allowWidePath (bool allowed) noexcept
+void TT1B::limitEncoding (SimdEncoding ceiling) noexcept
 {
-    wide = allowed && avxEncodingAvailable();
-#if defined(KV5R_AVX_ENCODING)
-    quad = wide && avx2Available();
-#endif
+    const SimdEncoding e = widestEncoding (ceiling);
+    avx = e >= SimdEncoding::avx;
+    avx2 = e >= SimdEncoding::avx2;
+    oversampler.limitEncoding (ceiling);
 }
 
 void TT1B::process (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples)
@@ -637,7 +608,7 @@ void TT1B::process (float* left, float* right, const float* sideLeft, const floa
     if (left == nullptr || right == nullptr || numSamples <= 0)
         return;
     runInEncoding (
-        wide, [&]() __attribute__ ((always_inline)) { processBlock (left, right, sideLeft, sideRight, numSamples); });
+        avx, [&]() __attribute__ ((always_inline)) { processBlock (left, right, sideLeft, sideRight, numSamples); });
 }
 
 KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float* sideLeft, const float* sideRight,
@@ -690,19 +661,10 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
             terms.level[k] = terms.level[count - 1];
             terms.fastLevel[k] = terms.fastLevel[count - 1];
         }
-#if defined(KV5R_AVX_ENCODING)
-        if (quad)
+        if (avx2)
             detectorTermsQuads (terms, count);
         else
-#endif
-        {
-            for (int k = 0; k < count; k += 2)
-                curveReductions (terms, k);
-            for (int k = 0; k < count; k += 2)
-                programAttackSteps (terms, k);
-            for (int k = 0; k < count; k += 2)
-                fixedAttackSteps (terms, k);
-        }
+            detectorTermsStretch<DoublePair> (terms, count);
         // The envelopes, sample by sample.
         for (int k = 0; k < count; ++k)
         {
@@ -721,22 +683,12 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
             for (int i = 0; i < 3; ++i)
                 analysis[i][k] = 0.0;
         }
-#if defined(KV5R_AVX_ENCODING)
-        if (quad)
         {
             double* const analysisRows[3] = { analysis[0], analysis[1], analysis[2] };
-            lowFrequencyTrimQuads (terms, reductions, analysisRows, trimWeight, count);
-        }
-        else
-#endif
-        {
-            for (int k = 0; k < count; k += 2)
-                (DoublePair::load (terms.lowBandV + k) / pairMax (DoublePair (0.00001), DoublePair::load (terms.lowPeak + k)))
-                    .store (analysis[2] + k);
-            for (int k = 0; k < count; k += 2)
-                lowFrequencyTrim (DoublePair::load (reductions + k), trimWeight, DoublePair::load (analysis[0] + k),
-                                  DoublePair::load (analysis[1] + k), DoublePair::load (analysis[2] + k))
-                    .store (reductions + k);
+            if (avx2)
+                lowFrequencyTrimQuads (terms, reductions, analysisRows, trimWeight, count);
+            else
+                lowFrequencyTrimStretch<DoublePair> (terms, reductions, analysisRows, trimWeight, count);
         }
         for (int k = 0; k < count; ++k)
         {
@@ -753,13 +705,10 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
         // The gains two (or four) samples at a time.
         for (int k = count; k < count + 3; ++k)
             gains[k] = 0.0;
-#if defined(KV5R_AVX_ENCODING)
-        if (quad)
+        if (avx2)
             dbToGainQuads (gains, count);
         else
-#endif
-            for (int k = 0; k < count; k += 2)
-                fastDbToGain (DoublePair::load (gains + k)).store (gains + k);
+            dbToGainStretch<DoublePair> (gains, count);
 
         // Both channels of each sample side by side (left, right), not cleared: only the
         // stretch's samples are written and read.
@@ -767,11 +716,11 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
         for (int k = 0; k < count; ++k)
         {
             const int i = start + k;
-            const DoublePair raw = pairFiniteOrZero (DoublePair (_mm_set_pd ((double) right[i], (double) left[i])));
+            const DoublePair raw = laneFiniteOrZero (DoublePair::lanes ((double) left[i], (double) right[i]));
             double rawValues[2];
             raw.store (rawValues);
-            DoublePair (_mm_set_pd (dryRight.process (rawValues[1]), dryLeft.process (rawValues[0]))).store (dry + 2 * k);
-            const DoublePair x = pairClamp (pairFiniteOrZero (raw * DoublePair (inputGain)), -10.0, 10.0);
+            DoublePair::lanes (dryLeft.process (rawValues[0]), dryRight.process (rawValues[1])).store (dry + 2 * k);
+            const DoublePair x = laneClamp (laneFiniteOrZero (raw * DoublePair (inputGain)), -10.0, 10.0);
             (x * DoublePair (gains[k])).store (driven + 2 * k);
         }
 
@@ -782,9 +731,7 @@ KV5R_TT1B_STAGE void TT1B::processBlock (float* left, float* right, const float*
             const int i = start + k;
             const DoublePair dryPair = DoublePair::load (dry + 2 * k);
             const DoublePair y = scListen ? DoublePair (keys[k]) : dryPair + (DoublePair::load (wet + 2 * k) - dryPair) * DoublePair (mix);
-            const __m128 samples = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (y), -4.0, 4.0).v);
-            _mm_store_ss (left + i, samples);
-            _mm_store_ss (right + i, _mm_shuffle_ps (samples, samples, 1));
+            laneClamp (laneFiniteOrZero (y), -4.0, 4.0).storeFloats (left[i], right[i]);
         }
     }
 

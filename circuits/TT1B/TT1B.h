@@ -65,10 +65,9 @@ public:
 
     // Where the processor has AVX (checked at run time) process uses its encoding of the same
     // operations, and where it also has AVX2 the stretch's memoryless stages run four samples at
-    // a time, with the same results; off forces the SSE2 path (for tests).
-    void allowWidePath (bool allowed) noexcept;
-    bool usesWidePath() const noexcept { return wide; }
-    bool usesQuadPath() const noexcept { return quad; }
+    // a time, with the same results; tests hold it (and its oversampler) to a narrower encoding.
+    void limitEncoding (SimdEncoding ceiling) noexcept;
+    SimdEncoding encodingInUse() const noexcept { return avx2 ? SimdEncoding::avx2 : (avx ? SimdEncoding::avx : baselineEncoding); }
 
 private:
     void processBlock (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
@@ -80,7 +79,9 @@ private:
     // The low-frequency trim of the reductions of two samples (one per lane), given the
     // brightness analysis (the high band's and the whole signal's mean square) and the
     // low-frequency ratio of each.
-    static DoublePair lowFrequencyTrim (DoublePair reduction, double weight, DoublePair high, DoublePair all, DoublePair ratio) noexcept;
+    // (V: DoublePair or DoubleQuad, two or four samples.)
+    template <typename V>
+    static V lowFrequencyTrim (V reduction, double weight, V high, V all, V ratio) noexcept;
     // Slots of a stretch's arrays: three more than its samples, for the last pair or quad.
     static constexpr int stageSlots = stageChunk + 3;
     // What the envelope loop reads of each sample of a stretch.
@@ -93,23 +94,29 @@ private:
     };
     // The key's detector levels and its low-frequency and brightness analysis, one sample.
     void analyseKey (double s, double* level, double* fastLevel) noexcept;
-    // Of samples k and k + 1: the curve's reductions from the two detector levels, and the
-    // attack time and step of the programme envelope and the step of the fixed one, taken
-    // should the envelope attack there.
+    // Of samples k and k + 1 (or k .. k + 3): the curve's reductions from the two detector
+    // levels, and the attack time and step of the programme envelope and the step of the fixed
+    // one, taken should the envelope attack there.
+    template <typename V>
     void curveReductions (DetectorTerms& t, int k) const noexcept;
+    template <typename V>
     void programAttackSteps (DetectorTerms& t, int k) const noexcept;
+    template <typename V>
     void fixedAttackSteps (DetectorTerms& t, int k) const noexcept;
-#if defined(KV5R_AVX_ENCODING)
-    // curveReductions, programAttackSteps and fixedAttackSteps of a stretch, four samples at a
-    // time with AVX2 (the same bits).
-    __attribute__ ((target ("avx2"))) void detectorTermsQuads (DetectorTerms& t, int count) const noexcept;
-    // The low-frequency ratio (into analysis[2]) and lowFrequencyTrim of the reductions (in
-    // place), four samples at a time with AVX2 (the same bits).
-    __attribute__ ((target ("avx2"))) static void lowFrequencyTrimQuads (DetectorTerms& t, double* reductions, double* const* analysis,
-                                                                         double weight, int count) noexcept;
-    // fastDbToGain of the gains in place, four at a time with AVX2 (the same bits).
-    __attribute__ ((target ("avx2"))) static void dbToGainQuads (double* gains, int count) noexcept;
-#endif
+    // The three of a stretch, a loop each so the samples overlap; then after the envelopes the
+    // low-frequency ratio (into analysis[2]) and lowFrequencyTrim of the reductions (in place),
+    // and fastDbToGain of the gains in place. The Quads forms run them four samples at a time
+    // with AVX2 (the same bits).
+    template <typename V>
+    void detectorTermsStretch (DetectorTerms& t, int count) const noexcept;
+    template <typename V>
+    static void lowFrequencyTrimStretch (DetectorTerms& t, double* reductions, double* const* analysis, double weight, int count) noexcept;
+    template <typename V>
+    static void dbToGainStretch (double* gains, int count) noexcept;
+    KV5R_QUADS_AVX2 void detectorTermsQuads (DetectorTerms& t, int count) const noexcept;
+    KV5R_QUADS_AVX2 static void lowFrequencyTrimQuads (DetectorTerms& t, double* reductions, double* const* analysis, double weight,
+                                                       int count) noexcept;
+    KV5R_QUADS_AVX2 static void dbToGainQuads (double* gains, int count) noexcept;
     // The three envelopes and the low band's smoothing, sample k.
     void updateEnvelopes (const DetectorTerms& t, int k) noexcept;
     // A stretch of up to 32 samples of both channels (left and right of each sample side by
@@ -171,8 +178,8 @@ private:
     ShortDelayLine dryLeft, dryRight;
     GrMeterBallistics needle;
 
-    bool wide = false;  // the AVX encoding is in use
-    bool quad = false;  // and the stretch's memoryless stages four samples at a time, with AVX2
+    bool avx = false;   // the AVX encoding is in use
+    bool avx2 = false;  // and the stretch's memoryless stages four samples at a time, with AVX2
     double grOut = 0.0; // dB, 0 or below
     double meterValue = 0.0;
 };

@@ -36,19 +36,18 @@ inline double tt1bGainComputer (double levelDb, const TT1BCurve& c) noexcept
     return std::clamp (g, 0.0, 60.0) + c.offset;
 }
 
-// The same for two levels (one per lane), its branches as selections: each lane's value equals
-// the scalar form's to the bit.
-inline DoublePair tt1bGainComputer (DoublePair levelDb, const TT1BCurve& c) noexcept
+// The same for two or four levels (one per lane of a DoublePair or DoubleQuad), its branches as
+// selections: each lane's value equals the scalar form's to the bit.
+template <typename V>
+KV5R_LANE_INLINE V tt1bGainComputer (V levelDb, const TT1BCurve& c) noexcept
 {
-    const DoublePair o = levelDb - DoublePair (c.fittedThreshold);
+    const V o = levelDb - V (c.fittedThreshold);
     const double halfWidth = 0.5 * c.kneeWidth;
-    const DoublePair above = o * DoublePair (c.slope);
-    const DoublePair kneeEntry = o + DoublePair (halfWidth);
-    const DoublePair inKnee = kneeEntry * kneeEntry * DoublePair (c.slope) / DoublePair (2.0 * c.kneeWidth);
-    const __m128d overKnee = _mm_cmpge_pd (o.v, _mm_set1_pd (halfWidth));
-    const __m128d intoKnee = _mm_cmpgt_pd (o.v, _mm_set1_pd (-halfWidth));
-    const __m128d g = _mm_or_pd (_mm_and_pd (overKnee, above.v), _mm_andnot_pd (overKnee, _mm_and_pd (intoKnee, inKnee.v)));
-    return pairClamp (DoublePair (g), 0.0, 60.0) + DoublePair (c.offset);
+    const V above = o * V (c.slope);
+    const V kneeEntry = o + V (halfWidth);
+    const V inKnee = kneeEntry * kneeEntry * V (c.slope) / V (2.0 * c.kneeWidth);
+    const V g = laneSelect (laneGreaterEqual (o, V (halfWidth)), above, laneKeep (laneGreater (o, V (-halfWidth)), inKnee));
+    return laneClamp (g, 0.0, 60.0) + V (c.offset);
 }
 
 // Attack knob position 0..1 for an attack in ms.

@@ -5,10 +5,9 @@
 #include "processor/dsp/HighShelf.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/FastExpLog.h"
-#include "processor/dsp/FastExpLogQuad.h"
+#include "processor/dsp/DoubleQuad.h"
 #include "processor/dsp/PairGuards.h"
-#include "processor/dsp/WideDispatch.h"
-#include "processor/dsp/WideEncoding.h"
+#include "processor/dsp/SimdEncoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -32,7 +31,7 @@ using brovane::finiteOrZero;
 // The output limiter on both lanes; most values pass it untouched.
 DoublePair outputLimiter (DoublePair y) noexcept
 {
-    return pairShapedBeyond (y, 0.95 * 0.9, [] (double v) { return ::outputLimiter (v); });
+    return laneShapedBeyond (y, 0.95 * 0.9, [] (double v) { return ::outputLimiter (v); });
 }
 
 // Moves v toward y, faster the further apart they are (twice as fast at 4.5 dB apart).
@@ -42,61 +41,38 @@ void smoothToward (double& v, double y, double coef) noexcept
     v += std::min (1.0, (d * d + 1.0) * coef) * (y - v);
 }
 
-#if defined(KV5R_AVX_ENCODING)
-__attribute__ ((target ("avx2"))) inline __m256d selectQuad (__m256d mask, __m256d a, __m256d b) noexcept
+// The cell's targets from the levels (cellInputDb, then opticalCurve), and fastDbToGain of the
+// gains in place, two or four samples at a time (V), up to the next multiple of the lanes.
+template <typename V>
+inline __attribute__ ((always_inline)) void cellTargets (const double* level, double* target, int count, double thresholdDb,
+                                                         bool limitMode) noexcept
 {
-    return _mm256_or_pd (_mm256_and_pd (mask, a), _mm256_andnot_pd (mask, b));
+    for (int i = 0; i < count; i += V::laneCount)
+        opticalCurve (cellInputDb (V::load (level + i)), thresholdDb, limitMode).store (target + i);
 }
 
-// The cell's targets from the levels, as the pair forms of cellInputDb and opticalCurve work them
-// out, four samples at a time (per lane the same operations, so the same bits). Reads and writes
-// up to the next multiple of four.
-__attribute__ ((target ("avx2"))) void cellTargetsQuad (const double* level, double* target, int count, double thresholdDb,
-                                                        bool limitMode) noexcept
+template <typename V>
+inline __attribute__ ((always_inline)) void gainsFromDb (double* gain, int count) noexcept
 {
-    const double e = -(thresholdDb + 33.4);
-    const double steepShare = 0.8 + 0.2 * std::clamp (e / 11.6, 0.0, 1.0);
-    const double g = std::clamp (1.0 - 0.0196 * std::max (e, 0.0), 0.72, 1.0);
-    for (int i = 0; i < count; i += 4)
-    {
-        const __m256d x = _mm256_loadu_pd (level + i);
-        const __m256d audible = _mm256_cmp_pd (x, _mm256_set1_pd (1e-7), _CMP_GT_OS);
-        const __m256d db = _mm256_mul_pd (fastLogQuad (_mm256_max_pd (_mm256_set1_pd (1e-7), x)), _mm256_set1_pd (20.0 / fastmath::ln10));
-        const __m256d levelDb = selectQuad (audible, db, _mm256_set1_pd (-140.0));
-
-        const __m256d over = _mm256_sub_pd (levelDb, _mm256_set1_pd (thresholdDb));
-        const __m256d above = _mm256_cmp_pd (over, _mm256_setzero_pd(), _CMP_GT_OS);
-        const __m256d root = _mm256_sqrt_pd (_mm256_sqrt_pd (_mm256_max_pd (_mm256_set1_pd (0.0), over)));
-        const __m256d scaled = _mm256_mul_pd (_mm256_mul_pd (_mm256_set1_pd (0.32), _mm256_mul_pd (over, root)),
-                                              _mm256_set1_pd (limitMode ? 1.08 : 1.0));
-        __m256d r = _mm256_min_pd (_mm256_set1_pd (60.0), scaled);
-        const __m256d steep = _mm256_cmp_pd (r, _mm256_set1_pd (18.0), _CMP_GT_OS);
-        r = selectQuad (steep,
-                        _mm256_add_pd (_mm256_set1_pd (18.0), _mm256_mul_pd (_mm256_sub_pd (r, _mm256_set1_pd (18.0)), _mm256_set1_pd (steepShare))),
-                        r);
-        if (g < 1.0)
-        {
-            const __m256d deep = _mm256_cmp_pd (r, _mm256_set1_pd (10.0), _CMP_GT_OS);
-            const __m256d share = _mm256_min_pd (_mm256_mul_pd (_mm256_sub_pd (r, _mm256_set1_pd (10.0)), _mm256_set1_pd (0.125)), _mm256_set1_pd (1.0));
-            const __m256d pulled = _mm256_add_pd (r, _mm256_mul_pd (_mm256_mul_pd (share, _mm256_set1_pd (g - 1.0)), _mm256_sub_pd (r, _mm256_set1_pd (30.0))));
-            r = selectQuad (deep, pulled, r);
-        }
-        _mm256_storeu_pd (target + i, _mm256_and_pd (above, r));
-    }
+    for (int i = 0; i < count; i += V::laneCount)
+        fastDbToGain (V::load (gain + i)).store (gain + i);
 }
 
-// fastDbToGain in place, four at a time (the same bits); up to the next multiple of four.
-__attribute__ ((target ("avx2"))) void dbToGainQuad (double* gain, int count) noexcept
+// Both four samples at a time with AVX2: the same templates, so the same bits.
+KV5R_QUADS_AVX2 void cellTargetsQuad (const double* level, double* target, int count, double thresholdDb, bool limitMode) noexcept
 {
-    for (int i = 0; i < count; i += 4)
-        _mm256_storeu_pd (gain + i, fastExpQuad (_mm256_mul_pd (_mm256_loadu_pd (gain + i), _mm256_set1_pd (fastmath::ln10 / 20.0))));
+    cellTargets<DoubleQuad> (level, target, count, thresholdDb, limitMode);
 }
-#endif
+
+KV5R_QUADS_AVX2 void dbToGainQuad (double* gain, int count) noexcept
+{
+    gainsFromDb<DoubleQuad> (gain, count);
+}
 } // namespace
 
 TT2A::TT2A()
 {
-    allowWidePath (true);
+    limitEncoding (SimdEncoding::avx512);
     threshold = -30.0;
     needle.setShape (tt2atables::needleShape);
     prepare (sampleRate, 0);
@@ -147,12 +123,14 @@ void TT2A::updateSideChainCut() noexcept
     sideChain.setCut (scHighPassHz, sampleRate);
 }
 
-void TT2A::allowWidePath (bool allowed) noexcept
+void TT2A::limitEncoding (SimdEncoding ceiling) noexcept
 {
-    wide = allowed && avxEncodingAvailable();
-    shaper.allowWidePath (allowed);
-    sideChain.allowQuadPath (wide);
-    quad = sideChain.usesQuadPath();
+    const SimdEncoding e = widestEncoding (ceiling);
+    avx = e >= SimdEncoding::avx;
+    avx2 = e >= SimdEncoding::avx2;
+    shaper.limitEncoding (ceiling);
+    sideChain.limitEncoding (ceiling);
+    oversampler.limitEncoding (ceiling);
 }
 
 inline __attribute__ ((always_inline)) void TT2A::cellStretchBody (const double* target, double* gain, int count) noexcept
@@ -177,9 +155,9 @@ __attribute__ ((noinline)) void TT2A::cellStretch (const double* target, double*
     cellStretchBody (target, gain, count);
 }
 
-#if defined(KV5R_AVX_ENCODING)
+#if defined(KV5R_SIMD)
 // The same operations in AVX's encoding.
-__attribute__ ((target ("avx"), noinline)) void TT2A::cellStretchWide (const double* target, double* gain, int count) noexcept
+__attribute__ ((target ("avx"), noinline)) void TT2A::cellStretchAvx (const double* target, double* gain, int count) noexcept
 {
     cellStretchBody (target, gain, count);
 }
@@ -190,7 +168,7 @@ void TT2A::process (float* left, float* right, const float* sideLeft, const floa
     if (left == nullptr || right == nullptr || numSamples <= 0 || scaledRing.empty())
         return;
     runInEncoding (
-        wide, [&]() __attribute__ ((always_inline)) { processBlock (left, right, sideLeft, sideRight, numSamples); });
+        avx, [&]() __attribute__ ((always_inline)) { processBlock (left, right, sideLeft, sideRight, numSamples); });
 }
 
 inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, float* right, const float* sideLeft,
@@ -207,50 +185,43 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
     {
         const int count = std::min (stageChunk, numSamples - start);
         alignas (16) double level[stageChunk + 3], target[stageChunk + 3], gain[stageChunk + 3]; // padded to fours
-        __m128d raw[stageChunk], scaled[stageChunk], key[stageChunk], listen[stageChunk];        // left in lane 0
+        PairStorage raw[stageChunk], scaled[stageChunk], key[stageChunk], listen[stageChunk];    // left in lane 0
 
         for (int i = 0; i < count; ++i)
         {
             const int n = start + i;
-            const DoublePair x = pairFiniteOrZero (DoublePair (_mm_set_pd ((double) right[n], (double) left[n])));
-            const DoublePair y = pairClamp (pairFiniteOrZero (x * DoublePair (inputGain)), -inputLimit, inputLimit);
-            raw[i] = x.v;
-            scaled[i] = y.v;
-            key[i] = useSideChain ? pairFiniteOrZero (DoublePair (_mm_set_pd ((double) sideRight[n], (double) sideLeft[n]))).v
-                                  : y.v;
+            const DoublePair x = laneFiniteOrZero (DoublePair::lanes ((double) left[n], (double) right[n]));
+            const DoublePair y = laneClamp (laneFiniteOrZero (x * DoublePair (inputGain)), -inputLimit, inputLimit);
+            raw[i] = x.raw();
+            scaled[i] = y.raw();
+            key[i] = useSideChain ? laneFiniteOrZero (DoublePair::lanes ((double) sideLeft[n], (double) sideRight[n])).raw() : y.raw();
         }
         sideChain.processStretch (key, count, listen, level);
 
         // The cell reads the levels in dB through its static curve and gives the gains in dB:
         // the curve and both conversions run two samples at a time around its loop.
         level[count] = level[count + 1] = level[count + 2] = 1.0;
-#if defined(KV5R_AVX_ENCODING)
-        if (quad)
+        if (avx2)
             cellTargetsQuad (level, target, count, threshold, limitMode);
         else
-#endif
-            for (int i = 0; i < count; i += 2)
-                opticalCurve (cellInputDb (DoublePair::load (level + i)), threshold, limitMode).store (target + i);
-#if defined(KV5R_AVX_ENCODING)
-        if (wide)
-            cellStretchWide (target, gain, count);
+            cellTargets<DoublePair> (level, target, count, threshold, limitMode);
+#if defined(KV5R_SIMD)
+        if (avx)
+            cellStretchAvx (target, gain, count);
         else
 #endif
             cellStretch (target, gain, count);
         gain[count] = gain[count + 1] = gain[count + 2] = 0.0;
-#if defined(KV5R_AVX_ENCODING)
-        if (quad)
+        if (avx2)
             dbToGainQuad (gain, count);
         else
-#endif
-            for (int i = 0; i < count; i += 2)
-                fastDbToGain (DoublePair::load (gain + i)).store (gain + i);
+            gainsFromDb<DoublePair> (gain, count);
 
         // The audio path stage by stage: the delays, the interpolation of the stretch, the
         // waveshaper, the decimation, then the output stage. Both channels run interleaved
         // (left, right) through the oversampler.
         alignas (16) double driven[2 * stageChunk], up[8 * stageChunk], down[2 * stageChunk];
-        __m128d dryOut[stageChunk], delayedListen[stageChunk];
+        PairStorage dryOut[stageChunk], delayedListen[stageChunk];
         {
             // Writing at a ring's position and reading the entry after it delays by its size - 1.
             // The positions stay in registers through the stretch.
@@ -261,12 +232,12 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
                 const int next = position + 1 == lookahead ? 0 : position + 1;
                 const int dryNext = dry + 1 == dryLength ? 0 : dry + 1;
                 dryRing[(size_t) dry] = DoublePair (raw[i]);
-                dryOut[i] = dryRing[(size_t) dryNext].v;
+                dryOut[i] = dryRing[(size_t) dryNext].raw();
                 scaledRing[(size_t) position] = DoublePair (scaled[i]);
                 (scaledRing[(size_t) next] * DoublePair (gain[i])).store (driven + 2 * i);
                 // The listen signal is aligned with the detector's view, ahead of the processed audio.
                 listenRing[(size_t) position] = DoublePair (listen[i]);
-                delayedListen[i] = listenRing[(size_t) next].v;
+                delayedListen[i] = listenRing[(size_t) next].raw();
                 position = next;
                 dry = dryNext;
             }
@@ -286,7 +257,7 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
         for (int i = 0; i < count; ++i)
         {
             const int n = start + i;
-            const DoublePair y = pairClamp (DoublePair::load (down + 2 * i), -inputLimit, inputLimit);
+            const DoublePair y = laneClamp (DoublePair::load (down + 2 * i), -inputLimit, inputLimit);
 
             const DoublePair z = y - dcInLocal + dcShare * dcOutLocal;
             dcInLocal = y;
@@ -295,13 +266,11 @@ inline __attribute__ ((always_inline)) void TT2A::processBlock (float* left, flo
             const DoublePair shelved = DoublePair (shelfCoefficients.b0) * z + shelf1;
             shelf1 = DoublePair (shelfCoefficients.b1) * z - DoublePair (shelfCoefficients.a1) * shelved + shelf2;
             shelf2 = DoublePair (shelfCoefficients.b2) * z - DoublePair (shelfCoefficients.a2) * shelved;
-            const DoublePair w = outputLimiter (pairClamp (shelved * makeupGain, -inputLimit, inputLimit));
+            const DoublePair w = outputLimiter (laneClamp (shelved * makeupGain, -inputLimit, inputLimit));
 
             const DoublePair dry (dryOut[i]);
             const DoublePair out = listening ? DoublePair (delayedListen[i]) : dry + (w - dry) * wetShare;
-            const __m128 samples = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (out), -outputLimit, outputLimit).v);
-            _mm_store_ss (left + n, samples);
-            _mm_store_ss (right + n, _mm_shuffle_ps (samples, samples, 1));
+            laneClamp (laneFiniteOrZero (out), -outputLimit, outputLimit).storeFloats (left[n], right[n]);
         }
         dcIn = dcInLocal;
         dcOut = dcOutLocal;

@@ -48,10 +48,10 @@ public:
 
     // Where the processor has AVX (checked at run time) process uses its encoding of the same
     // operations, with the same results, and where it has AVX2 the side chain's turn-down and the
-    // cell's conversions run four lanes wide; off forces the SSE2 path (for tests).
-    void allowWidePath (bool allowed) noexcept;
-    bool usesWidePath() const noexcept { return wide; }
-    bool usesQuadPath() const noexcept { return quad; }
+    // cell's conversions run four lanes wide; tests hold it (its parts and its oversampler) to a
+    // narrower encoding.
+    void limitEncoding (SimdEncoding ceiling) noexcept;
+    SimdEncoding encodingInUse() const noexcept { return avx2 ? SimdEncoding::avx2 : (avx ? SimdEncoding::avx : baselineEncoding); }
 
 private:
     void processBlock (float* left, float* right, const float* sideLeft, const float* sideRight, int numSamples) noexcept;
@@ -59,7 +59,7 @@ private:
     // The cell and its two gain smoothers over a stretch of targets, the gains in dB out; out of
     // line in each encoding, so their serial loop has the registers to itself.
     void cellStretch (const double* target, double* gain, int count) noexcept;
-    void cellStretchWide (const double* target, double* gain, int count) noexcept;
+    void cellStretchAvx (const double* target, double* gain, int count) noexcept;
     inline __attribute__ ((always_inline)) void cellStretchBody (const double* target, double* gain, int count) noexcept;
 
     // Settings.
@@ -88,8 +88,8 @@ private:
     BiquadCoefficients outputShelf;
     DoublePair shelfState1, shelfState2;
 
-    bool wide = false;          // the AVX encoding is in use
-    bool quad = false;          // and AVX2's four-lane stages
+    bool avx = false;           // the AVX encoding is in use
+    bool avx2 = false;          // and AVX2's four-lane stages
     double gainReduction = 0.0; // dB, 0 or below
     GrMeterBallistics needle;
 };

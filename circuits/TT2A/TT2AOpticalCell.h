@@ -36,9 +36,6 @@ public:
     inline __attribute__ ((always_inline)) double processTarget (double t) noexcept;
 
     double getOutput() const noexcept { return output; } // dB
-    double getLit() const noexcept { return lit; }       // 0..1
-    double getFast() const noexcept { return fast; }     // dB
-    double getSlow() const noexcept { return slow; }     // dB
 
 private:
     // Share of the distance covered per sample by a smoother of timeMs.
@@ -85,29 +82,26 @@ inline double opticalCurve (double levelDb, double thresholdDb, bool limitMode) 
     return r;
 }
 
-// opticalCurve of both lanes (the same values), its branches as selections.
-inline DoublePair opticalCurve (DoublePair levelDb, double thresholdDb, bool limitMode) noexcept
+// opticalCurve of each lane of a DoublePair or DoubleQuad (the same values), its branches as
+// selections.
+template <typename V>
+KV5R_LANE_INLINE V opticalCurve (V levelDb, double thresholdDb, bool limitMode) noexcept
 {
-    const auto select = [] (__m128d mask, DoublePair a, DoublePair b) {
-        return DoublePair (_mm_or_pd (_mm_and_pd (mask, a.v), _mm_andnot_pd (mask, b.v)));
-    };
-    const DoublePair over = levelDb - DoublePair (thresholdDb);
-    const __m128d above = _mm_cmpgt_pd (over.v, _mm_setzero_pd());
-    const DoublePair root (_mm_sqrt_pd (_mm_sqrt_pd (pairMax (over, DoublePair (0.0)).v)));
-    DoublePair r = pairMin (DoublePair (0.32) * (over * root) * DoublePair (limitMode ? 1.08 : 1.0), DoublePair (60.0));
+    const V over = levelDb - V (thresholdDb);
+    const auto above = laneGreater (over, V (0.0));
+    const V root = laneSqrt (laneSqrt (laneMax (over, V (0.0))));
+    V r = laneMin (V (0.32) * (over * root) * V (limitMode ? 1.08 : 1.0), V (60.0));
 
     const double e = -(thresholdDb + 33.4);
-    const __m128d steep = _mm_cmpgt_pd (r.v, _mm_set1_pd (18.0));
-    r = select (steep, DoublePair (18.0) + (r - DoublePair (18.0)) * DoublePair (0.8 + 0.2 * std::clamp (e / 11.6, 0.0, 1.0)), r);
+    r = laneSelect (laneGreater (r, V (18.0)), V (18.0) + (r - V (18.0)) * V (0.8 + 0.2 * std::clamp (e / 11.6, 0.0, 1.0)), r);
 
     const double g = std::clamp (1.0 - 0.0196 * std::max (e, 0.0), 0.72, 1.0);
     if (g < 1.0)
     {
-        const __m128d deep = _mm_cmpgt_pd (r.v, _mm_set1_pd (10.0));
-        const DoublePair pulled = r + pairMin (DoublePair (1.0), (r - DoublePair (10.0)) * DoublePair (0.125)) * DoublePair (g - 1.0) * (r - DoublePair (30.0));
-        r = select (deep, pulled, r);
+        const V pulled = r + laneMin (V (1.0), (r - V (10.0)) * V (0.125)) * V (g - 1.0) * (r - V (30.0));
+        r = laneSelect (laneGreater (r, V (10.0)), pulled, r);
     }
-    return DoublePair (_mm_and_pd (above, r.v));
+    return laneKeep (above, r);
 }
 
 // The level the cell reads, in dB: -140 at or below 1e-7.
@@ -116,12 +110,11 @@ inline double cellInputDb (double level) noexcept
     return level > 1e-7 ? fastGainToDb (level) : -140.0;
 }
 
-// cellInputDb of both lanes.
-inline DoublePair cellInputDb (DoublePair level) noexcept
+// cellInputDb of each lane of a DoublePair or DoubleQuad.
+template <typename V>
+KV5R_LANE_INLINE V cellInputDb (V level) noexcept
 {
-    const __m128d audible = _mm_cmpgt_pd (level.v, _mm_set1_pd (1e-7));
-    const DoublePair db = fastGainToDb (pairMax (level, DoublePair (1e-7)));
-    return DoublePair (_mm_or_pd (_mm_and_pd (audible, db.v), _mm_andnot_pd (audible, _mm_set1_pd (-140.0))));
+    return laneSelect (laneGreater (level, V (1e-7)), fastGainToDb (laneMax (level, V (1e-7))), V (-140.0));
 }
 
 // log(19) + 1.6·log(10): the sustained-overshoot time 19·(10/m)^1.6 ms as one exponential.

@@ -1,7 +1,7 @@
 #include "TT2ASideChain.h"
 
 #include "processor/dsp/FastExpLog.h"
-#include "processor/dsp/FastExpLogQuad.h"
+#include "processor/dsp/DoubleQuad.h"
 #include "processor/dsp/HighShelf.h"
 #include "processor/dsp/OnePoleFilter.h"
 #include "processor/dsp/ToneFilters.h"
@@ -72,51 +72,14 @@ void TT2ASideChain::reset() noexcept
         f->state = DoublePair();
 }
 
-void TT2ASideChain::allowQuadPath (bool allowed) noexcept
+void TT2ASideChain::limitEncoding (SimdEncoding ceiling) noexcept
 {
-#if defined(KV5R_AVX_ENCODING)
-    quad = allowed && avx2Available();
-#else
-    (void) allowed;
-#endif
+    avx2 = widestEncoding (ceiling) >= SimdEncoding::avx2;
 }
 
-#if defined(KV5R_AVX_ENCODING)
-// Two samples of both channels to a 256-bit operation: per lane the operations of the pair loops
-// in processStretch, so the same bits. An odd count's last lanes read a silent envelope and are
-// dropped.
-__attribute__ ((target ("avx2"))) void TT2ASideChain::turnDownQuads (const __m128d* low, __m128d* lowEnvelope,
-                                                                     const __m128d* listen, __m128d* turned,
-                                                                     int count) noexcept
+// Two samples of both channels to a 256-bit operation: the same template, so the same bits.
+KV5R_QUADS_AVX2 void TT2ASideChain::turnDownQuads (const double* envelope, const double* signal, const double* band, double* turned,
+                                                   int values) noexcept
 {
-    if ((count & 1) != 0)
-        lowEnvelope[count] = _mm_setzero_pd();
-    double* const k = reinterpret_cast<double*> (turned);
-    const double* const envelope = reinterpret_cast<const double*> (lowEnvelope);
-    __m256d qPower[maxStretch / 2], counts[maxStretch / 2];
-    const int quads = (count + 1) / 2;
-    for (int n = 0; n < quads; ++n)
-    {
-        const __m256d q = _mm256_min_pd (_mm256_set1_pd (4.5), _mm256_mul_pd (_mm256_set1_pd (12.0), _mm256_loadu_pd (envelope + 4 * n)));
-        qPower[n] = _mm256_mul_pd (_mm256_set1_pd (1.3), fastLogQuad (_mm256_max_pd (_mm256_set1_pd (1e-300), q)));
-        counts[n] = _mm256_cmp_pd (q, _mm256_set1_pd (1e-300), _CMP_GT_OS);
-    }
-    for (int n = 0; n < quads; ++n)
-        qPower[n] = _mm256_and_pd (counts[n], fastExpQuad (qPower[n]));
-    for (int n = 0; n < quads; ++n)
-        _mm256_storeu_pd (k + 4 * n, fastExpQuad (_mm256_mul_pd (_mm256_set1_pd (turnDownScale), qPower[n])));
-    // The turned signal two samples a step, then an odd count's last sample: the same operations.
-    const double* const signal = reinterpret_cast<const double*> (listen);
-    const double* const band = reinterpret_cast<const double*> (low);
-    for (int n = 0; n < count / 2; ++n)
-    {
-        const __m256d shares = _mm256_sub_pd (_mm256_set1_pd (1.0), _mm256_loadu_pd (k + 4 * n));
-        _mm256_storeu_pd (k + 4 * n, _mm256_sub_pd (_mm256_loadu_pd (signal + 4 * n), _mm256_mul_pd (shares, _mm256_loadu_pd (band + 4 * n))));
-    }
-    if ((count & 1) != 0)
-    {
-        const int i = count - 1;
-        turned[i] = (DoublePair (listen[i]) - (DoublePair (1.0) - DoublePair (turned[i])) * DoublePair (low[i])).v;
-    }
+    turnDown<DoubleQuad> (envelope, signal, band, turned, values);
 }
-#endif

@@ -9,7 +9,7 @@
 #include "processor/dsp/BiquadCoefficients.h"
 #include "processor/dsp/DoublePair.h"
 #include "processor/dsp/FastExpLog.h"
-#include "processor/dsp/WideEncoding.h"
+#include "processor/dsp/SimdEncoding.h"
 
 #include <algorithm>
 
@@ -31,24 +31,25 @@ public:
     // each short stage lets consecutive samples overlap. Inline, so the circuit's block loop
     // holds it in each of its encodings.
     static constexpr int maxStretch = 32;
-    inline __attribute__ ((always_inline)) void processStretch (const __m128d* key, int count, __m128d* listen,
+    inline __attribute__ ((always_inline)) void processStretch (const PairStorage* key, int count, PairStorage* listen,
                                                                 double* level) noexcept;
 
     bool isCutActive() const noexcept { return cutActive; }
 
     // Where the processor has AVX2 (checked at run time) the turn-down's logarithms and
     // exponentials run four lanes (two samples) at a time, with the same operations in each lane
-    // and so the same bits; off keeps them on pairs (for tests).
-    void allowQuadPath (bool allowed) noexcept;
-    bool usesQuadPath() const noexcept { return quad; }
+    // and so the same bits; tests hold it to a narrower encoding.
+    void limitEncoding (SimdEncoding ceiling) noexcept;
+    SimdEncoding encodingInUse() const noexcept { return avx2 ? SimdEncoding::avx2 : baselineEncoding; }
 
 private:
     static constexpr double turnDownScale = -0.62 * fastmath::ln10 / 20.0;
-#if defined(KV5R_AVX_ENCODING)
-    // The turn-down stages of processStretch four lanes at a time, with AVX2.
-    static void turnDownQuads (const __m128d* low, __m128d* lowEnvelope, const __m128d* listen, __m128d* turned,
-                               int count) noexcept;
-#endif
+    // The turn-down stages of processStretch over the values of a stretch (two a sample, values
+    // of them, a multiple of V's lanes), V's lanes at a time; Quads: four lanes with AVX2.
+    template <typename V>
+    static void turnDown (const double* envelope, const double* signal, const double* band, double* turned, int values) noexcept;
+    KV5R_QUADS_AVX2 static void turnDownQuads (const double* envelope, const double* signal, const double* band, double* turned,
+                                               int values) noexcept;
 
     // A biquad's and a one-pole's state for both channels; the same arithmetic as
     // BiquadState and OnePoleFilter in each lane.
@@ -85,14 +86,35 @@ private:
     Biquad cutState, shelfState, peakState;
     OnePole lowSplit, lowEnv, highPass, powerSmooth;
     bool cutActive = false;
-    bool quad = false;
+    bool avx2 = false;
 };
 
-inline __attribute__ ((always_inline)) void TT2ASideChain::processStretch (const __m128d* key, int count, __m128d* listen,
+template <typename V>
+inline __attribute__ ((always_inline)) void TT2ASideChain::turnDown (const double* envelope, const double* signal, const double* band,
+                                                                     double* turned, int values) noexcept
+{
+    alignas (32) double qPower[2 * maxStretch];
+    decltype (laneGreater (V(), V())) counts[2 * maxStretch / V::laneCount];
+    for (int i = 0; i < values; i += V::laneCount)
+    {
+        const V q = laneMin (V (12.0) * V::load (envelope + i), V (4.5));
+        (V (1.3) * fastLog (laneMax (q, V (1e-300)))).store (qPower + i);
+        counts[i / V::laneCount] = laneGreater (q, V (1e-300));
+    }
+    for (int i = 0; i < values; i += V::laneCount)
+        laneKeep (counts[i / V::laneCount], fastExp (V::load (qPower + i))).store (qPower + i);
+    for (int i = 0; i < values; i += V::laneCount)
+    {
+        const V k = fastExp (V (turnDownScale) * V::load (qPower + i));
+        (V::load (signal + i) - (V (1.0) - k) * V::load (band + i)).store (turned + i);
+    }
+}
+
+inline __attribute__ ((always_inline)) void TT2ASideChain::processStretch (const PairStorage* key, int count, PairStorage* listen,
                                                                            double* level) noexcept
 {
     // The states stay in registers through each stage: the outputs could alias the members.
-    __m128d low[maxStretch], lowEnvelope[maxStretch];
+    PairStorage low[maxStretch], lowEnvelope[maxStretch];
     {
         Biquad cutLocal = cutState, shelfLocal = shelfState;
         OnePole splitLocal = lowSplit, envLocal = lowEnv;
@@ -101,9 +123,9 @@ inline __attribute__ ((always_inline)) void TT2ASideChain::processStretch (const
             const DoublePair x = cutActive ? cutLocal.process (cut, DoublePair (key[i])) : DoublePair (key[i]);
             const DoublePair e = shelfLocal.process (shelf, x);
             const DoublePair band = splitLocal.lowPass (e); // the band below 200 Hz
-            listen[i] = e.v;
-            low[i] = band.v;
-            lowEnvelope[i] = envLocal.lowPass (pairAbs (band)).v;
+            listen[i] = e.raw();
+            low[i] = band.raw();
+            lowEnvelope[i] = envLocal.lowPass (laneAbs (band)).raw();
         }
         cutState = cutLocal;
         shelfState = shelfLocal;
@@ -114,26 +136,19 @@ inline __attribute__ ((always_inline)) void TT2ASideChain::processStretch (const
     // Turn the band below 200 Hz down as its envelope grows: by 10^(-0.62·q^1.3 / 20).
     // q^1.3 as fastPow, its logarithm and its exponential in stages of their own; 0 for a q too
     // small to take the logarithm of (it is 0 or nearly).
-    __m128d turned[maxStretch];
-#if defined(KV5R_AVX_ENCODING)
-    if (quad)
-        turnDownQuads (low, lowEnvelope, listen, turned, count);
-    else
-#endif
+    PairStorage turned[maxStretch];
     {
-        __m128d qPower[maxStretch], counts[maxStretch];
-        for (int i = 0; i < count; ++i)
+        const auto values = [] (const PairStorage* pairs) { return reinterpret_cast<const double*> (pairs); };
+        if (avx2)
         {
-            const DoublePair q = pairMin (DoublePair (12.0) * DoublePair (lowEnvelope[i]), 4.5);
-            qPower[i] = (DoublePair (1.3) * fastLog (pairMax (q, 1e-300))).v;
-            counts[i] = _mm_cmpgt_pd (q.v, _mm_set1_pd (1e-300));
+            // An odd count's last lanes read a silent stretch, and their values are dropped.
+            if ((count & 1) != 0)
+                low[count] = lowEnvelope[count] = listen[count] = DoublePair().raw();
+            turnDownQuads (values (lowEnvelope), values (listen), values (low), reinterpret_cast<double*> (turned), 2 * ((count + 1) & ~1));
         }
-        for (int i = 0; i < count; ++i)
-            qPower[i] = _mm_and_pd (counts[i], fastExp (DoublePair (qPower[i])).v);
-        for (int i = 0; i < count; ++i)
+        else
         {
-            const DoublePair k = fastExp (DoublePair (turnDownScale) * DoublePair (qPower[i]));
-            turned[i] = (DoublePair (listen[i]) - (DoublePair (1.0) - k) * DoublePair (low[i])).v;
+            turnDown<DoublePair> (values (lowEnvelope), values (listen), values (low), reinterpret_cast<double*> (turned), 2 * count);
         }
     }
 
@@ -144,8 +159,8 @@ inline __attribute__ ((always_inline)) void TT2ASideChain::processStretch (const
         const DoublePair peaked = peakLocal.process (peak, DoublePair (turned[i]));
         const DoublePair h = peaked - highLocal.lowPass (peaked);
         const DoublePair p = powerLocal.lowPass (h * h);
-        const DoublePair levels = DoublePair (1.414) * DoublePair (_mm_sqrt_pd (pairMax (0.0, p).v));
-        level[i] = std::max (_mm_cvtsd_f64 (_mm_unpackhi_pd (levels.v, levels.v)), _mm_cvtsd_f64 (levels.v));
+        const DoublePair levels = DoublePair (1.414) * laneSqrt (laneMax (0.0, p));
+        level[i] = std::max (levels.high(), levels.low());
     }
     peakState = peakLocal;
     highPass.state = highLocal.state;

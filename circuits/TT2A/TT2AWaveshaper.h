@@ -7,7 +7,7 @@
 #include "processor/dsp/DoublePair.h"
 #include "processor/dsp/FastExpLog.h"
 #include "processor/dsp/SoftClip.h"
-#include "processor/dsp/WideEncoding.h"
+#include "processor/dsp/SimdEncoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -58,13 +58,13 @@ public:
                                                               int count) noexcept;
 
     // Where the processor has AVX (checked at run time) shapeFrame uses its encoding of the same
-    // operations, with the same results; off forces the SSE2 path (for tests).
-    void allowWidePath (bool allowed) noexcept;
-    bool usesWidePath() const noexcept { return wide; }
+    // operations, with the same results; tests hold it to a narrower encoding.
+    void limitEncoding (SimdEncoding ceiling) noexcept;
+    SimdEncoding encodingInUse() const noexcept { return avx ? SimdEncoding::avx : baselineEncoding; }
 
 private:
     void shapeFrameBody (double* left, double* right) noexcept;
-    void shapeFrameWide (double* left, double* right) noexcept;
+    void shapeFrameAvx (double* left, double* right) noexcept;
     // The curve's settings for a base sample's gain and side-chain level.
     static void settingsFor (double gain, double sideChainLevel, double& evenGain, double& oddGain, double& target) noexcept
     {
@@ -72,17 +72,17 @@ private:
         evenGain = (0.8 + 0.4 * (1.0 - gain)) * 0.0042;
         target = std::max (1e-4, gain * std::max (1e-4, sideChainLevel));
     }
-    // Envelope values of a stretch's frames, four pairs per frame, for the curve.
+    // Envelope values of a stretch's frames, four pairs (eight values) per frame, for the curve.
     struct Envelopes
     {
-        __m128d floors[4 * maxStretch], lowLevels[4 * maxStretch], levels[4 * maxStretch];
+        alignas (32) double floors[8 * maxStretch], lowLevels[8 * maxStretch], levels[8 * maxStretch];
     };
-    // The curve over count frames in place, then the bound beyond 2 on each frame that needs it;
-    // the wide form does two pairs per operation in AVX's encoding (the same bits).
-    inline __attribute__ ((always_inline)) void shapeCurves (double* pairs, const double* evenGains, const double* oddGains,
-                                                             const Envelopes& en, int count) noexcept;
-    void shapeCurvesWide (double* pairs, const double* evenGains, const double* oddGains, const Envelopes& en,
-                          int count) noexcept;
+    // The curve over count frames in place, V's lanes at a time, then the bound beyond 2 on each
+    // frame that needs it; the Quads form does two pairs per operation with AVX (the same bits).
+    template <typename V>
+    static void shapeCurves (double* pairs, const double* evenGains, const double* oddGains, const Envelopes& en, int count) noexcept;
+    KV5R_QUADS_AVX static void shapeCurvesQuads (double* pairs, const double* evenGains, const double* oddGains, const Envelopes& en,
+                                                 int count) noexcept;
     // count frames of four pairs (left, right) in place, each with its own settings.
     inline __attribute__ ((always_inline)) void shapeFrames (double* pairs, const double* evenGains, const double* oddGains,
                                                              const double* targets, int count) noexcept;
@@ -96,7 +96,7 @@ private:
     alignas (16) double attackPowers[8] {};
     alignas (16) double releasePowers[8] {};
 
-    bool wide = false; // the AVX encoding is in use
+    bool avx = false; // the AVX encoding is in use
     double env = 0.0;
     double low = 0.0;
     double lowAbs = 0.0;
@@ -107,15 +107,15 @@ namespace tt2ashaper
 {
 // The curve for the clamped value k, the envelope floor e and the low share's inputs.
 template <typename V>
-inline V shapeCurve (V k, V e, V lowAbs, V absLevel, V k2, V k3) noexcept
+KV5R_LANE_INLINE V shapeCurve (V k, V e, V lowAbs, V absLevel, V k2, V k3) noexcept
 {
     // The even term shrinks when the programme is mostly low-frequency; the odd terms grow with
     // the reduction (gain below 1). One division gives both 1/e and the low share.
-    const V level = pairMax (V (1e-6), absLevel);
+    const V level = laneMax (V (1e-6), absLevel);
     const V r = V (1.0) / (level * e);
     const V inverseE = level * r;
-    const V p = pairClamp (lowAbs * e * r, 0.0, 1.0);
-    const V q = pairMin (pairMax (k, V (-4.0) * e), V (4.0) * e);
+    const V p = laneClamp (lowAbs * e * r, 0.0, 1.0);
+    const V q = laneMin (laneMax (k, V (-4.0) * e), V (4.0) * e);
     const V q2OverE = q * q * inverseE;
     // k + (1 - 0.52·p)·0.0027·q²/e + (k2 - p³·k3)·q³/e², with q²/e taken out.
     return k + q2OverE * ((V (0.0027) - V (0.0027 * 0.52) * p) + (k2 - p * p * p * k3) * q * inverseE);
@@ -135,9 +135,9 @@ struct PairStep
     DoublePair retained, inputShare, carry; // (a, a²), s, (0, a)
 
     explicit PairStep (double step) noexcept
-        : retained (_mm_set_pd ((1.0 - step) * (1.0 - step), 1.0 - step))
+        : retained (DoublePair::lanes (1.0 - step, (1.0 - step) * (1.0 - step)))
         , inputShare (step)
-        , carry (_mm_set_pd (1.0 - step, 0.0))
+        , carry (DoublePair::lanes (0.0, 1.0 - step))
     {
     }
 
@@ -145,9 +145,9 @@ struct PairStep
     DoublePair run (DoublePair& y, DoublePair x) const noexcept
     {
         const DoublePair shared = inputShare * x;
-        const DoublePair forced = shared + carry * DoublePair (_mm_unpacklo_pd (shared.v, shared.v));
+        const DoublePair forced = shared + carry * shared.lowInBoth();
         const DoublePair out = retained * y + forced;
-        y = DoublePair (_mm_unpackhi_pd (out.v, out.v));
+        y = out.highInBoth();
         return out;
     }
 };
@@ -191,47 +191,43 @@ inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapeFrames (double*
         const DoublePair distance (envelope - targets[n]);
         for (int i = 0; i < 4; ++i)
         {
-            const DoublePair k = pairClamp (DoublePair::load (pairs + 8 * n + 2 * i), -5.0, 5.0);
-            en.lowLevels[4 * n + i] = absStep.run (lowAbsState, pairAbs (lowStep.run (lowState, k))).v;
-            en.levels[4 * n + i] = absStep.run (absState, pairAbs (k)).v;
-            en.floors[4 * n + i] = pairMax (target + distance * DoublePair::load (powers + 2 * i), DoublePair (1e-4)).v;
+            const DoublePair k = laneClamp (DoublePair::load (pairs + 8 * n + 2 * i), -5.0, 5.0);
+            const int v = 8 * n + 2 * i;
+            absStep.run (lowAbsState, laneAbs (lowStep.run (lowState, k))).storeAligned (en.lowLevels + v);
+            absStep.run (absState, laneAbs (k)).storeAligned (en.levels + v);
+            laneMax (target + distance * DoublePair::load (powers + 2 * i), DoublePair (1e-4)).storeAligned (en.floors + v);
         }
         envelope = targets[n] + (envelope - targets[n]) * powers[7];
     }
-    low = _mm_cvtsd_f64 (lowState.v);
-    lowAbs = _mm_cvtsd_f64 (lowAbsState.v);
-    absLevel = _mm_cvtsd_f64 (absState.v);
+    low = lowState.low();
+    lowAbs = lowAbsState.low();
+    absLevel = absState.low();
     env = envelope;
 
-#if defined(KV5R_AVX_ENCODING)
-    if (wide)
-    {
-        shapeCurvesWide (pairs, evenGains, oddGains, en, count);
-        return;
-    }
-#endif
-    shapeCurves (pairs, evenGains, oddGains, en, count);
+    if (avx)
+        shapeCurvesQuads (pairs, evenGains, oddGains, en, count);
+    else
+        shapeCurves<DoublePair> (pairs, evenGains, oddGains, en, count);
 }
 
-inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapeCurves (double* pairs, const double* evenGains,
-                                                                         const double* oddGains, const Envelopes& en,
-                                                                         int count) noexcept
+template <typename V>
+inline __attribute__ ((always_inline)) void TT2AWaveshaper::shapeCurves (double* pairs, const double* evenGains, const double* oddGains,
+                                                                         const Envelopes& en, int count) noexcept
 {
     for (int n = 0; n < count; ++n)
     {
         double* frame = pairs + 8 * n;
-        const DoublePair gains (evenGains[n]), cubes (oddGains[n]);
-        __m128d beyondTwo = _mm_setzero_pd();
-        for (int i = 0; i < 4; ++i)
+        const V gains (evenGains[n]), cubes (oddGains[n]);
+        auto beyondTwo = laneGreater (V(), V());
+        for (int i = 0; i < 8; i += V::laneCount)
         {
-            const int v = 4 * n + i;
-            const DoublePair k = pairClamp (DoublePair::load (frame + 2 * i), -5.0, 5.0);
-            const DoublePair y = tt2ashaper::shapeCurve (k, DoublePair (en.floors[v]), DoublePair (en.lowLevels[v]),
-                                                         DoublePair (en.levels[v]), gains, cubes);
-            y.store (frame + 2 * i);
-            beyondTwo = _mm_or_pd (beyondTwo, _mm_cmpgt_pd (pairAbs (y).v, _mm_set1_pd (2.0)));
+            const int v = 8 * n + i;
+            const V k = laneClamp (V::load (frame + i), -5.0, 5.0);
+            const V y = tt2ashaper::shapeCurve (k, V::load (en.floors + v), V::load (en.lowLevels + v), V::load (en.levels + v), gains, cubes);
+            y.store (frame + i);
+            beyondTwo = beyondTwo | laneGreater (laneAbs (y), V (2.0));
         }
-        if (_mm_movemask_pd (beyondTwo) != 0)
+        if (beyondTwo.any())
             tt2ashaper::boundFrame (frame);
     }
 }

@@ -181,10 +181,10 @@ void VintageVCA::process (float* left, float* right, const float* sideLeft, cons
 
         for (int n = 0; n < count; ++n)
         {
-            const DoublePair in = pairFiniteOrZero (DoublePair (_mm_set_pd ((double) outR[n], (double) outL[n])));
+            const DoublePair in = laneFiniteOrZero (DoublePair::lanes ((double) outL[n], (double) outR[n]));
             in.store (inputs + 2 * n);
             DoublePair d = useSideChain
-                               ? pairFiniteOrZero (DoublePair (_mm_set_pd ((double) sideRight[start + n], (double) sideLeft[start + n])))
+                               ? laneFiniteOrZero (DoublePair::lanes ((double) sideLeft[start + n], (double) sideRight[start + n]))
                                : in * gainIn;
             if (useHighPass)
                 d = highPass2.process (highPass1.process (d));
@@ -192,8 +192,7 @@ void VintageVCA::process (float* left, float* right, const float* sideLeft, cons
 
             // Peak hold: rises toward the louder channel at the attack rate. The hold's linear value
             // is the one the last sample worked out, unless the hold moved since.
-            const __m128d magnitudes = pairAbs (d).v;
-            const double m = _mm_cvtsd_f64 (_mm_max_sd (_mm_unpackhi_pd (magnitudes, magnitudes), magnitudes));
+            const double m = largerLane (laneAbs (d));
             if (hold != holdAt)
             {
                 holdAt = hold;
@@ -306,9 +305,7 @@ void VintageVCA::process (float* left, float* right, const float* sideLeft, cons
                 o = in + (makeupPair * DoublePair (smoothGain) * (in * gainIn) - in) * mixPair;
             }
             // As toOutputSample: not finite gives 0, beyond the float range its end.
-            const __m128 out = _mm_cvtpd_ps (pairClamp (pairFiniteOrZero (o), -maxFloat, maxFloat).v);
-            outL[n] = _mm_cvtss_f32 (out);
-            outR[n] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, 1));
+            laneClamp (laneFiniteOrZero (o), -maxFloat, maxFloat).storeFloats (outL[n], outR[n]);
         }
     }
 

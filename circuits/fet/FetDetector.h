@@ -49,7 +49,6 @@ public:
     double getBiasDb() const noexcept { return biasDb; }             // dB, 0 or more
     double getEnvelopeDb() const noexcept { return envDb; }          // dB
     double getGrDb() const noexcept { return grDb; }                 // dB, 0 or more
-    double getDensity() const noexcept { return density; }           // 0..1
     double getCurveMultiplier() const noexcept { return curveMultiplier; }
     double getAttackMs() const noexcept { return attackMs; }
     double getReleaseMs() const noexcept { return releaseMs; }

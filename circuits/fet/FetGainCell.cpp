@@ -4,13 +4,10 @@
 #include "FetSharedTables.h"
 
 #include "processor/dsp/DoublePair.h"
+#include "processor/dsp/DoubleQuad.h"
 #include "processor/dsp/SoftClip.h"
 #include "processor/dsp/DspMath.h"
-#include "processor/dsp/WideEncoding.h"
-
-#if defined(KV5R_AVX_ENCODING)
-#include <immintrin.h>
-#endif
+#include "processor/dsp/SimdEncoding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -47,11 +44,22 @@ struct ScalarLane
     double fixed (const double (&both)[2]) const noexcept { return both[0]; }
 };
 
-#if defined(__SSE2__)
-inline DoublePair addWhereNonPositive (DoublePair c, DoublePair base, DoublePair step) noexcept
+// The same on the lanes of a DoublePair or DoubleQuad.
+template <typename V>
+KV5R_LANE_INLINE V addWhereNonPositive (V c, V base, V step) noexcept
 {
     // base + 0 leaves a positive base as it is.
-    return base + DoublePair (_mm_and_pd (_mm_cmple_pd (c.v, _mm_setzero_pd()), step.v));
+    return base + laneKeep (laneLessEqual (c, V (0.0)), step);
+}
+
+// Nine times the soft clip, c·(c² + 27)/(c² + 3) with c the argument clamped to ±3 (lowest and
+// highest): the 9 of the clip's denominator goes into the weight each use multiplies it by.
+template <typename V>
+KV5R_LANE_INLINE V clip9 (V v, V lowest, V highest, V twentySeven, V three) noexcept
+{
+    const V clamped = laneMin (laneMax (v, lowest), highest);
+    const V square = clamped * clamped;
+    return clamped * (square + twentySeven) / (square + three);
 }
 
 // Both channels' elements as one pair.
@@ -60,9 +68,8 @@ struct PairLane
     DoublePair get (const double (&state)[2]) const noexcept { return DoublePair::load (state); }
     void put (double (&state)[2], DoublePair v) const noexcept { v.store (state); }
     // An aligned constant pair, which the arithmetic can take straight from memory.
-    DoublePair fixed (const double (&both)[2]) const noexcept { return DoublePair (_mm_load_pd (both)); }
+    DoublePair fixed (const double (&both)[2]) const noexcept { return DoublePair::loadAligned (both); }
 };
-#endif
 } // namespace
 
 template <typename V, typename Lane>
@@ -144,7 +151,7 @@ inline __attribute__ ((always_inline)) void FetGainCell::transientSlope (const F
     }
 
     const V zz = lowPass (t.zz2, K (c0.a150), K (c0.b150), lowPass (t.zz1, K (c0.a150), K (c0.b150), z));
-    const V p = pairMax (zz, K (c0.zero));
+    const V p = laneMax (zz, K (c0.zero));
     ds = (p - t.zzPrev) * K (c0.ratePerMs);
     t.zzPrev = p;
     if (! buttonMode)
@@ -166,15 +173,15 @@ inline __attribute__ ((always_inline)) V FetGainCell::advanceTilt (const Fixed& 
     const Constants& c0 = k;
     tilt1 += (sum - tilt1) * K (c0.tiltStep);
     tilt2 += (tilt1 - tilt2) * K (c0.tiltStep);
-    envX += (pairAbs (x) - envX) * K (c0.envStep);
-    envL += (pairAbs (x150) - envL) * K (c0.envStep);
+    envX += (laneAbs (x) - envX) * K (c0.envStep);
+    envL += (laneAbs (x150) - envL) * K (c0.envStep);
     return tilt2;
 }
 
 FetGainCell::FetGainCell (FetVariant modelVariant) noexcept
     : vintage (modelVariant == FetVariant::vintage)
 {
-    allowWidePath (true);
+    limitEncoding (SimdEncoding::avx512);
     k.one = 1.0;
     k.zero = 0.0;
     k.clipLimit = 3.0;
@@ -301,8 +308,8 @@ namespace
 template <typename Both>
 inline void splitLanes (Both& first, Both& second, DoublePair v) noexcept
 {
-    _mm_store_pd (first.lane, _mm_unpacklo_pd (v.v, v.v));
-    _mm_store_pd (second.lane, _mm_unpackhi_pd (v.v, v.v));
+    v.lowInBoth().storeAligned (first.lane);
+    v.highInBoth().storeAligned (second.lane);
 }
 } // namespace
 
@@ -311,30 +318,29 @@ inline void splitLanes (Both& first, Both& second, DoublePair v) noexcept
 void FetGainCell::setFramePair (Frame& first, Frame& second, DoublePair rho, DoublePair detectorLevel, DoublePair gapWeight) noexcept
 {
     const DoublePair one (1.0);
-    const DoublePair gA = pairMax (one - rho, DoublePair (0.001));
+    const DoublePair gA = laneMax (one - rho, DoublePair (0.001));
     // fetGainToDb: exactly 0 dB at unity.
-    const __m128d unity = _mm_cmpeq_pd (gA.v, one.v);
-    const DoublePair dB (_mm_andnot_pd (unity, (DoublePair (fetTwentyOverLn10) * fastLog (gA)).v));
-    const DoublePair g = pairMin (-dB, DoublePair (24.0));
-    frameG = _mm_cvtsd_f64 (_mm_unpackhi_pd (g.v, g.v));
+    const DoublePair dB = laneClear (laneEqual (gA, one), DoublePair (fetTwentyOverLn10) * fastLog (gA));
+    const DoublePair g = laneMin (-dB, DoublePair (24.0));
+    frameG = g.high();
 
     DoublePair boost = one;
     if (! buttonMode)
     {
-        const __m128d above = _mm_cmpgt_pd (g.v, _mm_set1_pd (19.0)); // not g <= 19
-        if (_mm_movemask_pd (above) != 0)
+        const PairMask above = laneGreater (g, DoublePair (19.0)); // not g <= 19
+        if (above.any())
         {
-            const DoublePair raised = fastExp (DoublePair (0.16) * pairMin (pairMax (g - DoublePair (19.0), DoublePair (0.0)), DoublePair (16.0)) * DoublePair (fetLn10Over20));
-            boost = DoublePair (_mm_or_pd (_mm_and_pd (above, raised.v), _mm_andnot_pd (above, one.v)));
+            const DoublePair raised = fastExp (DoublePair (0.16) * laneMin (laneMax (g - DoublePair (19.0), DoublePair (0.0)), DoublePair (16.0)) * DoublePair (fetLn10Over20));
+            boost = laneSelect (above, raised, one);
         }
     }
     splitLanes (first.boost, second.boost, boost);
-    const int boosted = _mm_movemask_pd (_mm_cmpneq_pd (boost.v, one.v));
+    const int boosted = laneNotEqual (boost, one).bits();
     first.boosted = (boosted & 1) != 0;
     second.boosted = (boosted & 2) != 0;
 
-    const DoublePair level = pairMax (detectorLevel, DoublePair (0.0001));
-    const DoublePair gX = pairMax (gA * detectorLevel, DoublePair (0.0001));
+    const DoublePair level = laneMax (detectorLevel, DoublePair (0.0001));
+    const DoublePair gX = laneMax (gA * detectorLevel, DoublePair (0.0001));
     const DoublePair invGx = one / gX;
     const DoublePair invGx2 = invGx * invGx;
     splitLanes (first.minusInvLevel, second.minusInvLevel, DoublePair (-1.0) / level);
@@ -356,23 +362,23 @@ void FetGainCell::setFramePair (Frame& first, Frame& second, DoublePair rho, Dou
     splitLanes (first.softSign, second.softSign, DoublePair (0.3) * gX);
 
     const DoublePair driveK = DoublePair (drive * cfg.cellK);
-    DoublePair t = cfg.cellP == 2.0 ? driveK * g * g : driveK * fastPow (pairMax (g, DoublePair (0.01)), DoublePair (cfg.cellP));
+    DoublePair t = cfg.cellP == 2.0 ? driveK * g * g : driveK * fastPow (laneMax (g, DoublePair (0.01)), DoublePair (cfg.cellP));
     if (buttonMode)
         t *= DoublePair (0.5);
     const DoublePair twoT = DoublePair (2.0) * t;
     splitLanes (first.secondSlope, second.secondSlope, buttonMode ? twoT * DoublePair (cfg.cellFreqGain) * invGx2 : twoT * invGx2);
-    splitLanes (first.secondFloor, second.secondFloor, DoublePair (2.0) * pairMin (t, DoublePair (0.001)) * invGx2);
+    splitLanes (first.secondFloor, second.secondFloor, DoublePair (2.0) * laneMin (t, DoublePair (0.001)) * invGx2);
 
-    splitLanes (first.weightTarget, second.weightTarget, pairMin (pairMax ((g - DoublePair (0.3)) / DoublePair (0.6), DoublePair (0.0)), one));
+    splitLanes (first.weightTarget, second.weightTarget, laneMin (laneMax ((g - DoublePair (0.3)) / DoublePair (0.6), DoublePair (0.0)), one));
     const DoublePair qw = buttonMode ? DoublePair (0.0)
-                                     : DoublePair (ratioWeight) * gapWeight * pairMin (pairMax ((g - DoublePair (12.0)) * DoublePair (0.125), DoublePair (0.0)), one);
-    const int quiet = _mm_movemask_pd (_mm_cmple_pd (qw.v, _mm_set1_pd (1e-5)));
+                                     : DoublePair (ratioWeight) * gapWeight * laneMin (laneMax ((g - DoublePair (12.0)) * DoublePair (0.125), DoublePair (0.0)), one);
+    const int quiet = laneLessEqual (qw, DoublePair (1e-5)).bits();
     const bool noTransient = std::abs (transientK2) <= 1e-5;
     first.transient = ! (noTransient && (quiet & 1) != 0);
     second.transient = ! (noTransient && (quiet & 2) != 0);
     splitLanes (first.rampWeight, second.rampWeight, DoublePair (vintage ? 0.35 : 0.5) * qw * DoublePair (drive) * gX);
     splitLanes (first.rampSecond, second.rampSecond, DoublePair (drive) * qw * gX);
-    const int active = _mm_movemask_pd (_mm_cmpgt_pd (g.v, _mm_set1_pd (0.05)));
+    const int active = laneGreater (g, DoublePair (0.05)).bits();
     first.active = (active & 1) != 0;
     second.active = (active & 2) != 0;
 }
@@ -386,9 +392,9 @@ double FetGainCell::process (double x, int channel) noexcept
     return v[0];
 }
 
-void FetGainCell::allowWidePath (bool allowed) noexcept
+void FetGainCell::limitEncoding (SimdEncoding ceiling) noexcept
 {
-    wide = allowed && avxEncodingAvailable();
+    avx = widestEncoding (ceiling) >= SimdEncoding::avx;
 }
 
 void FetGainCell::processFramePairs (double* pairs) noexcept
@@ -401,83 +407,38 @@ void FetGainCell::processStretchPairs (double* pairs, int numSamples) noexcept
     if (bypass)
         return;
     numSamples = std::min (numSamples, maxStretch);
-#if defined(KV5R_AVX_ENCODING)
-    if (wide)
+    if (avx)
     {
         for (int i = 0; i < numSamples; ++i)
-            processFramePairsWide (pairs + 8 * i, frames[i]);
+            processFramePairsQuads (pairs + 8 * i, frames[i]);
         return;
     }
-#endif
     for (int i = 0; i < numSamples; ++i)
         processFramePairsBody (pairs + 8 * i, frames[i]);
 }
 
-#if defined(KV5R_AVX_ENCODING)
-namespace
-{
-#define FET_WIDE_INLINE __attribute__ ((target ("avx"), always_inline)) inline
-
-// Two consecutive values of both channels, (left, right) of the first and of the second, as one
-// 256-bit register. Each operation is the pair operation in every lane: the same bits.
-struct Quad
-{
-    __m256d v;
-};
-
-FET_WIDE_INLINE Quad operator+ (Quad a, Quad b) noexcept { return { _mm256_add_pd (a.v, b.v) }; }
-FET_WIDE_INLINE Quad operator- (Quad a, Quad b) noexcept { return { _mm256_sub_pd (a.v, b.v) }; }
-FET_WIDE_INLINE Quad operator* (Quad a, Quad b) noexcept { return { _mm256_mul_pd (a.v, b.v) }; }
-FET_WIDE_INLINE Quad operator/ (Quad a, Quad b) noexcept { return { _mm256_div_pd (a.v, b.v) }; }
-// As pairMax and pairMin.
-FET_WIDE_INLINE Quad quadMax (Quad a, Quad b) noexcept { return { _mm256_max_pd (b.v, a.v) }; }
-FET_WIDE_INLINE Quad quadMin (Quad a, Quad b) noexcept { return { _mm256_min_pd (b.v, a.v) }; }
-FET_WIDE_INLINE Quad quadAbs (Quad a) noexcept { return { _mm256_andnot_pd (_mm256_set1_pd (-0.0), a.v) }; }
-// A value held in both lanes of a pair, in all four.
-FET_WIDE_INLINE Quad quadOf (const double (&both)[2]) noexcept
-{
-    return { _mm256_broadcast_pd (reinterpret_cast<const __m128d*> (both)) };
-}
-FET_WIDE_INLINE Quad join (DoublePair first, DoublePair second) noexcept
-{
-    return { _mm256_insertf128_pd (_mm256_castpd128_pd256 (first.v), second.v, 1) };
-}
-FET_WIDE_INLINE DoublePair firstOf (Quad q) noexcept { return DoublePair (_mm256_castpd256_pd128 (q.v)); }
-FET_WIDE_INLINE DoublePair secondOf (Quad q) noexcept { return DoublePair (_mm256_extractf128_pd (q.v, 1)); }
-// As addWhereNonPositive on pairs.
-FET_WIDE_INLINE Quad addWhereNonPositive (Quad c, Quad base, Quad step) noexcept
-{
-    return base + Quad { _mm256_and_pd (_mm256_cmp_pd (c.v, _mm256_setzero_pd(), _CMP_LE_OS), step.v) };
-}
-// Nine times the soft clip, as the pair chain's clip9.
-FET_WIDE_INLINE Quad clip9 (Quad v, Quad lowest, Quad highest, Quad twentySeven, Quad three) noexcept
-{
-    const Quad clamped = quadMin (quadMax (v, lowest), highest);
-    const Quad square = clamped * clamped;
-    return clamped * (square + twentySeven) / (square + three);
-}
-} // namespace
-
 // The frame in AVX's encoding: the recursive filters step through the four values as pairs, as
 // in processValues, and the work between them runs on two values at once in 256-bit registers.
 // Every value sees the operations, operands and order processValues gives it (no fused
-// multiply-add), so the results equal the SSE2 path's to the bit.
-__attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double* pairs, const Frame& fr) noexcept
+// multiply-add), so the results equal the baseline's to the bit. A copy of processValues' chain
+// rather than an instance of it: the two-value operations between the filters make the FET
+// circuits about 5 % faster than processValues in AVX's encoding.
+KV5R_QUADS_AVX void FetGainCell::processFramePairsQuads (double* pairs, const Frame& fr) noexcept
 {
     Lanes& s = lanes;
     const Constants& c0 = k;
     const PairLane lane {};
-    const auto P = [] (const BothLanes& b) { return DoublePair (_mm_load_pd (b.lane)); };
-#define FET_Q(value) quadOf ((value).lane)
+    const auto P = [] (const BothLanes& b) { return DoublePair::loadAligned (b.lane); };
+#define FET_Q(value) DoubleQuad::repeatPair ((value).lane)
 #define FET_CLIP9(v) clip9 ((v), FET_Q (c0.minusClipLimit), FET_Q (c0.clipLimit), FET_Q (c0.twentySeven), FET_Q (c0.three))
 
     DoublePair x[4];
-    Quad xq[2];
+    DoubleQuad xq[2];
     for (int q = 0; q < 2; ++q)
     {
-        xq[q] = Quad { _mm256_loadu_pd (pairs + 4 * q) };
-        x[2 * q] = firstOf (xq[q]);
-        x[2 * q + 1] = secondOf (xq[q]);
+        xq[q] = DoubleQuad::load (pairs + 4 * q);
+        x[2 * q] = xq[q].firstPair();
+        x[2 * q + 1] = xq[q].secondPair();
     }
 
     DoublePair c[4], x150[4], wt[4], setLow[4], e[4];
@@ -488,36 +449,36 @@ __attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double
         storeBandStates (lane, band);
     }
 
-    Quad sum[2], cq[2], x150q[2], wtq[2];
+    DoubleQuad sum[2], cq[2], x150q[2], wtq[2];
     for (int q = 0; q < 2; ++q)
     {
-        const Quad xv = xq[q];
-        cq[q] = join (c[2 * q], c[2 * q + 1]);
-        x150q[q] = join (x150[2 * q], x150[2 * q + 1]);
-        wtq[q] = join (wt[2 * q], wt[2 * q + 1]);
-        const Quad evenAndT1 = (FET_Q (c0.evenWeight) * xv - FET_Q (c0.satShare)) * xv
-                               + FET_CLIP9 (FET_Q (c0.inputShape) * xv) * FET_Q (c0.inputShare);
-        Quad d2;
+        const DoubleQuad xv = xq[q];
+        cq[q] = DoubleQuad::join (c[2 * q], c[2 * q + 1]);
+        x150q[q] = DoubleQuad::join (x150[2 * q], x150[2 * q + 1]);
+        wtq[q] = DoubleQuad::join (wt[2 * q], wt[2 * q + 1]);
+        const DoubleQuad evenAndT1 = (FET_Q (c0.evenWeight) * xv - FET_Q (c0.satShare)) * xv
+                                     + FET_CLIP9 (FET_Q (c0.inputShape) * xv) * FET_Q (c0.inputShare);
+        DoubleQuad d2;
         if (buttonMode)
         {
-            d2 = FET_Q (fr.secondSlope) * join (setLow[2 * q], setLow[2 * q + 1]);
+            d2 = FET_Q (fr.secondSlope) * DoubleQuad::join (setLow[2 * q], setLow[2 * q + 1]);
         }
         else if (! vintage)
         {
-            const Quad eq = join (e[2 * q], e[2 * q + 1]);
+            const DoubleQuad eq = DoubleQuad::join (e[2 * q], e[2 * q + 1]);
             d2 = (cq[q] - eq) * FET_Q (fr.secondSlope) + FET_Q (fr.secondFloor) * eq;
         }
         else
         {
             d2 = FET_Q (fr.secondSlope) * cq[q];
         }
-        const Quad t2 = FET_Q (fr.gXNinth) * FET_CLIP9 (d2 * xv);
+        const DoubleQuad t2 = FET_Q (fr.gXNinth) * FET_CLIP9 (d2 * xv);
         sum[q] = evenAndT1 + t2;
     }
 
     if (fr.active)
     {
-        Quad gwb[2], wb[2], z[2], zPos[2], t4[2];
+        DoubleQuad gwb[2], wb[2], z[2], zPos[2], t4[2];
         for (int q = 0; q < 2; ++q)
         {
             if (fr.boosted)
@@ -539,7 +500,7 @@ __attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double
             lane.put (s.lp1200, lp1200);
             for (int q = 0; q < 2; ++q)
             {
-                const Quad l = join (l1200[2 * q], l1200[2 * q + 1]);
+                const DoubleQuad l = DoubleQuad::join (l1200[2 * q], l1200[2 * q + 1]);
                 sum[q] = sum[q]
                          + gwb[q] * FET_CLIP9 (FET_Q (fr.cubicGain) * l * l * l + FET_Q (fr.productGain) * cq[q] * x150q[q] * x150q[q]);
             }
@@ -548,13 +509,13 @@ __attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double
         DoublePair v[4];
         for (int q = 0; q < 2; ++q)
         {
-            z[q] = quadMin (quadMax (x150q[q] * FET_Q (fr.invGx), FET_Q (c0.minusClipLimit)), FET_Q (c0.clipLimit));
-            zPos[q] = quadMax (z[q], FET_Q (c0.zero));
-            const Quad odd = FET_CLIP9 (FET_Q (c0.oddShape) * z[q]) * FET_Q (fr.oddClipGain) - z[q] * FET_Q (fr.oddGain);
-            const Quad rectified = FET_CLIP9 (FET_Q (c0.rectifiedShape) * zPos[q]) * FET_Q (fr.rectifiedClipGain) - zPos[q] * FET_Q (fr.rectifiedGain);
-            const Quad vq = odd - rectified;
-            v[2 * q] = firstOf (vq);
-            v[2 * q + 1] = secondOf (vq);
+            z[q] = laneMin (laneMax (x150q[q] * FET_Q (fr.invGx), FET_Q (c0.minusClipLimit)), FET_Q (c0.clipLimit));
+            zPos[q] = laneMax (z[q], FET_Q (c0.zero));
+            const DoubleQuad odd = FET_CLIP9 (FET_Q (c0.oddShape) * z[q]) * FET_Q (fr.oddClipGain) - z[q] * FET_Q (fr.oddGain);
+            const DoubleQuad rectified = FET_CLIP9 (FET_Q (c0.rectifiedShape) * zPos[q]) * FET_Q (fr.rectifiedClipGain) - zPos[q] * FET_Q (fr.rectifiedGain);
+            const DoubleQuad vq = odd - rectified;
+            v[2 * q] = vq.firstPair();
+            v[2 * q + 1] = vq.secondPair();
         }
 
         {
@@ -567,7 +528,7 @@ __attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double
             lane.put (s.lp750c, lp750c);
         }
         for (int q = 0; q < 2; ++q)
-            t4[q] = gwb[q] * FET_CLIP9 (join (v[2 * q], v[2 * q + 1]) * FET_Q (fr.invGx));
+            t4[q] = gwb[q] * FET_CLIP9 (DoubleQuad::join (v[2 * q], v[2 * q + 1]) * FET_Q (fr.invGx));
 
         {
             DoublePair lf1500 = lane.get (s.lf1500), lfHp1 = lane.get (s.lfHp1), lfHp2 = lane.get (s.lfHp2);
@@ -576,15 +537,15 @@ __attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double
                 DoublePair in[4], high[4];
                 for (int q = 0; q < 2; ++q)
                 {
-                    const Quad level = quadMin (quadMax (x150q[q] * FET_Q (fr.minusInvLevel), FET_Q (c0.minusLfLimit)), FET_Q (c0.lfLimit));
-                    const Quad inq = quadMax (level - FET_Q (c0.lfOnset), FET_Q (c0.zero)) * FET_Q (fr.lfGain);
-                    in[2 * q] = firstOf (inq);
-                    in[2 * q + 1] = secondOf (inq);
+                    const DoubleQuad level = laneMin (laneMax (x150q[q] * FET_Q (fr.minusInvLevel), FET_Q (c0.minusLfLimit)), FET_Q (c0.lfLimit));
+                    const DoubleQuad inq = laneMax (level - FET_Q (c0.lfOnset), FET_Q (c0.zero)) * FET_Q (fr.lfGain);
+                    in[2 * q] = inq.firstPair();
+                    in[2 * q + 1] = inq.secondPair();
                 }
                 for (int j = 0; j < 4; ++j)
                     high[j] = lowFrequencyBand (P, lf1500, lfHp1, lfHp2, in[j]);
                 for (int q = 0; q < 2; ++q)
-                    t4[q] = t4[q] + wb[q] * join (high[2 * q], high[2 * q + 1]);
+                    t4[q] = t4[q] + wb[q] * DoubleQuad::join (high[2 * q], high[2 * q + 1]);
             }
             else
             {
@@ -615,22 +576,22 @@ __attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double
             DoublePair slope[4], ds[4];
             for (int j = 0; j < 4; ++j)
             {
-                const DoublePair zj = (j & 1) ? secondOf (z[j / 2]) : firstOf (z[j / 2]);
-                const DoublePair zPosj = (j & 1) ? secondOf (zPos[j / 2]) : firstOf (zPos[j / 2]);
+                const DoublePair zj = (j & 1) ? z[j / 2].secondPair() : z[j / 2].firstPair();
+                const DoublePair zPosj = (j & 1) ? zPos[j / 2].secondPair() : zPos[j / 2].firstPair();
                 transientSlope (P, zPosj, zj, t, slope[j], ds[j]);
             }
 
             DoublePair transientIn[4], rampTarget[4];
             for (int q = 0; q < 2; ++q)
             {
-                const Quad sg = xq[q] / (quadAbs (xq[q]) + FET_Q (fr.softSign));
-                const Quad dsq = join (ds[2 * q], ds[2 * q + 1]);
-                const Quad target = vintage ? dsq * sg * FET_Q (fr.rampWeight) : dsq * (sg * FET_Q (fr.rampWeight) + FET_Q (fr.rampSecond));
-                const Quad transientInq = join (slope[2 * q], slope[2 * q + 1]) * FET_Q (fr.transientGain);
-                transientIn[2 * q] = firstOf (transientInq);
-                transientIn[2 * q + 1] = secondOf (transientInq);
-                rampTarget[2 * q] = firstOf (target);
-                rampTarget[2 * q + 1] = secondOf (target);
+                const DoubleQuad sg = xq[q] / (laneAbs (xq[q]) + FET_Q (fr.softSign));
+                const DoubleQuad dsq = DoubleQuad::join (ds[2 * q], ds[2 * q + 1]);
+                const DoubleQuad target = vintage ? dsq * sg * FET_Q (fr.rampWeight) : dsq * (sg * FET_Q (fr.rampWeight) + FET_Q (fr.rampSecond));
+                const DoubleQuad transientInq = DoubleQuad::join (slope[2 * q], slope[2 * q + 1]) * FET_Q (fr.transientGain);
+                transientIn[2 * q] = transientInq.firstPair();
+                transientIn[2 * q + 1] = transientInq.secondPair();
+                rampTarget[2 * q] = target.firstPair();
+                rampTarget[2 * q + 1] = target.secondPair();
             }
             for (int j = 0; j < 4; ++j)
             {
@@ -639,7 +600,7 @@ __attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double
                 slope[j] = t5a + t.ramp;
             }
             for (int q = 0; q < 2; ++q)
-                sum[q] = sum[q] + wtq[q] * FET_Q (fr.scNinth) * FET_CLIP9 (join (slope[2 * q], slope[2 * q + 1]) * FET_Q (fr.invSc));
+                sum[q] = sum[q] + wtq[q] * FET_Q (fr.scNinth) * FET_CLIP9 (DoubleQuad::join (slope[2 * q], slope[2 * q + 1]) * FET_Q (fr.invSc));
             storeTransientStates (lane, t);
         }
         lane.put (s.hpK, hpK);
@@ -650,7 +611,7 @@ __attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double
         DoublePair tilt1 = lane.get (s.tilt1), tilt2 = lane.get (s.tilt2), envX = lane.get (s.envX), envL = lane.get (s.envL);
         for (int j = 0; j < 4; ++j)
         {
-            const DoublePair sumj = (j & 1) ? secondOf (sum[j / 2]) : firstOf (sum[j / 2]);
+            const DoublePair sumj = (j & 1) ? sum[j / 2].secondPair() : sum[j / 2].firstPair();
             tilt[j] = advanceTilt (P, tilt1, tilt2, envX, envL, sumj, x[j], x150[j]);
             envXAt[j] = envX;
             envLAt[j] = envL;
@@ -663,52 +624,30 @@ __attribute__ ((target ("avx"))) void FetGainCell::processFramePairsWide (double
 
     for (int q = 0; q < 2; ++q)
     {
-        const Quad envLq = join (envLAt[2 * q], envLAt[2 * q + 1]);
-        const Quad envXq = join (envXAt[2 * q], envXAt[2 * q + 1]);
-        const Quad w = quadMin (quadMax (FET_Q (c0.one) - FET_Q (c0.lowShare) * envLq / quadMax (envXq, FET_Q (c0.envelopeFloor)), FET_Q (c0.zero)),
-                                FET_Q (c0.one));
-        const Quad tiltq = join (tilt[2 * q], tilt[2 * q + 1]);
-        const Quad y = xq[q] + tiltq + w * (sum[q] - tiltq);
+        const DoubleQuad envLq = DoubleQuad::join (envLAt[2 * q], envLAt[2 * q + 1]);
+        const DoubleQuad envXq = DoubleQuad::join (envXAt[2 * q], envXAt[2 * q + 1]);
+        const DoubleQuad w = laneMin (laneMax (FET_Q (c0.one) - FET_Q (c0.lowShare) * envLq / laneMax (envXq, FET_Q (c0.envelopeFloor)), FET_Q (c0.zero)),
+                                      FET_Q (c0.one));
+        const DoubleQuad tiltq = DoubleQuad::join (tilt[2 * q], tilt[2 * q + 1]);
+        const DoubleQuad y = xq[q] + tiltq + w * (sum[q] - tiltq);
         // The output saturation is a little softer on the negative side.
-        const Quad so = addWhereNonPositive (y, FET_Q (c0.outputShapePositive), FET_Q (c0.outputShapeStep));
-        const Quad clipShare = addWhereNonPositive (y, FET_Q (c0.outputSharePositive), FET_Q (c0.outputShareStep));
-        const Quad out = FET_CLIP9 (so * y) * clipShare + FET_Q (c0.keptShare) * y;
-        _mm256_storeu_pd (pairs + 4 * q, out.v);
+        const DoubleQuad so = addWhereNonPositive (y, FET_Q (c0.outputShapePositive), FET_Q (c0.outputShapeStep));
+        const DoubleQuad clipShare = addWhereNonPositive (y, FET_Q (c0.outputSharePositive), FET_Q (c0.outputShareStep));
+        const DoubleQuad out = FET_CLIP9 (so * y) * clipShare + FET_Q (c0.keptShare) * y;
+        out.store (pairs + 4 * q);
     }
 #undef FET_CLIP9
 #undef FET_Q
 }
-#else
-void FetGainCell::processFramePairsWide (double* pairs, const Frame& fr) noexcept
-{
-    processFramePairsBody (pairs, fr);
-}
-#endif
 
 inline __attribute__ ((always_inline)) void FetGainCell::processFramePairsBody (double* pairs, const Frame& fr) noexcept
 {
-#if defined(__SSE2__)
     DoublePair v[4];
     for (int j = 0; j < 4; ++j)
         v[j] = DoublePair::load (pairs + 2 * j);
     processValues (PairLane {}, v, fr);
     for (int j = 0; j < 4; ++j)
         v[j].store (pairs + 2 * j);
-#else
-    double l[4], r[4];
-    for (int j = 0; j < 4; ++j)
-    {
-        l[j] = pairs[2 * j];
-        r[j] = pairs[2 * j + 1];
-    }
-    processValues (ScalarLane { 0 }, l, fr);
-    processValues (ScalarLane { 1 }, r, fr);
-    for (int j = 0; j < 4; ++j)
-    {
-        pairs[2 * j] = l[j];
-        pairs[2 * j + 1] = r[j];
-    }
-#endif
 }
 
 // The chain runs stage by stage over the N values: each stage's recursive filters step through
@@ -722,13 +661,7 @@ inline __attribute__ ((always_inline)) void FetGainCell::processValues (const La
     Lanes& s = lanes;
     const auto K = [&lane] (const BothLanes& b) { return lane.fixed (b.lane); };
     const Constants& c0 = k;
-    // Nine times the soft clip, c·(c² + 27)/(c² + 3) with c the argument clamped to ±3: the 9 of
-    // the clip's denominator goes into the weight each use multiplies it by.
-    const auto clip9 = [&] (V v) {
-        const V clamped = pairMin (pairMax (v, K (c0.minusClipLimit)), K (c0.clipLimit));
-        const V square = clamped * clamped;
-        return clamped * (square + K (c0.twentySeven)) / (square + K (c0.three));
-    };
+    const auto clip9 = [&] (V v) { return ::clip9 (v, K (c0.minusClipLimit), K (c0.clipLimit), K (c0.twentySeven), K (c0.three)); };
 
     // sum gathers the distortion terms in the order even, t1 .. t5; a term that is not running is
     // left out rather than added as 0 (the sum never is -0, so adding +0 changes nothing).
@@ -798,8 +731,8 @@ inline __attribute__ ((always_inline)) void FetGainCell::processValues (const La
 
         for (int j = 0; j < N; ++j)
         {
-            z[j] = pairMin (pairMax (x150[j] * K (fr.invGx), K (c0.minusClipLimit)), K (c0.clipLimit));
-            zPos[j] = pairMax (z[j], K (c0.zero));
+            z[j] = laneMin (laneMax (x150[j] * K (fr.invGx), K (c0.minusClipLimit)), K (c0.clipLimit));
+            zPos[j] = laneMax (z[j], K (c0.zero));
             // (0.024·(softClip(2.2z)/2.2 - z) - 0.014·(softClip(8z+)/8 - z+))·gain·gX
             v[j] = (clip9 (K (c0.oddShape) * z[j]) * K (fr.oddClipGain) - z[j] * K (fr.oddGain))
                    - (clip9 (K (c0.rectifiedShape) * zPos[j]) * K (fr.rectifiedClipGain) - zPos[j] * K (fr.rectifiedGain));
@@ -823,8 +756,8 @@ inline __attribute__ ((always_inline)) void FetGainCell::processValues (const La
             {
                 for (int j = 0; j < N; ++j)
                 {
-                    const V q = pairMin (pairMax (x150[j] * K (fr.minusInvLevel), K (c0.minusLfLimit)), K (c0.lfLimit));
-                    const V in = pairMax (q - K (c0.lfOnset), K (c0.zero)) * K (fr.lfGain);
+                    const V q = laneMin (laneMax (x150[j] * K (fr.minusInvLevel), K (c0.minusLfLimit)), K (c0.lfLimit));
+                    const V in = laneMax (q - K (c0.lfOnset), K (c0.zero)) * K (fr.lfGain);
                     t4[j] += wb[j] * lowFrequencyBand (K, lf1500, lfHp1, lfHp2, in);
                 }
             }
@@ -861,7 +794,7 @@ inline __attribute__ ((always_inline)) void FetGainCell::processValues (const La
             for (int j = 0; j < N; ++j)
             {
                 const V t5a = highPass (hpK, K (c0.aHpK), K (c0.bHpK), slope[j] * K (fr.transientGain));
-                const V sg = x[j] / (pairAbs (x[j]) + K (fr.softSign));
+                const V sg = x[j] / (laneAbs (x[j]) + K (fr.softSign));
                 const V rampTarget = vintage ? ds[j] * sg * K (fr.rampWeight) : ds[j] * (sg * K (fr.rampWeight) + K (fr.rampSecond));
                 t.ramp += (rampTarget - t.ramp) * K (c0.rampStep);
                 slope[j] = t5a + t.ramp;
@@ -879,7 +812,7 @@ inline __attribute__ ((always_inline)) void FetGainCell::processValues (const La
         for (int j = 0; j < N; ++j)
         {
             tilt[j] = advanceTilt (K, tilt1, tilt2, envX, envL, sum[j], x[j], x150[j]);
-            w[j] = pairMin (pairMax (K (c0.one) - K (c0.lowShare) * envL / pairMax (envX, K (c0.envelopeFloor)), K (c0.zero)), K (c0.one));
+            w[j] = laneMin (laneMax (K (c0.one) - K (c0.lowShare) * envL / laneMax (envX, K (c0.envelopeFloor)), K (c0.zero)), K (c0.one));
         }
         lane.put (s.tilt1, tilt1);
         lane.put (s.tilt2, tilt2);

@@ -67,9 +67,9 @@ public:
 
     // Where the processor has AVX (checked at run time) the frame runs in AVX's encoding, the
     // work between the recursive filters on two values at once in 256-bit registers, giving the
-    // same bits; off forces the SSE2 path (for tests).
-    void allowWidePath (bool allowed) noexcept;
-    bool usesWidePath() const noexcept { return wide; }
+    // same bits; tests hold it to a narrower encoding.
+    void limitEncoding (SimdEncoding ceiling) noexcept;
+    SimdEncoding encodingInUse() const noexcept { return avx ? SimdEncoding::avx : baselineEncoding; }
 
     double getReductionDb() const noexcept { return frameG; } // the cell's G of the current sample, dB
     bool isButtonMode() const noexcept { return buttonMode; }
@@ -84,11 +84,7 @@ private:
         double lane[2] {};
         BothLanes& operator= (double x) noexcept
         {
-#if defined(__SSE2__)
-            _mm_store_pd (lane, _mm_set1_pd (x));
-#else
-            lane[0] = lane[1] = x;
-#endif
+            DoublePair (x).storeAligned (lane);
             return *this;
         }
         double value() const noexcept { return lane[0]; }
@@ -101,7 +97,8 @@ private:
     __attribute__ ((always_inline)) void processValues (const Lane& lane, V (&x)[N], const Frame& fr) noexcept;
     // The frame of pairs in SSE2 and in AVX, with the values of its base sample.
     void processFramePairsBody (double* pairs, const Frame& fr) noexcept;
-    void processFramePairsWide (double* pairs, const Frame& fr) noexcept;
+    // The frame in AVX's encoding, the work between the recursive filters two values at once.
+    KV5R_QUADS_AVX void processFramePairsQuads (double* pairs, const Frame& fr) noexcept;
     // Steps of the recursive parts for one value, which the SSE2 and the AVX form share; K reads a
     // both-lanes value as a V.
     template <typename V>
@@ -197,7 +194,7 @@ private:
 
     const bool vintage;
     double baseRate = 44100.0;
-    bool wide = false; // the AVX encoding is in use
+    bool avx = false; // the AVX encoding is in use
 
     // From the configuration.
     FetCellConfig cfg;

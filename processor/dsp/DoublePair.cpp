@@ -1,6 +1,6 @@
 #include "DoublePair.h"
 
-#if defined(__SSE2__)
+#if defined(KV5R_SIMD)
 namespace pairConstants
 {
 const PairConstant negativeZero { { -0.0, -0.0 } };

@@ -2,7 +2,8 @@
 
 // exp and log written out inline, for the per-sample paths that need one or two of them each
 // sample. The library calls cannot be inlined or run two channels at once; these can, and each
-// has a DoublePair form that works on the left and right channel together with SSE2.
+// has a DoublePair form that works on the left and right channel together (DoubleQuad.h has the
+// four-lane forms).
 //
 // Accuracy: exp within a few units in the last place of std::exp (relative error below 1e-15);
 // log within 1e-15 of std::log in absolute terms (what decibels need; close to x = 1 its
@@ -80,23 +81,12 @@ constexpr Tables makeTables()
 
 inline constexpr Tables tables = makeTables();
 
-inline std::uint64_t bitsOf (double x) noexcept
-{
-    std::uint64_t b;
-    std::memcpy (&b, &x, sizeof b);
-    return b;
-}
-
-inline double fromBits (std::uint64_t b) noexcept
-{
-    double x;
-    std::memcpy (&x, &b, sizeof x);
-    return x;
-}
+using lanebits::bitsOf;
+using lanebits::fromBits;
 
 // e^r - 1 + 1 for |r| <= ln2/256 (the remainder is below 1e-18).
 template <typename V>
-inline V expPolynomial (V r) noexcept
+KV5R_LANE_INLINE V expPolynomial (V r) noexcept
 {
     const V r2 = r * r;
     const V high = V (1.0 / 24.0) + r * V (1.0 / 120.0);
@@ -106,7 +96,7 @@ inline V expPolynomial (V r) noexcept
 
 // log(1 + r) for |r| <= 1/256 (the remainder is below 1e-17).
 template <typename V>
-inline V log1pPolynomial (V r) noexcept
+KV5R_LANE_INLINE V log1pPolynomial (V r) noexcept
 {
     const V r2 = r * r;
     const V high = (V (-0.25) + r * V (0.2)) + r2 * V (-1.0 / 6.0);
@@ -118,7 +108,7 @@ inline V log1pPolynomial (V r) noexcept
 inline double fastExp (double x) noexcept
 {
     using namespace fastmath;
-#if defined(__SSE2__)
+#if defined(KV5R_SIMD)
     // x < lo ? lo : (x > hi ? hi : x) as maxsd and minsd, without compares and branches.
     x = _mm_cvtsd_f64 (_mm_min_sd (_mm_set_sd (expHighest), _mm_max_sd (_mm_set_sd (expLowest), _mm_set_sd (x))));
 #else
@@ -146,11 +136,11 @@ inline double fastLog (double x) noexcept
     return (k * ln2Hi + tables.logCentre[j]) + (log1pPolynomial (r) + k * ln2Lo);
 }
 
-#if defined(__SSE2__)
+#if defined(KV5R_SIMD)
 inline DoublePair fastExp (DoublePair x) noexcept
 {
     using namespace fastmath;
-    x = pairClamp (x, expLowest, expHighest);
+    x = laneClamp (x, expLowest, expHighest);
     const DoublePair t = x * DoublePair (stepsPerLn2) + DoublePair (roundingMagic);
     const DoublePair n = t - DoublePair (roundingMagic);
     const DoublePair r = (x - n * DoublePair (ln2StepHi)) - n * DoublePair (ln2StepLo);
@@ -179,17 +169,22 @@ inline DoublePair fastLog (DoublePair x) noexcept
     const DoublePair logCentre (_mm_set_pd (tables.logCentre[j1], tables.logCentre[j0]));
     return (k * DoublePair (ln2Hi) + logCentre) + (log1pPolynomial (r) + k * DoublePair (ln2Lo));
 }
+#else
+// The scalar build's pair forms: the scalar form in each lane, which is what every lane of the
+// SIMD forms works out.
+inline DoublePair fastExp (DoublePair x) noexcept { return DoublePair::lanes (fastExp (x.low()), fastExp (x.high())); }
+inline DoublePair fastLog (DoublePair x) noexcept { return DoublePair::lanes (fastLog (x.low()), fastLog (x.high())); }
 #endif
 
 // 10^(dB/20) and 20·log10(x) through the two above.
 template <typename V>
-inline V fastDbToGain (V dB) noexcept
+KV5R_LANE_INLINE V fastDbToGain (V dB) noexcept
 {
     return fastExp (dB * V (fastmath::ln10 / 20.0));
 }
 
 template <typename V>
-inline V fastGainToDb (V x) noexcept
+KV5R_LANE_INLINE V fastGainToDb (V x) noexcept
 {
     return fastLog (x) * V (20.0 / fastmath::ln10);
 }
@@ -200,9 +195,16 @@ inline double fastToDb (double linear, double floorDb) noexcept
     return linear > 1.0e-7 ? fastGainToDb (linear) : floorDb;
 }
 
+// The same in each lane of a DoublePair or DoubleQuad.
+template <typename V>
+KV5R_LANE_INLINE V fastToDb (V linear, double floorDb) noexcept
+{
+    return laneSelect (laneGreater (linear, V (1.0e-7)), fastGainToDb (linear), V (floorDb));
+}
+
 // x^y for positive normal x through exp and log.
 template <typename V>
-inline V fastPow (V x, V y) noexcept
+KV5R_LANE_INLINE V fastPow (V x, V y) noexcept
 {
     return fastExp (y * fastLog (x));
 }

@@ -13,9 +13,9 @@ struct OnePolePair
     bool highPass = false;
 
     OnePolePair (const OnePoleFilter& left, const OnePoleFilter& right) noexcept
-        : inputWeight (_mm_set_pd (1.0 - right.a, 1.0 - left.a))
-        , pole (_mm_set_pd (right.a, left.a))
-        , state (_mm_set_pd (right.state, left.state))
+        : inputWeight (DoublePair::lanes (1.0 - left.a, 1.0 - right.a))
+        , pole (DoublePair::lanes (left.a, right.a))
+        , state (DoublePair::lanes (left.state, right.state))
         , highPass (left.highPass) {}
 
     DoublePair process (DoublePair x) noexcept
@@ -27,7 +27,7 @@ struct OnePolePair
 
     void store (OnePoleFilter& left, OnePoleFilter& right) const noexcept
     {
-        _mm_storel_pd (&left.state, state.v);
-        _mm_storeh_pd (&right.state, state.v);
+        left.state = state.low();
+        right.state = state.high();
     }
 };

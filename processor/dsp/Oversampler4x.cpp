@@ -1,13 +1,10 @@
 #include "Oversampler4x.h"
 
+#include "DoublePair.h"
 #include "processor/dsp/DspMath.h"
 
 #include <algorithm>
 #include <cmath>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace
 {
@@ -134,66 +131,33 @@ void Oversampler4x::designShort() noexcept
 
 namespace
 {
-// Four running sums (acc[0..3]) as two SSE2 pairs of doubles; every sum adds its terms in the
-// same order as a scalar loop would, so the results are the same to the bit.
+// Four running sums (acc[0..3]) as two pairs of doubles; every sum adds its terms in the same
+// order as a scalar loop would, so the results are the same to the bit.
 struct Sums4
 {
-#if defined(__SSE2__)
-    __m128d lo = _mm_setzero_pd(), hi = _mm_setzero_pd();
+    DoublePair lo, hi;
 
     // acc[0..1] += a[0..1] * u, acc[2..3] += a[2..3] * v
     void add (const double* a, double u, double v) noexcept
     {
-        lo = _mm_add_pd (lo, _mm_mul_pd (_mm_loadu_pd (a), _mm_set1_pd (u)));
-        hi = _mm_add_pd (hi, _mm_mul_pd (_mm_loadu_pd (a + 2), _mm_set1_pd (v)));
+        lo = lo + DoublePair::load (a) * DoublePair (u);
+        hi = hi + DoublePair::load (a + 2) * DoublePair (v);
     }
     // acc[i] += a[i] * b[i]
     void add (const double* a, const double* b) noexcept
     {
-        lo = _mm_add_pd (lo, _mm_mul_pd (_mm_loadu_pd (a), _mm_loadu_pd (b)));
-        hi = _mm_add_pd (hi, _mm_mul_pd (_mm_loadu_pd (a + 2), _mm_loadu_pd (b + 2)));
+        lo = lo + DoublePair::load (a) * DoublePair::load (b);
+        hi = hi + DoublePair::load (a + 2) * DoublePair::load (b + 2);
     }
     // The folded interpolation's outputs from its sums (s0, s1, d0, d1): half of s0 + d0,
     // s1 + d1, s1 - d1, s0 - d0.
     void storeUnfolded (double* out) const noexcept
     {
-        const __m128d half = _mm_set1_pd (0.5);
-        const __m128d sum = _mm_mul_pd (_mm_add_pd (lo, hi), half);
-        const __m128d difference = _mm_mul_pd (_mm_sub_pd (lo, hi), half);
-        _mm_storeu_pd (out, sum);
-        _mm_storeu_pd (out + 2, _mm_shuffle_pd (difference, difference, 1));
+        const DoublePair half (0.5);
+        ((lo + hi) * half).store (out);
+        swapLanes ((lo - hi) * half).store (out + 2);
     }
-    double total() const noexcept
-    {
-        double a[4];
-        _mm_storeu_pd (a, lo);
-        _mm_storeu_pd (a + 2, hi);
-        return (a[0] + a[1]) + (a[2] + a[3]);
-    }
-#else
-    double acc[4] = { 0.0, 0.0, 0.0, 0.0 };
-
-    void add (const double* a, double u, double v) noexcept
-    {
-        acc[0] += a[0] * u;
-        acc[1] += a[1] * u;
-        acc[2] += a[2] * v;
-        acc[3] += a[3] * v;
-    }
-    void add (const double* a, const double* b) noexcept
-    {
-        for (int i = 0; i < 4; ++i)
-            acc[i] += a[i] * b[i];
-    }
-    void storeUnfolded (double* out) const noexcept
-    {
-        out[0] = (acc[0] + acc[2]) * 0.5;
-        out[1] = (acc[1] + acc[3]) * 0.5;
-        out[2] = (acc[1] - acc[3]) * 0.5;
-        out[3] = (acc[0] - acc[2]) * 0.5;
-    }
-    double total() const noexcept { return (acc[0] + acc[1]) + (acc[2] + acc[3]); }
-#endif
+    double total() const noexcept { return (lo.low() + lo.high()) + (hi.low() + hi.high()); }
 };
 
 // Polyphase interpolation: the zero-stuffed input only has every fourth sample non-zero, so

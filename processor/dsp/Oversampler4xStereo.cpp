@@ -1,117 +1,76 @@
 #include "Oversampler4xStereo.h"
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
+#include "DoublePair.h"
+#include "SimdEncoding.h"
 
-#include "WideEncoding.h"
-
-#if defined(KV5R_AVX_ENCODING)
+#if defined(KV5R_SIMD)
 #include <immintrin.h>
 #endif
 
 namespace
 {
-#if defined(__SSE2__)
-using PairValue = __m128d;
-inline PairValue loadPair (const double* p) noexcept { return _mm_load_pd (p); }
-inline PairValue zeroPair() noexcept { return _mm_setzero_pd(); }
-// acc + tap·x per channel: the product and the sum of a scalar loop.
-inline PairValue multiplyAdd (PairValue acc, PairValue tap, PairValue x) noexcept { return _mm_add_pd (acc, _mm_mul_pd (tap, x)); }
-inline PairValue addPairs (PairValue a, PairValue b) noexcept { return _mm_add_pd (a, b); }
-inline PairValue subtractPairs (PairValue a, PairValue b) noexcept { return _mm_sub_pd (a, b); }
-inline PairValue halfOf (PairValue a) noexcept { return _mm_mul_pd (a, _mm_set1_pd (0.5)); }
-inline void storeLanes (PairValue v, double& a, double& b) noexcept
+// One value of both channels, or a tap stored twice, from the aligned rings and tables.
+inline DoublePair loadPair (const double* p) noexcept { return DoublePair::loadAligned (p); }
+inline void storeLanes (DoublePair v, double& a, double& b) noexcept
 {
-    _mm_storel_pd (&a, v);
-    _mm_storeh_pd (&b, v);
+    a = v.low();
+    b = v.high();
 }
-inline void storePair (PairValue v, double* p) noexcept { _mm_storeu_pd (p, v); }
-#else
-struct PairValue
-{
-    double a, b;
-};
-inline PairValue loadPair (const double* p) noexcept { return { p[0], p[1] }; }
-inline PairValue zeroPair() noexcept { return { 0.0, 0.0 }; }
-inline PairValue multiplyAdd (PairValue acc, PairValue tap, PairValue x) noexcept
-{
-    return { acc.a + tap.a * x.a, acc.b + tap.b * x.b };
-}
-inline PairValue addPairs (PairValue x, PairValue y) noexcept { return { x.a + y.a, x.b + y.b }; }
-inline PairValue subtractPairs (PairValue x, PairValue y) noexcept { return { x.a - y.a, x.b - y.b }; }
-inline PairValue halfOf (PairValue x) noexcept { return { x.a * 0.5, x.b * 0.5 }; }
-inline void storeLanes (PairValue v, double& a, double& b) noexcept
-{
-    a = v.a;
-    b = v.b;
-}
-inline void storePair (PairValue v, double* p) noexcept
-{
-    p[0] = v.a;
-    p[1] = v.b;
-}
-#endif
 
 // The four phases of one interpolated sample of both channels. newest points at the newest
 // input pair (the pair k samples back at newest - 2k), foldedTaps at row 0 of the folded taps
 // (four pairs a row); length is the phase length.
 struct Phases
 {
-    PairValue phase[4];
+    DoublePair phase[4];
 };
 
 inline __attribute__ ((always_inline)) Phases interpolateFolded (const double* newest, const double* foldedTaps, int length) noexcept
 {
     // The sums of phases 0 and 1 with their mirror phases 3 and 2, and the differences.
-    PairValue sum0 = zeroPair(), sum1 = zeroPair(), difference0 = zeroPair(), difference1 = zeroPair();
+    DoublePair sum0, sum1, difference0, difference1;
     for (int k = 0; k < length / 2; ++k)
     {
-        const PairValue near = loadPair (newest - 2 * k), far = loadPair (newest - 2 * (length - 1 - k));
-        const PairValue u = addPairs (near, far), v = subtractPairs (near, far);
+        const DoublePair near = loadPair (newest - 2 * k), far = loadPair (newest - 2 * (length - 1 - k));
+        const DoublePair u = near + far, v = near - far;
         const double* taps = foldedTaps + 8 * k;
-        sum0 = multiplyAdd (sum0, loadPair (taps), u);
-        sum1 = multiplyAdd (sum1, loadPair (taps + 2), u);
-        difference0 = multiplyAdd (difference0, loadPair (taps + 4), v);
-        difference1 = multiplyAdd (difference1, loadPair (taps + 6), v);
+        sum0 = sum0 + loadPair (taps) * u;
+        sum1 = sum1 + loadPair (taps + 2) * u;
+        difference0 = difference0 + loadPair (taps + 4) * v;
+        difference1 = difference1 + loadPair (taps + 6) * v;
     }
-    return { { halfOf (addPairs (sum0, difference0)), halfOf (addPairs (sum1, difference1)),
-               halfOf (subtractPairs (sum1, difference1)), halfOf (subtractPairs (sum0, difference0)) } };
+    const DoublePair half (0.5);
+    return { { (sum0 + difference0) * half, (sum1 + difference1) * half, (sum1 - difference1) * half, (sum0 - difference0) * half } };
 }
 
 // One decimated pair: window at the newest oversampled pair (the pair j values back at
 // window + 2j), taps at tap 0 (each stored twice), n taps. Four running sums, tap j in sum
 // j mod 4, joined as (s0 + s1) + (s2 + s3): the order of Oversampler4x.
-inline __attribute__ ((always_inline)) PairValue decimateWindow (const double* window, const double* taps, int n) noexcept
+inline __attribute__ ((always_inline)) DoublePair decimateWindow (const double* window, const double* taps, int n) noexcept
 {
-    PairValue acc0 = zeroPair(), acc1 = zeroPair(), acc2 = zeroPair(), acc3 = zeroPair();
+    DoublePair acc0, acc1, acc2, acc3;
     for (int j = 0; j < n; j += 4)
     {
-        acc0 = multiplyAdd (acc0, loadPair (taps + 2 * j), loadPair (window + 2 * j));
-        acc1 = multiplyAdd (acc1, loadPair (taps + 2 * j + 2), loadPair (window + 2 * j + 2));
-        acc2 = multiplyAdd (acc2, loadPair (taps + 2 * j + 4), loadPair (window + 2 * j + 4));
-        acc3 = multiplyAdd (acc3, loadPair (taps + 2 * j + 6), loadPair (window + 2 * j + 6));
+        acc0 = acc0 + loadPair (taps + 2 * j) * loadPair (window + 2 * j);
+        acc1 = acc1 + loadPair (taps + 2 * j + 2) * loadPair (window + 2 * j + 2);
+        acc2 = acc2 + loadPair (taps + 2 * j + 4) * loadPair (window + 2 * j + 4);
+        acc3 = acc3 + loadPair (taps + 2 * j + 6) * loadPair (window + 2 * j + 6);
     }
-    return addPairs (addPairs (acc0, acc1), addPairs (acc2, acc3));
+    return (acc0 + acc1) + (acc2 + acc3);
 }
 } // namespace
 
 Oversampler4xStereo::Oversampler4xStereo()
 {
-    allowWidePath (true);
+    limitEncoding (SimdEncoding::avx512);
     takeTaps();
 }
 
-void Oversampler4xStereo::allowWidePath (bool allowed) noexcept
+void Oversampler4xStereo::limitEncoding (SimdEncoding ceiling) noexcept
 {
-    wide = allowed && avxEncodingAvailable();
-    widest = wide && widestAllowed && avx512EncodingAvailable();
-}
-
-void Oversampler4xStereo::allowWidestPath (bool allowed) noexcept
-{
-    widestAllowed = allowed;
-    allowWidePath (wide);
+    const SimdEncoding e = widestEncoding (ceiling);
+    avx = e >= SimdEncoding::avx;
+    avx512 = e >= SimdEncoding::avx512;
 }
 
 void Oversampler4xStereo::setCutoff (double cyclesPerOversampledSample) noexcept
@@ -179,9 +138,9 @@ const Oversampler4xStereo::Pair* Oversampler4xStereo::pushDown (const double* in
 
 void Oversampler4xStereo::upsample (double inputL, double inputR, double* outputL, double* outputR) noexcept
 {
-    if (wide)
+    if (avx)
     {
-        upsampleWide (inputL, inputR, outputL, outputR);
+        upsampleAvx (inputL, inputR, outputL, outputR);
         return;
     }
 
@@ -193,9 +152,9 @@ void Oversampler4xStereo::upsample (double inputL, double inputR, double* output
 
 void Oversampler4xStereo::downsample (const double* inputL, const double* inputR, double& outputL, double& outputR) noexcept
 {
-    if (wide)
+    if (avx)
     {
-        downsampleWide (inputL, inputR, outputL, outputR);
+        downsampleAvx (inputL, inputR, outputL, outputR);
         return;
     }
 
@@ -205,8 +164,8 @@ void Oversampler4xStereo::downsample (const double* inputL, const double* inputR
 
 void Oversampler4xStereo::upsampleBlock (const double* input, double* output, int numSamples) noexcept
 {
-    if (wide)
-        upsampleBlockWide (input, output, numSamples);
+    if (avx)
+        upsampleBlockAvx (input, output, numSamples);
     else if (tapCount == Oversampler4x::longTapCount)
         upsampleRun<Oversampler4x::longTapCount> (input, output, numSamples);
     else
@@ -215,8 +174,8 @@ void Oversampler4xStereo::upsampleBlock (const double* input, double* output, in
 
 void Oversampler4xStereo::downsampleBlock (const double* input, double* output, int numSamples) noexcept
 {
-    if (wide)
-        downsampleBlockWide (input, output, numSamples);
+    if (avx)
+        downsampleBlockAvx (input, output, numSamples);
     else if (tapCount == Oversampler4x::longTapCount)
         downsampleRun<Oversampler4x::longTapCount> (input, output, numSamples);
     else
@@ -244,7 +203,7 @@ void Oversampler4xStereo::upsampleRun (const double* input, double* output, int 
         const Pair* newest = pushUpRun<Taps> (input + 2 * s);
         const Phases out = interpolateFolded (newest->v, foldedUpTaps[0][0].v, Taps / factor);
         for (int i = 0; i < factor; ++i)
-            storePair (out.phase[i], output + 8 * s + 2 * i);
+            out.phase[i].store (output + 8 * s + 2 * i);
     }
 }
 
@@ -254,11 +213,11 @@ void Oversampler4xStereo::downsampleRun (const double* input, double* output, in
     for (int s = 0; s < numSamples; ++s)
     {
         const Pair* window = pushDown (input + 8 * s, input + 8 * s + 1, 2);
-        storePair (decimateWindow (window->v, downTaps[0].v, Taps), output + 2 * s);
+        decimateWindow (window->v, downTaps[0].v, Taps).store (output + 2 * s);
     }
 }
 
-#if defined(KV5R_AVX_ENCODING)
+#if defined(KV5R_SIMD)
 // The same sums, two pairs to a 256-bit register: lanes (sum a left, sum a right, sum b left,
 // sum b right). Multiplies and adds stay separate (no fused multiply-add), so every lane rounds
 // as the pair path does.
@@ -266,8 +225,8 @@ namespace
 {
 // Phases 0 and 1 (low) and phases 3 and 2 (high) of one interpolated sample, each as (left,
 // right, left, right); the arguments as interpolateFolded's.
-__attribute__ ((target ("avx"), always_inline)) inline void interpolateFoldedWide (const double* newest, const double* foldedTaps, int length,
-                                                                                   __m256d& low, __m256d& high) noexcept
+__attribute__ ((target ("avx"), always_inline)) inline void interpolateFoldedAvx (const double* newest, const double* foldedTaps, int length,
+                                                                                  __m256d& low, __m256d& high) noexcept
 {
     // Lanes (phase 0 left, right, phase 1 left, right) of the sums and of the differences.
     __m256d sums = _mm256_setzero_pd(), differences = _mm256_setzero_pd();
@@ -296,7 +255,7 @@ __attribute__ ((target ("avx"), always_inline)) inline __m128d joinSums (__m256d
 
 // One decimated pair, as decimateWindow: lanes (sum 0, sum 1) and (sum 2, sum 3) of both
 // channels, joined in the same order.
-__attribute__ ((target ("avx"), always_inline)) inline __m128d decimateWindowWide (const double* window, const double* taps, int n) noexcept
+__attribute__ ((target ("avx"), always_inline)) inline __m128d decimateWindowAvx (const double* window, const double* taps, int n) noexcept
 {
     __m256d acc01 = _mm256_setzero_pd(), acc23 = _mm256_setzero_pd();
     for (int j = 0; j < n; j += 4)
@@ -307,13 +266,13 @@ __attribute__ ((target ("avx"), always_inline)) inline __m128d decimateWindowWid
     return joinSums (acc01, acc23);
 }
 
-// decimateWindowWide for a group of G consecutive samples' windows at once. Each tap pair is
+// decimateWindowAvx for a group of G consecutive samples' windows at once. Each tap pair is
 // loaded once for the whole group and kept in registers (the empty asm stops the compiler from
 // folding the load into every multiply again): alone, a window's loop is bound by its loads, two
 // for every multiply. Each window keeps its own sums, added in its own order.
 template <int G>
-__attribute__ ((target ("avx"), always_inline)) inline void decimateWindowsWide (const double* const (&windows)[G], const double* taps,
-                                                                                 int n, double* output) noexcept
+__attribute__ ((target ("avx"), always_inline)) inline void decimateWindowsAvx (const double* const (&windows)[G], const double* taps,
+                                                                                int n, double* output) noexcept
 {
     __m256d acc01[G], acc23[G];
     for (int q = 0; q < G; ++q)
@@ -334,12 +293,12 @@ __attribute__ ((target ("avx"), always_inline)) inline void decimateWindowsWide 
 }
 } // namespace
 
-__attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleWide (double inputL, double inputR, double* outputL,
-                                                                         double* outputR) noexcept
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleAvx (double inputL, double inputR, double* outputL,
+                                                                        double* outputR) noexcept
 {
     const Pair* newest = pushUp (inputL, inputR);
     __m256d lowPhases, highPhases;
-    interpolateFoldedWide (newest->v, foldedUpTaps[0][0].v, tapCount / factor, lowPhases, highPhases);
+    interpolateFoldedAvx (newest->v, foldedUpTaps[0][0].v, tapCount / factor, lowPhases, highPhases);
     alignas (32) double low[4], high[4];
     _mm256_store_pd (low, lowPhases);   // phases 0, 1
     _mm256_store_pd (high, highPhases); // phases 3, 2
@@ -353,54 +312,54 @@ __attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleWide (double 
     outputR[3] = high[1];
 }
 
-__attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleWide (const double* inputL, const double* inputR,
-                                                                           double& outputL, double& outputR) noexcept
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleAvx (const double* inputL, const double* inputR,
+                                                                          double& outputL, double& outputR) noexcept
 {
     const Pair* window = pushDown (inputL, inputR);
-    storeLanes (decimateWindowWide (window->v, downTaps[0].v, tapCount), outputL, outputR);
+    storeLanes (DoublePair (decimateWindowAvx (window->v, downTaps[0].v, tapCount)), outputL, outputR);
 }
 
-__attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleBlockWide (const double* input, double* output,
-                                                                              int numSamples) noexcept
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleBlockAvx (const double* input, double* output,
+                                                                             int numSamples) noexcept
 {
     if (tapCount == Oversampler4x::longTapCount)
-        upsampleRunWide<Oversampler4x::longTapCount> (input, output, numSamples);
+        upsampleRunAvx<Oversampler4x::longTapCount> (input, output, numSamples);
     else
-        upsampleRunWide<Oversampler4x::shortTapCount> (input, output, numSamples);
+        upsampleRunAvx<Oversampler4x::shortTapCount> (input, output, numSamples);
 }
 
-__attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleBlockWide (const double* input, double* output,
-                                                                                int numSamples) noexcept
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleBlockAvx (const double* input, double* output,
+                                                                               int numSamples) noexcept
 {
-    if (widest)
+    if (avx512)
     {
         if (tapCount == Oversampler4x::longTapCount)
-            downsampleRunWidest<Oversampler4x::longTapCount> (input, output, numSamples);
+            downsampleRunAvx512<Oversampler4x::longTapCount> (input, output, numSamples);
         else
-            downsampleRunWidest<Oversampler4x::shortTapCount> (input, output, numSamples);
+            downsampleRunAvx512<Oversampler4x::shortTapCount> (input, output, numSamples);
     }
     else if (tapCount == Oversampler4x::longTapCount)
-        downsampleRunWide<Oversampler4x::longTapCount> (input, output, numSamples);
+        downsampleRunAvx<Oversampler4x::longTapCount> (input, output, numSamples);
     else
-        downsampleRunWide<Oversampler4x::shortTapCount> (input, output, numSamples);
+        downsampleRunAvx<Oversampler4x::shortTapCount> (input, output, numSamples);
 }
 
 template <int Taps>
-__attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleRunWide (const double* input, double* output,
-                                                                            int numSamples) noexcept
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::upsampleRunAvx (const double* input, double* output,
+                                                                           int numSamples) noexcept
 {
     for (int s = 0; s < numSamples; ++s)
     {
         const Pair* newest = pushUpRun<Taps> (input + 2 * s);
         __m256d low, high;
-        interpolateFoldedWide (newest->v, foldedUpTaps[0][0].v, Taps / factor, low, high);
+        interpolateFoldedAvx (newest->v, foldedUpTaps[0][0].v, Taps / factor, low, high);
         _mm256_storeu_pd (output + 8 * s, low);                                        // phases 0, 1
         _mm256_storeu_pd (output + 8 * s + 4, _mm256_permute2f128_pd (high, high, 1)); // phases 2, 3
     }
 }
 
 template <int Taps>
-__attribute__ ((target ("avx"), always_inline)) inline const double* Oversampler4xStereo::pushDownRunWide (const double* values) noexcept
+__attribute__ ((target ("avx"), always_inline)) inline const double* Oversampler4xStereo::pushDownRunAvx (const double* values) noexcept
 {
     constexpr int length = Taps + downSpare;
     if ((downIndex & 3) != 0)
@@ -419,8 +378,8 @@ __attribute__ ((target ("avx"), always_inline)) inline const double* Oversampler
 }
 
 template <int Taps>
-__attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleRunWide (const double* input, double* output,
-                                                                              int numSamples) noexcept
+__attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleRunAvx (const double* input, double* output,
+                                                                             int numSamples) noexcept
 {
     // Groups of downGroup samples: all their values into the ring first, then their windows
     // together. The ring's spare length keeps every window of the group whole meanwhile.
@@ -429,11 +388,11 @@ __attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleRunWide (co
     {
         const double* windows[downGroup];
         for (int q = 0; q < downGroup; ++q)
-            windows[q] = pushDownRunWide<Taps> (input + 8 * (s + q));
-        decimateWindowsWide<downGroup> (windows, downTaps[0].v, Taps, output + 2 * s);
+            windows[q] = pushDownRunAvx<Taps> (input + 8 * (s + q));
+        decimateWindowsAvx<downGroup> (windows, downTaps[0].v, Taps, output + 2 * s);
     }
     for (; s < numSamples; ++s)
-        storePair (decimateWindowWide (pushDownRunWide<Taps> (input + 8 * s), downTaps[0].v, Taps), output + 2 * s);
+        DoublePair (decimateWindowAvx (pushDownRunAvx<Taps> (input + 8 * s), downTaps[0].v, Taps)).store (output + 2 * s);
 }
 
 // The decimation once more with AVX-512's registers: one holds the four running sums of both
@@ -451,13 +410,13 @@ __attribute__ ((target ("avx"))) void Oversampler4xStereo::downsampleRunWide (co
 #endif
 namespace
 {
-__attribute__ ((target ("avx512f"), always_inline)) inline __m128d joinSumsWidest (__m512d sums) noexcept
+__attribute__ ((target ("avx512f"), always_inline)) inline __m128d joinSumsAvx512 (__m512d sums) noexcept
 {
     return joinSums (_mm512_castpd512_pd256 (sums), _mm512_extractf64x4_pd (sums, 1));
 }
 
 template <int G>
-__attribute__ ((target ("avx512f"), always_inline)) inline void decimateWindowsWidest (const double* const (&windows)[G], const double* taps,
+__attribute__ ((target ("avx512f"), always_inline)) inline void decimateWindowsAvx512 (const double* const (&windows)[G], const double* taps,
                                                                                        int n, double* output) noexcept
 {
     __m512d sums[G];
@@ -472,12 +431,12 @@ __attribute__ ((target ("avx512f"), always_inline)) inline void decimateWindowsW
             sums[q] = _mm512_add_pd (sums[q], _mm512_mul_pd (fourTaps, _mm512_loadu_pd (windows[q] + 2 * j)));
     }
     for (int q = 0; q < G; ++q)
-        _mm_storeu_pd (output + 2 * q, joinSumsWidest (sums[q]));
+        _mm_storeu_pd (output + 2 * q, joinSumsAvx512 (sums[q]));
 }
 } // namespace
 
 template <int Taps>
-__attribute__ ((target ("avx512f"), always_inline)) inline const double* Oversampler4xStereo::pushDownRunWidest (const double* values) noexcept
+__attribute__ ((target ("avx512f"), always_inline)) inline const double* Oversampler4xStereo::pushDownRunAvx512 (const double* values) noexcept
 {
     constexpr int length = Taps + downSpare;
     if ((downIndex & 3) != 0)
@@ -494,32 +453,32 @@ __attribute__ ((target ("avx512f"), always_inline)) inline const double* Oversam
 }
 
 template <int Taps>
-__attribute__ ((target ("avx512f"))) void Oversampler4xStereo::downsampleRunWidest (const double* input, double* output,
+__attribute__ ((target ("avx512f"))) void Oversampler4xStereo::downsampleRunAvx512 (const double* input, double* output,
                                                                                     int numSamples) noexcept
 {
-    // As downsampleRunWide.
+    // As downsampleRunAvx.
     int s = 0;
     for (; s + downGroup <= numSamples; s += downGroup)
     {
         const double* windows[downGroup];
         for (int q = 0; q < downGroup; ++q)
-            windows[q] = pushDownRunWidest<Taps> (input + 8 * (s + q));
-        decimateWindowsWidest<downGroup> (windows, downTaps[0].v, Taps, output + 2 * s);
+            windows[q] = pushDownRunAvx512<Taps> (input + 8 * (s + q));
+        decimateWindowsAvx512<downGroup> (windows, downTaps[0].v, Taps, output + 2 * s);
     }
     for (; s < numSamples; ++s)
     {
-        const double* window[1] = { pushDownRunWidest<Taps> (input + 8 * s) };
-        decimateWindowsWidest<1> (window, downTaps[0].v, Taps, output + 2 * s);
+        const double* window[1] = { pushDownRunAvx512<Taps> (input + 8 * s) };
+        decimateWindowsAvx512<1> (window, downTaps[0].v, Taps, output + 2 * s);
     }
 }
 #if defined(__GNUC__) && ! defined(__clang__)
 #pragma GCC diagnostic pop
 #endif
 #else
-void Oversampler4xStereo::upsampleWide (double, double, double*, double*) noexcept
+void Oversampler4xStereo::upsampleAvx (double, double, double*, double*) noexcept
 {
 }
-void Oversampler4xStereo::downsampleWide (const double*, const double*, double&, double&) noexcept {}
-void Oversampler4xStereo::upsampleBlockWide (const double*, double*, int) noexcept {}
-void Oversampler4xStereo::downsampleBlockWide (const double*, double*, int) noexcept {}
+void Oversampler4xStereo::downsampleAvx (const double*, const double*, double&, double&) noexcept {}
+void Oversampler4xStereo::upsampleBlockAvx (const double*, double*, int) noexcept {}
+void Oversampler4xStereo::downsampleBlockAvx (const double*, double*, int) noexcept {}
 #endif

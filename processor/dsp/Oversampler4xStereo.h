@@ -12,7 +12,7 @@
 // Fixed-size state, nothing allocates.
 
 #include "Oversampler4x.h"
-#include "WideEncoding.h"
+#include "SimdEncoding.h"
 
 #include <array>
 
@@ -43,13 +43,10 @@ public:
     void upsampleBlock (const double* input, double* output, int numSamples) noexcept;
     void downsampleBlock (const double* input, double* output, int numSamples) noexcept;
 
-    // The AVX path is taken where the processor has it; off forces the SSE2 path (for tests).
-    void allowWidePath (bool allowed) noexcept;
-    bool usesWidePath() const noexcept { return wide; }
-    // On the AVX path, the block decimation runs with AVX-512 where the processor has it; off
-    // keeps it to AVX (for tests).
-    void allowWidestPath (bool allowed) noexcept;
-    bool usesWidestPath() const noexcept { return widest; }
+    // The AVX path is taken where the processor has it, and on it the block decimation runs with
+    // AVX-512 where the processor has that too; tests hold it to a narrower encoding.
+    void limitEncoding (SimdEncoding ceiling) noexcept;
+    SimdEncoding encodingInUse() const noexcept { return avx512 ? SimdEncoding::avx512 : (avx ? SimdEncoding::avx : baselineEncoding); }
 
     int getLatency() const noexcept { return design.getLatency(); }
     const Oversampler4x& getDesign() const noexcept { return design; }
@@ -75,10 +72,10 @@ private:
     const Pair* pushUp (double inputL, double inputR) noexcept;
     // stride: the step between one channel's consecutive values (1 separate, 2 interleaved).
     const Pair* pushDown (const double* inputL, const double* inputR, int stride = 1) noexcept;
-    void upsampleWide (double inputL, double inputR, double* outputL, double* outputR) noexcept;
-    void downsampleWide (const double* inputL, const double* inputR, double& outputL, double& outputR) noexcept;
-    void upsampleBlockWide (const double* input, double* output, int numSamples) noexcept;
-    void downsampleBlockWide (const double* input, double* output, int numSamples) noexcept;
+    void upsampleAvx (double inputL, double inputR, double* outputL, double* outputR) noexcept;
+    void downsampleAvx (const double* inputL, const double* inputR, double& outputL, double& outputR) noexcept;
+    void upsampleBlockAvx (const double* input, double* output, int numSamples) noexcept;
+    void downsampleBlockAvx (const double* input, double* output, int numSamples) noexcept;
     // The block loops for the set of Taps taps.
     template <int Taps>
     const Pair* pushUpRun (const double* input) noexcept;
@@ -86,25 +83,24 @@ private:
     void upsampleRun (const double* input, double* output, int numSamples) noexcept;
     template <int Taps>
     void downsampleRun (const double* input, double* output, int numSamples) noexcept;
-#if defined(KV5R_AVX_ENCODING)
+#if defined(KV5R_SIMD)
     template <int Taps>
-    __attribute__ ((target ("avx"))) void upsampleRunWide (const double* input, double* output, int numSamples) noexcept;
+    __attribute__ ((target ("avx"))) void upsampleRunAvx (const double* input, double* output, int numSamples) noexcept;
     template <int Taps>
-    __attribute__ ((target ("avx"))) void downsampleRunWide (const double* input, double* output, int numSamples) noexcept;
+    __attribute__ ((target ("avx"))) void downsampleRunAvx (const double* input, double* output, int numSamples) noexcept;
     // Writes one sample's four interleaved pairs into the decimation ring; returns its window.
     template <int Taps>
-    __attribute__ ((target ("avx"))) const double* pushDownRunWide (const double* values) noexcept;
+    __attribute__ ((target ("avx"))) const double* pushDownRunAvx (const double* values) noexcept;
     template <int Taps>
-    __attribute__ ((target ("avx512f"))) void downsampleRunWidest (const double* input, double* output, int numSamples) noexcept;
+    __attribute__ ((target ("avx512f"))) void downsampleRunAvx512 (const double* input, double* output, int numSamples) noexcept;
     template <int Taps>
-    __attribute__ ((target ("avx512f"))) const double* pushDownRunWidest (const double* values) noexcept;
+    __attribute__ ((target ("avx512f"))) const double* pushDownRunAvx512 (const double* values) noexcept;
 #endif
 
-    Oversampler4x design;      // designs the filter sets; its own history stays unused
-    bool wide = false;         // the AVX path is in use
-    bool widest = false;       // and the AVX-512 block decimation
-    bool widestAllowed = true; // as allowWidestPath last set it
-    int designCount = -1;      // short-set designs taken into the tables
+    Oversampler4x design; // designs the filter sets; its own history stays unused
+    bool avx = false;     // the AVX path is in use
+    bool avx512 = false;  // and the AVX-512 block decimation
+    int designCount = -1; // short-set designs taken into the tables
     int tapCount = Oversampler4x::shortTapCount;
 
     // foldedUpTaps[k]: row k of Oversampler4x::foldInterpolationTaps (the sums of phases 0

@@ -3,11 +3,12 @@
 // Block copies into and out of a ring buffer of floats: at most two contiguous stretches each,
 // up to the ring's end and then from its start. n must not exceed the ring's size.
 
-#include "WideEncoding.h"
+#include "SimdEncoding.h"
 
 #include <algorithm>
+#include <cmath>
+#if defined(KV5R_SIMD)
 #include <emmintrin.h>
-#if defined(KV5R_AVX_ENCODING)
 #include <immintrin.h>
 #endif
 
@@ -32,6 +33,7 @@ inline void read (const float* ring, int size, int at, float* to, int n) noexcep
     std::copy (ring, ring + (n - first), to + first);
 }
 
+#if defined(KV5R_SIMD)
 // With clean, x with every sample that is not finite (exponent field all ones) as 0; else x.
 template <bool clean>
 inline __m128 finiteOrZero (__m128 x) noexcept
@@ -83,6 +85,30 @@ inline void delayInPlace (float* const (&rings)[channels], int at, int d, float*
         }
 }
 
+#else
+// The scalar build's forms of the two below: sample by sample, the same values (each sample is
+// written before the entry d back is read, as a group of four writes before it reads).
+template <bool clean>
+inline float finiteOrZero (float x) noexcept
+{
+    if constexpr (clean)
+        return std::isfinite (x) ? x : 0.0f;
+    else
+        return x;
+}
+
+template <bool finiteOnly = false, int channels = 1>
+inline void delayInPlace (float* const (&rings)[channels], int at, int d, float* const (&data)[channels], int n) noexcept
+{
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < channels; ++c)
+        {
+            rings[c][at + i] = finiteOrZero<finiteOnly> (data[c][i]);
+            data[c][i] = rings[c][at - d + i];
+        }
+}
+#endif
+
 // The stretches of n samples through two rings of power-of-two sizes in a row (ring a written at
 // atA and read dA back, then ring b written at atB and read dB back) where none of the four
 // positions wraps: run (writeA, readA, writeB, readB, samples, length) for each, in order.
@@ -106,6 +132,7 @@ inline void forEachUnwrappedStretch (float* a, int sizeA, int atA, int dA, float
 template <bool finiteSecond>
 inline void delayTwiceStretch (float* writeA, const float* readA, float* writeB, const float* readB, float* x, int j, int length) noexcept
 {
+#if defined(KV5R_SIMD)
     const auto clean = [] (__m128 v) { return finiteOrZero<finiteSecond> (v); };
     for (; j + 4 <= length; j += 4)
     {
@@ -119,6 +146,14 @@ inline void delayTwiceStretch (float* writeA, const float* readA, float* writeB,
         _mm_store_ss (writeB + j, clean (_mm_load_ss (readA + j)));
         _mm_store_ss (x + j, _mm_load_ss (readB + j));
     }
+#else
+    for (; j < length; ++j)
+    {
+        writeA[j] = x[j];
+        writeB[j] = finiteOrZero<finiteSecond> (readA[j]);
+        x[j] = readB[j];
+    }
+#endif
 }
 
 // Two delays in a row over n samples of one channel in place, each through its own ring of a
@@ -138,7 +173,7 @@ inline void delayTwiceInPlace (float* a, int sizeA, int atA, int dA, float* b, i
                              });
 }
 
-#if defined(KV5R_AVX_ENCODING)
+#if defined(KV5R_SIMD)
 // delayTwiceInPlace eight samples at a time first, for a processor with AVX2 (the caller checks):
 // the same values. It needs 1 <= dA <= sizeA - 8 and 1 <= dB <= sizeB - 8.
 template <bool finiteSecond>

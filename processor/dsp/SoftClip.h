@@ -3,7 +3,9 @@
 // Rational soft clipper close to tanh: x·(x² + 27)/(9x² + 27), reaching ±1 at ±3 and flat
 // beyond. Inline because it sits in per-sample inner loops.
 
-#if defined(__SSE2__)
+#include "SimdEncoding.h"
+
+#if defined(KV5R_SIMD)
 #include <emmintrin.h>
 #endif
 
@@ -11,7 +13,7 @@
 // gives exactly ±1 (3·36 / 108), the same value the curve is flat at.
 inline double softClip (double x) noexcept
 {
-#if defined(__SSE2__)
+#if defined(KV5R_SIMD)
     // maxsd/minsd return their second operand when one is NaN, so NaN passes through as before.
     const double c = _mm_cvtsd_f64 (_mm_min_sd (_mm_set_sd (3.0), _mm_max_sd (_mm_set_sd (-3.0), _mm_set_sd (x))));
 #else

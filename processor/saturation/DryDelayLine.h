@@ -88,7 +88,7 @@ public:
         const auto fits = [] (int d, int entries) { return d >= 1 && d <= entries - 8; };
         if (! fits (delay, ringSize) || ! fits (a.delay, size) || ! fits (b.delay, size))
             return false;
-#if defined(KV5R_AVX_ENCODING)
+#if defined(KV5R_SIMD)
         if (wide)
         {
             ringcopy::delayTwiceInPlaceAvx2<true> (ringA, ringSize, at, delay, a.ring.data(), size, a.counter, a.delay, samplesA, n);

@@ -3,7 +3,7 @@
 #include "SwitchLevelOffsets.h"
 #include "processor/BlockLevels.h"
 #include "processor/dsp/DspMath.h"
-#include "processor/dsp/FastExpLogQuad.h"
+#include "processor/dsp/SimdEncoding.h"
 #include "processor/dsp/RingCopy.h"
 
 #include <algorithm>
@@ -131,8 +131,8 @@ void CompressorSlot::prepare (double newSampleRate, int newMaxBlockSize)
     oldRingLeft.assign ((size_t) ringSize, 0.0f);
     oldRingRight.assign ((size_t) ringSize, 0.0f);
     ringWriteIndex = 0;
-#if defined(KV5R_AVX_ENCODING)
-    wideDelays = avx2Available();
+#if defined(KV5R_SIMD)
+    wideDelays = encodingAvailable (SimdEncoding::avx2);
 #endif
 }
 

@@ -5,6 +5,7 @@
 
 #include "processor/dsp/ICompressorCircuit.h"
 #include "processor/dsp/DspMath.h"
+#include "support/EncodingTests.h"
 
 #include <gtest/gtest.h>
 
@@ -200,18 +201,19 @@ inline void expectNonFiniteCountsAsZero (const std::function<std::unique_ptr<ICo
     EXPECT_TRUE (std::isfinite (a->getMeter()));
     EXPECT_EQ (a->getGainReduction(), b->getGainReduction());
 }
-// Runs the signal through two circuits set up alike by configure, one held to the SSE2 path, the
-// other on the AVX encoding where the processor has it, in calls of blockSize samples, and
-// expects the same bits in every sample and the same readings. Circuit has allowWidePath and
-// usesWidePath.
+// Runs the signal through two circuits set up alike by configure, one held to the baseline
+// encoding, the other to encoding (which the caller has checked this processor has), in calls of
+// blockSize samples, and expects the same bits in every sample and the same readings. Circuit has
+// limitEncoding and encodingInUse; widest is the widest encoding of its own code.
 template <typename Circuit>
-inline void expectEncodingsAgree (const std::function<void (Circuit&)>& configure, const Stereo& in, const Stereo* side,
-                                  int blockSize, const char* what)
+inline void expectEncodingsAgree (SimdEncoding encoding, SimdEncoding widest, const std::function<void (Circuit&)>& configure,
+                                  const Stereo& in, const Stereo* side, int blockSize, const char* what)
 {
     Circuit narrow, wide;
-    narrow.allowWidePath (false);
-    EXPECT_FALSE (narrow.usesWidePath());
-    EXPECT_EQ (wide.usesWidePath(), __builtin_cpu_supports ("avx") != 0);
+    narrow.limitEncoding (baselineEncoding);
+    wide.limitEncoding (encoding);
+    EXPECT_EQ (narrow.encodingInUse(), baselineEncoding);
+    EXPECT_EQ (wide.encodingInUse(), encodingtest::expectedEncoding (encoding, widest));
     Stereo outputs[2] = { in, in };
     Circuit* circuits[2] = { &narrow, &wide };
     for (int k = 0; k < 2; ++k)

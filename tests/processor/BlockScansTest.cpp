@@ -2,7 +2,7 @@
 // writes against sample-by-sample ones and the ring delay against a block write and read.
 #include "processor/BlockLevels.h"
 #include "processor/DryInputHistory.h"
-#include "processor/dsp/FastExpLogQuad.h"
+#include "processor/dsp/DoubleQuad.h"
 #include "processor/dsp/RingCopy.h"
 
 #include <gtest/gtest.h>
@@ -155,8 +155,8 @@ TEST (BlockLevels, EightSampleCleaningEqualsTheFourSampleOne)
     // AVX2's form against SSE2's, bit for bit: every length around the steps of eight and four,
     // with and without terms, over non-finite samples, negative zeros, the smallest subnormal and
     // the largest finite values (whose terms overflow to infinity in both).
-#if defined(KV5R_AVX_ENCODING)
-    if (! avx2Available())
+#if defined(KV5R_SIMD)
+    if (! encodingAvailable (SimdEncoding::avx2))
         GTEST_SKIP() << "no AVX2";
 #else
     GTEST_SKIP() << "no AVX2 form in this build";
@@ -234,8 +234,8 @@ TEST (BlockLevels, CleaningWithABoundEqualsAPlainLoopInEveryEncoding)
     const float bound = 0.25f;
     const float extremes[] = { bound, -bound, std::nextafter (bound, 1.0f), -0.2499f, 1.0e30f, nan, -inf, inf };
     std::vector<bool> encodings { false };
-#if defined(KV5R_AVX_ENCODING)
-    if (avx2Available())
+#if defined(KV5R_SIMD)
+    if (encodingAvailable (SimdEncoding::avx2))
         encodings.push_back (true);
 #endif
     for (bool wide : encodings)
@@ -365,8 +365,8 @@ TEST (RingCopy, TwoDelaysInOnePassEqualOneSampleAtATime)
     // has it) AVX2's. Not finite samples go into the second ring as 0.
     constexpr int sizeA = 64, sizeB = 32;
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
-#if defined(KV5R_AVX_ENCODING)
-    const bool wideTestable = avx2Available();
+#if defined(KV5R_SIMD)
+    const bool wideTestable = encodingAvailable (SimdEncoding::avx2);
 #else
     const bool wideTestable = false;
 #endif
@@ -393,7 +393,7 @@ TEST (RingCopy, TwoDelaysInOnePassEqualOneSampleAtATime)
                                 expected[(size_t) i] = expectedB[(size_t) ((wb - dB + sizeB) % sizeB)];
                             }
 
-#if defined(KV5R_AVX_ENCODING)
+#if defined(KV5R_SIMD)
                             if (wide)
                                 ringcopy::delayTwiceInPlaceAvx2<true> (a.data(), sizeA, atA, dA, b.data(), sizeB, atB, dB, data.data(), n);
                             else

@@ -1,6 +1,7 @@
 #include "circuits/BrovaneDigital/BrovaneDigital.h"
 #include "circuits/BrovaneDigital/BrovaneDigitalTables.h"
 #include "circuits/BrovaneDigital/SuffixMaxima.h"
+#include "support/EncodingTests.h"
 
 #include <gtest/gtest.h>
 
@@ -533,8 +534,11 @@ TEST (BrovaneDigital, ChangedSettingsAfterUseThenResetRenderAsAFreshModel)
     }
 }
 
-TEST (BrovaneDigital, AvxEncodingGivesTheSse2Bits)
+KV5R_ENCODING_TEST_SUITE (BrovaneDigitalEncodings, SimdEncoding::avx, SimdEncoding::avx2);
+
+TEST_P (BrovaneDigitalEncodings, GiveTheBaselineBits)
 {
+    KV5R_SKIP_WITHOUT_ENCODING (GetParam());
     // Each case runs loud and quiet noise (so the envelope both attacks and releases) in call
     // lengths from 1 to 40 through both encodings (the AVX one with the detector's four-wide
     // AVX2 reduction and output where the processor has it); every output sample and meter
@@ -559,9 +563,10 @@ TEST (BrovaneDigital, AvxEncodingGivesTheSse2Bits)
     for (const Case& c : cases)
     {
         BrovaneDigital narrow, wide;
-        narrow.allowWidePath (false);
-        EXPECT_FALSE (narrow.usesWidePath());
-        EXPECT_EQ (wide.usesWidePath(), __builtin_cpu_supports ("avx") != 0);
+        narrow.limitEncoding (baselineEncoding);
+        wide.limitEncoding (GetParam());
+        EXPECT_EQ (narrow.encodingInUse(), baselineEncoding);
+        EXPECT_EQ (wide.encodingInUse(), GetParam());
         for (auto* model : { &narrow, &wide })
         {
             model->prepare (c.rate, 512);

@@ -1,4 +1,5 @@
 #include "circuits/ClassicVCA/ClassicVcaWetFilter.h"
+#include "support/EncodingTests.h"
 
 #include <gtest/gtest.h>
 
@@ -64,18 +65,23 @@ TEST (ClassicVcaWetFilter, ResetClearsTheHistory)
     }
 }
 
-// The AVX path (where the processor has it) gives the SSE2 path's values to the bit, with both
-// filter sets: the long one has an odd tap count, so its last tap goes through the pair tail.
-TEST (ClassicVcaWetFilter, WidePathGivesThePairPathsValues)
+KV5R_ENCODING_TEST_SUITE (ClassicVcaWetFilterEncodings, baselineEncoding, SimdEncoding::avx);
+
+// The AVX path gives the baseline path's values to the bit, with both filter sets: the long one
+// has an odd tap count, so its last tap goes through the pair tail.
+TEST_P (ClassicVcaWetFilterEncodings, GiveTheBaselineValues)
 {
+    KV5R_SKIP_WITHOUT_ENCODING (GetParam());
     for (const double rate : { 48000.0, 96000.0 })
     {
         Oversampler4x os;
         os.setCutoff (0.145);
         os.prepare (rate);
         ClassicVcaWetFilter wide, pair;
-        pair.allowWidePath (false);
-        EXPECT_FALSE (pair.usesWidePath());
+        pair.limitEncoding (baselineEncoding);
+        wide.limitEncoding (GetParam());
+        EXPECT_EQ (pair.encodingInUse(), baselineEncoding);
+        EXPECT_EQ (wide.encodingInUse(), GetParam());
         wide.design (os);
         pair.design (os);
 
@@ -87,46 +93,46 @@ TEST (ClassicVcaWetFilter, WidePathGivesThePairPathsValues)
             double wideL = 0.0, wideR = 0.0, pairL = 0.0, pairR = 0.0;
             wide.process (inL, inR, wideL, wideR);
             pair.process (inL, inR, pairL, pairR);
-            ASSERT_EQ (wideL, pairL) << rate << " Hz, wide " << wide.usesWidePath() << ", sample " << n;
-            ASSERT_EQ (wideR, pairR) << rate << " Hz, wide " << wide.usesWidePath() << ", sample " << n;
+            ASSERT_EQ (wideL, pairL) << rate << " Hz, sample " << n;
+            ASSERT_EQ (wideR, pairR) << rate << " Hz, sample " << n;
         }
     }
 }
 
 // Blocks of every length up to the most taken in one go, and longer ones split into pieces, in
-// both paths, give the values of one sample per call to the bit, across the ring's wrap and its
-// mirror.
-TEST (ClassicVcaWetFilter, BlocksGiveTheValuesOfSingleSamples)
+// each encoding, give the values of one sample per call to the bit, across the ring's wrap and
+// its mirror.
+TEST_P (ClassicVcaWetFilterEncodings, BlocksGiveTheValuesOfSingleSamples)
 {
+    KV5R_SKIP_WITHOUT_ENCODING (GetParam());
     for (const double rate : { 48000.0, 96000.0 })
-        for (const bool allowWide : { true, false })
-        {
-            Oversampler4x os;
-            os.setCutoff (0.145);
-            os.prepare (rate);
-            ClassicVcaWetFilter single, blocks;
-            single.allowWidePath (allowWide);
-            blocks.allowWidePath (allowWide);
-            single.design (os);
-            blocks.design (os);
+    {
+        Oversampler4x os;
+        os.setCutoff (0.145);
+        os.prepare (rate);
+        ClassicVcaWetFilter single, blocks;
+        single.limitEncoding (GetParam());
+        blocks.limitEncoding (GetParam());
+        single.design (os);
+        blocks.design (os);
 
-            std::mt19937 random (11);
-            std::uniform_real_distribution<double> noise (-1.0, 1.0);
-            constexpr int longest = 3 * ClassicVcaWetFilter::maxBlock + 5; // split into pieces
-            for (int round = 0; round < 3; ++round)
-                for (int length = 1; length <= longest; length += length < ClassicVcaWetFilter::maxBlock ? 1 : 37)
+        std::mt19937 random (11);
+        std::uniform_real_distribution<double> noise (-1.0, 1.0);
+        constexpr int longest = 3 * ClassicVcaWetFilter::maxBlock + 5; // split into pieces
+        for (int round = 0; round < 3; ++round)
+            for (int length = 1; length <= longest; length += length < ClassicVcaWetFilter::maxBlock ? 1 : 37)
+            {
+                double in[2 * longest], out[2 * longest];
+                for (int i = 0; i < 2 * length; ++i)
+                    in[i] = noise (random);
+                blocks.process (in, out, length);
+                for (int n = 0; n < length; ++n)
                 {
-                    double in[2 * longest], out[2 * longest];
-                    for (int i = 0; i < 2 * length; ++i)
-                        in[i] = noise (random);
-                    blocks.process (in, out, length);
-                    for (int n = 0; n < length; ++n)
-                    {
-                        double l = 0.0, r = 0.0;
-                        single.process (in[2 * n], in[2 * n + 1], l, r);
-                        ASSERT_EQ (out[2 * n], l) << rate << " Hz, wide " << allowWide << ", length " << length << ", sample " << n;
-                        ASSERT_EQ (out[2 * n + 1], r) << rate << " Hz, wide " << allowWide << ", length " << length << ", sample " << n;
-                    }
+                    double l = 0.0, r = 0.0;
+                    single.process (in[2 * n], in[2 * n + 1], l, r);
+                    ASSERT_EQ (out[2 * n], l) << rate << " Hz, length " << length << ", sample " << n;
+                    ASSERT_EQ (out[2 * n + 1], r) << rate << " Hz, length " << length << ", sample " << n;
                 }
-        }
+            }
+    }
 }

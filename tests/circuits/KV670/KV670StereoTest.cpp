@@ -299,8 +299,13 @@ TEST (KV670Stereo, SettingsChangedAfterUseRenderAsOnAFreshInstance)
     EXPECT_EQ (a.left, b.left);
 }
 
-TEST (KV670Stereo, AvxEncodingGivesTheSameBitsAsSse2)
+// AVX and AVX2 are the circuit's own; its oversampler decimates in AVX-512 where the processor
+// has it.
+KV5R_ENCODING_TEST_SUITE (KV670Encodings, SimdEncoding::avx, SimdEncoding::avx2, SimdEncoding::avx512);
+
+TEST_P (KV670Encodings, GiveTheBaselineBits)
 {
+    KV5R_SKIP_WITHOUT_ENCODING (GetParam());
     // Every stereo mode, unlinked sides with their own time constants (the hold laws of 5 and 6
     // among them), the character stage on and off, the side-chain high-pass, an external key and
     // listen, in calls of 37 samples.
@@ -323,6 +328,7 @@ TEST (KV670Stereo, AvxEncodingGivesTheSameBitsAsSse2)
     key.left = key.right = sine (0.9, 90.0, 0.4, rate);
     for (const Case& c : cases)
         circuittest::expectEncodingsAgree<KV670> (
+            GetParam(), SimdEncoding::avx2,
             [&c] (KV670& kv) {
                 kv.prepare (rate, 512);
                 kv.setThreshold (-30.0);
@@ -339,21 +345,15 @@ TEST (KV670Stereo, AvxEncodingGivesTheSameBitsAsSse2)
             base, &key, 37, ("case " + std::to_string (&c - cases)).c_str());
 }
 
-TEST (KV670Stereo, FourLanePathGivesTheSameBitsAtEveryCallLength)
+TEST_P (KV670Encodings, GiveTheBaselineBitsAtEveryCallLength)
 {
+    KV5R_SKIP_WITHOUT_ENCODING (GetParam());
     // Where the processor has AVX2 the detector's levels and the outputs are worked out two
     // samples at a time, with an odd last sample on its own: calls of every length around those
     // pairs and around the 32-sample stretches, with the dry/wet mix at several shares. The signal starts silent and then near the detector's floors (the
     // linked weight's at 1e-9 and the level's at 1e-7) while the envelope rises from nothing,
     // then it is noise whose level jumps (so the detector attacks and releases from sample to
     // sample), with one side silent or nearly so for a while.
-    {
-        const KV670 probe;
-        EXPECT_EQ (probe.usesQuadPath(), probe.usesWidePath() && __builtin_cpu_supports ("avx2") != 0);
-        KV670 narrow;
-        narrow.allowWidePath (false);
-        EXPECT_FALSE (narrow.usesQuadPath());
-    }
     circuittest::Stereo signal;
     const int n = 9000;
     signal.left.resize ((size_t) n);
@@ -388,6 +388,7 @@ TEST (KV670Stereo, FourLanePathGivesTheSameBitsAtEveryCallLength)
     for (const Case& c : cases)
         for (int length : { 1, 2, 3, 5, 30, 31, 32, 33, 34, 63, 64, 65 })
             circuittest::expectEncodingsAgree<KV670> (
+                GetParam(), SimdEncoding::avx2,
                 [&c] (KV670& kv) {
                     kv.prepare (rate, 512);
                     kv.setThreshold (-30.0);

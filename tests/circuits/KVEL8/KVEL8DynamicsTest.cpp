@@ -251,8 +251,12 @@ TEST (KVEL8Dynamics, ResetRestartsIdentically)
     EXPECT_EQ (a.right, b.right);
 }
 
-TEST (KVEL8Dynamics, AvxEncodingGivesTheSameBitsAsSse2)
+// AVX is the circuit's own; its oversampler decimates in AVX-512 where the processor has it.
+KV5R_ENCODING_TEST_SUITE (KVEL8Encodings, SimdEncoding::avx, SimdEncoding::avx512);
+
+TEST_P (KVEL8Encodings, GiveTheBaselineBits)
 {
+    KV5R_SKIP_WITHOUT_ENCODING (GetParam());
     // Both stereo modes, the unity step's ceiling, the hold steps, every audio mode with drive,
     // the side-chain filters and presence, an external key and listen, in calls of 37 samples.
     struct Case
@@ -273,6 +277,7 @@ TEST (KVEL8Dynamics, AvxEncodingGivesTheSameBitsAsSse2)
     key.left = key.right = sine (0.9, 90.0, 0.3);
     for (const Case& c : cases)
         circuittest::expectEncodingsAgree<KVEL8> (
+            GetParam(), SimdEncoding::avx,
             [&c] (KVEL8& el8) {
                 el8.prepare (rate, 512);
                 el8.setRatio (c.ratio);

@@ -1,9 +1,10 @@
 // Static maps of the fitted-curve model: gain computer, knob positions, lookups, stage limit.
 
 #include "circuits/TT1B/TT1B.h"
-#include "circuits/TT1B/TT1BQuad.h"
 #include "circuits/TT1B/TT1BTables.h"
+#include "processor/dsp/DoubleQuad.h"
 #include "processor/dsp/ExpStepPair.h"
+#include "support/EncodingTests.h"
 
 #include <gtest/gtest.h>
 
@@ -22,39 +23,38 @@ void expectLanesEqualScalar (const std::vector<double>& values, Pair pairForm, S
         for (double b : values)
         {
             double lanes[2];
-            pairForm (DoublePair (_mm_set_pd (b, a))).store (lanes);
+            pairForm (DoublePair::lanes (a, b)).store (lanes);
             EXPECT_EQ (lanes[0], scalarForm (a)) << a << " beside " << b;
             EXPECT_EQ (lanes[1], scalarForm (b)) << b << " beside " << a;
         }
 }
 
-#if defined(KV5R_AVX_ENCODING)
 // A four-lane form from four values to four results (AVX2).
 using QuadForm = void (*) (const double* x, double* y, const TT1BCurve& c);
 
-__attribute__ ((target ("avx2"))) void quadGain (const double* x, double* y, const TT1BCurve& c)
+KV5R_QUADS_AVX2 void quadGain (const double* x, double* y, const TT1BCurve& c)
 {
-    _mm256_storeu_pd (y, tt1bquad::gainComputer (_mm256_loadu_pd (x), c));
+    tt1bGainComputer (DoubleQuad::load (x), c).store (y);
 }
 
-__attribute__ ((target ("avx2"))) void quadStep (const double* x, double* y, const TT1BCurve&)
+KV5R_QUADS_AVX2 void quadStep (const double* x, double* y, const TT1BCurve&)
 {
-    _mm256_storeu_pd (y, tt1bquad::oneMinusExpNegative (_mm256_loadu_pd (x)));
+    oneMinusExpNegative (DoubleQuad::load (x)).store (y);
 }
 
-__attribute__ ((target ("avx2"))) void quadDb (const double* x, double* y, const TT1BCurve&)
+KV5R_QUADS_AVX2 void quadDb (const double* x, double* y, const TT1BCurve&)
 {
-    _mm256_storeu_pd (y, tt1bquad::toDb (_mm256_loadu_pd (x), -80.0));
+    fastToDb (DoubleQuad::load (x), -80.0).store (y);
 }
 
-__attribute__ ((target ("avx2"))) void quadLog (const double* x, double* y, const TT1BCurve&)
+KV5R_QUADS_AVX2 void quadLog (const double* x, double* y, const TT1BCurve&)
 {
-    _mm256_storeu_pd (y, fastLogQuad (_mm256_loadu_pd (x)));
+    fastLog (DoubleQuad::load (x)).store (y);
 }
 
-__attribute__ ((target ("avx2"))) void quadPow (const double* x, double* y, const TT1BCurve&)
+KV5R_QUADS_AVX2 void quadPow (const double* x, double* y, const TT1BCurve&)
 {
-    _mm256_storeu_pd (y, tt1bquad::pow (_mm256_loadu_pd (x), -0.655));
+    fastPow (DoubleQuad::load (x), DoubleQuad (-0.655)).store (y);
 }
 
 // Every ordered choice of four of the values as the four lanes, each lane against the scalar
@@ -74,7 +74,6 @@ void expectQuadLanesEqualScalar (const std::vector<double>& values, QuadForm qua
                         ASSERT_EQ (y[lane], scalarForm (x[lane])) << x[lane] << " in lane " << lane << " of " << a << ", " << b << ", " << d << ", " << e;
                 }
 }
-#endif
 } // namespace
 
 TEST (TT1BCurve, DefaultStaticCurveValues)
@@ -200,9 +199,7 @@ TEST (TT1BCurve, PairedStepEqualsTheScalarOneOnBothSidesOfTheSeries)
 
 TEST (TT1BCurve, FourLaneFormsEqualTheScalarOnesAtEveryEdge)
 {
-#if defined(KV5R_AVX_ENCODING)
-    if (! avx2Available())
-        GTEST_SKIP() << "no AVX2";
+    KV5R_SKIP_WITHOUT_ENCODING (SimdEncoding::avx2);
     // The gain computer at the knee's edges (as the pair test above), the step on both sides of
     // its series, decibels on both sides of the detectors' floor, the log from the smallest normal
     // to the largest values and about 1, and the power law over its range.
@@ -224,7 +221,4 @@ TEST (TT1BCurve, FourLaneFormsEqualTheScalarOnesAtEveryEdge)
                                 quadLog, unused, [] (double v) { return fastLog (v); });
     expectQuadLanesEqualScalar ({ 2.0, std::nextafter (2.0, 3.0), 5.3, 17.0, 31.9, 32.0, 0.4, 2.5 }, quadPow, unused,
                                 [] (double v) { return fastPow (v, -0.655); });
-#else
-    GTEST_SKIP() << "no AVX encoding in this build";
-#endif
 }

@@ -260,8 +260,13 @@ TEST (TT1BDynamics, ResetRestartsIdentically)
     EXPECT_EQ (a.left, b.left);
 }
 
-TEST (TT1BDynamics, AvxEncodingGivesTheSameBitsAsSse2)
+// AVX and AVX2 are the circuit's own; its oversampler decimates in AVX-512 where the processor
+// has it.
+KV5R_ENCODING_TEST_SUITE (TT1BEncodings, SimdEncoding::avx, SimdEncoding::avx2, SimdEncoding::avx512);
+
+TEST_P (TT1BEncodings, GiveTheBaselineBits)
 {
+    KV5R_SKIP_WITHOUT_ENCODING (GetParam());
     // Every selection, with a crossfade, the side-chain filters, an external key, listen, and a
     // signal loud enough for the clipper and the soft limit.
     struct Case
@@ -279,11 +284,10 @@ TEST (TT1BDynamics, AvxEncodingGivesTheSameBitsAsSse2)
     for (const Case& c : cases)
     {
         TT1B narrow, wide;
-        narrow.allowWidePath (false);
-        EXPECT_FALSE (narrow.usesWidePath());
-        EXPECT_FALSE (narrow.usesQuadPath());
-        EXPECT_EQ (wide.usesWidePath(), __builtin_cpu_supports ("avx") != 0);
-        EXPECT_EQ (wide.usesQuadPath(), __builtin_cpu_supports ("avx") != 0 && __builtin_cpu_supports ("avx2") != 0);
+        narrow.limitEncoding (baselineEncoding);
+        wide.limitEncoding (GetParam());
+        EXPECT_EQ (narrow.encodingInUse(), baselineEncoding);
+        EXPECT_EQ (wide.encodingInUse(), encodingtest::expectedEncoding (GetParam(), SimdEncoding::avx2));
         Stereo outputs[2] = { base, base };
         TT1B* circuits[2] = { &narrow, &wide };
         for (int k = 0; k < 2; ++k)
@@ -310,8 +314,9 @@ TEST (TT1BDynamics, AvxEncodingGivesTheSameBitsAsSse2)
     }
 }
 
-TEST (TT1BDynamics, FourLaneStagesEqualThePairsAtEveryStretchLength)
+TEST_P (TT1BEncodings, GiveTheBaselineBitsAtEveryStretchLength)
 {
+    KV5R_SKIP_WITHOUT_ENCODING (GetParam());
     // Calls of every length from 1 to 33 samples end the stretches at every place of a quad and
     // of a pair. The cases reach each branch of the stages: silence below the detectors' floor,
     // levels in and over the knee and past the 60 dB clamp, attack steps short enough for the
@@ -333,7 +338,8 @@ TEST (TT1BDynamics, FourLaneStagesEqualThePairsAtEveryStretchLength)
         for (int length = 1; length <= 33; ++length)
         {
             TT1B narrow, wide;
-            narrow.allowWidePath (false);
+            narrow.limitEncoding (baselineEncoding);
+            wide.limitEncoding (GetParam());
             Stereo outputs[2] = { { left, right }, { left, right } };
             TT1B* circuits[2] = { &narrow, &wide };
             std::vector<double> readings[2];

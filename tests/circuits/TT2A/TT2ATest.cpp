@@ -244,10 +244,15 @@ TEST (TT2A, TraitsAreTheCircuitRow)
     EXPECT_EQ (c.getGainReductionB(), c.getGainReduction());
 }
 
-TEST (TT2AWaveshaper, FrameEqualsValueByValueShapingOnBothPaths)
+// The baseline's instance checks its frames against single values; the wider ones that too, and
+// the baseline's bits.
+KV5R_ENCODING_TEST_SUITE (TT2AWaveshaperEncodings, baselineEncoding, SimdEncoding::avx);
+
+TEST_P (TT2AWaveshaperEncodings, FrameEqualsValueByValueShaping)
 {
+    KV5R_SKIP_WITHOUT_ENCODING (GetParam());
     // A frame works out two envelope steps at a time; it must give what eight single steps give
-    // (to rounding), and its AVX encoding the same bits as SSE2. The drive sweeps from quiet to
+    // (to rounding), and its AVX encoding the baseline's bits. The drive sweeps from quiet to
     // beyond the clamp at 5 and back, while the gain and level jump so the envelope both rises
     // and falls.
     struct Case
@@ -257,9 +262,11 @@ TEST (TT2AWaveshaper, FrameEqualsValueByValueShapingOnBothPaths)
     for (const Case c : { Case { 44100.0, 0.3 }, Case { 48000.0, 2.6 }, Case { 96000.0, 7.0 } })
     {
         TT2AWaveshaper single, narrow, wide, pairs; // pairs: the interleaved frame form
-        narrow.allowWidePath (false);
-        EXPECT_FALSE (narrow.usesWidePath());
-        EXPECT_EQ (wide.usesWidePath(), __builtin_cpu_supports ("avx") != 0);
+        narrow.limitEncoding (baselineEncoding);
+        wide.limitEncoding (GetParam());
+        pairs.limitEncoding (GetParam());
+        EXPECT_EQ (narrow.encodingInUse(), baselineEncoding);
+        EXPECT_EQ (wide.encodingInUse(), GetParam());
         for (auto* s : { &single, &narrow, &wide, &pairs })
             s->prepare (c.rate);
         std::mt19937 random (7);
@@ -307,8 +314,13 @@ TEST (TT2AWaveshaper, FrameEqualsValueByValueShapingOnBothPaths)
     }
 }
 
-TEST (TT2A, AvxEncodingGivesTheSameBitsAsSse2)
+// AVX and AVX2 are the circuit's own; its oversampler decimates in AVX-512 where the processor
+// has it.
+KV5R_ENCODING_TEST_SUITE (TT2AEncodings, SimdEncoding::avx, SimdEncoding::avx2, SimdEncoding::avx512);
+
+TEST_P (TT2AEncodings, GiveTheBaselineBits)
 {
+    KV5R_SKIP_WITHOUT_ENCODING (GetParam());
     // Both modes, the side-chain cut, an external key, listen, a partial mix, a level that
     // reaches the shaper's clip and the output limiter, and thresholds on each side of the
     // curve's turns (no pull toward 30 dB above -33.4 dB, the pull's floor at -60 dB).
@@ -336,11 +348,10 @@ TEST (TT2A, AvxEncodingGivesTheSameBitsAsSse2)
     for (const Case& c : cases)
     {
         TT2A narrow, wide;
-        narrow.allowWidePath (false);
-        EXPECT_FALSE (narrow.usesWidePath());
-        EXPECT_FALSE (narrow.usesQuadPath());
-        EXPECT_EQ (wide.usesWidePath(), __builtin_cpu_supports ("avx") != 0);
-        EXPECT_EQ (wide.usesQuadPath(), __builtin_cpu_supports ("avx") != 0 && __builtin_cpu_supports ("avx2") != 0);
+        narrow.limitEncoding (baselineEncoding);
+        wide.limitEncoding (GetParam());
+        EXPECT_EQ (narrow.encodingInUse(), baselineEncoding);
+        EXPECT_EQ (wide.encodingInUse(), encodingtest::expectedEncoding (GetParam(), SimdEncoding::avx2));
         Stereo outputs[2] = { input, input };
         TT2A* circuits[2] = { &narrow, &wide };
         for (int k = 0; k < 2; ++k)
@@ -399,18 +410,21 @@ TEST (TT2AWaveshaper, StretchEqualsFrameByFrame)
     }
 }
 
-TEST (TT2ASideChain, QuadStagesGiveThePairBits)
+KV5R_ENCODING_TEST_SUITE (TT2ASideChainEncodings, SimdEncoding::avx2);
+
+TEST_P (TT2ASideChainEncodings, GiveTheBaselineBits)
 {
+    KV5R_SKIP_WITHOUT_ENCODING (GetParam());
     // The turn-down's four-lane stages against the pair loops, for stretches of every length (odd
     // ones pad a lane): the low band silent (q of 0), barely there, in the curve and past its
     // clamp at 4.5, with the cut on and off.
     for (const double scHighPass : { 20.0, 700.0 })
     {
         TT2ASideChain pairs, quads;
-        pairs.allowQuadPath (false);
-        quads.allowQuadPath (true);
-        EXPECT_FALSE (pairs.usesQuadPath());
-        EXPECT_EQ (quads.usesQuadPath(), __builtin_cpu_supports ("avx") != 0 && __builtin_cpu_supports ("avx2") != 0);
+        pairs.limitEncoding (baselineEncoding);
+        quads.limitEncoding (GetParam());
+        EXPECT_EQ (pairs.encodingInUse(), baselineEncoding);
+        EXPECT_EQ (quads.encodingInUse(), GetParam());
         for (auto* s : { &pairs, &quads })
         {
             s->prepare (48000.0);
@@ -422,14 +436,15 @@ TEST (TT2ASideChain, QuadStagesGiveThePairBits)
         for (int n = 0, stretch = 0; n < 24000; ++stretch)
         {
             const int count = length (random);
-            __m128d key[TT2ASideChain::maxStretch], listen[TT2ASideChain::maxStretch];
+            PairStorage key[TT2ASideChain::maxStretch], listen[TT2ASideChain::maxStretch];
             double levelPairs[TT2ASideChain::maxStretch], levelQuads[TT2ASideChain::maxStretch];
             for (int i = 0; i < count; ++i, ++n)
             {
                 const double scales[] = { 0.0, 1e-9, 0.05, 0.4, 3.0 };
                 const double scale = scales[(n / 2400) % 5];
                 const double tone = scale * std::sin (2.0 * pi * 60.0 * n / 48000.0);
-                key[i] = _mm_set_pd (0.5 * tone + 0.1 * scale * unit (random), tone + 0.1 * scale * unit (random));
+                const double left = tone + 0.1 * scale * unit (random);
+                key[i] = DoublePair::lanes (left, 0.5 * tone + 0.1 * scale * unit (random)).raw();
             }
             pairs.processStretch (key, count, listen, levelPairs);
             quads.processStretch (key, count, listen, levelQuads);

@@ -7,6 +7,7 @@
 #include "circuits/fet/FetGainCell.h"
 #include "circuits/fet/StudioFETTables.h"
 #include "circuits/fet/VintageFETTables.h"
+#include "support/EncodingTests.h"
 
 #include <gtest/gtest.h>
 
@@ -172,9 +173,12 @@ TEST (FetGainCell, StaysBoundedOnExtremeInput)
 // single-value path gives each channel alone, in every mode the cell branches on: continuous
 // and set ratios, all buttons, a combination with its transient term, and the reduction
 // crossing the level where the heavier terms switch on. The frame of interleaved pairs gives the
-// same values, in the SSE2 encoding and in AVX's where the processor has it.
-TEST (FetGainCell, FrameEqualsEachChannelAlone)
+// same values, in the baseline encoding and in AVX's (the baseline's bits).
+KV5R_ENCODING_TEST_SUITE (FetGainCellEncodings, baselineEncoding, SimdEncoding::avx);
+
+TEST_P (FetGainCellEncodings, FrameEqualsEachChannelAlone)
 {
+    KV5R_SKIP_WITHOUT_ENCODING (GetParam());
     const CellCase cases[] = { { 4.0, false, 1.0 }, { 12.0, false, 3.0 }, { 25.0, false, 2.0 }, { 37.0, false, 1.0 }, { 37.0, true, 2.5 } };
 
     for (const auto* tables : { &studioFetTables, &vintageFetTables })
@@ -182,9 +186,10 @@ TEST (FetGainCell, FrameEqualsEachChannelAlone)
         for (const auto& c : cases)
         {
             FetGainCell pairCell (tables->variant), narrowCell (tables->variant), leftCell (tables->variant), rightCell (tables->variant);
-            narrowCell.allowWidePath (false);
-            EXPECT_FALSE (narrowCell.usesWidePath());
-            EXPECT_EQ (pairCell.usesWidePath(), __builtin_cpu_supports ("avx") != 0);
+            narrowCell.limitEncoding (baselineEncoding);
+            pairCell.limitEncoding (GetParam());
+            EXPECT_EQ (narrowCell.encodingInUse(), baselineEncoding);
+            EXPECT_EQ (pairCell.encodingInUse(), GetParam());
             for (FetGainCell* cell : { &pairCell, &narrowCell, &leftCell, &rightCell })
                 prepareFor (*cell, *tables, c);
 

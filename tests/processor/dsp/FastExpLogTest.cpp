@@ -1,6 +1,7 @@
 #include "processor/dsp/ExpStep.h"
 #include "processor/dsp/FastExpLog.h"
-#include "processor/dsp/FastExpLogQuad.h"
+#include "processor/dsp/DoubleQuad.h"
+#include "support/EncodingTests.h"
 
 #include <gtest/gtest.h>
 
@@ -114,20 +115,18 @@ TEST (FastExpLog, OnePoleStepMatchesOneMinusExpOnBothSidesOfTheSeries)
     }
 }
 
-#if defined(KV5R_AVX_ENCODING)
 namespace
 {
-__attribute__ ((target ("avx2"))) void quadForms (const double* x, const double* y, double* exps, double* logs)
+KV5R_QUADS_AVX2 void quadForms (const double* x, const double* y, double* exps, double* logs)
 {
-    _mm256_storeu_pd (exps, fastExpQuad (_mm256_loadu_pd (x)));
-    _mm256_storeu_pd (logs, fastLogQuad (_mm256_loadu_pd (y)));
+    fastExp (DoubleQuad::load (x)).store (exps);
+    fastLog (DoubleQuad::load (y)).store (logs);
 }
 } // namespace
 
 TEST (FastExpLog, FourLaneFormsGiveThePairFormsBits)
 {
-    if (! avx2Available())
-        GTEST_SKIP() << "no AVX2 here";
+    KV5R_SKIP_WITHOUT_ENCODING (SimdEncoding::avx2);
     // Arguments over exp's whole range and beyond its clamps, and logs of tiny to huge normals,
     // with the fixed points where the tables and the clamps turn.
     std::mt19937_64 random (5);
@@ -155,4 +154,3 @@ TEST (FastExpLog, FourLaneFormsGiveThePairFormsBits)
         }
     }
 }
-#endif

@@ -1,9 +1,10 @@
 // The stereo oversampler against two single-channel ones: the same values to the bit, with
-// both filter sets, on the SSE2 path and (where the processor has them) the AVX and AVX-512
-// ones, through a cutoff change while running, and after reset.
+// both filter sets, in the baseline encoding and (each its own test, skipped where the processor
+// lacks it) the AVX and AVX-512 ones, through a cutoff change while running, and after reset.
 #include "processor/dsp/Oversampler4x.h"
 #include "processor/dsp/Oversampler4xStereo.h"
-#include "processor/dsp/WideEncoding.h"
+#include "processor/dsp/SimdEncoding.h"
+#include "support/EncodingTests.h"
 
 #include <gtest/gtest.h>
 
@@ -11,27 +12,15 @@
 
 namespace
 {
-// The encodings the stereo oversampler can run in; those the processor lacks fall back to the
-// next narrower one.
-enum class Encoding
+// Holds the oversampler to an encoding (which this processor has) and checks that it runs in it.
+void useEncoding (Oversampler4xStereo& os, SimdEncoding encoding)
 {
-    pairs,
-    avx,
-    avx512
-};
-
-void useEncoding (Oversampler4xStereo& os, Encoding encoding)
-{
-    os.allowWidestPath (encoding == Encoding::avx512);
-    os.allowWidePath (encoding != Encoding::pairs);
-    EXPECT_EQ (os.usesWidePath(), encoding != Encoding::pairs && avxEncodingAvailable());
-    EXPECT_EQ (os.usesWidestPath(), encoding == Encoding::avx512 && avx512EncodingAvailable());
+    os.limitEncoding (encoding);
+    EXPECT_EQ (os.encodingInUse(), encoding == SimdEncoding::avx2 ? SimdEncoding::avx : encoding);
 }
 
-constexpr Encoding encodings[] = { Encoding::pairs, Encoding::avx, Encoding::avx512 };
-
 // A step in the cutoff halfway, as a model that changes it while running would make.
-void expectSameAsTwoChannels (double rate, Encoding encoding)
+void expectSameAsTwoChannels (double rate, SimdEncoding encoding)
 {
     Oversampler4x left, right;
     Oversampler4xStereo stereo;
@@ -88,11 +77,14 @@ void expectSameAsTwoChannels (double rate, Encoding encoding)
 }
 } // namespace
 
-TEST (Oversampler4xStereo, EqualsTwoChannelsWithEitherFilterSet)
+// The baseline's instance, and each wider encoding where the processor has it.
+KV5R_ENCODING_TEST_SUITE (Oversampler4xStereoEncodings, baselineEncoding, SimdEncoding::avx, SimdEncoding::avx512);
+
+TEST_P (Oversampler4xStereoEncodings, EqualsTwoChannelsWithEitherFilterSet)
 {
-    for (Encoding encoding : encodings)
-        for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
-            expectSameAsTwoChannels (rate, encoding);
+    KV5R_SKIP_WITHOUT_ENCODING (GetParam());
+    for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+        expectSameAsTwoChannels (rate, GetParam());
 }
 
 namespace
@@ -100,12 +92,12 @@ namespace
 // Runs of 1 to 33 samples through the interleaved block calls (the wider paths take them in
 // groups, so every remainder of a group comes up), every few runs a sample through the
 // separate-channel calls on the same history, against a second oversampler fed sample by sample
-// on the SSE2 path; the nonlinear stage between the two directions stands in for a model's.
-void expectBlocksEqualSamples (double rate, Encoding encoding)
+// in the baseline encoding; the nonlinear stage between the two directions stands in for a model's.
+void expectBlocksEqualSamples (double rate, SimdEncoding encoding)
 {
     Oversampler4xStereo blocks, samples;
     useEncoding (blocks, encoding);
-    useEncoding (samples, Encoding::pairs);
+    useEncoding (samples, baselineEncoding);
     for (Oversampler4xStereo* os : { &blocks, &samples })
     {
         os->setCutoff (0.145);
@@ -186,9 +178,9 @@ void expectBlocksEqualSamples (double rate, Encoding encoding)
 }
 } // namespace
 
-TEST (Oversampler4xStereo, BlocksOfInterleavedPairsEqualSampleBySampleCalls)
+TEST_P (Oversampler4xStereoEncodings, BlocksOfInterleavedPairsEqualSampleBySampleCalls)
 {
-    for (Encoding encoding : encodings)
-        for (double rate : { 44100.0, 96000.0 })
-            expectBlocksEqualSamples (rate, encoding);
+    KV5R_SKIP_WITHOUT_ENCODING (GetParam());
+    for (double rate : { 44100.0, 96000.0 })
+        expectBlocksEqualSamples (rate, GetParam());
 }

@@ -223,7 +223,7 @@ TEST (PairGuards, LanesAreGuardedAndShapedOneByOne)
                           Case { -big, inf, -big, 0.0 }, Case { 4.9e-324, -0.0, 4.9e-324, -0.0 } })
     {
         double out[2];
-        pairFiniteOrZero (DoublePair (_mm_set_pd (c.right, c.left))).store (out);
+        laneFiniteOrZero (DoublePair::lanes (c.left, c.right)).store (out);
         EXPECT_EQ (out[0], c.guardedLeft) << c.left;
         EXPECT_EQ (out[1], c.guardedRight) << c.right;
     }
@@ -234,7 +234,7 @@ TEST (PairGuards, LanesAreGuardedAndShapedOneByOne)
          { std::tuple { 0.3, -1.0, false }, std::tuple { 1.5, 0.2, true }, std::tuple { 0.2, -1.5, true } })
     {
         double out[2];
-        pairShapedBeyond (DoublePair (_mm_set_pd (right, left)), 1.0, halve).store (out);
+        laneShapedBeyond (DoublePair::lanes (left, right), 1.0, halve).store (out);
         EXPECT_EQ (out[0], shaped ? 0.5 * left : left);
         EXPECT_EQ (out[1], shaped ? 0.5 * right : right);
     }
