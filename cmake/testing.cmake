@@ -1,5 +1,7 @@
 # GoogleTest through CTest. kv5r_add_gtest (NAME SOURCES ... LIBS ... [JUCE] [SERIAL])
-# JUCE tests get a main that creates the framework's GUI initialiser.
+# JUCE tests get a main that creates the framework's GUI initialiser, and the plug-in's code
+# from the one shared library they all link (kv5r_plugin_code): the project libraries in LIBS
+# lend their headers and definitions, their code comes from that library.
 # SERIAL tests run while no other test runs.
 enable_testing()
 find_package (GTest REQUIRED)
@@ -8,13 +10,14 @@ include (GoogleTest)
 function (kv5r_add_gtest name)
     cmake_parse_arguments (ARG "JUCE;SERIAL" "" "SOURCES;LIBS" ${ARGN})
     add_executable (${name} ${ARG_SOURCES})
-    # The tests compare encodings with the code generation the DSP itself has.
-    target_link_libraries (${name} PRIVATE ${ARG_LIBS} kv5r_warnings kv5r_dsp_codegen GTest::gtest)
     if (ARG_JUCE)
+        kv5r_link_plugin_code (${name} ${ARG_LIBS})
         target_link_libraries (${name} PRIVATE kv5r_test_main_juce)
     else()
-        target_link_libraries (${name} PRIVATE GTest::gtest_main)
+        target_link_libraries (${name} PRIVATE ${ARG_LIBS} GTest::gtest_main)
     endif()
+    # The tests compare encodings with the code generation the DSP itself has.
+    target_link_libraries (${name} PRIVATE kv5r_warnings kv5r_dsp_codegen GTest::gtest)
     target_include_directories (${name} PRIVATE ${PROJECT_SOURCE_DIR} ${PROJECT_SOURCE_DIR}/tests)
     if (ARG_SERIAL)
         # Tests that read the screen's pixels back run alone: another test's window could cover

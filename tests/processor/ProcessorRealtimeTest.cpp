@@ -15,6 +15,22 @@
 
 using namespace testsupport;
 
+// The processor's code lives in a shared library that this program links: the counting
+// allocator and locks must see what that code does, or every zero below would hold vacuously.
+TEST (ProcessorRealtime, ProbeSeesTheProcessorsOwnAllocationsAndLocks)
+{
+    long allocationsSeen = 0, locksSeen = 0;
+    {
+        AudioThreadProbe probe;
+        TarnelCompressorProcessor p;
+        p.prepareToPlay (48000.0, 512);
+        allocationsSeen = allocations.load();
+        locksSeen = locks.load();
+    }
+    EXPECT_GT (allocationsSeen, 0);
+    EXPECT_GT (locksSeen, 0);
+}
+
 TEST (ProcessorRealtime, BlocksNeitherAllocateNorLockAfterPrepare)
 {
     TarnelCompressorProcessor p;

@@ -1,3 +1,3 @@
 # Sheet "widgets": the editor's knobs, step selector, screw trims and settings button.
 target_sources (kv5r_gallery PRIVATE ${CMAKE_CURRENT_LIST_DIR}/WidgetSheet.cpp)
-target_link_libraries (kv5r_gallery PRIVATE kv5r_controls)
+kv5r_link_plugin_code (kv5r_gallery kv5r_controls)
