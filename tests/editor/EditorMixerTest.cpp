@@ -451,7 +451,9 @@ TEST (EditorMixer, WindowsFollowAndHideWithTheHostsWindow)
 
     // The host's window is iconified: both hide, whatever the foreground check says (this
     // window manager publishes no active window, so it says "foreground"); restored, both show.
-    if (! windowManager)
+    // (A window manager that crashed meanwhile is started again by the test display's watcher,
+    // and takes the host's window over again.)
+    if (! windowManager || ! runMessageLoopUntil ([&host] { return host.managed(); }))
         GTEST_SKIP() << "no window manager on the test display to iconify the host's window";
     host.getPeer()->setMinimised (true);
     ASSERT_TRUE (runMessageLoopUntil ([&host] { return host.getPeer()->isMinimised(); }));

@@ -533,6 +533,11 @@ TEST (Host, CommandsWithoutADisplayDialNoXServer)
     const auto strace = findOnPath ("strace");
     if (strace.isEmpty() || runProgram ({ strace, "-o", "/dev/null", "true" }).exitCode != 0)
         GTEST_SKIP() << "strace is not installed or may not trace here";
+#if JUCE_DEBUG
+    // A Debug build's framework assertion finds a tracer on the process and breaks into it with
+    // kill (0, SIGTRAP), which stops the traced host and every process of its group.
+    GTEST_SKIP() << "a Debug build's assertions stop a traced program: traced in Release builds";
+#endif
 
     const auto log = tempFile ("headless-connects.txt");
     const juce::StringArray commands[] = {
@@ -545,7 +550,8 @@ TEST (Host, CommandsWithoutADisplayDialNoXServer)
     {
         log.deleteFile();
         // The leak checker of a sanitizer build traces the process itself, which strace prevents.
-        juce::StringArray args { strace, "-f", "-e", "trace=connect", "-o", log.getFullPathName(),
+        // setsid: whatever signals its own process group reaches neither the test nor ctest.
+        juce::StringArray args { strace, "-f", "-e", "trace=connect", "-o", log.getFullPathName(), "setsid", "--wait",
                                  "env", "-u", "DISPLAY", "ASAN_OPTIONS=detect_leaks=0", KV5R_HOST_PATH };
         args.addArray (command);
         const auto run = runProgram (args);
