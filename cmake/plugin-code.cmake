@@ -13,7 +13,8 @@
 #   kv5r_finish_plugin_code ()              fills the library once every target is declared
 #
 # The module itself, the art generator the build runs (the library embeds its art), the demo's
-# parameter tool and the benchmarks (timed as the module runs) keep linking statically.
+# parameter tool and the benchmarks (timed as the module runs) keep linking statically; the
+# editor's cost benchmark, which runs the message loop itself, links the library.
 
 function (kv5r_link_plugin_code target)
     target_link_libraries (${target} PRIVATE kv5r_plugin_code)

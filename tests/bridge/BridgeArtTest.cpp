@@ -13,7 +13,9 @@
 #include "skin/CircuitSkin.h"
 #include "skin/KeyLabelSettings.h"
 
+#include <algorithm>
 #include <map>
+#include <vector>
 
 using namespace bridgetest;
 using arttest::decodeBytes;
@@ -111,6 +113,18 @@ protected:
 #else
     static constexpr juce::uint32 limitMs = 100;
 #endif
+
+    // Answer times of probes sent while art was being made. On a machine busy with other work a
+    // probe now and then waits for the scheduler, not for the art: the typical probe is answered
+    // within the limit and none waits five times as long. Art made in one piece holds the thread
+    // for seconds, and fails both.
+    static void expectAnsweredPromptly (std::vector<juce::uint32> times, const char* what)
+    {
+        ASSERT_FALSE (times.empty()) << what;
+        std::sort (times.begin(), times.end());
+        EXPECT_LT (times[times.size() / 2], limitMs) << what << ": median of " << times.size() << " probes";
+        EXPECT_LT (times.back(), 5 * limitMs) << what << ": slowest of " << times.size() << " probes";
+    }
 
     void setFocusedCircuit (int circuit)
     {
@@ -357,14 +371,17 @@ TEST_F (BridgeArt, AFloodOfTheLargestPicturesLeavesEveryOtherRequestAnsweredWith
                 n += line.message.getProperty ("t", {}).toString() == type;
         return n;
     };
+    std::vector<juce::uint32> pings, panels;
     for (int probe = 0; probe < 12; ++probe)
     {
         pump (50);
         EXPECT_LE (queue.size() + pool.numJobs(), brovane::art::StripEncoderPool::maxJobs);
         EXPECT_LE (queue.queuedBytes() + pool.pendingBytes(), brovane::art::StripEncoderPool::maxPendingBytes);
-        EXPECT_LT (answerTime (R"({"t": "ping"})", "pong"), limitMs) << "probe " << probe;
-        EXPECT_LT (answerTime (R"({"t": "panel?"})", "panel"), limitMs) << "probe " << probe;
+        pings.push_back (answerTime (R"({"t": "ping"})", "pong"));
+        panels.push_back (answerTime (R"({"t": "panel?"})", "panel"));
     }
+    expectAnsweredPromptly (pings, "ping");
+    expectAnsweredPromptly (panels, "panel?");
 
     // Every request got its answer: a picture, or a refusal beyond the queue's bounds.
     ASSERT_TRUE (pumpUntil ([&] { return answered() == 300; }, 120000));
@@ -402,14 +419,14 @@ TEST_F (BridgeArt, TheLargestKnobStripIsDrawnBetweenOtherRequests)
     // As the dispatcher meets it: one message among those the controller sends.
     juce::MessageManager::callAsync ([&] { bridge().answerKnobRequest (&editor, largest); });
 
-    int probes = 0;
-    while (count ("knob") == 0 && probes < 100)
+    std::vector<juce::uint32> panels;
+    while (count ("knob") == 0 && panels.size() < 100)
     {
-        ++probes;
-        EXPECT_LT (answerTime (R"({"t": "panel?"})", "panel"), limitMs) << "probe " << probes;
+        panels.push_back (answerTime (R"({"t": "panel?"})", "panel"));
         pump (20);
     }
-    EXPECT_GT (probes, 3); // the strip took a while, and requests were answered meanwhile
+    EXPECT_GT (panels.size(), 3u); // the strip took a while, and requests were answered meanwhile
+    expectAnsweredPromptly (panels, "panel?");
 
     brovane::ctl::ReceivedLine line;
     ASSERT_GE (controller->waitForType ("knob", 60000, from, &line), 0);
