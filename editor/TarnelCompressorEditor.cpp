@@ -5,6 +5,7 @@
 #include "editor/ChainBar.h"
 #include "editor/CircuitFaces.h"
 #include "editor/EditorKeys.h"
+#include "editor/RefreshLogic.h"
 #include "controls/HelpHover.h"
 #include "editor/SettingsMenu.h"
 #include "processor/ParameterIds.h"
@@ -618,8 +619,9 @@ void TarnelCompressorEditor::togglePresetBrowser()
         presetBrowser->addToDesktop (0);
     }
 
-    // Beside the editor, inside the user area of the display that holds it.
-    const auto editorBounds = getScreenBounds();
+    // Beside the editor (where the display server has it: a host may have moved its window since
+    // the editor opened), inside the user area of the display that holds it.
+    const auto editorBounds = getLocalBounds() + brovane::refresh::editorScreenPosition (*this);
     const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (editorBounds);
     const auto area = display != nullptr ? display->userArea : editorBounds;
     const int w = presetBrowser->getWidth(), h = presetBrowser->getHeight();
