@@ -11,6 +11,7 @@
 #include "controls/FaderLaw.h"
 #include "processor/ParameterIds.h"
 #include "processor/TarnelCompressorProcessor.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include <cmath>
 
@@ -215,7 +216,7 @@ void ControllerBridge::answerKnobRequest (brovane::BridgeEditorHooks* hooks, con
     brovane::KnobArtSource source;
     if (hooks != nullptr && brovane::art::isKnobRole (context.role))
         source = hooks->exportKnobArt (context.role);
-    context.circuit = juce::jlimit (0, 8, source.circuit);
+    context.circuit = clampCircuitIndex (source.circuit);
     context.expanded = source.expanded;
     context.hidden = source.hidden;
     context.plate = source.plate;
@@ -260,7 +261,7 @@ void ControllerBridge::applyCircuitTypeFromController (const juce::String& param
         return;
     const int split = parameterId.indexOf ("_s");
     const int slot = split >= 0 ? parameterId.substring (split + 2).getIntValue() - 1 : 0;
-    const int circuit = (int) std::nearbyint (juce::jlimit (0.0, 1.0, value) * 8.0); // halves to even
+    const int circuit = (int) std::nearbyint (juce::jlimit (0.0, 1.0, value) * (numCircuits - 1)); // halves to even
     processor.setCircuitWithCompensation (juce::jlimit (0, TarnelCompressorProcessor::numSlots - 1, slot), circuit);
 }
 

@@ -7,13 +7,13 @@
 #include "processor/TarnelCompressorProcessor.h"
 #include "processor/dsp/ICompressorCircuit.h"
 #include "processor/slot/CompressorSlot.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include <cmath>
 
 namespace
 {
 constexpr const char* pluginVersion = "1.0.114";
-const char* const circuitNames[] = { "KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B", "KV-2A", "KV-670", "KV-DST", "KV-1B" };
 
 juce::DynamicObject* message (const char* type)
 {
@@ -159,14 +159,14 @@ juce::var ControllerBridge::buildCatalog() const
         const auto t = brovane::catalogTraits (processor, 0, c);
         auto* features = new juce::DynamicObject();
         const std::pair<const char*, bool> flags[] = {
-            { "ratio", t.hasRatio }, { "attack", t.hasAttack }, { "release", t.hasRelease }, { "knee", t.hasKnee || c == 6 }, { "autoRelease", t.hasAutoRelease }, { "optoMode", t.hasOptoMode }, { "allButtonsIn", t.hasAllButtonsIn }, { "peakReduction", t.peakReductionCaption }, { "timeConstant", t.hasTimeConstant }, { "stereoMode", t.hasStereoMode }, { "audioModes", t.hasAudioMode }, { "arSelect", t.hasArSelect }, { "dualControls", t.hasLinkedPair }, { "inputDrive", t.inputCaption }, { "scLowPass", t.hasScLowPass }
+            { "ratio", t.hasRatio }, { "attack", t.hasAttack }, { "release", t.hasRelease }, { "knee", t.hasKnee || t.hasDcTrims }, { "autoRelease", t.hasAutoRelease }, { "optoMode", t.hasOptoMode }, { "allButtonsIn", t.hasAllButtonsIn }, { "peakReduction", t.peakReductionCaption }, { "timeConstant", t.hasTimeConstant }, { "stereoMode", t.hasStereoMode }, { "audioModes", t.hasAudioMode }, { "arSelect", t.hasArSelect }, { "dualControls", t.hasLinkedPair }, { "inputDrive", t.inputCaption }, { "scLowPass", t.hasScLowPass }
         };
         for (const auto& f : flags)
             features->setProperty (f.first, f.second);
 
         auto* circuit = new juce::DynamicObject();
         circuit->setProperty ("index", c);
-        circuit->setProperty ("name", circuitNames[c]);
+        circuit->setProperty ("name", circuitInfo (c).displayName);
         circuit->setProperty ("features", juce::var (features));
         circuits.add (juce::var (circuit));
     }
@@ -203,7 +203,7 @@ juce::var ControllerBridge::buildUi() const
         const int c = circuitOfSlot (s);
         auto* slot = new juce::DynamicObject();
         slot->setProperty ("circuit", c);
-        slot->setProperty ("name", circuitNames[c]);
+        slot->setProperty ("name", circuitInfo (c).displayName);
         slot->setProperty ("bypass", plainValueOf (slotParameterId ("slotBypass", s), 0.0f) > 0.5f);
         slot->setProperty ("lane", laneOfSlot (s));
         slots.add (juce::var (slot));
@@ -221,7 +221,7 @@ juce::var ControllerBridge::buildPanel (int slotIndex) const
     auto* o = message ("panel");
     o->setProperty ("slot", slot);
     o->setProperty ("circuit", c);
-    o->setProperty ("circuitName", circuitNames[c]);
+    o->setProperty ("circuitName", circuitInfo (c).displayName);
 
     juce::Array<juce::var> controls;
     for (const auto& e : brovane::buildControlCatalog (processor, slot))

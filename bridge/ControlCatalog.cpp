@@ -6,6 +6,7 @@
 #include "processor/TarnelCompressorProcessor.h"
 #include "processor/dsp/ICompressorCircuit.h"
 #include "processor/slot/CompressorSlot.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include <cmath>
 
@@ -106,7 +107,7 @@ int catalogCircuitOfSlot (TarnelCompressorProcessor& processor, int slot)
     if (auto* raw = processor.parameters.getRawParameterValue (id))
     {
         const float v = raw->load();
-        return std::isfinite (v) ? juce::jlimit (0, numCircuits - 1, (int) std::lround (v)) : 0;
+        return circuitIndexFromPlain (v);
     }
     return 0;
 }
@@ -123,7 +124,7 @@ std::vector<ControlEntry> buildControlCatalog (TarnelCompressorProcessor& proces
     const int s = juce::jlimit (0, TarnelCompressorProcessor::numSlots - 1, slotIndex);
     const int c = catalogCircuitOfSlot (processor, s);
     const auto t = catalogTraits (processor, s, c);
-    const bool fet = c == 3 || c == 4;
+    const bool fet = isFetCircuit (c);
 
     std::vector<ControlEntry> list;
     list.reserve (31);
@@ -148,54 +149,54 @@ std::vector<ControlEntry> buildControlCatalog (TarnelCompressorProcessor& proces
                            t.peakReductionCaption ? "PEAK REDUCTION" : t.inputCaption ? "INPUT"
                                                                                       : "THRESHOLD",
                            "Dynamics", knob, true);
-    threshold.inverted = t.peakReductionCaption || t.inputCaption || c == 6;
-    if (c == 6)
+    threshold.inverted = t.peakReductionCaption || t.inputCaption || c == circuitKV670;
+    if (c == circuitKV670)
         setDialMap (threshold);
 
     auto& attack = add ("attack", "attack", "ATTACK", "Dynamics", knob, t.hasAttack);
-    if (c == 0)
+    if (c == circuitBrovaneDigital)
         setMap (attack, digitalAttackMap());
     else if (fet)
         setRange (attack, 0.02, 0.8, true);
-    else if (c == 8)
+    else if (c == circuitTT1B)
         setRange (attack, 0.5, 200.0, true);
-    else if (c == 2)
+    else if (c == circuitVintageVCA)
         setSteps (attack, { 0.1, 0.3, 1, 3, 10, 30 }, { ".1", ".3", "1", "3", "10", "30" }, { 0.1, 0.3, 1, 3, 10, 30 },
                   { 0.1667f, 0.3f, 0.4333f, 0.5667f, 0.7f, 0.8333f });
 
     auto& release = add ("release", "release", "RELEASE", "Dynamics", knob, t.hasRelease);
-    if (c == 0)
+    if (c == circuitBrovaneDigital)
         setMap (release, digitalReleaseMap());
     else if (fet)
         setRange (release, 90.0, 1100.0, true);
-    else if (c == 8)
+    else if (c == circuitTT1B)
         setRange (release, 50.0, 5000.0, true);
-    else if (c == 2)
+    else if (c == circuitVintageVCA)
         setSteps (release, { 100, 300, 600, 1200 }, { "100", "300", "600", "1.2k" }, { 100, 300, 600, 1200 },
                   { 0.3333f, 0.4444f, 0.5556f, 0.6667f });
 
     add ("makeup", "makeupGain", t.peakReductionCaption ? "GAIN" : "MAKE UP", "Gain", knob, true);
 
-    auto& ratio = add ("ratio", "ratio", c == 1 ? "COMPRESSION" : "RATIO", "Dynamics", knob, t.hasRatio);
+    auto& ratio = add ("ratio", "ratio", c == circuitClassicVCA ? "COMPRESSION" : "RATIO", "Dynamics", knob, t.hasRatio);
     if (fet)
         setSteps (ratio, { 4, 8, 12, 20, 40 }, { "4:1", "8:1", "12:1", "20:1", "ALL" }, { 4, 8, 12, 20, 22, 25, 28, 31, 34, 40 });
-    else if (c == 7)
+    else if (c == circuitKVEL8)
         setSteps (ratio, { 1, 2, 3, 4, 6, 10, 20, 40 }, { "1:1", "2:1", "3:1", "4:1", "6:1", "10:1", "20:1", "Nuke" });
-    else if (c == 2)
+    else if (c == circuitVintageVCA)
         setSteps (ratio, { 2, 4, 10 }, { "2:1", "4:1", "10:1" }, { 2, 4, 10 }, { 0.3889f, 0.5f, 0.6111f });
-    else if (c == 8)
+    else if (c == circuitTT1B)
         setMap (ratio, tt1bRatioMap());
-    else if (c == 0)
+    else if (c == circuitBrovaneDigital)
         setMap (ratio, digitalRatioMap());
 
     add ("input", "inputGain", fet ? "IN GAIN" : "INPUT", "Gain", knob, true);
     add ("output", "outputGain", fet ? "OUT GAIN" : "OUTPUT", "Gain", knob, true);
     add ("mix", "mix", "MIX", "Tone", knob, true);
     add ("character", "distortion", "CHARACTER", "Tone", knob, true);
-    add ("knee", c == 6 ? "dcThreshold" : "knee", "KNEE", "Dynamics", knob, t.hasKnee || c == 6);
+    add ("knee", t.hasDcTrims ? "dcThreshold" : "knee", "KNEE", "Dynamics", knob, t.hasKnee || t.hasDcTrims);
 
     auto& highPass = add ("sc_hpf", "scHPF", "SC HPF", "Side chain", knob, true);
-    if (c == 6)
+    if (c == circuitKV670)
         setMap (highPass, kv670HighPassMap());
 
     add ("sc_lpf", "scLPF", "SC LPF", "Side chain", knob, t.hasScLowPass);
@@ -214,7 +215,7 @@ std::vector<ControlEntry> buildControlCatalog (TarnelCompressorProcessor& proces
     add ("ctrl_link", "ctrlLink", "LINK", "Circuit", toggle, t.hasLinkedPair);
 
     auto& thresholdB = add ("threshold_b", "thresholdB", "THRESHOLD B", "Dynamics", knob, t.hasLinkedPair);
-    if (c == 6)
+    if (c == circuitKV670)
     {
         setDialMap (thresholdB);
         thresholdB.inverted = true;
@@ -222,7 +223,7 @@ std::vector<ControlEntry> buildControlCatalog (TarnelCompressorProcessor& proces
 
     add ("time_constant_b", "timeConstantB", "TIME CONST B", "Circuit", steps, t.hasLinkedPair);
     add ("makeup_b", "makeupGainB", "MAKE UP B", "Gain", knob, t.hasLinkedPair);
-    add ("knee_b", "dcThresholdB", "KNEE B", "Dynamics", knob, c == 6 && t.hasLinkedPair);
+    add ("knee_b", "dcThresholdB", "KNEE B", "Dynamics", knob, t.hasDcTrims && t.hasLinkedPair);
     add ("bypass", "slotBypass", "BYPASS", "Chain", toggle, true);
     add ("circuit", "circuitType", "CIRCUIT", "Circuit", steps, true);
 

@@ -2,6 +2,7 @@
 
 #include "circuits/ClassicVCA/ClassicVcaRatio.h"
 #include "controls/DialFunctions.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include <cmath>
 #include <cstdio>
@@ -11,11 +12,6 @@ namespace brovane::texts
 {
 namespace
 {
-bool isFet (int circuit)
-{
-    return circuit == 3 || circuit == 4;
-}
-
 // The first of the candidates nearest to x (plain distance).
 double nearestOf (double x, std::initializer_list<double> candidates)
 {
@@ -69,7 +65,7 @@ juce::String frequencyText (double hz)
 
 juce::String ratioText (int circuit, double x)
 {
-    if (isFet (circuit))
+    if (isFetCircuit (circuit))
     {
         if (x >= 38.5)
             return "ALL";
@@ -89,21 +85,21 @@ juce::String ratioText (int circuit, double x)
 
     switch (circuit)
     {
-        case 0:
+        case circuitBrovaneDigital:
         {
             const double r = juce::jlimit (1.0, 40.0, x);
             return fixed (r, r < 10.0 ? 2 : 1) + ":1";
         }
-        case 1:
+        case circuitClassicVCA:
         {
             const double r = ratioFromKnob (x);
             if (r >= 60.0)
                 return juce::String (juce::CharPointer_UTF8 ("\xe2\x88\x9e:1"));
             return fixed (r, 1) + ":1";
         }
-        case 2:
+        case circuitVintageVCA:
             return whole (nearestOf (x, { 2.0, 4.0, 10.0 })) + ":1";
-        case 7:
+        case circuitKVEL8:
         {
             static const double steps[] = { 1, 2, 3, 4, 6, 10, 20, 50 };
             const double lx = std::log (juce::jmax (1.0, x));
@@ -113,7 +109,7 @@ juce::String ratioText (int circuit, double x)
                     best = i;
             return best == 7 ? juce::String ("Nuke") : whole (steps[best]) + ":1";
         }
-        case 8:
+        case circuitTT1B:
             return fixed (juce::jlimit (1.5, 10.0, x), 1) + ":1";
         default:
             return fixed (x, 1) + ":1";
@@ -124,7 +120,7 @@ juce::String thresholdText (int circuit, bool peakReduction, bool inputCaption, 
 {
     if (peakReduction)
         return "PR " + juce::String ((juce::int64) std::nearbyint (-db / 60.0 * 100.0));
-    if (circuit == 6)
+    if (circuit == circuitKV670)
         return dialText (db);
     if (inputCaption)
     {
@@ -136,17 +132,17 @@ juce::String thresholdText (int circuit, bool peakReduction, bool inputCaption, 
 
 juce::String attackText (int circuit, double ms)
 {
-    if (isFet (circuit))
+    if (isFetCircuit (circuit))
         return whole (1000.0 * juce::jlimit (0.02, 0.8, ms)) + juce::String (juce::CharPointer_UTF8 (" \xc2\xb5s"));
 
     switch (circuit)
     {
-        case 2:
+        case circuitVintageVCA:
         {
             const double t = nearestOf (ms, { 0.1, 0.3, 1.0, 3.0, 10.0, 30.0 });
             return (t < 1.0 ? fixed (t, 1) : whole (t)) + " ms";
         }
-        case 0:
+        case circuitBrovaneDigital:
         {
             double y = juce::jlimit (0.01, 200.0, ms);
             if (y > 100.0)
@@ -155,7 +151,7 @@ juce::String attackText (int circuit, double ms)
                                                       : whole (y))
                    + " ms";
         }
-        case 8:
+        case circuitTT1B:
         {
             const double y = juce::jlimit (0.5, 300.0, ms);
             return (y < 10.0 ? fixed (y, 1) : juce::String ((juce::int64) y)) + " ms";
@@ -167,7 +163,7 @@ juce::String attackText (int circuit, double ms)
 
 juce::String releaseText (int circuit, double ms)
 {
-    if (isFet (circuit))
+    if (isFetCircuit (circuit))
     {
         const double y = ms < 90.0 ? 90.0 : juce::jmin (ms, 1100.0);
         if (y >= 1000.0)
@@ -177,14 +173,14 @@ juce::String releaseText (int circuit, double ms)
 
     switch (circuit)
     {
-        case 2:
+        case circuitVintageVCA:
         {
             const double t = nearestOf (ms, { 100.0, 300.0, 600.0, 1200.0 });
             return t >= 1000.0 ? fixed (t / 1000.0, 1) + " s" : whole (t) + " ms";
         }
-        case 8:
+        case circuitTT1B:
             return fixed (juce::jlimit (50.0, 10000.0, ms) / 1000.0, 2) + " s";
-        case 0:
+        case circuitBrovaneDigital:
         {
             const double y = juce::jlimit (20.0, 2000.0, ms);
             if (y >= 1000.0)

@@ -1,6 +1,7 @@
 #include "HelpTexts.h"
 
 #include "HelpTextTable.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 namespace brovane
 {
@@ -13,7 +14,7 @@ HelpText helpTextFor (const ControlRole& role, int circuitIndex)
         if (key == alias.role)
             key = alias.sameAs;
 
-    const bool inRange = circuitIndex >= 0 && circuitIndex <= 8;
+    const bool inRange = isCircuitIndex (circuitIndex);
     const std::uint16_t bit = inRange ? circuitBit (circuitIndex) : 0;
 
     for (const auto& row : rows)
@@ -25,7 +26,7 @@ HelpText helpTextFor (const ControlRole& role, int circuitIndex)
 
         HelpText text { row.title, row.paragraph };
         if (key == roles::character)
-            text.paragraph << characterSentences[juce::jlimit (0, 8, circuitIndex)];
+            text.paragraph << characterSentences[clampCircuitIndex (circuitIndex)];
         return text;
     }
     return {};

@@ -4,6 +4,7 @@
 #include "controls/MixerBackground.h"
 #include "processor/ParameterIds.h"
 #include "processor/TarnelCompressorProcessor.h"
+#include "processor/dsp/CircuitRegistry.h"
 #include "skin/CircuitSkin.h"
 #include "skin/Typefaces.h"
 
@@ -15,8 +16,6 @@ namespace
 {
 const char* const levelIds[9] = { "sectionDrive1", "sectionOut1", "sectionDry1", "sectionRet1_1", "sectionRet1_2",
                                   "sectionRet1_3", "sectionRet1_4", "sectionRet1_5", "sectionRet1_6" };
-
-const char* const circuitShortNames[9] = { "D1", "160", "4K", "76", "76B", "2A", "670", "DST", "1B" };
 
 bool isGainStrip (const MixerStrip& s) noexcept
 {
@@ -169,7 +168,7 @@ juce::String MixerPanel::valueText (const MixerStrip& strip) const
 juce::String MixerPanel::slotLabel (const MixerStrip& strip) const
 {
     const int s = juce::jlimit (0, 9, (int) strip.slot);
-    return juce::String (s + 1) + " KV-" + circuitShortNames[(size_t) juce::jlimit (0, 8, slotCircuit[(size_t) s])];
+    return juce::String (s + 1) + " " + circuitInfo (slotCircuit[(size_t) s]).displayName;
 }
 
 float MixerPanel::normalisedForFraction (const MixerStrip& strip, float f)
@@ -226,7 +225,7 @@ void MixerPanel::refreshFromParameters (bool force)
     std::array<bool, 10> bypassed {};
     for (int s = 0; s < 10; ++s)
     {
-        circuits[(size_t) s] = roundedClamped (plainValue (slotParameterId ("circuitType", s)), 0, 8);
+        circuits[(size_t) s] = roundedClamped (plainValue (slotParameterId ("circuitType", s)), 0, numCircuits - 1);
         lanes[(size_t) s] = roundedClamped (plainValue (slotParameterId ("slotLane", s)), 0, 6);
         bypassed[(size_t) s] = plainValue (slotParameterId ("slotBypass", s)) > 0.5f;
     }

@@ -1,5 +1,6 @@
 #include "ChainBarModel.h"
 
+#include "processor/dsp/CircuitRegistry.h"
 #include "skin/EngravedText.h"
 #include "skin/Typefaces.h"
 
@@ -7,9 +8,7 @@ namespace brovane::chain
 {
 juce::String chipCaption (int slot, int code)
 {
-    static const char* const shortNames[] = { "D1", "160", "4K", "76", "76B", "2A", "670", "DST", "1B" };
-    const int circuit = juce::jlimit (0, 8, code % 16);
-    return juce::String (slot + 1) + " KV-" + shortNames[circuit];
+    return juce::String (slot + 1) + " " + circuitInfo (code % 16).displayName;
 }
 
 ChainBarLayout layoutChainBar (int n, bool parallel, bool expanded, int selectedSlot, const std::array<int, 10>& codes)

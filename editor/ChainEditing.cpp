@@ -2,6 +2,7 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/TarnelCompressorProcessor.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include <cmath>
 
@@ -100,7 +101,7 @@ int lowestFreeLane (const TarnelCompressorProcessor& p)
 
 int chipCode (const TarnelCompressorProcessor& p, int slot)
 {
-    const int circuit = juce::jlimit (0, 8, (int) std::lround (plainValue (p, slotParameterId ("circuitType", slot), 0.0f)));
+    const int circuit = circuitIndexFromPlain (plainValue (p, slotParameterId ("circuitType", slot), 0.0f));
     const bool bypassed = plainValue (p, slotParameterId ("slotBypass", slot), 0.0f) > 0.5f;
     return circuit + (bypassed ? 16 : 0);
 }

@@ -5,6 +5,7 @@
 #include "editor/CircuitFaces.h"
 #include "editor/ParameterWrites.h"
 #include "processor/ParameterIds.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include <cmath>
 
@@ -98,7 +99,7 @@ KnobFace ratioFace (int c, const PositionsOf& param)
 {
     KnobFace f;
     using M = KnobFace::Map;
-    if (c == 8)
+    if (c == circuitTT1B)
     {
         const std::vector<float> at { 0.0f, 0.1765f, 0.4118f, 0.6471f, 1.0f };
         f = ticksAt ({ "1.5", "3", "5", "7", "10" }, at);
@@ -106,35 +107,35 @@ KnobFace ratioFace (int c, const PositionsOf& param)
         withText (f, text::ratioKv1B);
         withClamp (f, clampTo (1.5, 10.0));
     }
-    else if (c == 2)
+    else if (c == circuitVintageVCA)
     {
         f = ticksAt ({ "2", "4", "10" }, {});
         withMap (f, M::stepped, { 2.0, 4.0, 10.0 }, { 0.3889f, 0.5f, 0.6111f });
         withText (f, text::ratioKv4K);
         withClamp (f, {});
     }
-    else if (c == 3 || c == 4)
+    else if (isFetCircuit (c))
     {
         f = ticksAt ({ "4", "8", "12", "20", "", "", "", "", "", "ALL" }, {});
         withMap (f, M::stepped, { 4.0, 8.0, 12.0, 20.0, 22.0, 25.0, 28.0, 31.0, 34.0, 40.0 }, {});
         withText (f, text::ratioFet);
         withClamp (f, {});
     }
-    else if (c == 7)
+    else if (c == circuitKVEL8)
     {
         f = ticksAt ({ "1", "2", "3", "4", "6", "10", "20", "Nuke" }, {});
         withMap (f, M::stepped, { 1.0, 2.0, 3.0, 4.0, 6.0, 10.0, 20.0, 40.0 }, {});
         withText (f, text::ratioKvDst);
         withClamp (f, {});
     }
-    else if (c == 1)
+    else if (c == circuitClassicVCA)
     {
         f = ticksAt ({ "1", "3", "4.2", "6", "9.5", infinity }, param ("ratio", { 1.0f, 1.92f, 4.28f, 9.37f, 18.6f, 40.0f }));
         f.map = M::clear;
         withText (f, text::ratioKv160);
         withClamp (f, {});
     }
-    else // 0, 5, 6
+    else // BrovaneDigital, TT2A, KV670
     {
         const auto logPosition = [] (double v) { return std::log (v) / std::log (40.0); };
         f = ticksAt ({ "1", "2", "4", "8", "20", "40" }, positionsOf ({ 1, 2, 4, 8, 20, 40 }, logPosition));
@@ -149,7 +150,7 @@ KnobFace ratioFace (int c, const PositionsOf& param)
 void attackReleaseFaces (int c, const PositionsOf& param, KnobFace& attack, KnobFace& release)
 {
     using M = KnobFace::Map;
-    if (c == 8)
+    if (c == circuitTT1B)
     {
         const std::vector<float> a { 0.0f, 0.299f, 0.5f, 0.7684f, 1.0f };
         attack = ticksAt ({ ".5", "3", "10", "50", "300" }, a);
@@ -163,7 +164,7 @@ void attackReleaseFaces (int c, const PositionsOf& param, KnobFace& attack, Knob
         withText (release, text::releaseKv1B);
         withClamp (release, clampTo (50.0, 5000.0));
     }
-    else if (c == 2)
+    else if (c == circuitVintageVCA)
     {
         attack = ticksAt ({ ".1", ".3", "1", "3", "10", "30" }, {});
         withMap (attack, M::stepped, { 0.1, 0.3, 1, 3, 10, 30 }, { 0.1667f, 0.3f, 0.4333f, 0.5667f, 0.7f, 0.8333f });
@@ -175,7 +176,7 @@ void attackReleaseFaces (int c, const PositionsOf& param, KnobFace& attack, Knob
         withText (release, text::releaseKv4K);
         withClamp (release, {});
     }
-    else if (c == 3 || c == 4)
+    else if (isFetCircuit (c))
     {
         const auto a = positionsOf ({ 0.02, 0.05, 0.1, 0.2, 0.4, 0.8 }, [] (double v) { return std::log (v / 0.02) / std::log (40.0); });
         attack = ticksAt ({ "FAST", "", "", "", "", "SLOW" }, a);
@@ -189,7 +190,7 @@ void attackReleaseFaces (int c, const PositionsOf& param, KnobFace& attack, Knob
         withText (release, text::releaseFet);
         withClamp (release, {});
     }
-    else if (c == 0)
+    else if (c == circuitBrovaneDigital)
     {
         const auto attackPosition = [] (double v) { return std::log (v / 0.01) / std::log (25000.0); };
         const std::initializer_list<double> steps { 0.01, 0.02, 0.05, 0.1, 0.2, 0.5, 1, 2, 5, 10, 20, 50, 100, 133.3333, 166.6667, 200 };
@@ -205,7 +206,7 @@ void attackReleaseFaces (int c, const PositionsOf& param, KnobFace& attack, Knob
         withText (release, text::releaseKvD1);
         withClamp (release, clampTo (20.0, 2000.0));
     }
-    else // 1, 5, 6, 7: the parameters' own ranges and formats
+    else // ClassicVCA, TT2A, KV670, KVEL8: the parameters' own ranges and formats
     {
         attack = ticksAt ({ "0", "1", "10", "50", "200" }, param ("attack", { 0, 1, 10, 50, 200 }));
         attack.map = M::clear;
@@ -351,8 +352,8 @@ juce::String fetInput (double v)
 //==================================================================================================
 FaceVisibility faceVisibility (int circuit, const CircuitTraits& t, bool sidechainOpen, bool expanded)
 {
-    const int c = juce::jlimit (0, 8, circuit);
-    const bool fet = c == 3 || c == 4;
+    const int c = clampCircuitIndex (circuit);
+    const bool fet = isFetCircuit (c);
     FaceVisibility v;
     v.ratioKnob = t.hasRatio && ! fet;
     v.ratioBlock = fet;
@@ -377,7 +378,7 @@ FaceVisibility faceVisibility (int circuit, const CircuitTraits& t, bool sidecha
 CircuitFace describeCircuitFace (int circuit, const CircuitTraits& traits, juce::AudioProcessorValueTreeState& tree,
                                  int slot, bool sidechainOpen, bool expanded)
 {
-    const int c = juce::jlimit (0, 8, circuit);
+    const int c = clampCircuitIndex (circuit);
     const PositionsOf param = [&] (const char* baseId, const std::vector<float>& values) {
         return normalisedPositions (tree, slotParameterId (baseId, slot), values);
     };
@@ -386,10 +387,10 @@ CircuitFace describeCircuitFace (int circuit, const CircuitTraits& traits, juce:
     CircuitFace face;
     face.circuit = c;
     face.visible = faceVisibility (c, traits, sidechainOpen, expanded);
-    face.ratioCaptionBelow = c == 2 || c == 7;
-    face.attackReleaseCaptionBelow = c == 2;
-    face.attackReleaseDotRadius = (c == 3 || c == 4) ? 0.7f : 1.0f;
-    face.capScale = (c == 3 || c == 4) ? 1.065f : 1.0f;
+    face.ratioCaptionBelow = c == circuitVintageVCA || c == circuitKVEL8;
+    face.attackReleaseCaptionBelow = c == circuitVintageVCA;
+    face.attackReleaseDotRadius = isFetCircuit (c) ? 0.7f : 1.0f;
+    face.capScale = isFetCircuit (c) ? 1.065f : 1.0f;
 
     face.ratio = ratioFace (c, param);
     attackReleaseFaces (c, param, face.attack, face.release);
@@ -411,7 +412,7 @@ CircuitFace describeCircuitFace (int circuit, const CircuitTraits& traits, juce:
         withMap (face.threshold, M::continuous, { -60.0, 0.0 }, { 1.0f, 0.0f });
         withText (face.threshold, text::peakReduction);
     }
-    else if (c == 6)
+    else if (c == circuitKV670)
     {
         for (auto* k : { &face.threshold, &face.thresholdB })
         {
@@ -433,7 +434,7 @@ CircuitFace describeCircuitFace (int circuit, const CircuitTraits& traits, juce:
         withMap (face.threshold, M::continuous, { -60.0, 0.0 }, { 1.0f, 0.0f });
         withText (face.threshold, text::fetInput);
     }
-    else if (c == 2)
+    else if (c == circuitVintageVCA)
     {
         face.threshold.setTicks = true;
         face.threshold.ticks = { "-60", "-30", "0" };
@@ -446,9 +447,9 @@ CircuitFace describeCircuitFace (int circuit, const CircuitTraits& traits, juce:
         face.threshold.tickPositions = param ("threshold", { -60, -50, -40, -30, -20, -10, 0 });
     }
 
-    if (c == 6)
+    if (c == circuitKV670)
         face.makeup = ticksAt (zeroToTen(), {});
-    else if (c == 2)
+    else if (c == circuitVintageVCA)
         face.makeup = ticksAt ({ "-20", "15", "50" }, { 0.0f, 0.5f, 1.0f });
     else
         face.makeup = ticksAt ({ "-20", "0", "50" }, param ("makeupGain", { -20, 0, 50 }));
@@ -533,7 +534,7 @@ void applyFace (wiring::EditorControls& k, const CircuitFace& face)
     k.attack.dotRadiusScale = face.attackReleaseDotRadius;
     k.release.dotRadiusScale = face.attackReleaseDotRadius;
 
-    if (face.circuit == 8)
+    if (face.circuit == circuitTT1B)
     {
         k.ratio.clearValueMaps();
         k.attack.clearValueMaps();

@@ -3,6 +3,7 @@
 #include "editor/CircuitFaceSetup.h"
 #include "editor/ParameterWrites.h"
 #include "processor/TarnelCompressorProcessor.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include <cmath>
 
@@ -65,7 +66,7 @@ void toggleBypass (juce::AudioProcessorValueTreeState& tree)
 
 void chooseCircuit (TarnelCompressorProcessor& processor, int slot, int circuit, const std::function<void()>& rebuildFace)
 {
-    circuit = juce::jlimit (0, 8, circuit);
+    circuit = clampCircuitIndex (circuit);
     processor.beginUndoTransaction();
     struct TransactionEnd
     {
@@ -81,7 +82,7 @@ void chooseCircuit (TarnelCompressorProcessor& processor, int slot, int circuit,
 
 void ratioKnobRule (juce::AudioProcessorValueTreeState& tree, int slot, int circuit, double knobValue)
 {
-    if (circuit != 3 && circuit != 4)
+    if (! isFetCircuit (circuit))
         return;
     const bool all = knobValue >= 38.5;
     if (auto* p = slotParameter (tree, "allButtonsIn", slot))

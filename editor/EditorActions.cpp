@@ -6,6 +6,7 @@
 #include "editor/ControlActions.h"
 #include "editor/EditorWiringAccess.h"
 #include "processor/TarnelCompressorProcessor.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 namespace
 {
@@ -40,7 +41,7 @@ void TarnelCompressorEditor::onExpandTab()
         c->setVisible (sidechain);
     scLpfKnob.setVisible (sidechain && processor.getFocusedCircuitTraits().hasScLowPass);
     railMeter.setVisible (expanded);
-    if (currentCircuit == 3 || currentCircuit == 4)
+    if (isFetCircuit (currentCircuit))
     {
         ratioKnob.setVisible (false);
         ratioBlock.setVisible (true);

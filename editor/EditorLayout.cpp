@@ -1,5 +1,7 @@
 #include "editor/EditorLayout.h"
 
+#include "processor/dsp/CircuitRegistry.h"
+
 #include <cmath>
 
 namespace brovane::editorlayout
@@ -139,7 +141,7 @@ void expandLayout (EditorLayout& l, const LayoutInput& in)
 
     // The rail: the shown knobs in a fixed order; on the FET circuits the ratio knob's place
     // holds the ratio button block.
-    const bool fet = in.circuit == 3 || in.circuit == 4;
+    const bool fet = isFetCircuit (in.circuit);
     std::vector<juce::String> row;
     for (const auto* name : expandRailOrder())
         if (in.visibleKnobs.count (name) > 0 || (fet && juce::String (name) == "ratioKnob"))

@@ -10,6 +10,7 @@
 #include "editor/SettingsMenu.h"
 #include "editor/SlotBindings.h"
 #include "processor/TarnelCompressorProcessor.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include <cmath>
 
@@ -58,7 +59,7 @@ void TarnelCompressorEditor::timerCallback()
     // 7. The slot's circuit, also when automation changed it.
     if (auto type = w::normalisedValue (tree, "circuitType", selectedSlot))
     {
-        const int c = juce::jlimit (0, circuitCount - 1, (int) std::nearbyint (*type * 8.0f));
+        const int c = circuitIndexFromNormalised (*type);
         if (c != currentCircuit)
         {
             currentCircuit = c;

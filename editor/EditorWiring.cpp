@@ -9,6 +9,7 @@
 #include "editor/EditorWiringAccess.h"
 #include "editor/SlotBindings.h"
 #include "processor/TarnelCompressorProcessor.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include <cmath>
 
@@ -48,7 +49,7 @@ void TarnelCompressorEditor::updateControlVisibility()
 
     const auto traits = processor.getFocusedCircuitTraits();
     if (auto* type = selectedSlotParameter ("circuitType"))
-        currentCircuit = juce::jlimit (0, circuitCount - 1, (int) std::nearbyint (type->getValue() * 8.0f));
+        currentCircuit = circuitIndexFromNormalised (type->getValue());
     for (int i = 0; i < circuitButtons.size(); ++i)
         circuitButtons[i]->setToggleState (i == currentCircuit, juce::dontSendNotification);
 
@@ -72,7 +73,7 @@ void TarnelCompressorEditor::updateControlVisibility()
 
 void TarnelCompressorEditor::chooseCircuit (int index)
 {
-    index = juce::jlimit (0, circuitCount - 1, index);
+    index = clampCircuitIndex (index);
     for (int i = 0; i < circuitButtons.size(); ++i)
         circuitButtons[i]->setToggleState (i == index, juce::dontSendNotification);
     brovane::wiring::chooseCircuit (processor, selectedSlot, index, [this, index] {
@@ -104,7 +105,7 @@ void TarnelCompressorEditor::onOutputKnobDragEnd()
 
 void TarnelCompressorEditor::updateRatioBlockVisibility (int circuit)
 {
-    if (circuit == 3 || circuit == 4)
+    if (isFetCircuit (circuit))
     {
         ratioKnob.setVisible (false);
         ratioBlock.setVisible (true);

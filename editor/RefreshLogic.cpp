@@ -8,6 +8,7 @@
 #include "platform/ForegroundWindow.h"
 #include "platform/WindowPlacement.h"
 #include "processor/slot/CompressorSlot.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include <cmath>
 
@@ -152,14 +153,14 @@ void refreshKeyStates (juce::AudioProcessorValueTreeState& tree, int slot, wirin
 
 int audioModeOf (juce::AudioProcessorValueTreeState& tree, int slot, int circuit)
 {
-    if (circuit != 7)
+    if (circuit != circuitKVEL8)
         return 0;
     return (int) std::lround (wiring::plainValue (tree, "el8Audio", slot).value_or (0.0));
 }
 
 std::optional<double> allButtonsInRatio (int& last, int circuit, bool allIn, double ratio) noexcept
 {
-    if (circuit != 3 && circuit != 4)
+    if (! isFetCircuit (circuit))
     {
         last = -1;
         return std::nullopt;
@@ -181,10 +182,10 @@ std::optional<double> allButtonsInRatio (int& last, int circuit, bool allIn, dou
 void applyAllButtonsInRule (juce::AudioProcessorValueTreeState& tree, int slot, int& last)
 {
     const auto circuitValue = wiring::normalisedValue (tree, "circuitType", slot);
-    const int circuit = circuitValue ? (int) std::nearbyint (*circuitValue * 8.0f) : -1;
+    const int circuit = circuitValue ? circuitIndexFromNormalised (*circuitValue) : -1;
     const auto allIn = wiring::plainValue (tree, "allButtonsIn", slot);
     auto* ratio = wiring::slotParameter (tree, "ratio", slot);
-    if (circuit != 3 && circuit != 4)
+    if (! isFetCircuit (circuit))
     {
         last = -1;
         return;

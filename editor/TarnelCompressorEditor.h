@@ -35,6 +35,7 @@
 #include "editor/RefreshLogic.h"
 #include "presets/PresetBrowser.h"
 #include "presets/PresetStore.h"
+#include "processor/dsp/CircuitRegistry.h"
 #include "skin/BrovaneLookAndFeel.h"
 #include "skin/CircuitSkin.h"
 #include "skin/SystemMenuLookAndFeel.h"
@@ -79,7 +80,7 @@ public:
     static constexpr int designWidth = 1120;
     static constexpr int designHeight = 782;
     static constexpr int refreshIntervalMs = 33;
-    static constexpr int circuitCount = 9;
+    static constexpr int circuitCount = numCircuits;
     static constexpr int chipCount = 10;
 
     //==============================================================================================

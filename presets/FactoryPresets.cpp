@@ -222,7 +222,6 @@ constexpr std::array<FactoryChainPreset, numFactoryChains> chains {{
 
 constexpr std::array<const char*, numInstruments> instrumentNames { "Vocals", "Drums", "Bass", "Guitar", "Bus", "Keys & Other" };
 constexpr std::array<const char*, numGoals> goalNames { "Punch", "Leveling", "Glue", "Crush & Parallel", "Color", "Aggression", "Utility" };
-constexpr std::array<const char*, numCircuits> circuitNames { "KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B", "KV-2A", "KV-670", "KV-DST", "KV-1B" };
 } // namespace
 
 const std::array<FactoryPreset, numFactorySingles>& factorySingles() { return singles; }
@@ -230,5 +229,5 @@ const std::array<FactoryChainPreset, numFactoryChains>& factoryChains() { return
 
 const char* instrumentName (int code) { return code >= 0 && code < numInstruments ? instrumentNames[(std::size_t) code] : ""; }
 const char* goalName (int bit) { return bit >= 0 && bit < numGoals ? goalNames[(std::size_t) bit] : ""; }
-const char* presetCircuitName (int index) { return index >= 0 && index < numCircuits ? circuitNames[(std::size_t) index] : ""; }
+const char* presetCircuitName (int index) { return isCircuitIndex (index) ? circuitRegistry[(std::size_t) index].displayName : ""; }
 } // namespace presets

@@ -5,6 +5,8 @@
 // list and browser show. Settings are in each parameter's plain unit; NaN and -1 mean "leave
 // the default".
 
+#include "processor/dsp/CircuitRegistry.h"
+
 #include <array>
 #include <cstdint>
 
@@ -81,7 +83,7 @@ const std::array<FactoryChainPreset, numFactoryChains>& factoryChains();
 // Vocabularies shown by the list and the browser.
 constexpr int numInstruments = 6;
 constexpr int numGoals = 7;
-constexpr int numCircuits = 9;
+using ::numCircuits;                       // the circuit registry's count
 const char* instrumentName (int code);     // "Vocals" .. "Keys & Other"; "" outside 0..5
 const char* goalName (int bit);            // "Punch" .. "Utility"; "" outside 0..6
 const char* presetCircuitName (int index); // "KV-D1" .. "KV-1B"; "" outside 0..8

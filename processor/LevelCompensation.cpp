@@ -2,7 +2,7 @@
 #include "processor/LevelCompensation.h"
 
 #include "processor/ParameterIds.h"
-#include "processor/dsp/CircuitTraits.h"
+#include "processor/dsp/CircuitRegistry.h"
 #include "processor/slot/CompressorSlot.h"
 
 #include <cmath>
@@ -28,7 +28,7 @@ void LevelCompensation::pushToSlots() noexcept
 
 double LevelCompensation::fetThresholdTerm (double thresholdDb, int circuitIndex) noexcept
 {
-    if (circuitIndex == circuitStudioFET || circuitIndex == circuitVintageFET)
+    if (isFetCircuit (circuitIndex))
         return -(thresholdDb + fetThresholdReferenceDb);
     return 0.0;
 }
@@ -36,13 +36,13 @@ double LevelCompensation::fetThresholdTerm (double thresholdDb, int circuitIndex
 void LevelCompensation::setCircuitWithCompensation (int slotIndex, int circuitIndex)
 {
     const int s = juce::jlimit (0, ParameterCounts::slots - 1, slotIndex);
-    const int c = juce::jlimit (0, numCircuits - 1, circuitIndex);
+    const int c = clampCircuitIndex (circuitIndex);
 
     auto* circuitType = parameters.getParameter (slotParameterId ("circuitType", s));
     if (circuitType == nullptr)
         return;
 
-    const int o = juce::jlimit (0, numCircuits - 1, (int) std::lround (8.0f * circuitType->getValue()));
+    const int o = circuitIndexFromNormalised (circuitType->getValue());
     if (o == c)
         return;
 

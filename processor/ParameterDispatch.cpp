@@ -19,7 +19,6 @@ constexpr int smRatio = SlotControls::smoothedIndexOf ("ratio");
 static_assert (swCircuitType >= 0 && swAllButtonsIn >= 0 && swScOff >= 0 && smRatio >= 0);
 
 bool on (float v) noexcept { return v > 0.5f; }
-int roundedCircuit (double v) noexcept { return std::isfinite (v) ? juce::jlimit (0, numCircuits - 1, (int) std::lround (v)) : 0; }
 } // namespace
 
 SlotParameterDispatch::SlotParameterDispatch (juce::AudioProcessorValueTreeState& tree, std::vector<std::unique_ptr<CompressorSlot>>& slotList)
@@ -121,7 +120,7 @@ void SlotParameterDispatch::applyControl (int slotIndex, int row, double value)
     {
         allSettled = false; // the switch may release held values
         slot.takeSwitchCompensation();
-        slot.selectCircuit (roundedCircuit (value));
+        slot.selectCircuit (circuitIndexFromPlain (value));
         allButtonsInState[(size_t) s] = -1;
         updateAllButtonsIn (s);
         return;
@@ -144,10 +143,7 @@ void SlotParameterDispatch::updateAllButtonsIn (int s)
 
     bool fet = false;
     if (auto* p = circuitTypeValues[(size_t) s])
-    {
-        const int c = roundedCircuit (p->load());
-        fet = c == circuitStudioFET || c == circuitVintageFET;
-    }
+        fet = isFetCircuit (circuitIndexFromPlain (p->load()));
 
     const bool engaged = on (rawParameterValue (allButtonsInValue[(size_t) s], 0.0f))
                          || (fet && smoothedValues[(size_t) s][smRatio] >= 38.5);

@@ -299,7 +299,7 @@ CircuitTraits TarnelCompressorProcessor::getFocusedCircuitTraits() const
     auto& slot = *slots[(size_t) s];
     int c = slot.getCurrentIndex();
     if (auto* p = dispatch.circuitTypeValue (s))
-        c = juce::jlimit (0, numCircuits - 1, (int) std::lround (p->load()));
+        c = circuitIndexFromPlain (p->load());
     return slot.getCircuit (c).getTraits();
 }
 

@@ -17,7 +17,7 @@
 #include "processor/ParameterIds.h"
 #include "processor/CompareSides.h"
 #include "processor/UndoHistory.h"
-#include "processor/dsp/CircuitTraits.h"
+#include "processor/dsp/CircuitRegistry.h"
 #include "processor/slot/SlotControls.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>

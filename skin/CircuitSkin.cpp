@@ -28,7 +28,7 @@ SkinArray buildSkins()
 const CircuitSkin* circuitSkin (int circuitIndex) noexcept
 {
     static const SkinArray skins = buildSkins();
-    if (circuitIndex < 0 || circuitIndex >= circuitSkinCount)
+    if (! isCircuitIndex (circuitIndex))
         return &skins[circuitSkinCount];
     return &skins[(size_t) circuitIndex];
 }

@@ -4,6 +4,8 @@
 */
 #pragma once
 
+#include "processor/dsp/CircuitRegistry.h"
+
 #include <cstdint>
 
 namespace brovane
@@ -20,7 +22,7 @@ struct CircuitSkinRow
     bool hardwareKeys;
 };
 
-constexpr int circuitSkinCount = 9;
+constexpr int circuitSkinCount = numCircuits;
 
 // Rows 0..8 by circuit index; row 9 is the default record.
 constexpr CircuitSkinRow circuitSkinRows[circuitSkinCount + 1] = {

@@ -3,8 +3,11 @@
 //                           last id with their 1-based host positions) and the totals
 //   kv5r-params             one line per parameter: position, id, name, range and default,
 //                           and the default's value text
+//   kv5r-params --circuits  the circuits' display names (the circuitType choices), one a line
+//                           in index order, for scripts that name a file or pick a circuit
 #include "processor/ParameterIds.h"
 #include "processor/TarnelCompressorProcessor.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include <iostream>
 #include <vector>
@@ -150,6 +153,13 @@ void printSummary (const juce::Array<juce::AudioProcessorParameter*>& params)
 
 int main (int argc, char** argv)
 {
+    if (argc > 1 && juce::String (argv[1]) == "--circuits")
+    {
+        for (const auto& row : circuitRegistry)
+            std::cout << row.displayName << '\n';
+        return 0;
+    }
+
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
     const bool summary = argc > 1 && juce::String (argv[1]) == "--summary";
 

@@ -1,6 +1,7 @@
 // Prints the real-time factor of the whole processor at 48 kHz stereo, 512-sample blocks:
 // 1, 5 and 10 slots in series and one parallel section of six lanes, for every circuit.
 #include "processor/TarnelCompressorProcessor.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include <chrono>
 #include <cstdio>
@@ -57,12 +58,11 @@ double realTimeFactor (int circuit, int slots, bool parallel)
 int main()
 {
     const juce::ScopedJuceInitialiser_GUI juceInitialiser;
-    const char* names[] = { "KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B", "KV-2A", "KV-670", "KV-DST", "KV-1B" };
 
     std::printf ("real-time factor, 48 kHz stereo, 512-sample blocks, character 0.3\n");
     std::printf ("%-8s %10s %10s %10s %12s\n", "circuit", "1 slot", "5 slots", "10 slots", "6 lanes");
-    for (int c = 0; c < 9; ++c)
-        std::printf ("%-8s %10.1f %10.1f %10.1f %12.1f\n", names[c], realTimeFactor (c, 1, false),
+    for (int c = 0; c < numCircuits; ++c)
+        std::printf ("%-8s %10.1f %10.1f %10.1f %12.1f\n", circuitInfo (c).displayName, realTimeFactor (c, 1, false),
                      realTimeFactor (c, 5, false), realTimeFactor (c, 10, false), realTimeFactor (c, 6, true));
     return 0;
 }

@@ -13,6 +13,7 @@
 // alignment, output and automatic gain, guards), routing, smoothing and the meters.
 #include "processor/ParameterIds.h"
 #include "processor/TarnelCompressorProcessor.h"
+#include "processor/dsp/CircuitRegistry.h"
 #include "processor/slot/CompressorSlot.h"
 
 #include <algorithm>
@@ -28,9 +29,6 @@ namespace
 constexpr int block = 512;
 constexpr int runs = 5;
 constexpr float noisePeak = 0.2511886f; // -12 dBFS
-
-const char* const circuitNames[numCircuits] = { "KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B",
-                                                "KV-2A", "KV-670", "KV-DST", "KV-1B" };
 
 double secondsPerRun()
 {
@@ -207,14 +205,14 @@ int main()
     const bool oneSlotOnly = std::getenv ("KV5R_BENCH_ONE_SLOT") != nullptr;
     for (int c = 0; c < numCircuits; ++c)
     {
-        if (only != nullptr && std::strcmp (only, circuitNames[c]) != 0
+        if (only != nullptr && std::strcmp (only, circuitInfo (c).displayName) != 0
             && ! (std::isdigit ((unsigned char) only[0]) && std::atoi (only) == c))
             continue;
         const auto one48 = oneSlotFigures (c, 48000.0, seconds, noise);
         const double ten48 = oneSlotOnly ? 0.0 : processorFactor (c, 10, 48000.0, seconds / 4.0, noise);
         const double one96 = oneSlotOnly ? 0.0 : processorFactor (c, 1, 96000.0, seconds, noise);
         const double ten96 = oneSlotOnly ? 0.0 : processorFactor (c, 10, 96000.0, seconds / 4.0, noise);
-        std::printf ("%-8s %11.1fx %11.1fx %11.1fx %11.1fx %15.1f%%\n", circuitNames[c], one48.factor, ten48, one96, ten96,
+        std::printf ("%-8s %11.1fx %11.1fx %11.1fx %11.1fx %15.1f%%\n", circuitInfo (c).displayName, one48.factor, ten48, one96, ten96,
                      100.0 * one48.outside);
         std::fflush (stdout);
     }

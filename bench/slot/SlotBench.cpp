@@ -2,6 +2,7 @@
 // the Character control at 0 (saturation idle) and at 1 (saturation fully driven), on a
 // compressed music-like signal in 256-sample blocks. Asserts nothing.
 
+#include "processor/dsp/CircuitRegistry.h"
 #include "processor/slot/CompressorSlot.h"
 
 #include <chrono>
@@ -13,9 +14,6 @@ namespace
 {
 constexpr double rate = 48000.0;
 constexpr int blockSize = 256;
-
-const char* const circuitNames[numCircuits] = { "KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B",
-                                                "KV-2A", "KV-670", "KV-DST", "KV-1B" };
 
 double measureNsPerStereoSample (int circuit, double character)
 {
@@ -67,7 +65,7 @@ int main()
     {
         const double idle = measureNsPerStereoSample (c, 0.0);
         const double driven = measureNsPerStereoSample (c, 1.0);
-        std::printf ("  %d %-7s character 0: %8.2f ns (%6.0fx)   character 1: %8.2f ns (%6.0fx)\n", c, circuitNames[c],
+        std::printf ("  %d %-7s character 0: %8.2f ns (%6.0fx)   character 1: %8.2f ns (%6.0fx)\n", c, circuitInfo (c).displayName,
                      idle, 1e9 / (idle * rate), driven, 1e9 / (driven * rate));
     }
     return 0;

@@ -1,5 +1,7 @@
 #include "ArtRequest.h"
 
+#include "processor/dsp/CircuitRegistry.h"
+
 #include <cmath>
 #include <limits>
 
@@ -44,8 +46,8 @@ double readExactPosition (const juce::var& request)
 
 int chooseCircuit (const juce::var& request, int focusedCircuit)
 {
-    const int asked = readInt (request, "circuit", -1, -1, 8);
-    return asked >= 0 ? asked : juce::jlimit (0, 8, focusedCircuit);
+    const int asked = readInt (request, "circuit", -1, -1, numCircuits - 1);
+    return isCircuitIndex (asked) ? asked : clampCircuitIndex (focusedCircuit);
 }
 
 float FilmstripRequest::framePosition (int i) const noexcept

@@ -4,7 +4,7 @@
 // the circuit itself (which generic controls exist, how the threshold and makeup controls are
 // captioned, whether the side-chain low-pass applies, the top of the side-chain high-pass
 // range) is read from this record. The field order is fixed: sixteen one-byte flags, then
-// one double.
+// one double. Each circuit's row stands in the circuit registry (CircuitRegistry.h).
 
 #include <cstdint>
 
@@ -41,21 +41,3 @@ struct CircuitTraits
     }
     bool operator!= (const CircuitTraits& o) const noexcept { return ! (*this == o); }
 };
-
-// Circuit indices, in the order of the circuitType parameter.
-enum CircuitIndex : int
-{
-    circuitBrovaneDigital = 0,
-    circuitClassicVCA = 1,
-    circuitVintageVCA = 2,
-    circuitStudioFET = 3,
-    circuitVintageFET = 4,
-    circuitTT2A = 5,
-    circuitKV670 = 6,
-    circuitKVEL8 = 7,
-    circuitTT1B = 8,
-    numCircuits = 9
-};
-
-// The traits row of a circuit index (0..8); any other index gives a record of all-false flags.
-CircuitTraits circuitTraitsFor (int circuitIndex) noexcept;

@@ -17,7 +17,7 @@
 //
 // The virtual operations keep the order below (the models and their tests follow it).
 
-#include "CircuitTraits.h"
+#include "CircuitRegistry.h" // the traits record, and each model's row of it
 
 #include <cmath>
 

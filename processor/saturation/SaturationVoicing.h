@@ -3,6 +3,8 @@
 // Per-circuit voicing of the saturation stage, one row per circuit index 0..8: harmonic
 // weights, tone shaping at full drive, drive curve and output compensation.
 
+#include "processor/dsp/CircuitRegistry.h"
+
 #include <array>
 #include <cstddef>
 
@@ -22,7 +24,7 @@ struct SaturationVoicing
     double compensationDb; // output reduction at full shaped drive
 };
 
-inline constexpr int numSaturationVoicings = 9;
+inline constexpr int numSaturationVoicings = numCircuits;
 
 // clang-format off
 inline constexpr std::array<SaturationVoicing, numSaturationVoicings> saturationVoicings { {
@@ -42,6 +44,5 @@ inline constexpr std::array<SaturationVoicing, numSaturationVoicings> saturation
 // The row of a circuit index; indices outside 0..8 are clamped.
 inline const SaturationVoicing& saturationVoicing (int index) noexcept
 {
-    return saturationVoicings[(std::size_t) (index < 0 ? 0 : index >= numSaturationVoicings ? numSaturationVoicings - 1
-                                                                                            : index)];
+    return saturationVoicings[(std::size_t) clampCircuitIndex (index)];
 }

@@ -1,6 +1,7 @@
 #include "CompressorSlot.h"
 
 #include "SwitchLevelOffsets.h"
+#include "circuits/CircuitFactory.h"
 #include "processor/BlockLevels.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/SimdEncoding.h"
@@ -46,22 +47,14 @@ bool allFinite (const float* left, const float* right, int n) noexcept
 
 void CompressorSlot::createCircuits (CircuitSet& set, KV670** kv670Out, KVEL8** kvel8Out)
 {
-    set[circuitBrovaneDigital] = std::make_unique<BrovaneDigital>();
-    set[circuitClassicVCA] = std::make_unique<ClassicVCA>();
-    set[circuitVintageVCA] = std::make_unique<VintageVCA>();
-    set[circuitStudioFET] = std::make_unique<StudioFET>();
-    set[circuitVintageFET] = std::make_unique<VintageFET>();
-    set[circuitTT2A] = std::make_unique<TT2A>();
-    auto kv = std::make_unique<KV670>();
-    *kv670Out = kv.get();
-    set[circuitKV670] = std::move (kv);
-    auto el8 = std::make_unique<KVEL8>();
-    *kvel8Out = el8.get();
-    set[circuitKVEL8] = std::move (el8);
-    set[circuitTT1B] = std::make_unique<TT1B>();
-
     for (int i = 0; i < numCircuits; ++i)
+    {
+        set[(size_t) i] = createCircuit (i);
         set[(size_t) i]->setModeValue (initialModeValues[i]);
+    }
+    // The two models the slot drives beyond the interface: the snapshot twin and the drive.
+    *kv670Out = dynamic_cast<KV670*> (set[circuitKV670].get());
+    *kvel8Out = dynamic_cast<KVEL8*> (set[circuitKVEL8].get());
 }
 
 CompressorSlot::CompressorSlot()
@@ -82,12 +75,12 @@ CompressorSlot::~CompressorSlot() = default;
 
 ICompressorCircuit& CompressorSlot::getCircuit (int index) noexcept
 {
-    return *circuits[(size_t) std::clamp (index, 0, numCircuits - 1)];
+    return *circuits[(size_t) clampCircuitIndex (index)];
 }
 
 const ICompressorCircuit& CompressorSlot::getCircuit (int index) const noexcept
 {
-    return *circuits[(size_t) std::clamp (index, 0, numCircuits - 1)];
+    return *circuits[(size_t) clampCircuitIndex (index)];
 }
 
 void CompressorSlot::prepare (double newSampleRate, int newMaxBlockSize)
@@ -243,7 +236,7 @@ void CompressorSlot::applyControl (int rowIndex, double value) noexcept
 
 void CompressorSlot::selectCircuit (int index) noexcept
 {
-    index = std::clamp (index, 0, numCircuits - 1);
+    index = clampCircuitIndex (index);
     ICompressorCircuit* previous = current;
     ICompressorCircuit* next = circuits[(size_t) index].get();
 
@@ -357,15 +350,15 @@ uint32_t CompressorSlot::advanceHold (int numSamples, uint32_t& releaseBits) noe
 
 double CompressorSlot::estimateSwitchDelta (int index) noexcept
 {
-    const int n = std::clamp (index, 0, numCircuits - 1);
-    const int c = std::clamp (currentIndex.get(), 0, numCircuits - 1);
+    const int n = clampCircuitIndex (index);
+    const int c = clampCircuitIndex (currentIndex.get());
     if (n == c || estimators[(size_t) n] == nullptr || estimators[(size_t) c] == nullptr)
         return 0.0;
 
     // The running circuits belong to the audio thread; the estimate configures its own copies
     // of both models with the settings the running one has, or the incoming one will get.
     const double ratioNow = ratio;
-    auto allButtonsFor = [&] (int i) { return allButtonsIn || ((i == circuitStudioFET || i == circuitVintageFET) && ratioNow >= 38.5); };
+    auto allButtonsFor = [&] (int i) { return allButtonsIn || (isFetCircuit (i) && ratioNow >= 38.5); };
     estimatorKvel8->setModeValue (std::clamp (el8Audio.get(), 0, 2));
     ICompressorCircuit& now = *estimators[(size_t) c];
     ICompressorCircuit& next = *estimators[(size_t) n];

@@ -20,15 +20,8 @@
 
 #include "RelaxedAtomic.h"
 
-#include "circuits/BrovaneDigital/BrovaneDigital.h"
-#include "circuits/ClassicVCA/ClassicVCA.h"
 #include "circuits/KV670/KV670.h"
 #include "circuits/KVEL8/KVEL8.h"
-#include "circuits/TT1B/TT1B.h"
-#include "circuits/TT2A/TT2A.h"
-#include "circuits/VintageVCA/VintageVCA.h"
-#include "circuits/fet/StudioFET.h"
-#include "circuits/fet/VintageFET.h"
 #include "processor/dsp/ICompressorCircuit.h"
 #include "processor/saturation/SaturationStage.h"
 
@@ -238,8 +231,8 @@ private:
     void guardNonFiniteOutput (float* left, float* right, int n) noexcept;
 
     CircuitSet circuits;
-    KV670* kv670 = nullptr; // circuits[6]
-    KVEL8* kvel8 = nullptr; // circuits[7]
+    KV670* kv670 = nullptr; // circuits[circuitKV670]
+    KVEL8* kvel8 = nullptr; // circuits[circuitKVEL8]
     std::unique_ptr<KV670> spare;
     SaturationStage saturation;
 

@@ -153,7 +153,7 @@ constexpr std::array<const char*, 9> timeConstants { "1", "2", "3", "4", "5", "6
 
 // clang-format off
 constexpr SlotControlRow rows[] {
-    SlotControlRow { "circuitType", "Circuit Type", K::choice, 0, 8, 1, 1, 0, T::none, { "KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B", "KV-2A", "KV-670", "KV-DST", "KV-1B" }, 0 }
+    SlotControlRow { "circuitType", "Circuit Type", K::choice, 0, numCircuits - 1, 1, 1, 0, T::none, circuitDisplayNames, 0 }
         .switched (0, F::circuit),
     SlotControlRow { "inputGain", "Input Gain", K::linearFloat, -20.0f, 20.0f, 0.1f, 1.0f, 0.0f, T::decibel, {}, 1 }
         .real (D::smoothed, &S::inputGain, &C::setInputGain),

@@ -3,9 +3,11 @@
 // Level offsets (dB) per circuit index: how much louder or quieter each model sounds than its
 // static curve says once it reduces by 6 dB or more. Used by the circuit-switch estimate.
 
+#include "processor/dsp/CircuitRegistry.h"
+
 #include <array>
 
-inline constexpr std::array<double, 9> switchLevelOffsets { {
+inline constexpr std::array<double, numCircuits> switchLevelOffsets { {
     1.32,  // 0 BrovaneDigital
     2.65,  // 1 ClassicVCA
     2.58,  // 2 VintageVCA

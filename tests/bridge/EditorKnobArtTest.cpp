@@ -80,7 +80,7 @@ juce::Image frameOf (const juce::Image& strip, int i)
 
 TEST_F (EditorKnobArt, ThresholdStripOfEveryCircuit)
 {
-    for (int circuit = 0; circuit <= 8; ++circuit)
+    for (int circuit = 0; circuit < numCircuits; ++circuit)
     {
         SCOPED_TRACE ("circuit " + std::to_string (circuit));
         showCircuit (circuit);
@@ -173,7 +173,7 @@ TEST_F (EditorKnobArt, EveryRoleNamesItsOwnKnobOnTheGrid)
     ASSERT_EQ (std::size (knobs), (size_t) brovane::art::knobRoles().size());
 
     std::map<juce::String, int> lentOn;
-    for (int circuit = 0; circuit <= 8; ++circuit)
+    for (int circuit = 0; circuit < numCircuits; ++circuit)
     {
         showCircuit (circuit);
         for (const auto& [role, member] : knobs)
@@ -296,7 +296,7 @@ TEST_F (EditorKnobArt, ExpandModeStripsShowTheNormalKnobAndLeaveItAsItWas)
 TEST_F (EditorKnobArt, EveryLentKnobIsFramedByItsCap)
 {
     // The probe's middle position and both ends, for every knob of every circuit, shown or not.
-    for (int circuit = 0; circuit <= 8; ++circuit)
+    for (int circuit = 0; circuit < numCircuits; ++circuit)
     {
         showCircuit (circuit);
         const float capWidth = brovane::circuitSkin (circuit)->style == 6 ? 86.24f : 77.0f;

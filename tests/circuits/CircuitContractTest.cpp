@@ -1,37 +1,20 @@
-// The contract every circuit model keeps (see ICompressorCircuit.h), checked over all nine:
-// non-finite input counts as zero, reset restores the start state, the latency is the mix-0
-// delay, a second prepare equals a fresh one, the block size does not change the audio, and
-// the traits are the circuit's row whatever the settings.
+// The contract every circuit model keeps (see ICompressorCircuit.h), checked over every circuit
+// of the registry, each built by the factory: non-finite input counts as zero, reset restores
+// the start state, the latency is the mix-0 delay, a second prepare equals a fresh one, the
+// block size does not change the audio, and the traits are the circuit's row whatever the
+// settings.
 
 #include "CircuitTestKit.h"
 
-#include "circuits/BrovaneDigital/BrovaneDigital.h"
-#include "circuits/ClassicVCA/ClassicVCA.h"
-#include "circuits/KV670/KV670.h"
-#include "circuits/KVEL8/KVEL8.h"
-#include "circuits/TT1B/TT1B.h"
-#include "circuits/TT2A/TT2A.h"
-#include "circuits/VintageVCA/VintageVCA.h"
-#include "circuits/fet/StudioFET.h"
-#include "circuits/fet/VintageFET.h"
+#include "circuits/CircuitFactory.h"
+#include "circuits/fet/FetCircuit.h"
 
-#include <type_traits>
+#include <string>
 
 using namespace circuittest;
 
 namespace
 {
-template <typename Model> constexpr int indexOf();
-template <> constexpr int indexOf<BrovaneDigital>() { return circuitBrovaneDigital; }
-template <> constexpr int indexOf<ClassicVCA>() { return circuitClassicVCA; }
-template <> constexpr int indexOf<VintageVCA>() { return circuitVintageVCA; }
-template <> constexpr int indexOf<StudioFET>() { return circuitStudioFET; }
-template <> constexpr int indexOf<VintageFET>() { return circuitVintageFET; }
-template <> constexpr int indexOf<TT2A>() { return circuitTT2A; }
-template <> constexpr int indexOf<KV670>() { return circuitKV670; }
-template <> constexpr int indexOf<KVEL8>() { return circuitKVEL8; }
-template <> constexpr int indexOf<TT1B>() { return circuitTT1B; }
-
 // Settings under which every model compresses a loud tone.
 void compressing (ICompressorCircuit& c)
 {
@@ -60,11 +43,10 @@ Stereo programme (double rate, size_t n)
     return s;
 }
 
-template <typename Model>
-class CircuitContract : public ::testing::Test
+class CircuitContract : public ::testing::TestWithParam<CircuitInfo>
 {
 protected:
-    static std::unique_ptr<ICompressorCircuit> make() { return std::make_unique<Model>(); }
+    static std::unique_ptr<ICompressorCircuit> make() { return createCircuit (GetParam().index); }
 
     // A model prepared at the rate and set up to compress.
     static std::unique_ptr<ICompressorCircuit> prepared (double rate, int block = 512)
@@ -74,10 +56,12 @@ protected:
         compressing (*c);
         return c;
     }
-};
 
-using AllCircuits = ::testing::Types<BrovaneDigital, ClassicVCA, VintageVCA, StudioFET, VintageFET, TT2A, KV670, KVEL8, TT1B>;
-TYPED_TEST_SUITE (CircuitContract, AllCircuits);
+    // The FET models keep part of their detector and gain-cell state across reset by design
+    // (the release memory, the slow followers), so a reset FET model does not restart as a
+    // fresh one; for them the check is that equal histories give equal audio after the reset.
+    static bool keepsStateAcrossReset() { return isFetCircuit (GetParam().index); }
+};
 
 void expectSame (const Stereo& a, const Stereo& b, const char* what)
 {
@@ -88,14 +72,37 @@ void expectSame (const Stereo& a, const Stereo& b, const char* what)
         ASSERT_EQ (a.right[i], b.right[i]) << what << ", right sample " << i;
     }
 }
-
-// The FET models keep part of their detector and gain-cell state across reset by design
-// (the release memory, the slow followers), so a reset FET model does not restart as a fresh
-// one; for them the check is that equal histories give equal audio after the reset.
-template <typename Model> constexpr bool keepsStateAcrossReset = std::is_base_of_v<FetCircuit, Model>;
 } // namespace
 
-TYPED_TEST (CircuitContract, NonFiniteInputAndSideChainCountAsZero)
+// Test names and messages print a row as its class (found by argument lookup, so not in the
+// anonymous namespace).
+static void PrintTo (const CircuitInfo& row, std::ostream* out)
+{
+    *out << row.className;
+}
+
+INSTANTIATE_TEST_SUITE_P (Registry, CircuitContract, ::testing::ValuesIn (circuitRegistry),
+                          [] (const ::testing::TestParamInfo<CircuitInfo>& row) { return std::string (row.param.className); });
+
+TEST (CircuitFactory, BuildsTheClassOfEachRowWithItsTraits)
+{
+    for (const auto& row : circuitRegistry)
+    {
+        SCOPED_TRACE (row.className);
+        const auto circuit = createCircuit (row.index);
+        ASSERT_NE (circuit, nullptr);
+        // The mangled name of a class in the global namespace holds its name.
+        EXPECT_NE (std::string (typeid (*circuit).name()).find (row.className), std::string::npos) << typeid (*circuit).name();
+        EXPECT_EQ (circuit->getTraits(), row.traits);
+        // The FET predicate names exactly the models built on the FET circuit core.
+        EXPECT_EQ (dynamic_cast<const FetCircuit*> (circuit.get()) != nullptr, isFetCircuit (row.index));
+    }
+    // An index outside the registry is clamped, as everywhere else.
+    EXPECT_EQ (createCircuit (-1)->getTraits(), circuitRegistry.front().traits);
+    EXPECT_EQ (createCircuit (numCircuits)->getTraits(), circuitRegistry.back().traits);
+}
+
+TEST_P (CircuitContract, NonFiniteInputAndSideChainCountAsZero)
 {
     // Fully wet, and a blend with the side-chain filter and automatic release in use.
     const auto blended = [] (ICompressorCircuit& c) {
@@ -107,19 +114,19 @@ TYPED_TEST (CircuitContract, NonFiniteInputAndSideChainCountAsZero)
     };
     for (bool external : { false, true })
     {
-        expectNonFiniteCountsAsZero (TestFixture::make, compressing, external);
-        expectNonFiniteCountsAsZero (TestFixture::make, blended, external);
+        expectNonFiniteCountsAsZero (make, compressing, external);
+        expectNonFiniteCountsAsZero (make, blended, external);
     }
 }
 
-TYPED_TEST (CircuitContract, ResetRestoresTheStartState)
+TEST_P (CircuitContract, ResetRestoresTheStartState)
 {
     const double rate = 48000.0;
     const Stereo input = programme (rate, 9000);
 
     // Another signal first, then reset: the same output as the fresh circuit.
     const auto usedThenReset = [rate] {
-        auto c = TestFixture::prepared (rate);
+        auto c = prepared (rate);
         Stereo other = sine (90.0, 0.9, rate, 7000);
         run (*c, other);
         c->reset();
@@ -128,7 +135,7 @@ TYPED_TEST (CircuitContract, ResetRestoresTheStartState)
         return c;
     };
 
-    auto fresh = keepsStateAcrossReset<TypeParam> ? usedThenReset() : TestFixture::prepared (rate);
+    auto fresh = keepsStateAcrossReset() ? usedThenReset() : prepared (rate);
     Stereo first = input;
     run (*fresh, first);
 
@@ -138,12 +145,12 @@ TYPED_TEST (CircuitContract, ResetRestoresTheStartState)
     expectSame (first, second, "after reset");
 }
 
-TYPED_TEST (CircuitContract, LatencyIsTheDelayOfTheDryPath)
+TEST_P (CircuitContract, LatencyIsTheDelayOfTheDryPath)
 {
     for (double rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
     {
         SCOPED_TRACE (testing::Message() << "rate " << rate);
-        auto c = TestFixture::prepared (rate);
+        auto c = prepared (rate);
         const int latency = c->getLatency();
         ASSERT_GE (latency, 0);
         ASSERT_LT (latency, 1000);
@@ -151,11 +158,11 @@ TYPED_TEST (CircuitContract, LatencyIsTheDelayOfTheDryPath)
     }
 }
 
-TYPED_TEST (CircuitContract, PreparingAgainEqualsAFreshPrepare)
+TEST_P (CircuitContract, PreparingAgainEqualsAFreshPrepare)
 {
     const Stereo input = programme (96000.0, 6000);
 
-    auto fresh = TestFixture::prepared (96000.0);
+    auto fresh = prepared (96000.0);
     Stereo a = input;
     run (*fresh, a);
 
@@ -163,8 +170,8 @@ TYPED_TEST (CircuitContract, PreparingAgainEqualsAFreshPrepare)
     // state), then prepared twice at the rate of the fresh one. The settings follow the last
     // prepare, as the slot pushes them (a FET model's prepare puts its detector's attack and
     // release back to their start values).
-    auto again = TestFixture::prepared (44100.0);
-    if (! keepsStateAcrossReset<TypeParam>)
+    auto again = prepared (44100.0);
+    if (! keepsStateAcrossReset())
     {
         Stereo warmUp = programme (44100.0, 3000);
         run (*again, warmUp);
@@ -178,29 +185,30 @@ TYPED_TEST (CircuitContract, PreparingAgainEqualsAFreshPrepare)
     expectSame (a, b, "prepared twice");
 }
 
-TYPED_TEST (CircuitContract, TheBlockSizeDoesNotChangeTheAudio)
+TEST_P (CircuitContract, TheBlockSizeDoesNotChangeTheAudio)
 {
     const double rate = 44100.0;
     const Stereo input = programme (rate, 6000);
 
     Stereo reference = input;
     {
-        auto c = TestFixture::prepared (rate);
+        auto c = prepared (rate);
         run (*c, reference, nullptr, 512);
     }
     for (int block : { 1, 37, 64, 300 })
     {
-        auto c = TestFixture::prepared (rate);
+        auto c = prepared (rate);
         Stereo s = input;
         run (*c, s, nullptr, block);
         expectSame (reference, s, ("block " + std::to_string (block)).c_str());
     }
 }
 
-TYPED_TEST (CircuitContract, TraitsAreTheCircuitRowWhateverTheSettings)
+TEST_P (CircuitContract, TraitsAreTheCircuitRowWhateverTheSettings)
 {
-    const CircuitTraits row = circuitTraitsFor (indexOf<TypeParam>());
-    TypeParam c;
+    const CircuitTraits row = circuitTraitsFor (GetParam().index);
+    const auto circuit = make();
+    auto& c = *circuit;
     EXPECT_EQ (c.getTraits(), row);
     c.prepare (96000.0, 256);
     compressing (c);

@@ -13,7 +13,7 @@ TEST (CatalogRoles, CatalogRowsAreTheTablesCatalogRoles)
     TarnelCompressorProcessor processor;
     auto* circuit = processor.parameters.getParameter (slotParameterId ("circuitType", 2));
     ASSERT_NE (circuit, nullptr);
-    for (int c = 0; c <= 8; ++c)
+    for (int c = 0; c < numCircuits; ++c)
     {
         circuit->setValueNotifyingHost (circuit->convertTo0to1 ((float) c));
         juce::StringArray roles;

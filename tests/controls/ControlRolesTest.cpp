@@ -2,6 +2,7 @@
 // controller's catalog, and a text for every role the editor or the mixer reports.
 #include "controls/ControlRoles.h"
 #include "controls/HelpTexts.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -54,7 +55,7 @@ TEST (HelpTexts, EveryEditorAndMixerRoleHasATextOnEveryCircuit)
     {
         if ((row.uses & (roleOfEditor | roleOfMixer)) == 0)
             continue;
-        for (int circuit = 0; circuit <= 8; ++circuit)
+        for (int circuit = 0; circuit < numCircuits; ++circuit)
         {
             const auto text = helpTextFor (row.name, circuit);
             EXPECT_TRUE (text.title.isNotEmpty()) << row.name << " on " << circuit;

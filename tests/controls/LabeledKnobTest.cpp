@@ -7,6 +7,8 @@
 #include "skin/BrovaneLookAndFeel.h"
 #include "skin/KnobArt.h"
 
+#include "processor/dsp/CircuitRegistry.h"
+
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -394,7 +396,7 @@ TEST (LabeledKnob, HighlightShowsTheValueInTheCaption)
 TEST (LabeledKnob, AValueChangeRepaintsOnlyTheKnobAndTheCaption)
 {
     BrovaneLookAndFeel lookAndFeel;
-    for (int circuit = 0; circuit <= 9; ++circuit)
+    for (int circuit = 0; circuit <= numCircuits; ++circuit) // each circuit's skin, then the default
     {
         ClockedKnob k;
         auto& knob = k.knob;
@@ -540,7 +542,7 @@ TEST (LabeledKnob, EveryScaleStyleCopesWithOddLabelSets)
         { { "A" }, {}, { 0.0, 10.0 } },
         { { "-12", "0", "+1.5k" }, { 0.0f, 0.5f, 1.0f, 0.7f }, {} },
     };
-    for (int circuit = 0; circuit <= 9; ++circuit)
+    for (int circuit = 0; circuit <= numCircuits; ++circuit) // each circuit's skin, then the default
         for (const auto& setup : setups)
             for (const bool variant : { false, true })
             {

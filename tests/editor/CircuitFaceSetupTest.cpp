@@ -7,6 +7,7 @@
 #include "controls/DialFunctions.h"
 #include "editor/CircuitFaceSetup.h"
 #include "editor/SlotBindings.h"
+#include "processor/dsp/CircuitRegistry.h"
 #include "processor/dsp/ICompressorCircuit.h"
 #include "processor/slot/CompressorSlot.h"
 
@@ -192,7 +193,7 @@ TEST (CircuitFaces, VisibilityPerCircuit)
         EXPECT_EQ (c.audioMode.isVisible(), r.audio);
         EXPECT_EQ (c.arSelect.isVisible(), r.arSelect);
         EXPECT_TRUE (c.scHpf.isVisible());
-        EXPECT_EQ (c.scLpf.isVisible(), r.circuit == 0); // the side-chain panel is open
+        EXPECT_EQ (c.scLpf.isVisible(), r.circuit == circuitBrovaneDigital); // the side-chain panel is open
     }
 
     // The captions of the threshold by circuit.

@@ -241,7 +241,7 @@ TEST (EditorConstruction, OpensOnTheFocusedSlotAndItsCircuit)
     EXPECT_EQ (p.focusedSlot.load(), 2);
     EXPECT_EQ (e->selectedSlotParameterId ("ratio"), "ratio_s3");
     EXPECT_EQ (e->currentCircuit, 4);
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < numCircuits; ++i)
         EXPECT_EQ (e->circuitButtons[i]->getToggleState(), i == 4) << i;
     EXPECT_EQ (e->circuitButtons[4]->getButtonText(), "KV-76B");
     EXPECT_EQ (e->vuMeter.label, "KV-76 BLUE");
@@ -309,7 +309,7 @@ TEST (EditorConstruction, LayoutPlacesTheControlsOnTheGrid)
     auto e = openEditor (p);
 
     const int normalX[] = { 315, 370, 425, 479, 534, 589, 644, 698, 753 };
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < numCircuits; ++i)
         EXPECT_EQ (e->circuitButtons[i]->getBounds(), juce::Rectangle<int> (normalX[i], 731, 53, 24)) << i;
     EXPECT_EQ (e->characterKnob.getPosition(), juce::Point<int> (940, 131));
     EXPECT_EQ (e->vuMeter.getBounds(), juce::Rectangle<int> (254, 120, 612, 214));
@@ -330,7 +330,7 @@ TEST (EditorConstruction, LayoutPlacesTheControlsOnTheGrid)
     e->layoutTopBar();
     e->resized();
     const int expandX[] = { 235, 286, 336, 387, 438, 488, 539, 590, 640 };
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < numCircuits; ++i)
         EXPECT_EQ (e->circuitButtons[i]->getBounds(), juce::Rectangle<int> (expandX[i], 9, 49, 24)) << i;
     EXPECT_EQ (e->prevPresetButton.getX(), 705);
     EXPECT_EQ (e->historyPanel.getBounds(), juce::Rectangle<int> (8, 73, 1008, 512));

@@ -1,6 +1,7 @@
 // Layout of the editor's controls on the design grid: the normal and EXPAND pages, the EXPAND
 // rail for the knobs a face shows, the side-chain panel and the top bar.
 #include "editor/EditorLayout.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -30,8 +31,8 @@ LayoutInput face (int circuit, bool expanded)
     in.circuit = circuit;
     in.style = styles[circuit];
     in.expanded = expanded;
-    in.hasScLowPass = circuit == 0;
-    in.hasDcTrims = circuit == 6;
+    in.hasScLowPass = circuitTraitsFor (circuit).hasScLowPass;
+    in.hasDcTrims = circuitTraitsFor (circuit).hasDcTrims;
     in.visibleKnobs = facesKnobs[circuit];
     return in;
 }
@@ -43,7 +44,7 @@ TEST (EditorLayout, CircuitButtonsOnBothPages)
     const int expandX[] = { 235, 286, 336, 387, 438, 488, 539, 590, 640 };
     const auto normal = layoutEditor (face (0, false));
     const auto expand = layoutEditor (face (0, true));
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < numCircuits; ++i)
     {
         const auto name = "circuitButton" + juce::String (i);
         EXPECT_EQ (normal.bounds.at (name), Rect (normalX[i], 731, 53, 24)) << i;

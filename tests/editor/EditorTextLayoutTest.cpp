@@ -154,7 +154,7 @@ TEST (EditorTextLayout, NoTwoTextsRunTogetherAndNoneIsCut)
         bool sidechain;
     };
     std::vector<Face> faces;
-    for (int circuit = 0; circuit < 9; ++circuit)
+    for (int circuit = 0; circuit < numCircuits; ++circuit)
         faces.push_back ({ circuit, 1.0f / 3.0f, false });
     faces.push_back ({ 6, 1.0f, false });       // "Linked M/S": the channel captions read LAT and VERT
     faces.push_back ({ 0, 1.0f / 3.0f, true }); // the side-chain panel with both filters
@@ -227,7 +227,7 @@ TEST (EditorTextLayout, NoScaleLabelIsHiddenUnderItsDial)
         return image;
     };
     for (const auto page : { Page::normal, Page::expand })
-        for (int circuit = 0; circuit < 9; ++circuit)
+        for (int circuit = 0; circuit < numCircuits; ++circuit)
         {
             const FaceBench bench (circuit, page);
             for (auto* knob : bench.editor->allKnobs())
@@ -292,7 +292,7 @@ TEST (EditorTextLayout, ExpandKeepsTextLabelsCloseToTheirSmallerDials)
 TEST (EditorTextLayout, CaptionsOfARowStandLevel)
 {
     for (const auto page : { Page::normal, Page::expand })
-        for (int circuit = 0; circuit < 9; ++circuit)
+        for (int circuit = 0; circuit < numCircuits; ++circuit)
         {
             const FaceBench bench (circuit, page);
             std::map<int, std::vector<const LabeledKnob*>> rows;

@@ -3,6 +3,7 @@
 // that does not decode, and the top bar, logo and separator lines drawn over the plate.
 #include "editor/EditorLayout.h"
 #include "editor/PlatePainting.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include "skin/CircuitSkin.h"
 
@@ -316,7 +317,7 @@ TEST (PlatePainting, ExpandPageShowsAPlainPlateUnderTheKnobRow)
 {
     PlateCache cache;
     LogoArt logo;
-    for (int circuit = 0; circuit < 9; ++circuit)
+    for (int circuit = 0; circuit < numCircuits; ++circuit)
     {
         auto frame = frameFor (circuit);
         frame.expanded = true;
@@ -342,7 +343,7 @@ TEST (PlatePainting, MakeupKeyStandsOnAPlainStripOfEveryPlate)
     const auto key = brovane::editorlayout::layoutEditor ({}).bounds.at ("outCompButton");
     PlateCache cache;
     LogoArt logo;
-    for (int circuit = 0; circuit < 9; ++circuit)
+    for (int circuit = 0; circuit < numCircuits; ++circuit)
     {
         const auto image = paintAt (1.0f, frameFor (circuit), cache, logo);
         // The grain of the light plates moves a row's mean by up to 5; the frame and the band's

@@ -2,6 +2,8 @@
 // stepping, favourites and which files of the presets folder are listed.
 #include "PresetTestSupport.h"
 
+#include "processor/dsp/CircuitRegistry.h"
+
 #include <cmath>
 
 using presettest::StoreFixture;
@@ -91,7 +93,7 @@ TEST_F (FactoryTables, SingleRowsFollowTheirCircuitsPanelAndName)
     const char* switchIds[] = { "autoRelease", "timeConstant", "stereoMode", "optoMode", "allButtonsIn", "el8Audio", "scExternal" };
 
     std::array<CircuitTraits, 9> traits;
-    for (int c = 0; c < 9; ++c)
+    for (int c = 0; c < numCircuits; ++c)
         traits[(size_t) c] = traitsOf (processor, c);
 
     juce::StringArray names;

@@ -11,7 +11,7 @@
 #include "support/StoredLines.h"
 
 #include "processor/ParameterIds.h"
-#include "processor/dsp/CircuitTraits.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include <gtest/gtest.h>
 

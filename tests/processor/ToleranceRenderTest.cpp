@@ -13,7 +13,7 @@
 #include "support/StoredRenders.h"
 
 #include "processor/ParameterIds.h"
-#include "processor/dsp/CircuitTraits.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include <gtest/gtest.h>
 

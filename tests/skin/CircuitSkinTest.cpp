@@ -1,3 +1,4 @@
+#include "processor/dsp/CircuitRegistry.h"
 #include "skin/CircuitSkin.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,7 @@ void expectRecord (const brovane::CircuitSkin& s, const ExpectedSkin& e)
 
 TEST (CircuitSkin, EveryCircuitHasItsRecord)
 {
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < numCircuits; ++i)
     {
         const auto* s = brovane::circuitSkin (i);
         ASSERT_NE (s, nullptr);
@@ -64,14 +65,14 @@ TEST (CircuitSkin, AnyOtherIndexGivesTheDefaultRecord)
         SCOPED_TRACE (index);
         EXPECT_EQ (brovane::circuitSkin (index), def);
     }
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < numCircuits; ++i)
         EXPECT_NE (brovane::circuitSkin (i), def);
 }
 
 TEST (CircuitSkin, RecordsAreStableAndStylesUnique)
 {
     std::set<int> styles;
-    for (int i = 0; i < 9; ++i)
+    for (int i = 0; i < numCircuits; ++i)
     {
         EXPECT_EQ (brovane::circuitSkin (i), brovane::circuitSkin (i));
         styles.insert (brovane::circuitSkin (i)->style);

@@ -1,3 +1,4 @@
+#include "processor/dsp/CircuitRegistry.h"
 #include "skin/BrovaneLookAndFeel.h"
 #include "skin/Keys.h"
 #include "skin/StepParts.h"
@@ -163,7 +164,7 @@ TEST (BrovaneLookAndFeel, TabFillAndSeparator)
 TEST (BrovaneLookAndFeel, PanelKeysAreLampOrHardwareByCircuit)
 {
     BrovaneLookAndFeel laf;
-    for (int circuit = 0; circuit < 9; ++circuit)
+    for (int circuit = 0; circuit < numCircuits; ++circuit)
     {
         SCOPED_TRACE (circuit);
         const auto& skin = *brovane::circuitSkin (circuit);
@@ -178,7 +179,7 @@ TEST (BrovaneLookAndFeel, PanelKeysAreLampOrHardwareByCircuit)
                 brovane::drawLampKey (g, area, "ATTACK", on, skin, 12.5f, 1.5f); });
             const auto hardware = direct (80, 28, [&] (juce::Graphics& g) { brovane::drawHardwareKey (g, { 0, 0, 80, 28 }, "ATTACK", on, false, 12.0f, skin.style == 2, skin.style == 4); });
 
-            const bool wantLamp = circuit == 0 || circuit == 3 || circuit == 4 || circuit == 6 || circuit == 8;
+            const bool wantLamp = circuit == circuitBrovaneDigital || isFetCircuit (circuit) || circuit == circuitKV670 || circuit == circuitTT1B;
             EXPECT_TRUE (kittest::sameImage (viaLaf, wantLamp ? lamp : hardware));
 
             // Unknown styles behave like "auto".

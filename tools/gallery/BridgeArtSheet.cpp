@@ -8,6 +8,7 @@
     with the control catalog's label, over its faceplate.
 */
 #include "SheetRegistry.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include "bridge/art/ArtRequest.h"
 #include "bridge/art/ButtonArt.h"
@@ -100,7 +101,7 @@ juce::Image drawBridgeArtSheet()
 
     // Faceplates, 300 x 193 each, in circuit order.
     label (g, "plate? (circuits 0-8)", 10, 4);
-    for (int c = 0; c < 9; ++c)
+    for (int c = 0; c < numCircuits; ++c)
         g.drawImageAt (decoded (buildPlateArt (parse (R"({"w": 290, "h": 186, "circuit": )" + juce::String (c) + "}"), 0), "image"),
                        10 + (c % 5) * 296, 22 + (c / 5) * 192);
 
@@ -157,7 +158,7 @@ juce::Image drawBridgeArtSheet()
     label (g, "knob? threshold of the editor, circuits 0-8, 5 frames (strip decoded from JPEG)", 10, y - 18);
     TarnelCompressorProcessor processor;
     TarnelCompressorEditor editor (processor);
-    for (int c = 0; c < 9; ++c)
+    for (int c = 0; c < numCircuits; ++c)
     {
         const auto strip = knobStrip (processor, editor, c, 5);
         for (int i = 0; i < 5; ++i)

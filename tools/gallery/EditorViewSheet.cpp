@@ -6,6 +6,7 @@
     33 ms of audio, as they would in a host, so the histories, rails and needle move.
 */
 #include "SheetRegistry.h"
+#include "processor/dsp/CircuitRegistry.h"
 #include "ToneBurst.h"
 
 #include "editor/TarnelCompressorEditor.h"
@@ -16,8 +17,6 @@
 
 namespace
 {
-const char* const circuitNames[] = { "KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B", "KV-2A", "KV-670", "KV-DST", "KV-1B" };
-
 constexpr double tickSeconds = TarnelCompressorEditor::refreshIntervalMs / 1000.0;
 
 enum class View
@@ -65,9 +64,9 @@ juce::Image drawEditorView (int circuit, View view)
 // Two registrations per circuit, made when the gallery starts.
 const std::vector<gallery::SheetRegistration> registrations = [] {
     std::vector<gallery::SheetRegistration> list;
-    for (int c = 0; c < 9; ++c)
+    for (int c = 0; c < numCircuits; ++c)
     {
-        const auto suffix = juce::String (c) + "-" + circuitNames[c];
+        const auto suffix = juce::String (c) + "-" + circuitInfo (c).displayName;
         list.emplace_back (("expand-" + suffix).toRawUTF8(), [c] { return drawEditorView (c, View::expand); });
         list.emplace_back (("graph-" + suffix).toRawUTF8(), [c] { return drawEditorView (c, View::graph); });
     }

@@ -18,9 +18,6 @@ constexpr float rowHeight = 64.0f;
 constexpr float sheetWidth = 1240.0f;
 constexpr float pixelScale = 2.0f;
 
-const char* const circuitNames[] = { "KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B",
-                                     "KV-2A", "KV-670", "KV-DST", "KV-1B", "default" };
-
 void paintButton (juce::Graphics& g, BrovaneLookAndFeel& laf, juce::Rectangle<float> r, const juce::String& text,
                   std::initializer_list<std::pair<const char*, juce::var>> props, bool on, bool down)
 {
@@ -50,7 +47,7 @@ void drawSkinRow (juce::Graphics& g, BrovaneLookAndFeel& laf, int index, float t
     brovane::drawScrewHead (g, { 14.0f, top + 14.0f }, 1.0f, 14.0f * 0.37f + 25.0f);
     brovane::drawScrewHead (g, { 14.0f, top + rowHeight - 14.0f }, 1.0f, 40.0f);
 
-    const auto caption = juce::String (index) + "  " + circuitNames[index] + "  style " + juce::String (skin->style);
+    const auto caption = juce::String (index) + "  " + gallery::skinName (index) + "  style " + juce::String (skin->style);
     brovane::drawEngravedText (g, *skin, caption, { 30.0f, top + 6.0f, 150.0f, 18.0f },
                                juce::Justification::centredLeft, brovane::getFont (11.0f / 1.22f, 700), 1.0f);
     brovane::drawEngravedText (g, *skin, "THRESHOLD", { 30.0f, top + 26.0f, 150.0f, 16.0f },
@@ -187,7 +184,7 @@ void drawCommonRow (juce::Graphics& g, BrovaneLookAndFeel& laf, float top)
 
 juce::Image drawKitSheet()
 {
-    const auto rows = 10;
+    const auto rows = gallery::numSkins;
     const auto height = rowHeight * (float) (rows + 2);
     juce::Image image (juce::Image::ARGB, juce::roundToInt (sheetWidth * pixelScale), juce::roundToInt (height * pixelScale), true);
     juce::Graphics g (image);

@@ -20,12 +20,9 @@ constexpr float labelWidth = 190.0f;
 constexpr float sizes[] = { 40.0f, 64.0f, 96.0f };
 constexpr float values[] = { -135.0f, 0.0f, 135.0f };
 
-const char* const circuitNames[] = { "KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B",
-                                     "KV-2A", "KV-670", "KV-DST", "KV-1B", "default" };
-
 struct Row
 {
-    int circuit; // 0..8, 9 for the default skin
+    int circuit; // a skin index (gallery::skinName)
     int kind;    // the kind drawn
     const char* why;
 };
@@ -35,7 +32,7 @@ struct Row
 std::vector<Row> rows()
 {
     std::vector<Row> list;
-    for (int c = 0; c <= 9; ++c)
+    for (int c = 0; c < gallery::numSkins; ++c)
     {
         const auto k = brovane::circuitSkin (c)->knobKind;
         list.push_back ({ c, brovane::resolveKnobKind ({ k }), "knob" });
@@ -107,7 +104,7 @@ juce::Image drawKnobSheet()
 
         g.setColour (skin->ink);
         g.setFont (brovane::getFont (13.0f / 1.22f, 700));
-        g.drawText (juce::String (circuitNames[row.circuit]) + "  kind " + juce::String (row.kind),
+        g.drawText (gallery::skinName (row.circuit) + "  kind " + juce::String (row.kind),
                     band.withWidth (labelWidth).reduced (10.0f, 0.0f).withTrimmedBottom (rowHeight * 0.5f).withTrimmedTop (rowHeight * 0.3f),
                     juce::Justification::bottomLeft, true);
         g.setFont (brovane::getFont (11.0f / 1.22f, 400));

@@ -14,13 +14,12 @@
 #include "skin/BrovaneLookAndFeel.h"
 #include "skin/CircuitSkin.h"
 #include "skin/Typefaces.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include <cmath>
 
 namespace
 {
-const char* const circuitNames[] = { "KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B", "KV-2A", "KV-670", "KV-DST", "KV-1B" };
-
 constexpr int meterW = 612, meterH = 262;
 constexpr float meterScale = 0.5f;
 
@@ -51,26 +50,26 @@ juce::Image drawMeterSheet()
 
     // Needle meters: one row per skin.
     const float levels[] = { -20.0f, -10.0f, 0.0f };
-    for (int c = 0; c < 9; ++c)
+    for (int c = 0; c < numCircuits; ++c)
         for (int k = 0; k < 3; ++k)
         {
             brovane::VUMeter meter;
             meter.setSize (meterW, meterH);
             meter.skin = brovane::circuitSkin (c);
-            meter.label = circuitNames[c];
+            meter.label = circuitInfo (c).displayName;
             meter.zoneVisible = true;
             meter.zoneLow = 3.0f;
             meter.zoneHigh = 6.0f;
             meter.shownValue = meter.value = levels[k];
             const juce::Point<float> at (10.0f + (float) k * cellW, 8.0f + (float) c * cellH);
-            caption (g, juce::String (circuitNames[c]) + "  " + juce::String ((int) levels[k]) + " dB  zone 3..6 dB",
+            caption (g, juce::String (circuitInfo (c).displayName) + "  " + juce::String ((int) levels[k]) + " dB  zone 3..6 dB",
                      { at.x, at.y, cellW, 16.0f });
             g.drawImageTransformed (snapshot (meter), juce::AffineTransform::scale (meterScale).translated (at.x, at.y + 18.0f));
         }
 
     // Graph mode with ten seconds of history: a pumping level and its gain reduction.
     float y = needleRows;
-    for (int c : { 3, 2 })
+    for (int c : { circuitStudioFET, circuitVintageVCA })
     {
         brovane::VUMeter meter;
         meter.setSize (meterW, meterH);
@@ -91,8 +90,8 @@ juce::Image drawMeterSheet()
         meter.historyWrite = 120;
         meter.inputLevel = -12.0f;
         meter.shownValue = -4.5f;
-        const float x = 10.0f + (c == 3 ? 0.0f : cellW);
-        caption (g, juce::String ("graph mode, ") + circuitNames[c], { x, y, cellW, 16.0f });
+        const float x = 10.0f + (c == circuitStudioFET ? 0.0f : cellW);
+        caption (g, juce::String ("graph mode, ") + circuitInfo (c).displayName, { x, y, cellW, 16.0f });
         g.drawImageTransformed (snapshot (meter), juce::AffineTransform::scale (meterScale).translated (x, y + 18.0f));
     }
 

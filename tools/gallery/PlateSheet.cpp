@@ -4,6 +4,7 @@
     half size, in circuit order.
 */
 #include "SheetRegistry.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include "editor/PlatePainting.h"
 
@@ -16,7 +17,7 @@ juce::Image drawPlateSheet()
     juce::Image sheet (juce::Image::RGB, 3 * cellW + 4 * gap, 3 * cellH + 4 * gap, true);
     juce::Graphics g (sheet);
     g.fillAll (juce::Colour (0xff505050));
-    for (int circuit = 0; circuit < 9; ++circuit)
+    for (int circuit = 0; circuit < numCircuits; ++circuit)
     {
         brovane::plates::PlateCache cache;
         brovane::plates::LogoArt logo;

@@ -1,6 +1,10 @@
 #include "SheetRegistry.h"
 
+#include "processor/dsp/CircuitRegistry.h"
+
 #include <algorithm>
+
+static_assert (gallery::numSkins == numCircuits + 1, "a skin per circuit, then the default");
 
 namespace gallery
 {
@@ -24,5 +28,10 @@ std::vector<Sheet> registeredSheets()
 SheetRegistration::SheetRegistration (const char* name, std::function<juce::Image()> draw)
 {
     sheetList().push_back ({ name, std::move (draw) });
+}
+
+juce::String skinName (int skinIndex)
+{
+    return isCircuitIndex (skinIndex) ? juce::String (circuitRegistry[(size_t) skinIndex].displayName) : juce::String ("default");
 }
 } // namespace gallery

@@ -26,4 +26,10 @@ struct SheetRegistration
 {
     SheetRegistration (const char* name, std::function<juce::Image()> draw);
 };
+
+// The skins a sheet shows: one per circuit in index order, then the default skin.
+constexpr int numSkins = 10;
+
+// The caption of a skin index: the circuit's display name, or "default" for the default skin.
+juce::String skinName (int skinIndex);
 } // namespace gallery

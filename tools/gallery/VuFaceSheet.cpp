@@ -14,9 +14,6 @@ namespace
 {
 constexpr float pixelScale = 2.0f;
 
-const char* const circuitNames[] = { "KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B",
-                                     "KV-2A", "KV-670", "KV-DST", "KV-1B", "default" };
-
 void drawMeter (juce::Graphics& g, const brovane::CircuitSkin& skin, juce::Rectangle<float> area, float dB,
                 float lineScale = 1.0f, float fontScale = 1.0f)
 {
@@ -49,7 +46,7 @@ juce::Image drawVuSheet()
     g.addTransform (juce::AffineTransform::scale (pixelScale));
     g.fillAll (juce::Colour (0xff303134));
 
-    for (int c = 0; c <= 9; ++c)
+    for (int c = 0; c < gallery::numSkins; ++c)
     {
         const auto* skin = brovane::circuitSkin (c);
         juce::Rectangle<float> cell ((float) (c % 3) * cellW, (float) (c / 3) * cellH, cellW, cellH);
@@ -58,7 +55,7 @@ juce::Image drawVuSheet()
         drawMeter (g, *skin, cell.reduced (24.0f, 20.0f).withTrimmedBottom (18.0f).withSizeKeepingCentre (250.0f, 98.0f), -10.0f);
         g.setColour (skin->ink);
         g.setFont (brovane::getFont (11.0f / 1.22f, 700));
-        g.drawText (juce::String (circuitNames[c]) + "  style " + juce::String (skin->style), cell.removeFromBottom (26.0f),
+        g.drawText (gallery::skinName (c) + "  style " + juce::String (skin->style), cell.removeFromBottom (26.0f),
                     juce::Justification::centred, true);
     }
 

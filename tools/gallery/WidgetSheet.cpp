@@ -19,9 +19,6 @@ namespace
 constexpr float pixelScale = 2.0f;
 constexpr int rowHeight = 170, labelWidth = 120, knobWidth = 140, knobHeight = 166;
 
-const char* const circuitNames[] = { "KV-D1", "KV-160", "KV-4K", "KV-76", "KV-76B",
-                                     "KV-2A", "KV-670", "KV-DST", "KV-1B", "default" };
-
 // Just enough of a processor to give the step selector a parameter tree.
 class SheetProcessor : public juce::AudioProcessor
 {
@@ -106,12 +103,12 @@ juce::Image drawWidgetSheet()
     SheetProcessor processor;
 
     const int width = labelWidth + 4 * knobWidth + 150 + 3 * 70 + 60;
-    const int height = rowHeight * 10;
+    const int height = rowHeight * gallery::numSkins;
     juce::Image sheet (juce::Image::ARGB, (int) (width * pixelScale), (int) (height * pixelScale), true);
     juce::Graphics g (sheet);
     g.addTransform (juce::AffineTransform::scale (pixelScale));
 
-    for (int row = 0; row < 10; ++row)
+    for (int row = 0; row < gallery::numSkins; ++row)
     {
         const auto* skin = brovane::circuitSkin (row);
         lookAndFeel.skin = skin;
@@ -123,7 +120,7 @@ juce::Image drawWidgetSheet()
         g.fillRect (0, top, width, 1);
         g.setColour (skin->ink);
         g.setFont (brovane::getFont (13.0f / 1.22f, 700));
-        g.drawText (juce::String (circuitNames[row]) + "  style " + juce::String (skin->style),
+        g.drawText (gallery::skinName (row) + "  style " + juce::String (skin->style),
                     10, top, labelWidth - 10, rowHeight, juce::Justification::centredLeft, true);
 
         KnobRow knobs (skin, lookAndFeel);

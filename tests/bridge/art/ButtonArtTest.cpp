@@ -2,6 +2,7 @@
 #include "ArtReplyProbes.h"
 #include "bridge/art/ArtEncoding.h"
 #include "bridge/art/ButtonArt.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include "skin/Keys.h"
 
@@ -80,7 +81,7 @@ TEST (ButtonArt, PainterOfEachCircuit)
 {
     // Styles 0, 3, 5, 7, 8 draw lamp keys; a hardware-key skin or style 4 or 6 the grey key.
     const bool hardware[9] = { false, true, true, false, false, true, false, true, false };
-    for (int circuit = 0; circuit <= 8; ++circuit)
+    for (int circuit = 0; circuit < numCircuits; ++circuit)
         for (const auto* state : { "", "on", "down" })
         {
             const juce::String s (state);

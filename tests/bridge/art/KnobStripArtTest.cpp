@@ -3,6 +3,7 @@
 #include "ArtReplyProbes.h"
 #include "bridge/art/ArtEncoding.h"
 #include "bridge/art/KnobStripArt.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include "controls/LabeledKnob.h"
 #include "skin/BrovaneLookAndFeel.h"
@@ -87,7 +88,7 @@ TEST (KnobStripArt, DefaultStrip)
 
 TEST (KnobStripArt, CapSizeAndCentreInEveryFrameOfEveryCircuit)
 {
-    for (int circuit = 0; circuit <= 8; ++circuit)
+    for (int circuit = 0; circuit < numCircuits; ++circuit)
     {
         KnobFixture f (circuit);
         juce::Image strip;

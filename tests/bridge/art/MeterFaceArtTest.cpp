@@ -1,6 +1,7 @@
 // The "art?" reply: needle geometry, angles, colours and the two pictures decoded back.
 #include "ArtReplyProbes.h"
 #include "bridge/art/MeterFaceArt.h"
+#include "processor/dsp/CircuitRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -115,12 +116,12 @@ TEST (MeterFaceArt, AnglesOfBothScales)
 
 TEST (MeterFaceArt, NeedleColourByCircuit)
 {
-    for (int circuit = 0; circuit <= 8; ++circuit)
+    for (int circuit = 0; circuit < numCircuits; ++circuit)
     {
         const auto reply = buildMeterFaceArt (request (R"({"circuit": )" + juce::String (circuit) + "}"), 0);
         EXPECT_EQ ((int) reply["circuit"], circuit);
-        EXPECT_EQ ((bool) reply["needleLight"], circuit == 2) << circuit;
-        EXPECT_EQ (reply["ink"].toString(), circuit == 2 ? "B9BBBE" : "5A4321") << circuit;
+        EXPECT_EQ ((bool) reply["needleLight"], circuit == circuitVintageVCA) << circuit;
+        EXPECT_EQ (reply["ink"].toString(), circuit == circuitVintageVCA ? "B9BBBE" : "5A4321") << circuit;
     }
     EXPECT_EQ ((int) buildMeterFaceArt (request (R"({"circuit": -5})"), 6)["circuit"], 6);
 }

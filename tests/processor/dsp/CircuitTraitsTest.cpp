@@ -1,4 +1,4 @@
-#include "processor/dsp/CircuitTraits.h"
+#include "processor/dsp/CircuitRegistry.h"
 #include "processor/dsp/ICompressorCircuit.h"
 
 #include <gtest/gtest.h>

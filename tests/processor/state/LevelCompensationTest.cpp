@@ -2,7 +2,7 @@
 // the quiet-input gate, and the hold that the audio thread keeps until the switch lands.
 #include "StateTestSupport.h"
 
-#include "processor/dsp/CircuitTraits.h"
+#include "processor/dsp/CircuitRegistry.h"
 #include "processor/slot/CompressorSlot.h"
 
 #include <gtest/gtest.h>
