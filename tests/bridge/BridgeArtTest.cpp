@@ -308,7 +308,8 @@ TEST_F (BridgeArt, PoolBoundsAndStopWithJobsPending)
     for (int i = 0; i < 70; ++i)
         bridge().answerKnobRequest (&editor, small);
     EXPECT_EQ (bridge().getArtQueue().size(), 65);
-    EXPECT_TRUE (pumpUntil ([&] { return pool.numJobs() == 65; }));
+    // The queue draws a slice a turn of the message loop: a loaded machine takes its time.
+    EXPECT_TRUE (pumpUntil ([&] { return pool.numJobs() == 65; }, 20000));
     pool.holdJobs (false);
     ASSERT_TRUE (pumpUntil ([&] { return count ("knob") == 65; }, 20000));
     pump (200);
@@ -317,7 +318,7 @@ TEST_F (BridgeArt, PoolBoundsAndStopWithJobsPending)
     pool.holdJobs (true);
     for (int i = 0; i < 5; ++i)
         bridge().answerKnobRequest (&editor, small);
-    ASSERT_TRUE (pumpUntil ([&] { return pool.numJobs() == 5; }));
+    ASSERT_TRUE (pumpUntil ([&] { return pool.numJobs() == 5; }, 20000));
     const auto started = juce::Time::getMillisecondCounter();
     bridge().stop();
     EXPECT_LT (juce::Time::getMillisecondCounter() - started, 3000u);

@@ -51,12 +51,12 @@ TEST (HostKnobArt, TheControllerProgramSavesStripsOfTheOpenEditorsKnob)
     ASSERT_TRUE (script.replaceWithText ("sleep 500\n"
                                          "expect state 10000\n"
                                          "{\"t\": \"knob?\", \"role\": \"threshold\"}\n"
-                                         "expect knob 10000\n"
+                                         "expect knob 15000\n"
                                          "{\"t\": \"knob?\", \"role\": \"threshold\", \"alpha\": true, \"label\": \"\", \"pos\": 0.5}\n"
-                                         "expect knob 10000\n"));
+                                         "expect knob 15000\n"));
 
     juce::ChildProcess controller;
-    ASSERT_TRUE (controller.start ({ KV5R_CONTROLLER_PATH, "--port", "0", "--script", script.getFullPathName(), "--seconds", "30",
+    ASSERT_TRUE (controller.start ({ KV5R_CONTROLLER_PATH, "--port", "0", "--script", script.getFullPathName(), "--seconds", "60",
                                      "--max-chars", "60", "--save-art", folder.getFullPathName() }));
     const auto listening = listeningLine (controller);
     const int port = listening.fromLastOccurrenceOf (":", false, false).getIntValue();
@@ -66,12 +66,14 @@ TEST (HostKnobArt, TheControllerProgramSavesStripsOfTheOpenEditorsKnob)
     ASSERT_TRUE (settings.replaceWithText ("{\"enabled\": true, \"port\": " + juce::String (port) + "}"));
 
     juce::ChildProcess host;
-    ASSERT_TRUE (host.start ({ KV5R_HOST_PATH, "run", KV5R_BUNDLE_PATH, "--seconds", "5", "--editor" }));
+    // The editor stays open long enough for both strips on a loaded machine (a sanitizer build
+    // under a parallel run took seven seconds for the first).
+    ASSERT_TRUE (host.start ({ KV5R_HOST_PATH, "run", KV5R_BUNDLE_PATH, "--seconds", "20", "--editor" }));
     const auto hostOutput = host.readAllProcessOutput();
-    ASSERT_TRUE (host.waitForProcessToFinish (30000));
+    ASSERT_TRUE (host.waitForProcessToFinish (60000));
     EXPECT_TRUE (hostOutput.contains ("\"editor\": true")) << hostOutput;
     const auto output = controller.readAllProcessOutput();
-    ASSERT_TRUE (controller.waitForProcessToFinish (30000));
+    ASSERT_TRUE (controller.waitForProcessToFinish (60000));
     EXPECT_EQ (controller.getExitCode(), 0u) << output;
 
     // The default strip: 31 frames of 176 x 112 as JPEG.
