@@ -5,7 +5,7 @@
 // processor's published fields (railA, railB, railMarkerA, railMarkerB, levelHistory and
 // historyWriteIndex), which the editor and the bridge read; the running state is this part's.
 
-#include "processor/BlockLevels.h"
+#include "processor/dsp/BlockLevels.h"
 #include "processor/LevelHistory.h"
 
 #include <algorithm>

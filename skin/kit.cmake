@@ -17,6 +17,7 @@ add_library (kv5r_skin STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/Typefaces.h
     ${CMAKE_CURRENT_SOURCE_DIR}/EngravedText.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/EngravedText.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/KeptUntilShutdown.h
     ${CMAKE_CURRENT_SOURCE_DIR}/KeyLabelSettings.h
     ${CMAKE_CURRENT_SOURCE_DIR}/Keys.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/Keys.h
