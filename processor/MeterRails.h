@@ -6,7 +6,7 @@
 // historyWriteIndex), which the editor and the bridge read; the running state is this part's.
 
 #include "processor/dsp/BlockLevels.h"
-#include "processor/LevelHistory.h"
+#include "processor/published/LevelHistory.h"
 
 #include <algorithm>
 #include <array>

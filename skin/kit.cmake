@@ -32,4 +32,4 @@ add_library (kv5r_skin STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/BrovaneLookAndFeel.h
     ${CMAKE_CURRENT_SOURCE_DIR}/SystemMenuLookAndFeel.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/SystemMenuLookAndFeel.h)
-target_link_libraries (kv5r_skin PUBLIC kv5r_juce PRIVATE kv5r_skin_fonts kv5r_warnings)
+target_link_libraries (kv5r_skin PUBLIC kv5r_circuit_registry kv5r_juce PRIVATE kv5r_skin_fonts kv5r_warnings)
