@@ -1,5 +1,3 @@
-# Plate painting benchmark.
-kv5r_add_bench (plates SOURCES editor/PlateBench.cpp LIBS kv5r_editor_plates)
 # The refresh tick's computations.
 kv5r_add_bench (refresh SOURCES editor/RefreshTickBench.cpp LIBS kv5r_editor_wiring kv5r_processor)
 # What an open editor costs per view and scale while audio plays (needs an X display). It runs

@@ -2,7 +2,6 @@
 
 #include "controls/LevelGraph.h"
 #include "controls/PaintCaching.h"
-#include "processor/TarnelCompressorProcessor.h"
 #include "skin/CircuitSkin.h"
 #include "skin/VuFaces.h"
 
@@ -80,13 +79,14 @@ void HistoryPanel::setPaused (bool shouldPause)
         return;
 
     paused = shouldPause;
-    if (paused && processor != nullptr)
+    if (paused && history != nullptr)
     {
+        const auto& records = history->historyRecords();
         snapshot.clear();
-        snapshot.reserve (processor->levelHistory.size());
-        for (const auto& r : processor->levelHistory)
+        snapshot.reserve (records.size());
+        for (const auto& r : records)
             snapshot.push_back (r.load());
-        snapshotWrite = processor->historyWriteIndex.load (std::memory_order_acquire);
+        snapshotWrite = history->historyWritePosition();
     }
     pauseButton.setButtonText (paused ? ">" : "||");
     pauseButton.setToggleState (paused, juce::dontSendNotification);
@@ -247,8 +247,10 @@ void HistoryPanel::readColumns (int n)
     if (paused && ! snapshot.empty())
         readColumnsFrom (snapshot.data(), (int) snapshot.size(), snapshotWrite, n);
     else
-        readColumnsFrom (processor->levelHistory.data(), (int) processor->levelHistory.size(),
-                         processor->historyWriteIndex.load (std::memory_order_acquire), n);
+    {
+        const auto& records = history->historyRecords();
+        readColumnsFrom (records.data(), (int) records.size(), history->historyWritePosition(), n);
+    }
 }
 
 template <typename Record>
@@ -302,7 +304,7 @@ void HistoryPanel::paint (juce::Graphics& g)
     outputColumn.resize ((size_t) n, -60.0f);
     reductionColumn.resize ((size_t) n, 0.0f);
 
-    if (processor != nullptr)
+    if (history != nullptr)
         readColumns (n);
 
     const int radius = juce::jlimit (1, 4, juce::roundToInt (scale));

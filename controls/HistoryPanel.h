@@ -9,15 +9,13 @@
 #pragma once
 
 #include "controls/DrawnText.h"
-#include "processor/LevelHistory.h"
+#include "processor/published/ProcessorReadings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <cmath>
 #include <limits>
 #include <vector>
-
-class TarnelCompressorProcessor;
 
 namespace brovane
 {
@@ -52,7 +50,7 @@ public:
     const std::vector<float>& outputColumns() const noexcept { return outputColumn; }
     const std::vector<float>& reductionColumns() const noexcept { return reductionColumn; }
 
-    TarnelCompressorProcessor* processor = nullptr;
+    const LevelHistorySource* history = nullptr; // the ring it reads (the processor's)
     bool expanded = false;
     float spanTarget = 8.0f; // seconds
     float span = 8.0f;       // seconds, follows spanTarget

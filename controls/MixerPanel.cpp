@@ -3,8 +3,8 @@
 #include "controls/FaderLaw.h"
 #include "controls/MixerBackground.h"
 #include "processor/ParameterIds.h"
-#include "processor/TarnelCompressorProcessor.h"
 #include "processor/dsp/CircuitRegistry.h"
+#include "processor/published/ProcessorReadings.h"
 #include "skin/CircuitSkin.h"
 #include "skin/Typefaces.h"
 
@@ -38,8 +38,8 @@ juce::Rectangle<float> removeZone (const MixerStrip& s)
 }
 } // namespace
 
-MixerPanel::MixerPanel (TarnelCompressorProcessor& processorToUse)
-    : processor (processorToUse)
+MixerPanel::MixerPanel (ParameterTreeSource& processor)
+    : parameters (processor.parameterTree())
 {
     for (auto* b : { &detachButton, &closeButton })
     {
@@ -70,9 +70,9 @@ MixerPanel::MixerPanel (TarnelCompressorProcessor& processorToUse)
         addChildComponent (*knob);
 
         const auto id = sectionLaneParameterId ("sectionSend", 1, lane);
-        if (auto* p = processor.parameters.getParameter (id))
+        if (auto* p = parameters.getParameter (id))
         {
-            sendAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (processor.parameters, id, knob->slider));
+            sendAttachments.push_back (std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (parameters, id, knob->slider));
             knob->setBoundParameter (p);
         }
         else
@@ -140,12 +140,12 @@ juce::String MixerPanel::stripParameterId (const MixerStrip& strip)
 juce::RangedAudioParameter* MixerPanel::parameterOf (const MixerStrip& strip) const
 {
     const auto id = stripParameterId (strip);
-    return id.isEmpty() ? nullptr : processor.parameters.getParameter (id);
+    return id.isEmpty() ? nullptr : parameters.getParameter (id);
 }
 
 float MixerPanel::plainValue (const juce::String& id) const
 {
-    if (auto* v = processor.parameters.getRawParameterValue (id))
+    if (auto* v = parameters.getRawParameterValue (id))
         return v->load();
     return 0.0f;
 }
@@ -218,7 +218,7 @@ void MixerPanel::setSelectedSlot (int slot)
 
 void MixerPanel::refreshFromParameters (bool force)
 {
-    auto* chain = processor.parameters.getRawParameterValue ("chainSize");
+    auto* chain = parameters.getRawParameterValue ("chainSize");
     const int n = chain != nullptr ? roundedClamped (chain->load(), 1, 10) : 1;
 
     std::array<int, 10> circuits {}, lanes {};
@@ -347,7 +347,7 @@ void MixerPanel::mouseDown (const juce::MouseEvent& e)
 
         if (strip.valueBox.expanded (2.0f).contains (e.position) || e.mods.isRightButtonDown())
         {
-            if (auto* bypass = processor.parameters.getParameter (slotParameterId ("slotBypass", strip.slot)))
+            if (auto* bypass = parameters.getParameter (slotParameterId ("slotBypass", strip.slot)))
             {
                 bypass->beginChangeGesture();
                 bypass->setValueNotifyingHost (bypass->getValue() > 0.5f ? 0.0f : 1.0f);

@@ -19,7 +19,7 @@
 #include <memory>
 #include <vector>
 
-class TarnelCompressorProcessor;
+class ParameterTreeSource;
 
 namespace brovane
 {
@@ -30,7 +30,7 @@ class MixerPanel : public juce::Component,
                    public PartlyOpaque
 {
 public:
-    explicit MixerPanel (TarnelCompressorProcessor& processorToUse);
+    explicit MixerPanel (ParameterTreeSource& processor);
     ~MixerPanel() override;
 
     // Follows the parameters: repaints when a section-1 level changed, rebuilds and lays out
@@ -109,7 +109,7 @@ private:
     void paintStrip (juce::Graphics& g, const CircuitSkin& s, int index);
     void paintPlate (juce::Graphics& g, const CircuitSkin& s, juce::Rectangle<float> content);
 
-    TarnelCompressorProcessor& processor;
+    juce::AudioProcessorValueTreeState& parameters;
     std::array<std::unique_ptr<LabeledKnob>, 6> sendKnobs;
     std::vector<std::unique_ptr<juce::AudioProcessorValueTreeState::SliderAttachment>> sendAttachments;
     juce::Image texture;

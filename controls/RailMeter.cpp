@@ -1,7 +1,7 @@
 #include "controls/RailMeter.h"
 
 #include "controls/PaintCaching.h"
-#include "processor/TarnelCompressorProcessor.h"
+#include "processor/published/ProcessorReadings.h"
 #include "skin/VuFaces.h"
 
 namespace brovane
@@ -190,14 +190,14 @@ void GrRailMeter::paint (juce::Graphics& g)
     }
 }
 
-GrRailMeter::Source railSourceOf (TarnelCompressorProcessor& processor)
+GrRailMeter::Source railSourceOf (const RailReadingSource& processor)
 {
     return [&processor] (float& a, float& b, float& peakA, float& peakB) {
-        const float ramp = processor.activity.load (std::memory_order_relaxed);
-        a = processor.railA.load (std::memory_order_relaxed) * ramp;
-        b = processor.railB.load (std::memory_order_relaxed) * ramp;
-        peakA = processor.railMarkerA.load (std::memory_order_relaxed) * ramp;
-        peakB = processor.railMarkerB.load (std::memory_order_relaxed) * ramp;
+        const auto r = processor.readRails();
+        a = r.railA * r.activity;
+        b = r.railB * r.activity;
+        peakA = r.markerA * r.activity;
+        peakB = r.markerB * r.activity;
     };
 }
 } // namespace brovane

@@ -11,7 +11,7 @@
 #include <array>
 #include <functional>
 
-class TarnelCompressorProcessor;
+class RailReadingSource;
 
 namespace brovane
 {
@@ -78,5 +78,5 @@ private:
 // The source the editor installs: the processor's two gain-reduction rails and their peak
 // markers, each multiplied by the activity ramp (so they fade out while the slot is bypassed).
 // The processor must outlive the meter.
-GrRailMeter::Source railSourceOf (TarnelCompressorProcessor& processor);
+GrRailMeter::Source railSourceOf (const RailReadingSource& processor);
 } // namespace brovane

@@ -113,7 +113,7 @@ TarnelCompressorEditor::TarnelCompressorEditor (TarnelCompressorProcessor& owner
 
     // 8. The level history and the rail meter, hidden until EXPAND.
     plate.addAndMakeVisible (historyPanel);
-    historyPanel.processor = &processor;
+    historyPanel.history = &processor;
     historyPanel.setVisible (false);
     plate.addChildComponent (railMeter);
 

@@ -31,7 +31,7 @@
 #include "editor/EditorLayout.h"
 #include "editor/EditorScale.h"
 #include "editor/MixerHosting.h"
-#include "editor/PlatePainting.h"
+#include "skin/PlatePainting.h"
 #include "editor/RefreshLogic.h"
 #include "presets/PresetBrowser.h"
 #include "presets/PresetStore.h"

@@ -18,4 +18,4 @@ add_library (kv5r_editor_chain STATIC
     ${CMAKE_CURRENT_LIST_DIR}/SettingsMenu.h)
 target_include_directories (kv5r_editor_chain PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions (kv5r_editor_chain PRIVATE KV5R_MANUAL_SITE="${KV5R_MANUAL_SITE}")
-target_link_libraries (kv5r_editor_chain PUBLIC kv5r_processor kv5r_controls kv5r_skin kv5r_juce PRIVATE kv5r_platform_desktop kv5r_warnings)
+target_link_libraries (kv5r_editor_chain PUBLIC kv5r_processor kv5r_controls kv5r_update kv5r_skin kv5r_juce PRIVATE kv5r_platform_desktop kv5r_warnings)

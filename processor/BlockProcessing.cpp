@@ -5,7 +5,7 @@
 
 #include "TarnelCompressorProcessor.h"
 
-#include "processor/BlockLevels.h"
+#include "processor/dsp/BlockLevels.h"
 #include "processor/slot/CompressorSlot.h"
 
 #include <cmath>

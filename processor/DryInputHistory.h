@@ -5,7 +5,7 @@
 // It holds what the slots would hear: a sample that is not finite or beyond the slots' input bound
 // goes in as 0, whichever path writes it, so no later block replays one.
 
-#include "processor/BlockLevels.h"
+#include "processor/dsp/BlockLevels.h"
 #include "processor/dsp/RingCopy.h"
 #include "processor/slot/CompressorSlot.h"
 

@@ -1,6 +1,6 @@
 #include "MeterRails.h"
 
-#include "processor/BlockLevels.h"
+#include "processor/dsp/BlockLevels.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 // processor's published fields (railA, railB, railMarkerA, railMarkerB, levelHistory and
 // historyWriteIndex), which the editor and the bridge read; the running state is this part's.
 
-#include "processor/BlockLevels.h"
-#include "processor/LevelHistory.h"
+#include "processor/dsp/BlockLevels.h"
+#include "processor/published/LevelHistory.h"
 
 #include <algorithm>
 #include <array>

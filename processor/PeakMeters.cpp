@@ -1,6 +1,6 @@
 #include "processor/PeakMeters.h"
 
-#include "processor/BlockLevels.h"
+#include "processor/dsp/BlockLevels.h"
 #include "processor/dsp/ICompressorCircuit.h"
 
 #include <algorithm>

@@ -4,7 +4,6 @@
 #include "processor/StateCodec.h"
 #include "processor/dsp/SimdEncoding.h"
 #include "processor/slot/CompressorSlot.h"
-#include "update/UpdateChecker.h"
 
 TarnelCompressorProcessor::TarnelCompressorProcessor()
     : juce::AudioProcessor (BusesProperties()
@@ -12,8 +11,10 @@ TarnelCompressorProcessor::TarnelCompressorProcessor()
                                 .withInput ("Sidechain", juce::AudioChannelSet::stereo(), false)
                                 .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
     , parameters (*this, nullptr, "Parameters", createParameterLayout())
-    , updateChecker (tnl::upd::getSharedUpdateChecker())
 {
+    if (const auto shareUpdateChecker = installedProcessorServices().shareUpdateChecker)
+        updateChecker = shareUpdateChecker();
+
     levelHistory = std::vector<PublishedLevelRecord> ((size_t) historySize);
 
     slots.reserve ((size_t) numSlots);

@@ -9,7 +9,8 @@
 #include "processor/DryInputHistory.h"
 #include "processor/HostBypassFader.h"
 #include "processor/LevelCompensation.h"
-#include "processor/LevelHistory.h"
+#include "processor/published/LevelHistory.h"
+#include "processor/published/ProcessorReadings.h"
 #include "processor/MeterRails.h"
 #include "processor/ParameterDispatch.h"
 #include "processor/PeakMeters.h"
@@ -36,7 +37,10 @@ class UpdateChecker;
 }
 
 class TarnelCompressorProcessor : public juce::AudioProcessor,
-                                  public juce::AudioProcessorValueTreeState::Listener
+                                  public juce::AudioProcessorValueTreeState::Listener,
+                                  public RailReadingSource,
+                                  public LevelHistorySource,
+                                  public ParameterTreeSource
 {
 public:
     static constexpr int numSlots = ParameterCounts::slots;
@@ -116,6 +120,17 @@ public:
     std::vector<PublishedLevelRecord> levelHistory;
     std::atomic<int> historyWriteIndex { 0 };
     std::atomic<float> editorScale { 0.0f }, mixerScale { 0.0f };
+
+    // The published fields above as the widgets read them.
+    RailReadings readRails() const noexcept override
+    {
+        return { railA.load (std::memory_order_relaxed), railB.load (std::memory_order_relaxed),
+                 railMarkerA.load (std::memory_order_relaxed), railMarkerB.load (std::memory_order_relaxed),
+                 activity.load (std::memory_order_relaxed) };
+    }
+    const std::vector<PublishedLevelRecord>& historyRecords() const noexcept override { return levelHistory; }
+    int historyWritePosition() const noexcept override { return historyWriteIndex.load (std::memory_order_acquire); }
+    juce::AudioProcessorValueTreeState& parameterTree() noexcept override { return parameters; }
 
     // The FET circuits' legacy level (see LevelCompensation): set by a state load on the message
     // thread, handed to the circuits by the audio thread's full refresh or pushLevelCompensation.

@@ -17,6 +17,7 @@ add_library (kv5r_skin STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/Typefaces.h
     ${CMAKE_CURRENT_SOURCE_DIR}/EngravedText.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/EngravedText.h
+    ${CMAKE_CURRENT_SOURCE_DIR}/KeptUntilShutdown.h
     ${CMAKE_CURRENT_SOURCE_DIR}/KeyLabelSettings.h
     ${CMAKE_CURRENT_SOURCE_DIR}/Keys.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/Keys.h
@@ -31,4 +32,4 @@ add_library (kv5r_skin STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/BrovaneLookAndFeel.h
     ${CMAKE_CURRENT_SOURCE_DIR}/SystemMenuLookAndFeel.cpp
     ${CMAKE_CURRENT_SOURCE_DIR}/SystemMenuLookAndFeel.h)
-target_link_libraries (kv5r_skin PUBLIC kv5r_juce PRIVATE kv5r_skin_fonts kv5r_warnings)
+target_link_libraries (kv5r_skin PUBLIC kv5r_circuit_registry kv5r_juce PRIVATE kv5r_skin_fonts kv5r_warnings)

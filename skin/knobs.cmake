@@ -17,7 +17,18 @@ add_library (kv5r_knob_paint STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/ImageResampling.h)
 target_link_libraries (kv5r_knob_paint PUBLIC kv5r_skin kv5r_juce PRIVATE kv5r_warnings)
 
-# kv5r_knob_art_data (the generated PNGs) is declared in tools/artgen next to its generator.
+# The knob art set, drawn by kv5r-artgen; the names match the art table the cache reads
+# (KnobArtTable.h).
+kv5r_add_drawn_art (kv5r_knob_art_data
+    HEADER KnobArtData.h
+    NAMESPACE KnobArtData
+    SETS knobs
+    FILES knob_strip_1.png knob_strip_2.png knob_strip_5.png knob_strip_7.png knob_strip_9.png
+          knob_strip_11.png knob_strip_12.png knob_strip_16.png knob_strip_17.png
+          knob_dial_back.png knob_dial_cap.png knob_dial_stepped_cap.png knob_dial_top.png
+          knob_backdrop.png
+    COMMENT "Drawing the knob art")
+
 add_library (kv5r_knobs STATIC
     ${CMAKE_CURRENT_SOURCE_DIR}/KnobArtTable.h
     ${CMAKE_CURRENT_SOURCE_DIR}/KnobArt.cpp

@@ -13,7 +13,7 @@
 #include "bridge/art/ArtWork.h"
 
 #include "controls/LabeledKnob.h"
-#include "editor/PlatePainting.h"
+#include "skin/PlatePainting.h"
 #include "skin/BrovaneLookAndFeel.h"
 
 #include <sys/resource.h>

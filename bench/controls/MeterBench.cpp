@@ -47,7 +47,7 @@ int main()
         for (float span : { 0.5f, 8.0f, 30.0f })
         {
             brovane::HistoryPanel panel;
-            panel.processor = &processor;
+            panel.history = &processor;
             panel.setSize (face + 32, 300);
             panel.span = panel.spanTarget = span;
             panel.thresholdLevel = -24.0f;

@@ -9,7 +9,7 @@
 #include "ArtEncoding.h"
 #include "ArtRequest.h"
 
-#include "editor/PlatePainting.h"
+#include "skin/PlatePainting.h"
 #include "skin/CircuitSkin.h"
 
 #include <BridgePlateData.h>

@@ -6,7 +6,7 @@
 // section number and, for returns and sends, "_" and the lane number. The hosts derive their
 // parameter identities from these ids, so they must never change.
 
-#include "processor/slot/SlotControls.h"
+#include "processor/ids/SlotBaseIds.h"
 
 #include <array>
 #include <string>
@@ -17,8 +17,8 @@ namespace ParameterCounts
 constexpr int slots = 10;                              // chain slots
 constexpr int sections = 5;                            // parallel sections
 constexpr int lanes = 6;                               // branch lanes per section
-constexpr int perSlotBlock = SlotControls::numInBlock; // per-slot parameters declared in each slot block
-constexpr int perSlot = SlotControls::numRows;         // per-slot parameters including the lane
+constexpr int perSlotBlock = SlotBaseIds::numInBlock;  // per-slot parameters declared in each slot block
+constexpr int perSlot = (int) SlotBaseIds::all.size(); // per-slot parameters including the lane
 constexpr int perSection = 15;                         // drive, out, dry, six returns, six sends
 constexpr int total = 2 + slots * perSlotBlock + sections + slots + sections * perSection;
 } // namespace ParameterCounts
@@ -30,12 +30,7 @@ namespace ParameterIdScheme
 {
 // The per-slot base ids, in the order used to visit every parameter of one slot (the order of
 // SlotControls::rows).
-constexpr std::array<const char*, ParameterCounts::perSlot> slotBaseIds = [] {
-    std::array<const char*, ParameterCounts::perSlot> ids {};
-    for (size_t i = 0; i < ids.size(); ++i)
-        ids[i] = SlotControls::rows[i].baseId;
-    return ids;
-}();
+inline constexpr const std::array<const char*, ParameterCounts::perSlot>& slotBaseIds = SlotBaseIds::all;
 
 constexpr bool noBaseIdHoldsSlotSuffix()
 {

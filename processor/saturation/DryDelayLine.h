@@ -5,7 +5,7 @@
 // Everything it holds arrives as a float (the stage's input), so a float ring keeps every value
 // a double one would, and while the stage is idle a block passes through as plain copies.
 
-#include "processor/BlockLevels.h"
+#include "processor/dsp/BlockLevels.h"
 #include "processor/dsp/RingCopy.h"
 
 #include <algorithm>

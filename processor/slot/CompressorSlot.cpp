@@ -2,7 +2,7 @@
 
 #include "SwitchLevelOffsets.h"
 #include "circuits/CircuitFactory.h"
-#include "processor/BlockLevels.h"
+#include "processor/dsp/BlockLevels.h"
 #include "processor/dsp/DspMath.h"
 #include "processor/dsp/SimdEncoding.h"
 #include "processor/dsp/RingCopy.h"

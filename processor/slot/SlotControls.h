@@ -14,6 +14,7 @@
 // slotParameterName. The lane (blockPosition -1) is declared in a block of its own.
 
 #include "CompressorSlot.h"
+#include "processor/ids/SlotBaseIds.h"
 
 #include <array>
 #include <cstdint>
@@ -348,6 +349,19 @@ constexpr bool wellFormed()
 }
 
 static_assert (wellFormed(), "every row has a unique id, one field at most, and its block position");
+
+// The ids the id scheme forms every slot's ids from are the rows' ids, in the rows' order.
+constexpr bool holdsTheSchemeIds()
+{
+    if (numRows != (int) SlotBaseIds::all.size() || numInBlock != SlotBaseIds::numInBlock)
+        return false;
+    for (int i = 0; i < numRows; ++i)
+        if (std::string_view (rows[(size_t) i].baseId) != SlotBaseIds::all[(size_t) i]
+            || (rows[(size_t) i].blockPosition < 0) != (std::string_view (rows[(size_t) i].baseId) == SlotBaseIds::lane))
+            return false;
+    return true;
+}
+static_assert (holdsTheSchemeIds(), "processor/ids/SlotBaseIds.h lists the rows' ids in row order");
 static_assert (numSmoothed <= 32 && numSwitches <= 32, "the hold and change masks have one bit per control");
 static_assert (numRows == numInBlock + 1, "the lane alone stands outside the slot block");
 static_assert (rowOf ("circuitType") == 0 && switchIndexOf ("circuitType") == 0, "a circuit switch is handled first");

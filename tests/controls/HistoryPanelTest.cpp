@@ -24,7 +24,7 @@ struct HistoryFixture : ::testing::Test
 
     HistoryFixture()
     {
-        panel.processor = &processor;
+        panel.history = &processor;
         panel.setSize (632, 200);
     }
 

@@ -1,6 +1,6 @@
 // The block scans of the audio path against plain loops, bit for bit, the dry history's block
 // writes against sample-by-sample ones and the ring delay against a block write and read.
-#include "processor/BlockLevels.h"
+#include "processor/dsp/BlockLevels.h"
 #include "processor/DryInputHistory.h"
 #include "processor/dsp/DoubleQuad.h"
 #include "processor/dsp/RingCopy.h"

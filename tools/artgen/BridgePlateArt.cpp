@@ -2,7 +2,7 @@
 
 #include "PlateArtPainter.h"
 
-#include "editor/PlateBands.h"
+#include "skin/PlateBands.h"
 
 namespace artgen
 {

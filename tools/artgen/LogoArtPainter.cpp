@@ -1,6 +1,6 @@
 #include "LogoArtPainter.h"
 
-#include "editor/LogoSvg.h"
+#include "skin/LogoSvg.h"
 
 namespace artgen
 {

@@ -3,7 +3,7 @@
 #include "LogoArtPainter.h"
 #include "PlateArtPainter.h"
 
-#include "editor/PlateBands.h"
+#include "skin/PlateBands.h"
 
 namespace artgen
 {

@@ -1,6 +1,6 @@
 #include "PlateArtPainter.h"
 
-#include "editor/PlateBands.h"
+#include "skin/PlateBands.h"
 #include "skin/CircuitSkin.h"
 #include "skin/EngravedText.h"
 

@@ -5,6 +5,9 @@
 */
 #include "SheetRegistry.h"
 
+#include "processor/ProcessorServices.h"
+#include "update/UpdateChecker.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <iostream>
@@ -18,6 +21,11 @@ int main (int argc, char* argv[])
     }
 
     juce::ScopedJuceInitialiser_GUI gui;
+    // The sheets' processors hold the update checker as the plug-in's do (their editors show
+    // its chip and menu entries); they make no editor or controller link of their own.
+    ProcessorServices services;
+    services.shareUpdateChecker = tnl::upd::getSharedUpdateChecker;
+    installProcessorServices (services);
 
     const juce::File folder = juce::File::getCurrentWorkingDirectory().getChildFile (juce::String::fromUTF8 (argv[1]));
     if (! folder.createDirectory())

@@ -125,7 +125,7 @@ juce::Image drawMeterSheet()
         BrovaneLookAndFeel lookAndFeel;
         brovane::HistoryPanel panel;
         panel.setLookAndFeel (&lookAndFeel);
-        panel.processor = &processor;
+        panel.history = &processor;
         panel.setSize (width - 20, 300);
         panel.setExpanded (true);
         panel.thresholdLevel = -30.0f;

@@ -6,7 +6,7 @@
 #include "SheetRegistry.h"
 #include "processor/dsp/CircuitRegistry.h"
 
-#include "editor/PlatePainting.h"
+#include "skin/PlatePainting.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // scale but held over while a resize is under way, determinism, the fallback fill for a plate
 // that does not decode, and the top bar, logo and separator lines drawn over the plate.
 #include "editor/EditorLayout.h"
-#include "editor/PlatePainting.h"
+#include "skin/PlatePainting.h"
 #include "processor/dsp/CircuitRegistry.h"
 
 #include "skin/CircuitSkin.h"

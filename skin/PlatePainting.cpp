@@ -1,7 +1,7 @@
-#include "editor/PlatePainting.h"
+#include "skin/PlatePainting.h"
 
-#include "editor/LogoSvg.h"
-#include "editor/PlateBands.h"
+#include "skin/LogoSvg.h"
+#include "skin/PlateBands.h"
 #include "skin/ImageResampling.h"
 #include "skin/KeptUntilShutdown.h"
 #include "skin/KnobArt.h"

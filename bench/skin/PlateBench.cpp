@@ -1,8 +1,8 @@
 // Plate painting costs: decoding each embedded plate, resampling a plate onto the design grid
 // at the pixel scales a window meets, and the resident memory of all nine decoded plates.
 // Prints figures; asserts nothing.
-#include "editor/PlateBands.h"
-#include "editor/PlatePainting.h"
+#include "skin/PlateBands.h"
+#include "skin/PlatePainting.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 

@@ -8,7 +8,7 @@
 #include "processor/dsp/SimdEncoding.h"
 
 #if ! defined(KV5R_SIMD)
-#include "processor/BlockLevelsScalar.h"
+#include "processor/dsp/BlockLevelsScalar.h"
 #else
 
 #include <emmintrin.h>

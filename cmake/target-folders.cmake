@@ -1,0 +1,21 @@
+# kv5r_write_target_folders (FILE) writes one line per target the build declares (imported and
+# alias targets aside): its name, a tab, and the folder of the CMakeLists.txt declaring it,
+# relative to the source root ("." for the root). tools/deps/check-link-graph.py reads it.
+function (kv5r_write_target_folders file)
+    set (lines "")
+    set (pending ${CMAKE_SOURCE_DIR})
+    while (pending)
+        list (POP_FRONT pending dir)
+        file (RELATIVE_PATH folder ${CMAKE_SOURCE_DIR} ${dir})
+        if (folder STREQUAL "")
+            set (folder ".")
+        endif()
+        get_property (targets DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+        foreach (target IN LISTS targets)
+            string (APPEND lines "${target}\t${folder}\n")
+        endforeach()
+        get_property (subdirectories DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+        list (APPEND pending ${subdirectories})
+    endwhile()
+    file (WRITE ${file} "${lines}")
+endfunction()
