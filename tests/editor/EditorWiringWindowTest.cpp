@@ -142,13 +142,19 @@ TEST (EditorWiring, MixerWindowHidesAndReturnsWithTheHost)
     e.laneModeButton.onClick();
     e.showMixerWindow (true);
     e.togglePresetBrowser();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    bool foreground = true;
+    brovane::refresh::foregroundProbeOverride() = [&] (juce::Component&) { return foreground; };
+    // The editor's own ticks may find its window not yet mapped (and hide the two) on a busy
+    // machine: once the window manager has it on screen, only the test's ticks act.
+    EXPECT_TRUE (steadyValue ([&e] { return brovane::refresh::editorShownWithHost (e, {}); }));
+    e.stopTimer();
+    b.tick();
     ASSERT_NE (e.mixerWindow, nullptr);
     ASSERT_NE (e.presetBrowser, nullptr);
     ASSERT_TRUE (e.presetBrowser->isVisible());
+    ASSERT_TRUE (e.mixerWindow->isVisible());
 
-    bool foreground = false;
-    brovane::refresh::foregroundProbeOverride() = [&] (juce::Component&) { return foreground; };
+    foreground = false;
     b.tick();
     EXPECT_FALSE (e.mixerWindow->isVisible());
     EXPECT_FALSE (e.presetBrowser->isVisible());
@@ -158,9 +164,8 @@ TEST (EditorWiring, MixerWindowHidesAndReturnsWithTheHost)
     EXPECT_TRUE (e.presetBrowser->isVisible());
 
     // Both windows move with the editor, by as much as it moved on the screen (the window
-    // manager may place it otherwise than asked). The editor's own timer stops, so that the
+    // manager may place it otherwise than asked); the editor's own timer is stopped, so that the
     // move is the next tick's.
-    e.stopTimer();
     const auto editorPlace = [&e] { return brovane::refresh::editorScreenPosition (e); };
     const auto editorAt = steadyValue (editorPlace);
     b.tick();
