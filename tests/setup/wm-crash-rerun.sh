@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The entry script's display and suite steps around a window manager that crashes: the display's
+# watcher starts twm again and counts the crash, and a failed run is run once more only when the
+# window manager crashed during it.
+#   wm-crash-rerun.sh KV5R_SCRIPT
+set -euo pipefail
+script="$1"
+tmp="$(mktemp -d)"
+export HOME="$tmp/home"
+mkdir -p "$HOME"
+# shellcheck source=/dev/null
+source "$script"
+
+status=0
+expect()
+{
+    local what="$1" got="$2" wanted="$3"
+    if [ "$got" != "$wanted" ]; then
+        echo "wm-crash-rerun: $what is '$got', not '$wanted'" >&2
+        status=1
+    fi
+}
+
+# A stand-in for ctest: each call is noted, and it ends with the next status of $results (one
+# per call); a first call can make the window manager "crash" by noting a crash.
+calls="$tmp/calls"
+ctest()
+{
+    echo "$*" >>"$calls"
+    local n
+    n="$(wc -l <"$calls")"
+    [ "$n" -ne 1 ] || [ -z "$crash_in_first_run" ] || echo "twm ended with status 139" >>"$twm_crashes"
+    return "${results[$((n - 1))]}"
+}
+suite()
+{
+    crash_in_first_run="$1"; shift
+    results=("$@")
+    : >"$calls"
+    twm_crashes="$tmp/crashes"
+    : >"$twm_crashes"
+    local s=0
+    run_suite "$tmp/build" >/dev/null || s=$?
+    echo "$s $(wc -l <"$calls") $(grep -c -- --rerun-failed "$calls" || true)"
+}
+# Each case: status of run_suite, ctest calls, of which re-runs of the failed tests.
+expect "a passing run" "$(suite "" 0)" "0 1 0"
+expect "a failing run without a crash" "$(suite "" 8)" "8 1 0"
+expect "a passing run with a crash" "$(suite yes 0)" "0 1 0"
+expect "a failing run with a crash whose failures pass again" "$(suite yes 8 0)" "0 2 1"
+expect "a failing run with a crash whose failures fail again" "$(suite yes 8 8)" "8 2 1"
+unset -f ctest
+
+# The watcher, on a display of its own: a twm killed by a signal is counted and started again.
+start_display 320x240
+trap 'stop_display; rm -rf "$tmp"' EXIT
+wm_of_watcher() { pgrep -P "$twm_pid" -x twm || true; }
+for _ in $(seq 50); do [ -z "$(wm_of_watcher)" ] || break; sleep 0.1; done
+first="$(wm_of_watcher)"
+expect "the crashes of a fresh display" "$(wm_crash_count)" "0"
+if [ -z "$first" ]; then
+    expect "the window manager" "not running" "running"
+else
+    kill -SEGV "$first"
+    for _ in $(seq 50); do
+        again="$(wm_of_watcher)"
+        [ -z "$again" ] || [ "$again" = "$first" ] || break
+        sleep 0.1
+    done
+    expect "the crashes after one" "$(wm_crash_count)" "1"
+    [ -n "$again" ] && [ "$again" != "$first" ] || expect "the window manager after a crash" "gone" "started again"
+fi
+
+[ "$status" -ne 0 ] || echo "wm-crash-rerun: a crash is counted, and only then are failures run again"
+exit "$status"
