@@ -24,16 +24,33 @@ else
     mapfile -t files < <(git ls-files '*.cpp' '*.h')
 fi
 
-drift=0
 for f in "${files[@]}"; do
-    if [ "$fix" = 1 ]; then
-        "$format" --style=file -i "$f"
-    elif ! "$format" --style=file "$f" | cmp -s - "$f"; then
-        echo "drifts from .clang-format: $f"
-        drift=$((drift + 1))
+    if [ ! -f "$f" ]; then
+        echo "check-format: no such file: $f" >&2
+        exit 2
     fi
 done
 
-[ "$fix" = 1 ] && exit 0
+# One clang-format process for all the files (one per file spent most of its time starting up):
+# its dry run names each drifting place as FILE:LINE:COL, and each file is reported once.
+if [ "$fix" = 1 ]; then
+    printf '%s\0' "${files[@]}" | xargs -0 "$format" --style=file -i
+    exit 0
+fi
+# xargs ends with 123 when clang-format reported drift; any other failure means some files went
+# unchecked.
+status=0
+report="$(printf '%s\0' "${files[@]}" | xargs -0 "$format" --style=file --dry-run -Werror 2>&1)" || status=$?
+if [ "$status" -ne 0 ] && [ "$status" -ne 123 ]; then
+    printf '%s\n' "$report" >&2
+    echo "check-format: clang-format failed (status $status)" >&2
+    exit 2
+fi
+mapfile -t drifting < <(printf '%s\n' "$report" \
+                        | sed -n 's/^\(.*\):[0-9]*:[0-9]*: error: code should be clang-formatted.*$/\1/p' | sort -u)
+for f in "${drifting[@]}"; do
+    echo "drifts from .clang-format: $f"
+done
+drift=${#drifting[@]}
 echo "check-format: $drift of ${#files[@]} files drift"
 [ "$drift" -eq 0 ]
