@@ -15,15 +15,8 @@ source "$script"
 
 dir="$tmp/build"
 cached() { sed -n "s/^$1:[A-Z]*=//p" "$dir/CMakeCache.txt"; }
-status=0
-expect()
-{
-    local what="$1" got="$2" wanted="$3"
-    if [ "$got" != "$wanted" ]; then
-        echo "configure-args: $what is '$got', not '$wanted'" >&2
-        status=1
-    fi
-}
+# shellcheck source=/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/../support/expect.sh"
 
 configure "$dir" -DKV5R_DSP_ONLY=ON -DKV5R_BUILD_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS=-DFIRST
 expect "the first flags" "$(cached CMAKE_CXX_FLAGS)" "-DFIRST"

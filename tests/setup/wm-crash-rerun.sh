@@ -11,15 +11,8 @@ mkdir -p "$HOME"
 # shellcheck source=/dev/null
 source "$script"
 
-status=0
-expect()
-{
-    local what="$1" got="$2" wanted="$3"
-    if [ "$got" != "$wanted" ]; then
-        echo "wm-crash-rerun: $what is '$got', not '$wanted'" >&2
-        status=1
-    fi
-}
+# shellcheck source=/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/../support/expect.sh"
 
 # A stand-in for ctest: each call is noted, and it ends with the next status of $results (one
 # per call); a first call can make the window manager "crash" by noting a crash.

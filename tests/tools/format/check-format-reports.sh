@@ -11,15 +11,8 @@ printf 'int a;\n' >"$tmp/good.cpp"
 printf 'int  a;\nint   b;\n' >"$tmp/bad.cpp"
 printf 'struct  S;\n' >"$tmp/bad.h"
 
-status=0
-expect()
-{
-    local what="$1" got="$2" wanted="$3"
-    if [ "$got" != "$wanted" ]; then
-        echo "check-format-reports: $what is '$got', not '$wanted'" >&2
-        status=1
-    fi
-}
+# shellcheck source=/dev/null
+source "$(dirname "${BASH_SOURCE[0]}")/../../support/expect.sh"
 run()
 {
     local s=0
