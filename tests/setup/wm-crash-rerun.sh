@@ -6,6 +6,7 @@
 set -euo pipefail
 script="$1"
 tmp="$(mktemp -d)"
+trap 'rm -rf "$tmp"' EXIT
 export HOME="$tmp/home"
 mkdir -p "$HOME"
 # shellcheck source=/dev/null
