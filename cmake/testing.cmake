@@ -27,3 +27,21 @@ function (kv5r_add_gtest name)
         gtest_discover_tests (${name} DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 300)
     endif()
 endfunction()
+
+# kv5r_built_paths (TARGET NAME PATH [NAME PATH]...) defines the named builtpaths constants
+# (tests/support/BuiltPaths.h) for TARGET in a source generated for it; PATH may hold generator
+# expressions. As compile definitions the paths would be on every source's command line, and
+# since they name this clone's folders, a fresh clone would compile all of those sources again.
+function (kv5r_built_paths target)
+    set (content "// Generated for ${target} by kv5r_built_paths (cmake/testing.cmake).\n")
+    string (APPEND content "#include \"support/BuiltPaths.h\"\n\nnamespace builtpaths\n{\n")
+    set (args ${ARGN})
+    while (args)
+        list (POP_FRONT args name path)
+        string (APPEND content "const char* const ${name} = \"${path}\";\n")
+    endwhile()
+    string (APPEND content "} // namespace builtpaths\n")
+    set (source ${CMAKE_CURRENT_BINARY_DIR}/${target}_built_paths.cpp)
+    file (GENERATE OUTPUT ${source} CONTENT "${content}")
+    target_sources (${target} PRIVATE ${source})
+endfunction()

@@ -3,6 +3,7 @@
 #include "FakeController.h"
 
 #include "processor/TarnelCompressorProcessor.h"
+#include "support/BuiltPaths.h"
 
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -31,7 +32,7 @@ int freePort()
 int startProgram (juce::ChildProcess& child, const juce::File& script, const juce::StringArray& more)
 {
     const int port = freePort();
-    juce::StringArray args { KV5R_CONTROLLER_PATH, "--port", juce::String (port), "--script", script.getFullPathName() };
+    juce::StringArray args { builtpaths::controllerProgram, "--port", juce::String (port), "--script", script.getFullPathName() };
     args.addArray (more);
     if (! child.start (args))
         return 0;

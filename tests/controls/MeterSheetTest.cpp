@@ -1,6 +1,7 @@
 // The gallery draws the "meters" and "mixer" sheets; on the mixer sheet every strip of the
 // chain of ten shows its head and its label. Its editor sheets show the meters moving.
 #include "controls/MixerStrip.h"
+#include "support/BuiltPaths.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -31,7 +32,7 @@ TEST (MeterSheets, GalleryDrawsMetersAndEveryMixerStrip)
     ASSERT_TRUE (folder.getFile().createDirectory());
 
     juce::ChildProcess gallery;
-    ASSERT_TRUE (gallery.start (juce::StringArray { KV5R_GALLERY_PATH, folder.getFile().getFullPathName(), "meters", "mixer" }));
+    ASSERT_TRUE (gallery.start (juce::StringArray { builtpaths::galleryProgram, folder.getFile().getFullPathName(), "meters", "mixer" }));
     const auto output = gallery.readAllProcessOutput();
     ASSERT_TRUE (gallery.waitForProcessToFinish (120000));
     ASSERT_EQ (gallery.getExitCode(), 0u) << output;
@@ -65,7 +66,7 @@ TEST (MeterSheets, GalleryDrawsTheEditorsExpandAndGraphViewsWithMovingMeters)
     ASSERT_TRUE (folder.getFile().createDirectory());
 
     juce::ChildProcess gallery;
-    ASSERT_TRUE (gallery.start (juce::StringArray { KV5R_GALLERY_PATH, folder.getFile().getFullPathName(), "expand-0-KV-D1",
+    ASSERT_TRUE (gallery.start (juce::StringArray { builtpaths::galleryProgram, folder.getFile().getFullPathName(), "expand-0-KV-D1",
                                                     "graph-0-KV-D1" }));
     const auto output = gallery.readAllProcessOutput();
     ASSERT_TRUE (gallery.waitForProcessToFinish (120000));

@@ -1,4 +1,6 @@
 // The gallery draws the "widgets" sheet: one band per circuit skin and the default, none blank.
+#include "support/BuiltPaths.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <gtest/gtest.h>
@@ -9,7 +11,7 @@ TEST (WidgetSheet, EveryRowIsDrawn)
     ASSERT_TRUE (folder.getFile().createDirectory());
 
     juce::ChildProcess gallery;
-    ASSERT_TRUE (gallery.start (juce::StringArray { KV5R_GALLERY_PATH, folder.getFile().getFullPathName(), "widgets" }));
+    ASSERT_TRUE (gallery.start (juce::StringArray { builtpaths::galleryProgram, folder.getFile().getFullPathName(), "widgets" }));
     const auto output = gallery.readAllProcessOutput();
     ASSERT_TRUE (gallery.waitForProcessToFinish (60000));
     ASSERT_EQ (gallery.getExitCode(), 0u) << output;

@@ -18,5 +18,5 @@ kv5r_add_gtest (kv5r_meter_sheet_tests
         ${CMAKE_CURRENT_LIST_DIR}/TemporaryHome.cpp
     LIBS kv5r_controls
     JUCE)
-target_compile_definitions (kv5r_meter_sheet_tests PRIVATE KV5R_GALLERY_PATH="$<TARGET_FILE:kv5r_gallery>")
+kv5r_built_paths (kv5r_meter_sheet_tests galleryProgram "$<TARGET_FILE:kv5r_gallery>")
 add_dependencies (kv5r_meter_sheet_tests kv5r_gallery)

@@ -3,6 +3,7 @@
 // apart by their shape ("+" has a horizontal bar, ">" has none), and the KV-670 captions measured
 // by the width of their ink.
 #include "SnapshotRun.h"
+#include "support/BuiltPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -113,7 +114,7 @@ Sign signBetween (const juce::Image& image, const ChainBarPicture& bar, size_t l
 juce::Image snapshot (const juce::String& name, const juce::StringArray& sets)
 {
     const auto file = snapshotFile (name);
-    juce::StringArray args { "snapshot", KV5R_BUNDLE_PATH, "--out", file.getFullPathName(), "--settle", "300" };
+    juce::StringArray args { "snapshot", builtpaths::bundle, "--out", file.getFullPathName(), "--settle", "300" };
     for (const auto& s : sets)
         args.addArray ({ "--set", s });
     const auto run = runHost (args);

@@ -2,6 +2,7 @@
 // it: the plug-in's controller bridge then answers "knob?" from an open editor, and without the
 // option from none ("editor closed").
 #include "bridge/FakeController.h"
+#include "support/BuiltPaths.h"
 
 #include <cstdlib>
 
@@ -21,7 +22,7 @@ juce::var knobReplyWhileRunning (bool withEditor, juce::String& output)
 {
     FakeController controller;
     controller.writeSettings();
-    juce::StringArray args { KV5R_HOST_PATH, "run", KV5R_BUNDLE_PATH, "--seconds", "6" };
+    juce::StringArray args { builtpaths::hostProgram, "run", builtpaths::bundle, "--seconds", "6" };
     if (withEditor)
         args.add ("--editor");
     juce::ChildProcess host;

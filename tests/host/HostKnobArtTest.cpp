@@ -4,6 +4,7 @@
 // other through bridge.json under the test's own HOME.
 #include "bridge/BridgeSettings.h"
 #include "bridge/art/KnobStripArt.h"
+#include "support/BuiltPaths.h"
 
 #include <juce_graphics/juce_graphics.h>
 
@@ -56,7 +57,7 @@ TEST (HostKnobArt, TheControllerProgramSavesStripsOfTheOpenEditorsKnob)
                                          "expect knob 15000\n"));
 
     juce::ChildProcess controller;
-    ASSERT_TRUE (controller.start ({ KV5R_CONTROLLER_PATH, "--port", "0", "--script", script.getFullPathName(), "--seconds", "60",
+    ASSERT_TRUE (controller.start ({ builtpaths::controllerProgram, "--port", "0", "--script", script.getFullPathName(), "--seconds", "60",
                                      "--max-chars", "60", "--save-art", folder.getFullPathName() }));
     const auto listening = listeningLine (controller);
     const int port = listening.fromLastOccurrenceOf (":", false, false).getIntValue();
@@ -68,7 +69,7 @@ TEST (HostKnobArt, TheControllerProgramSavesStripsOfTheOpenEditorsKnob)
     juce::ChildProcess host;
     // The editor stays open long enough for both strips on a loaded machine (a sanitizer build
     // under a parallel run took seven seconds for the first).
-    ASSERT_TRUE (host.start ({ KV5R_HOST_PATH, "run", KV5R_BUNDLE_PATH, "--seconds", "20", "--editor" }));
+    ASSERT_TRUE (host.start ({ builtpaths::hostProgram, "run", builtpaths::bundle, "--seconds", "20", "--editor" }));
     const auto hostOutput = host.readAllProcessOutput();
     ASSERT_TRUE (host.waitForProcessToFinish (60000));
     EXPECT_TRUE (hostOutput.contains ("\"editor\": true")) << hostOutput;

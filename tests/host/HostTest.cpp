@@ -1,6 +1,7 @@
 // The module as a host loads it: kv5r-host reports its identity and parameters and renders
 // audio through it, time-aligned with the latency it reports.
 #include "processor/TarnelCompressorProcessor.h"
+#include "support/BuiltPaths.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -38,7 +39,7 @@ RunResult runProgram (const juce::StringArray& args)
 
 RunResult runHost (juce::StringArray args)
 {
-    args.insert (0, KV5R_HOST_PATH);
+    args.insert (0, builtpaths::hostProgram);
     return runProgram (args);
 }
 
@@ -100,7 +101,7 @@ juce::AudioBuffer<float> readWav (const juce::File& file)
 
 TEST (Host, InfoListsTheIdentityBusesAndParameters)
 {
-    const auto run = runHost ({ "info", KV5R_BUNDLE_PATH });
+    const auto run = runHost ({ "info", builtpaths::bundle });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto info = parseJson (run.output);
     EXPECT_EQ (info["name"].toString(), "KV-5R");
@@ -128,7 +129,7 @@ TEST (Host, InfoListsTheIdentityBusesAndParameters)
 
 TEST (Host, ParamsShowStringIdsAndValueTexts)
 {
-    const auto run = runHost ({ "params", KV5R_BUNDLE_PATH });
+    const auto run = runHost ({ "params", builtpaths::bundle });
     ASSERT_EQ (run.exitCode, 0);
     auto lines = juce::StringArray::fromLines (run.output.trim());
     lines.removeEmptyStrings();
@@ -144,7 +145,7 @@ TEST (Host, ParamsShowStringIdsAndValueTexts)
 // every float as continuous (its snapping is the module's own).
 TEST (Host, IntBoolAndChoiceParametersReachTheHostAsDiscrete)
 {
-    const auto run = runHost ({ "params", KV5R_BUNDLE_PATH });
+    const auto run = runHost ({ "params", builtpaths::bundle });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     auto lines = juce::StringArray::fromLines (run.output.trim());
     lines.removeEmptyStrings();
@@ -177,10 +178,10 @@ TEST (Host, BadInputGivesAOneLineErrorAndNonZeroExit)
     const auto out = tempFile ("bad-input-out.wav").getFullPathName();
     const juce::StringArray cases[] = {
         { "info", "/no/such/bundle.vst3" },
-        { "render", KV5R_BUNDLE_PATH, "--in", missing, "--out", out },
-        { "render", KV5R_BUNDLE_PATH, "--in", "sine:1000:-20:0.1", "--out", out, "--set", "noSuchId=3" },
-        { "render", KV5R_BUNDLE_PATH, "--in", "sine:abc:-20:0.1", "--out", out },
-        { "bench", KV5R_BUNDLE_PATH, "--seconds", "-1" },
+        { "render", builtpaths::bundle, "--in", missing, "--out", out },
+        { "render", builtpaths::bundle, "--in", "sine:1000:-20:0.1", "--out", out, "--set", "noSuchId=3" },
+        { "render", builtpaths::bundle, "--in", "sine:abc:-20:0.1", "--out", out },
+        { "bench", builtpaths::bundle, "--seconds", "-1" },
         { "frobnicate" },
     };
     for (const auto& args : cases)
@@ -203,7 +204,7 @@ void expectTransparentRender (const juce::String& tag, double rate, const juce::
     const auto outFile = tempFile (tag + "-out-" + juce::String ((int) rate) + ".wav");
     writeStereoWav (inFile, in, in, rate);
 
-    juce::StringArray args { "render", KV5R_BUNDLE_PATH, "--in", inFile.getFullPathName(), "--out", outFile.getFullPathName(), "--block", "256" };
+    juce::StringArray args { "render", builtpaths::bundle, "--in", inFile.getFullPathName(), "--out", outFile.getFullPathName(), "--block", "256" };
     for (const auto& s : sets)
         args.addArray ({ "--set", s });
     const auto run = runHost (args);
@@ -254,7 +255,7 @@ TEST (Host, StateRoundTripsThroughTheHost)
     const auto secondOut = tempFile ("round-trip-2.wav");
     stateFile.deleteFile();
 
-    juce::StringArray first { "render", KV5R_BUNDLE_PATH, "--in", "noise:-12:0.5", "--out", firstOut.getFullPathName(),
+    juce::StringArray first { "render", builtpaths::bundle, "--in", "noise:-12:0.5", "--out", firstOut.getFullPathName(),
                               "--state-out", stateFile.getFullPathName() };
     for (const auto& s : sets)
         first.addArray ({ "--set", s });
@@ -263,7 +264,7 @@ TEST (Host, StateRoundTripsThroughTheHost)
     ASSERT_TRUE (stateFile.existsAsFile());
 
     const auto secondState = tempFile ("round-trip-2.state");
-    const auto b = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", "noise:-12:0.5", "--out", secondOut.getFullPathName(),
+    const auto b = runHost ({ "render", builtpaths::bundle, "--in", "noise:-12:0.5", "--out", secondOut.getFullPathName(),
                               "--state-in", stateFile.getFullPathName(), "--state-out", secondState.getFullPathName() });
     ASSERT_EQ (b.exitCode, 0) << b.output;
 
@@ -328,13 +329,13 @@ TEST (Host, StateInTakesThePluginsOwnBlock)
     const auto withState = tempFile ("own-block-state.wav"), withSets = tempFile ("own-block-sets.wav"),
                plain = tempFile ("own-block-default.wav");
     const juce::String in = "noise:-12:0.5";
-    const auto a = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", in, "--out", withState.getFullPathName(), "--state-in",
+    const auto a = runHost ({ "render", builtpaths::bundle, "--in", in, "--out", withState.getFullPathName(), "--state-in",
                               stateFile.getFullPathName() });
     ASSERT_EQ (a.exitCode, 0) << a.output;
-    const auto b = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", in, "--out", withSets.getFullPathName(), "--set", "chainSize=2",
+    const auto b = runHost ({ "render", builtpaths::bundle, "--in", in, "--out", withSets.getFullPathName(), "--set", "chainSize=2",
                               "--set", "circuitType=KV-76", "--set", "threshold=-40", "--set", "ratio=8", "--set", "threshold_s2=-20" });
     ASSERT_EQ (b.exitCode, 0) << b.output;
-    const auto c = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", in, "--out", plain.getFullPathName() });
+    const auto c = runHost ({ "render", builtpaths::bundle, "--in", in, "--out", plain.getFullPathName() });
     ASSERT_EQ (c.exitCode, 0) << c.output;
 
     EXPECT_TRUE (sameSamples (readWav (withState), readWav (withSets)));
@@ -379,7 +380,7 @@ TEST (Host, StateInThePluginDoesNotTakeIsAnError)
     for (const auto& c : cases)
     {
         const auto file = writeBlock ("refused.state", c.block);
-        const auto run = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", "sine:1000:-20:0.1", "--out", out.getFullPathName(),
+        const auto run = runHost ({ "render", builtpaths::bundle, "--in", "sine:1000:-20:0.1", "--out", out.getFullPathName(),
                                     "--state-in", file.getFullPathName() });
         EXPECT_EQ (run.exitCode, 1) << c.name << ": " << run.output;
         EXPECT_EQ (juce::StringArray::fromLines (run.output.trim()).size(), 1) << c.name << ": " << run.output;
@@ -398,14 +399,14 @@ TEST (Host, EveryCommandRefusesTheOptionsItDoesNotTake)
         const char* refused;
     };
     const Case cases[] = {
-        { { "info", KV5R_BUNDLE_PATH, "--in", "noise:-12:1" }, "--in" },
-        { { "params", KV5R_BUNDLE_PATH, "--rate", "44100" }, "--rate" },
-        { { "render", KV5R_BUNDLE_PATH, "--in", "noise:-12:0.1", "--out", out, "--seconds", "1" }, "--seconds" },
-        { { "render", KV5R_BUNDLE_PATH, "--in", "noise:-12:0.1", "--out", out, "--editor" }, "--editor" },
-        { { "bench", KV5R_BUNDLE_PATH, "--state-out", state }, "--state-out" },
-        { { "bench", KV5R_BUNDLE_PATH, "--in", "noise:-12:1" }, "--in" },
-        { { "run", KV5R_BUNDLE_PATH, "--seconds", "0.2", "--out", out }, "--out" },
-        { { "run", KV5R_BUNDLE_PATH, "--seconds", "0.2", "--sidechain", "noise:-12:1" }, "--sidechain" },
+        { { "info", builtpaths::bundle, "--in", "noise:-12:1" }, "--in" },
+        { { "params", builtpaths::bundle, "--rate", "44100" }, "--rate" },
+        { { "render", builtpaths::bundle, "--in", "noise:-12:0.1", "--out", out, "--seconds", "1" }, "--seconds" },
+        { { "render", builtpaths::bundle, "--in", "noise:-12:0.1", "--out", out, "--editor" }, "--editor" },
+        { { "bench", builtpaths::bundle, "--state-out", state }, "--state-out" },
+        { { "bench", builtpaths::bundle, "--in", "noise:-12:1" }, "--in" },
+        { { "run", builtpaths::bundle, "--seconds", "0.2", "--out", out }, "--out" },
+        { { "run", builtpaths::bundle, "--seconds", "0.2", "--sidechain", "noise:-12:1" }, "--sidechain" },
     };
     for (const auto& c : cases)
     {
@@ -423,26 +424,26 @@ TEST (Host, RunRestoresAndWritesItsStateFiles)
     const auto first = tempFile ("run-first.state"), second = tempFile ("run-second.state");
     first.deleteFile();
     second.deleteFile();
-    const auto a = runHost ({ "run", KV5R_BUNDLE_PATH, "--seconds", "0.3", "--set", "threshold=-33", "--set", "ratio=6",
+    const auto a = runHost ({ "run", builtpaths::bundle, "--seconds", "0.3", "--set", "threshold=-33", "--set", "ratio=6",
                               "--state-out", first.getFullPathName() });
     ASSERT_EQ (a.exitCode, 0) << a.output;
-    const auto b = runHost ({ "run", KV5R_BUNDLE_PATH, "--seconds", "0.3", "--state-in", first.getFullPathName(), "--state-out",
+    const auto b = runHost ({ "run", builtpaths::bundle, "--seconds", "0.3", "--state-in", first.getFullPathName(), "--state-out",
                               second.getFullPathName() });
     ASSERT_EQ (b.exitCode, 0) << b.output;
 
     // The state that went through both runs renders as the settings themselves.
     const auto fromState = tempFile ("run-state.wav"), fromSets = tempFile ("run-sets.wav");
-    ASSERT_EQ (runHost ({ "render", KV5R_BUNDLE_PATH, "--in", "noise:-12:0.3", "--out", fromState.getFullPathName(), "--state-in",
+    ASSERT_EQ (runHost ({ "render", builtpaths::bundle, "--in", "noise:-12:0.3", "--out", fromState.getFullPathName(), "--state-in",
                           second.getFullPathName() })
                    .exitCode,
                0);
-    ASSERT_EQ (runHost ({ "render", KV5R_BUNDLE_PATH, "--in", "noise:-12:0.3", "--out", fromSets.getFullPathName(), "--set",
+    ASSERT_EQ (runHost ({ "render", builtpaths::bundle, "--in", "noise:-12:0.3", "--out", fromSets.getFullPathName(), "--set",
                           "threshold=-33", "--set", "ratio=6" })
                    .exitCode,
                0);
     EXPECT_TRUE (sameSamples (readWav (fromState), readWav (fromSets)));
 
-    const auto missing = runHost ({ "run", KV5R_BUNDLE_PATH, "--seconds", "0.3", "--state-in", tempFile ("no-such.state").getFullPathName() });
+    const auto missing = runHost ({ "run", builtpaths::bundle, "--seconds", "0.3", "--state-in", tempFile ("no-such.state").getFullPathName() });
     EXPECT_EQ (missing.exitCode, 1);
     EXPECT_TRUE (missing.output.contains ("cannot read state file")) << missing.output;
 }
@@ -454,7 +455,7 @@ TEST (Host, DamagedStateSizePrefixIsOneClearError)
 {
     const auto good = tempFile ("prefix-good.state");
     const auto out = tempFile ("prefix-out.wav");
-    const auto saved = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", "sine:1000:-20:0.1", "--out", out.getFullPathName(),
+    const auto saved = runHost ({ "render", builtpaths::bundle, "--in", "sine:1000:-20:0.1", "--out", out.getFullPathName(),
                                   "--state-out", good.getFullPathName() });
     ASSERT_EQ (saved.exitCode, 0) << saved.output;
     juce::MemoryBlock block;
@@ -476,7 +477,7 @@ TEST (Host, DamagedStateSizePrefixIsOneClearError)
         ASSERT_TRUE (file.replaceWithData (damaged.getData(), damaged.getSize()));
 
         const auto start = juce::Time::getMillisecondCounterHiRes();
-        const auto run = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", "sine:1000:-20:0.1", "--out", out.getFullPathName(),
+        const auto run = runHost ({ "render", builtpaths::bundle, "--in", "sine:1000:-20:0.1", "--out", out.getFullPathName(),
                                     "--state-in", file.getFullPathName() });
         EXPECT_EQ (run.exitCode, 1) << prefix << ": " << run.output;
         EXPECT_EQ (juce::StringArray::fromLines (run.output.trim()).size(), 1) << run.output;
@@ -485,7 +486,7 @@ TEST (Host, DamagedStateSizePrefixIsOneClearError)
     }
 
     // The undamaged prefix still loads.
-    const auto again = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", "sine:1000:-20:0.1", "--out", out.getFullPathName(),
+    const auto again = runHost ({ "render", builtpaths::bundle, "--in", "sine:1000:-20:0.1", "--out", out.getFullPathName(),
                                   "--state-in", good.getFullPathName() });
     EXPECT_EQ (again.exitCode, 0) << again.output;
 }
@@ -499,7 +500,7 @@ TEST (Host, LevelsOfInputWithNaNCountTheNonFiniteSamples)
     const auto inFile = tempFile ("nan-in.wav");
     writeStereoWav (inFile, in, in, 48000.0);
 
-    const auto run = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", inFile.getFullPathName(), "--out",
+    const auto run = runHost ({ "render", builtpaths::bundle, "--in", inFile.getFullPathName(), "--out",
                                 tempFile ("nan-out.wav").getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto summary = parseJson (run.output);
@@ -541,10 +542,10 @@ TEST (Host, CommandsWithoutADisplayDialNoXServer)
 
     const auto log = tempFile ("headless-connects.txt");
     const juce::StringArray commands[] = {
-        { "info", KV5R_BUNDLE_PATH },
-        { "params", KV5R_BUNDLE_PATH },
-        { "render", KV5R_BUNDLE_PATH, "--in", "sine:1000:-6:0.5", "--out", tempFile ("headless.wav").getFullPathName() },
-        { "bench", KV5R_BUNDLE_PATH, "--seconds", "0.5" },
+        { "info", builtpaths::bundle },
+        { "params", builtpaths::bundle },
+        { "render", builtpaths::bundle, "--in", "sine:1000:-6:0.5", "--out", tempFile ("headless.wav").getFullPathName() },
+        { "bench", builtpaths::bundle, "--seconds", "0.5" },
     };
     for (const auto& command : commands)
     {
@@ -552,7 +553,7 @@ TEST (Host, CommandsWithoutADisplayDialNoXServer)
         // The leak checker of a sanitizer build traces the process itself, which strace prevents.
         // setsid: whatever signals its own process group reaches neither the test nor ctest.
         juce::StringArray args { strace, "-f", "-e", "trace=connect", "-o", log.getFullPathName(), "setsid", "--wait",
-                                 "env", "-u", "DISPLAY", "ASAN_OPTIONS=detect_leaks=0", KV5R_HOST_PATH };
+                                 "env", "-u", "DISPLAY", "ASAN_OPTIONS=detect_leaks=0", builtpaths::hostProgram };
         args.addArray (command);
         const auto run = runProgram (args);
         EXPECT_EQ (run.exitCode, 0) << command[0] << ": " << run.output;

@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "support/AudioThreadProbe.h"
+#include "support/BuiltPaths.h"
 
 using namespace Steinberg;
 
@@ -112,7 +113,7 @@ class LoadedPlugin
 public:
     explicit LoadedPlugin (bool sidechain)
     {
-        const std::string path = std::string (KV5R_BUNDLE_PATH) + "/Contents/x86_64-linux/KV-5R.so";
+        const std::string path = std::string (builtpaths::bundle) + "/Contents/x86_64-linux/KV-5R.so";
         library = dlopen (path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (library == nullptr)
         {

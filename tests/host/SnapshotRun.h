@@ -1,6 +1,8 @@
 // Runs the built kv5r-host and reads back the pictures its snapshot command writes.
 #pragma once
 
+#include "support/BuiltPaths.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <algorithm>
@@ -17,7 +19,7 @@ struct RunResult
 
 inline RunResult runHost (juce::StringArray args, bool withDisplay = true)
 {
-    args.insert (0, KV5R_HOST_PATH);
+    args.insert (0, builtpaths::hostProgram);
     if (! withDisplay)
     {
         juce::StringArray withoutDisplay { "/usr/bin/env", "-u", "DISPLAY" };

@@ -3,6 +3,7 @@
 // display it refuses. Tests run in parallel: each window is read from its own off-screen copy,
 // so windows of other tests cannot overlap it.
 #include "SnapshotRun.h"
+#include "support/BuiltPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +14,7 @@ TEST (HostSnapshot, OpensAtTheDisplaysScaleWithTheTopBar)
     if (! haveDisplay())
         GTEST_SKIP() << "no X display";
     const auto file = snapshotFile ("default.png");
-    const auto run = runHost ({ "snapshot", KV5R_BUNDLE_PATH, "--out", file.getFullPathName() });
+    const auto run = runHost ({ "snapshot", builtpaths::bundle, "--out", file.getFullPathName() });
     ASSERT_EQ (run.exitCode, 0) << run.output;
 
     const auto image = juce::ImageFileFormat::loadFrom (file);
@@ -31,7 +32,7 @@ TEST (HostSnapshot, WidthAndSettingsReachTheEditor)
     if (! haveDisplay())
         GTEST_SKIP() << "no X display";
     const auto file = snapshotFile ("small.png");
-    const auto run = runHost ({ "snapshot", KV5R_BUNDLE_PATH, "--out", file.getFullPathName(), "--width", "560",
+    const auto run = runHost ({ "snapshot", builtpaths::bundle, "--out", file.getFullPathName(), "--width", "560",
                                 "--set", "circuitType=KV-76B", "--settle", "300" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto image = juce::ImageFileFormat::loadFrom (file);
@@ -44,7 +45,7 @@ TEST (HostSnapshot, WidthAndSettingsReachTheEditor)
     // The window is read from its own off-screen copy, so even one larger than the screen
     // (1280 x 720) comes out whole.
     const auto bigFile = snapshotFile ("big.png");
-    const auto big = runHost ({ "snapshot", KV5R_BUNDLE_PATH, "--out", bigFile.getFullPathName(), "--width", "2240",
+    const auto big = runHost ({ "snapshot", builtpaths::bundle, "--out", bigFile.getFullPathName(), "--width", "2240",
                                 "--settle", "200" });
     ASSERT_EQ (big.exitCode, 0) << big.output;
     const auto bigImage = juce::ImageFileFormat::loadFrom (bigFile);
@@ -58,19 +59,19 @@ TEST (HostSnapshot, OpensOnASavedState)
     if (! haveDisplay())
         GTEST_SKIP() << "no X display";
     const auto state = snapshotFile ("opto.state"), wav = snapshotFile ("opto.wav");
-    const auto saved = runHost ({ "render", KV5R_BUNDLE_PATH, "--in", "silence:0.1", "--out", wav.getFullPathName(),
+    const auto saved = runHost ({ "render", builtpaths::bundle, "--in", "silence:0.1", "--out", wav.getFullPathName(),
                                   "--set", "circuitType=KV-2A", "--state-out", state.getFullPathName() });
     ASSERT_EQ (saved.exitCode, 0) << saved.output;
 
     const auto file = snapshotFile ("opto.png");
-    const auto run = runHost ({ "snapshot", KV5R_BUNDLE_PATH, "--out", file.getFullPathName(), "--state-in",
+    const auto run = runHost ({ "snapshot", builtpaths::bundle, "--out", file.getFullPathName(), "--state-in",
                                 state.getFullPathName(), "--settle", "300" });
     ASSERT_EQ (run.exitCode, 0) << run.output;
     const auto image = juce::ImageFileFormat::loadFrom (file);
     ASSERT_TRUE (image.isValid());
     EXPECT_GT (image.getPixelAt (75, 250).getBrightness(), 0.6f); // the KV-2A face is a light plate (clear of its controls)
 
-    const auto missing = runHost ({ "snapshot", KV5R_BUNDLE_PATH, "--out", file.getFullPathName(), "--state-in",
+    const auto missing = runHost ({ "snapshot", builtpaths::bundle, "--out", file.getFullPathName(), "--state-in",
                                     snapshotFile ("absent.state").getFullPathName() });
     EXPECT_NE (missing.exitCode, 0);
     EXPECT_TRUE (missing.output.contains ("cannot read state file")) << missing.output;
@@ -79,14 +80,14 @@ TEST (HostSnapshot, OpensOnASavedState)
 TEST (HostSnapshot, RefusesWithoutADisplay)
 {
     const auto file = snapshotFile ("none.png");
-    const auto run = runHost ({ "snapshot", KV5R_BUNDLE_PATH, "--out", file.getFullPathName() }, false);
+    const auto run = runHost ({ "snapshot", builtpaths::bundle, "--out", file.getFullPathName() }, false);
     EXPECT_NE (run.exitCode, 0);
     EXPECT_TRUE (run.output.contains ("snapshot needs an X display")) << run.output;
     EXPECT_FALSE (file.exists());
 
-    for (const auto& bad : { juce::StringArray { "snapshot", KV5R_BUNDLE_PATH },
-                             juce::StringArray { "snapshot", KV5R_BUNDLE_PATH, "--out", "x.png", "--width", "-5" },
-                             juce::StringArray { "snapshot", KV5R_BUNDLE_PATH, "--out", "x.png", "--settle" } })
+    for (const auto& bad : { juce::StringArray { "snapshot", builtpaths::bundle },
+                             juce::StringArray { "snapshot", builtpaths::bundle, "--out", "x.png", "--width", "-5" },
+                             juce::StringArray { "snapshot", builtpaths::bundle, "--out", "x.png", "--settle" } })
     {
         const auto refused = runHost (bad);
         EXPECT_NE (refused.exitCode, 0) << bad.joinIntoString (" ");

@@ -14,6 +14,7 @@
 #include "processor/ParameterIds.h"
 #include "processor/dsp/ICompressorCircuit.h"
 #include "processor/slot/CompressorSlot.h"
+#include "support/BuiltPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -223,7 +224,7 @@ std::vector<MeterRender> allRenders()
 
 juce::File referenceFile()
 {
-    return juce::File (KV5R_METER_REFERENCE_FILE);
+    return juce::File (builtpaths::meterReferenceFile);
 }
 
 } // namespace

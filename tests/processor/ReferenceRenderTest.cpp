@@ -12,6 +12,7 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/dsp/CircuitRegistry.h"
+#include "support/BuiltPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -272,7 +273,7 @@ std::vector<Render> allRenders()
 
 juce::File referenceFile()
 {
-    return juce::File (KV5R_REFERENCE_FILE);
+    return juce::File (builtpaths::referenceFile);
 }
 
 std::string formatResult (const std::string& name, const Result& r)

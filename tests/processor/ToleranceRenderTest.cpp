@@ -14,6 +14,7 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/dsp/CircuitRegistry.h"
+#include "support/BuiltPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -118,7 +119,7 @@ std::vector<float> render (const Case& k, int hostBlock)
     return out;
 }
 
-const char* referencePath() { return KV5R_TOLERANCE_REFERENCE_FILE; }
+const char* referencePath() { return builtpaths::toleranceReferenceFile; }
 } // namespace
 
 TEST (ToleranceRenders, EveryModelStaysWithinToleranceAtEveryRateAndHostBlockSize)

@@ -8,4 +8,7 @@ target_sources (kv5r_artgen PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/PlateArtPainter.h
     ${CMAKE_CURRENT_LIST_DIR}/LogoArtPainter.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LogoArtPainter.h)
-target_compile_definitions (kv5r_artgen PRIVATE KV5R_LOGO_SVG="${PROJECT_SOURCE_DIR}/resources/logo/kv5r_logo.svg")
+# Only the source that reads the logo SVG carries its absolute path: on the whole target it would
+# keep every source of the generator out of the compiler cache in a fresh clone.
+set_source_files_properties (${CMAKE_CURRENT_LIST_DIR}/PlateArt.cpp PROPERTIES
+    COMPILE_DEFINITIONS KV5R_LOGO_SVG="${PROJECT_SOURCE_DIR}/resources/logo/kv5r_logo.svg")

@@ -9,6 +9,7 @@
 
 #include "VintageVcaSettingRenders.h"
 #include "support/StoredRenders.h"
+#include "support/BuiltPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -22,7 +23,7 @@ constexpr double tolerance = 1.0e-5;
 constexpr int referenceCall = 512;
 constexpr std::array<int, 3> callLengths { 1, 37, 512 };
 
-const char* referencePath() { return KV5R_VINTAGE_VCA_REFERENCE_FILE; }
+const char* referencePath() { return builtpaths::vintageVcaReferenceFile; }
 } // namespace
 
 TEST (VintageVcaRenders, EverySettingStaysWithinToleranceForEveryCallLength)

@@ -10,6 +10,7 @@
 
 #include "FetModeRenders.h"
 #include "support/StoredRenders.h"
+#include "support/BuiltPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -23,7 +24,7 @@ constexpr double tolerance = 1.0e-5;
 constexpr int referenceCall = 512;
 constexpr std::array<int, 3> callLengths { 1, 37, 512 };
 
-const char* referencePath() { return KV5R_FET_MODE_REFERENCE_FILE; }
+const char* referencePath() { return builtpaths::fetModeReferenceFile; }
 } // namespace
 
 TEST (FetModeRenders, EveryModeStaysWithinToleranceForEveryCallLength)
