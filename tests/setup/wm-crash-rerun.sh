@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The entry script's display and suite steps around a window manager that crashes: the display's
 # watcher starts twm again and counts the crash, and a failed run is run once more only when the
-# window manager crashed during it.
+# window manager crashed during it, again while each rerun saw a crash, at most three times.
 #   wm-crash-rerun.sh KV5R_SCRIPT
 set -euo pipefail
 script="$1"
@@ -16,19 +16,20 @@ source "$script"
 source "$(dirname "${BASH_SOURCE[0]}")/../support/expect.sh"
 
 # A stand-in for ctest: each call is noted, and it ends with the next status of $results (one
-# per call); a first call can make the window manager "crash" by noting a crash.
+# per call); call n makes the window manager "crash" (notes a crash) when letter n of $crashing
+# is y.
 calls="$tmp/calls"
 ctest()
 {
     echo "$*" >>"$calls"
     local n
     n="$(wc -l <"$calls")"
-    [ "$n" -ne 1 ] || [ -z "$crash_in_first_run" ] || echo "twm ended with status 139" >>"$twm_crashes"
+    [ "${crashing:$((n - 1)):1}" != y ] || echo "twm ended with status 139" >>"$twm_crashes"
     return "${results[$((n - 1))]}"
 }
 suite()
 {
-    crash_in_first_run="$1"; shift
+    crashing="$1"; shift
     results=("$@")
     : >"$calls"
     twm_crashes="$tmp/crashes"
@@ -40,9 +41,11 @@ suite()
 # Each case: status of run_suite, ctest calls, of which re-runs of the failed tests.
 expect "a passing run" "$(suite "" 0)" "0 1 0"
 expect "a failing run without a crash" "$(suite "" 8)" "8 1 0"
-expect "a passing run with a crash" "$(suite yes 0)" "0 1 0"
-expect "a failing run with a crash whose failures pass again" "$(suite yes 8 0)" "0 2 1"
-expect "a failing run with a crash whose failures fail again" "$(suite yes 8 8)" "8 2 1"
+expect "a passing run with a crash" "$(suite y 0)" "0 1 0"
+expect "a failing run with a crash whose failures pass again" "$(suite y 8 0)" "0 2 1"
+expect "a failing run with a crash whose failures fail again" "$(suite y 8 8)" "8 2 1"
+expect "a rerun that fails with a crash of its own" "$(suite yy 8 8 0)" "0 3 2"
+expect "a crash in every run" "$(suite yyyy 8 8 8 8)" "8 4 3"
 unset -f ctest
 
 # The watcher, on a display of its own: a twm killed by a signal is counted and started again.
