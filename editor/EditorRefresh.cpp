@@ -36,8 +36,8 @@ void TarnelCompressorEditor::timerCallback()
     // is not in front.
     {
         r::WindowFollowing following { lastTopLeft, hasLastTopLeft, windowsHidden, browserWasVisible, mixerWasVisible };
-        following.follow (r::editorScreenPosition (*this), presetBrowser.get(), mixerWindow.get());
-        following.hideWithHost (r::editorShownWithHost (*this, {}), presetBrowser.get(), mixerWindow.get());
+        following.tick ([this] { return r::editorScreenPosition (*this); }, [this] { return r::editorShownWithHost (*this, {}); },
+                        presetBrowser.get(), mixerWindow.get());
         lastTopLeft = following.lastTopLeft;
         hasLastTopLeft = following.hasLastTopLeft;
         windowsHidden = following.windowsHidden;

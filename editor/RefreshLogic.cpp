@@ -245,6 +245,19 @@ void WindowFollowing::follow (juce::Point<int> p, juce::Component* browser, juce
     hasLastTopLeft = true;
 }
 
+void WindowFollowing::tick (const std::function<juce::Point<int>()>& position, const std::function<bool()>& shown,
+                            juce::Component* browser, juce::Component* mixer)
+{
+    if (browser != nullptr || mixer != nullptr)
+        follow (position(), browser, mixer);
+    else
+        hasLastTopLeft = false;
+
+    const auto showing = [] (juce::Component* w) { return w != nullptr && w->isVisible(); };
+    if (windowsHidden || showing (browser) || showing (mixer))
+        hideWithHost (shown(), browser, mixer);
+}
+
 void WindowFollowing::hideWithHost (bool shown, juce::Component* browser, juce::Component* mixer)
 {
     if (! shown && ! windowsHidden)

@@ -87,5 +87,13 @@ struct WindowFollowing
     // p: the editor's top-left on screen. Either window may be null.
     void follow (juce::Point<int> p, juce::Component* browser, juce::Component* mixer);
     void hideWithHost (bool shown, juce::Component* browser, juce::Component* mixer);
+
+    // Both steps of one tick. Each question costs the display server round trips, so it is asked
+    // only when its answer can change something: the position while a window exists to be moved
+    // (with none, the next window starts from the editor's place, so the position seen last is
+    // forgotten), whether the editor is shown while a window shows or the windows are hidden
+    // with the host.
+    void tick (const std::function<juce::Point<int>()>& position, const std::function<bool()>& shown,
+               juce::Component* browser, juce::Component* mixer);
 };
 } // namespace brovane::refresh

@@ -205,6 +205,55 @@ TEST (RefreshLogic, WindowsHideAndComeBackWithTheHost)
     EXPECT_EQ (mixer.getPosition(), juce::Point<int> (260, 280));
 }
 
+TEST (RefreshLogic, TheDisplayIsAskedOnlyWhenAWindowCanMoveOrHide)
+{
+    refresh::WindowFollowing following;
+    int positionAsked = 0, shownAsked = 0;
+    juce::Point<int> editorAt (50, 60);
+    bool shown = true;
+    const auto tick = [&] (juce::Component* browser, juce::Component* mixer) {
+        following.tick ([&] { ++positionAsked; return editorAt; }, [&] { ++shownAsked; return shown; }, browser, mixer);
+    };
+
+    // No window of the editor's own: nothing to move or hide, nothing asked, even as the editor
+    // moves and the host goes to the background.
+    tick (nullptr, nullptr);
+    editorAt = { 90, 20 };
+    shown = false;
+    tick (nullptr, nullptr);
+    EXPECT_EQ (positionAsked, 0);
+    EXPECT_EQ (shownAsked, 0);
+    EXPECT_FALSE (following.windowsHidden);
+
+    // A window made now starts where it was placed, beside the editor's present place: the
+    // editor's earlier moves do not carry it off.
+    juce::Component mixer;
+    mixer.setTopLeftPosition (400, 300);
+    shown = true;
+    tick (nullptr, &mixer);
+    EXPECT_EQ (mixer.getPosition(), juce::Point<int> (400, 300));
+    editorAt += juce::Point<int> (30, -10);
+    tick (nullptr, &mixer);
+    EXPECT_EQ (mixer.getPosition(), juce::Point<int> (430, 290));
+    // Closed, it still moves with the editor (it reopens where it was left), but whether the
+    // editor is shown changes nothing for it.
+    EXPECT_EQ (positionAsked, 2);
+    EXPECT_EQ (shownAsked, 0);
+
+    // Shown, it hides with the host, and the question is asked until it is back.
+    mixer.setVisible (true);
+    shown = false;
+    tick (nullptr, &mixer);
+    EXPECT_FALSE (mixer.isVisible());
+    EXPECT_TRUE (following.windowsHidden);
+    tick (nullptr, &mixer);
+    shown = true;
+    tick (nullptr, &mixer);
+    EXPECT_TRUE (mixer.isVisible());
+    EXPECT_FALSE (following.windowsHidden);
+    EXPECT_EQ (shownAsked, 3);
+}
+
 TEST (RefreshLogic, OpenMixerWindowStaysShownOnTheTestDisplay)
 {
     if (std::getenv ("DISPLAY") == nullptr)
