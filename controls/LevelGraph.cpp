@@ -43,6 +43,25 @@ juce::Path tracePath (const float* values, int n, int start, juce::Rectangle<flo
     return p;
 }
 
+// Whether a trace's fill (down or up to baseY) or its stroke can touch a pixel of the clip. The
+// framework builds a stroke's whole outline before it clips it, so a repaint of a few rows (the
+// readout above the traces) would pay for every trace that cannot reach them.
+bool traceMayReach (const juce::Graphics& g, const float* values, int n, juce::Rectangle<float> plot, bool reduction,
+                    const Scale& scale, float baseY, float thickness)
+{
+    float top = baseY, bottom = baseY;
+    for (int i = 0; i < n; ++i)
+    {
+        const float y = reduction ? scale.reductionY (values[i]) : scale.levelY (values[i]);
+        top = juce::jmin (top, y);
+        bottom = juce::jmax (bottom, y);
+    }
+    // Half the stroke's width beyond the points (its round ends and joints reach no further),
+    // and a pixel for the edge's antialiasing.
+    const auto reach = juce::Rectangle<float> (plot.getX(), top, plot.getWidth(), bottom - top).expanded (thickness * 0.5f + 1.0f);
+    return g.clipRegionIntersects (reach.getSmallestIntegerContainer());
+}
+
 void fillAndStroke (juce::Graphics& g, const juce::Path& trace, juce::Rectangle<float> plot, float baseY,
                     juce::Colour fill, juce::Colour stroke, float thickness)
 {
@@ -205,14 +224,14 @@ void drawLevelGraph (juce::Graphics& g, juce::Rectangle<float> area, const Graph
 
     if (count >= 2)
     {
-        if (input != nullptr)
+        if (input != nullptr && traceMayReach (g, input, count, plot, false, scale, plot.getBottom(), 1.2f))
             fillAndStroke (g, tracePath (input, count, start, plot, false, scale), plot, plot.getBottom(),
                            palette.lightInk ? juce::Colours::white.withAlpha (0.1f) : ink.withAlpha ((juce::uint8) 23),
                            ink.withAlpha ((juce::uint8) 153), 1.2f);
-        if (output != nullptr)
+        if (output != nullptr && traceMayReach (g, output, count, plot, false, scale, plot.getBottom(), 1.4f))
             fillAndStroke (g, tracePath (output, count, start, plot, false, scale), plot, plot.getBottom(),
                            ink.withAlpha ((juce::uint8) 66), ink.withAlpha ((juce::uint8) 242), 1.4f);
-        if (reduction != nullptr)
+        if (reduction != nullptr && traceMayReach (g, reduction, count, plot, true, scale, scale.y0, 1.6f))
             fillAndStroke (g, tracePath (reduction, count, start, plot, true, scale), plot, scale.y0,
                            palette.graphAccent.withAlpha ((juce::uint8) 20), palette.graphAccent.withAlpha ((juce::uint8) 242), 1.6f);
     }

@@ -100,7 +100,7 @@ void VUMeter::repaintChangedGraph()
     if (now.write != was.write || now.in != was.in || now.out != was.out || now.reduction != was.reduction)
         repaintVisible (traces);
     else if (now.readout != was.readout)
-        repaintVisible (readoutArea (face).getSmallestIntegerContainer().expanded (1).withRight (traces.getRight()));
+        repaintVisible (readoutRepaintArea (face));
 
     askedGraph = std::move (now);
 }
@@ -181,6 +181,13 @@ juce::Rectangle<float> VUMeter::readoutArea (juce::Rectangle<float> r) const noe
     const auto area = levelGraphArea (r);
     const float plotRight = area.getX() + juce::jmax (area.getWidth() - 28.0f, 0.0f);
     return { plotRight - 110.0f, area.getY() + 2.0f, 104.0f, 11.0f };
+}
+
+juce::Rectangle<int> VUMeter::readoutRepaintArea (juce::Rectangle<float> face) const noexcept
+{
+    const auto traces = levelGraphArea (face).getSmallestIntegerContainer().expanded (1);
+    const auto rows = readoutArea (face).getSmallestIntegerContainer().expanded (1);
+    return traces.withY (rows.getY()).withBottom (rows.getBottom()).getIntersection (traces);
 }
 
 juce::String VUMeter::readoutText() const

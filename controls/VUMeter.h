@@ -59,6 +59,10 @@ public:
     juce::Rectangle<float> curvePlotArea (juce::Rectangle<float> face) const noexcept;
     juce::Rectangle<float> levelGraphArea (juce::Rectangle<float> face) const noexcept;
     juce::Rectangle<float> readoutArea (juce::Rectangle<float> face) const noexcept;
+    // What a change of the readout alone repaints: its rows across the whole level graph, whose
+    // edges are those of a repaint of the traces (the framework's path fills cut into the edge
+    // columns of a clip that a trace crosses, so no clip edge may fall where a trace runs).
+    juce::Rectangle<int> readoutRepaintArea (juce::Rectangle<float> face) const noexcept;
     // The point of an input level on the graph's curve, and what its ring covers.
     juce::Point<float> inputPoint (float inputDb) const noexcept;
     juce::Rectangle<int> inputPointArea (float inputDb) const noexcept;

@@ -303,7 +303,9 @@ TEST (VUMeter, GraphRepaintsOnlyThePartsWhoseDataChanged)
     const auto face = meter.faceArea();
     const auto plot = meter.curvePlotArea (face).getSmallestIntegerContainer().expanded (1);
     const auto traces = meter.levelGraphArea (face).getSmallestIntegerContainer().expanded (1);
-    const auto readout = meter.readoutArea (face).getSmallestIntegerContainer().expanded (1).withRight (traces.getRight());
+    // The readout's rows across the whole level graph, so that no clip edge falls on a trace.
+    const auto rows = meter.readoutArea (face).getSmallestIntegerContainer().expanded (1);
+    const auto readout = traces.withY (rows.getY()).withBottom (rows.getBottom());
 
     struct Step
     {
@@ -434,8 +436,7 @@ TEST (VUMeter, RepaintingAPartOfTheFaceGivesThePixelsOfAWholePaint)
         const auto face = meter.faceArea();
         const auto graphAreas = { meter.curvePlotArea (face).getSmallestIntegerContainer().expanded (1),
                                   meter.levelGraphArea (face).getSmallestIntegerContainer().expanded (1),
-                                  meter.readoutArea (face).getSmallestIntegerContainer().expanded (1).withRight (
-                                      meter.levelGraphArea (face).getSmallestIntegerContainer().getRight() + 1),
+                                  meter.readoutRepaintArea (face),
                                   meter.inputPointArea (-12.0f), meter.inputPointArea (-50.0f), meter.inputPointArea (0.0f) };
         const auto needleAreas = { juce::Rectangle<int> (30, 60, 140, 130), juce::Rectangle<int> (150, 100, 100, 60),
                                    juce::Rectangle<int> (180, 60, 440, 130), juce::Rectangle<int> (400, 70, 77, 90),
@@ -451,6 +452,53 @@ TEST (VUMeter, RepaintingAPartOfTheFaceGivesThePixelsOfAWholePaint)
             EXPECT_TRUE (kittest::sameImage (part, whole)) << (graph ? "graph " : "needle ") << clip.toString();
         }
     }
+}
+
+TEST (VUMeter, AReadoutRepaintGivesTheWholePaintsPixelsWhereverTheTracesRun)
+{
+    // The readout's rows lie just above the 0 dB line: a repaint of them alone leaves out the
+    // traces that cannot reach them. Traces on, at and just below the line, and a reduction at 0,
+    // must give the pixels of a whole paint there, at both pixel densities.
+    struct Levels
+    {
+        float input, output, reduction;
+    };
+    for (const auto levels : { Levels { 3.0f, 0.0f, 0.0f }, Levels { 0.0f, -0.3f, 0.0f }, Levels { -0.6f, -1.0f, 0.2f },
+                               Levels { -1.5f, -2.0f, 1.0f }, Levels { -3.0f, -12.0f, 6.0f }, Levels { -40.0f, -60.0f, 20.0f } })
+        for (const float scale : { 1.0f, 2.0f })
+        {
+            VUMeter meter;
+            meter.setSize (612, 214);
+            meter.graphMode = true;
+            fillGraphData (meter, 0.0f);
+            meter.historyInput.fill (levels.input);
+            meter.historyOutput.fill (levels.output);
+            meter.historyReduction.fill (levels.reduction);
+            meter.historyInput[40] = -20.0f; // one dip, so that no trace is a straight line
+            meter.shownValue = -levels.reduction;
+
+            const auto face = meter.faceArea();
+            const auto readout = meter.readoutRepaintArea (face);
+            const auto paint = [&] (juce::Image& image, bool part) {
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                if (part)
+                    g.reduceClipRegion (readout);
+                meter.paint (g);
+            };
+            juce::Image whole (juce::Image::ARGB, (int) (612 * scale), (int) (214 * scale), true);
+            paint (whole, false);
+            auto part = whole.createCopy();
+            // Over another picture, so that a trace left out where it draws shows.
+            {
+                juce::Graphics g (part);
+                g.fillAll (juce::Colours::magenta);
+            }
+            paint (part, true);
+            const auto rows = (readout.toFloat() * scale).getSmallestIntegerContainer();
+            EXPECT_TRUE (kittest::sameImage (part.getClippedImage (rows), whole.getClippedImage (rows)))
+                << levels.input << " / " << levels.output << " / " << levels.reduction << " dB at scale " << scale;
+        }
 }
 
 // In graph mode the history's scale labels stand inside the history's area, which clips them:
