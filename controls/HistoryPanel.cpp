@@ -136,7 +136,7 @@ void HistoryPanel::timerCallback()
         span = (float) std::exp (std::log ((double) span) + (std::log ((double) spanTarget) - std::log ((double) span)) * 0.18);
 
     // Only the graph moves; housing, caption plate and the face's top band stay as they are.
-    if (isShowing())
+    if (showing (*this))
         if (const auto area = graphArea().getSmallestIntegerContainer(); ! isHiddenFromAbove (*this, area))
             repaint (area);
 }

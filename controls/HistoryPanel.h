@@ -9,6 +9,7 @@
 #pragma once
 
 #include "controls/DrawnText.h"
+#include "controls/PaintCaching.h"
 #include "processor/published/ProcessorReadings.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -83,6 +84,7 @@ private:
     std::vector<float> inputColumn, outputColumn, reductionColumn;
     juce::Image staticLayer, glassLayer, windowImage;
     juce::RectangleList<int> glassParts; // where the glass layer is not transparent
+    ShowingOnScreen showing;
     float cachedScale = 0.0f;
     const CircuitSkin* cachedSkin = nullptr;
     bool cachedExpanded = false;

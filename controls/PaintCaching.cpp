@@ -98,6 +98,29 @@ void drawLayer (juce::Graphics& g, const juce::Image& layer, float scale, const 
         }
 }
 
+bool ShowingOnScreen::operator() (const juce::Component& c)
+{
+    const juce::Component* top = &c;
+    for (auto* p = &c; p != nullptr; p = p->getParentComponent())
+    {
+        if (! p->isVisible())
+            return false;
+        top = p;
+    }
+
+    auto* windowPeer = top->getPeer();
+    if (windowPeer == nullptr)
+        return false;
+    const auto now = juce::Time::getMillisecondCounter();
+    if (windowPeer != peer || now - askedAt >= interval)
+    {
+        peer = windowPeer;
+        askedAt = now;
+        minimised = windowPeer->isMinimised();
+    }
+    return ! minimised;
+}
+
 namespace
 {
 juce::Rectangle<int> opaquePartOf (const juce::Component& c)

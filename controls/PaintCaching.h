@@ -44,6 +44,25 @@ public:
     virtual juce::Rectangle<int> opaqueArea() const = 0;
 };
 
+// Whether a component shows on the screen, as juce::Component::isShowing says: it and every parent
+// are visible and its window is not minimised. isShowing asks the window system for the last on
+// every call, a round trip to the X server; a meter that asks on every frame keeps that answer for
+// intervalMs (visibility is read at every call).
+class ShowingOnScreen
+{
+public:
+    explicit ShowingOnScreen (juce::uint32 intervalMs = 250) noexcept
+        : interval (intervalMs) {}
+
+    bool operator() (const juce::Component& c);
+
+private:
+    juce::uint32 interval;
+    const juce::ComponentPeer* peer = nullptr;
+    juce::uint32 askedAt = 0;
+    bool minimised = false;
+};
+
 // True when area (in c's coordinates) lies wholly under one visible component drawn above c or
 // above one of c's ancestors, in a part that component paints opaquely (its whole bounds when it
 // is opaque, its opaqueArea when it is PartlyOpaque).

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <functional>
 
 using namespace brovane;
@@ -150,4 +151,49 @@ TEST (PaintCaching, HiddenOnlyUnderAnOpaqueComponentAboveInTheHierarchy)
     cover.setVisible (false);
     EXPECT_FALSE (isHiddenFromAbove (meter, area));
     EXPECT_FALSE (isHiddenFromAbove (meter, {}));
+}
+
+TEST (PaintCaching, ShowingOnScreenFollowsVisibilityAtOnceAndTheWindowsMinimisedState)
+{
+    juce::Component top, middle, meter;
+    top.addAndMakeVisible (middle);
+    middle.addAndMakeVisible (meter);
+    top.setBounds (0, 0, 200, 100);
+    middle.setBounds (0, 0, 200, 100);
+    meter.setBounds (10, 10, 50, 50);
+
+    ShowingOnScreen showing;
+    EXPECT_FALSE (showing (meter)); // on no window
+    if (std::getenv ("DISPLAY") == nullptr)
+        GTEST_SKIP() << "needs the test display for a window";
+
+    top.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    top.setVisible (true);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+    EXPECT_TRUE (showing (meter));
+    EXPECT_EQ (showing (meter), meter.isShowing());
+
+    // A parent hidden counts at once, whatever was asked of the window a moment ago.
+    middle.setVisible (false);
+    EXPECT_FALSE (showing (meter));
+    middle.setVisible (true);
+    EXPECT_TRUE (showing (meter));
+
+    // Minimised: asked anew every time, it says what the framework says once the window manager
+    // has done it.
+    ShowingOnScreen everyTime (0);
+    const auto settle = [&] (bool minimised) {
+        top.getPeer()->setMinimised (minimised);
+        for (int i = 0; i < 40 && top.getPeer()->isMinimised() != minimised; ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+        return top.getPeer()->isMinimised() == minimised;
+    };
+    if (settle (true))
+    {
+        EXPECT_FALSE (everyTime (meter));
+        EXPECT_FALSE (meter.isShowing());
+    }
+    if (settle (false))
+        EXPECT_TRUE (everyTime (meter));
+    top.removeFromDesktop();
 }
