@@ -136,9 +136,27 @@ void HistoryPanel::timerCallback()
         span = (float) std::exp (std::log ((double) span) + (std::log ((double) spanTarget) - std::log ((double) span)) * 0.18);
 
     // Only the graph moves; housing, caption plate and the face's top band stay as they are.
-    if (showing (*this))
-        if (const auto area = graphArea().getSmallestIntegerContainer(); ! isHiddenFromAbove (*this, area))
-            repaint (area);
+    const auto inputs = frameInputs();
+    if (inputs == lastAsked || ! showing (*this))
+        return;
+    if (const auto area = graphArea().getSmallestIntegerContainer(); ! isHiddenFromAbove (*this, area))
+    {
+        lastAsked = inputs;
+        repaint (area);
+    }
+}
+
+bool HistoryPanel::FrameInputs::operator== (const FrameInputs& o) const noexcept
+{
+    const auto same = [] (float a, float b) { return a == b || (std::isnan (a) && std::isnan (b)); };
+    return history == o.history && write == o.write && same (span, o.span) && same (threshold, o.threshold) && paused == o.paused
+           && skin == o.skin;
+}
+
+HistoryPanel::FrameInputs HistoryPanel::frameInputs() const noexcept
+{
+    const bool live = history != nullptr && ! (paused && ! snapshot.empty());
+    return { history, live ? history->historyWritePosition() : -1, span, thresholdLevel, paused, skin };
 }
 
 juce::Rectangle<float> HistoryPanel::graphArea() const noexcept

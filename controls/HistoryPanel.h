@@ -16,6 +16,7 @@
 
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 namespace brovane
@@ -84,6 +85,22 @@ private:
     std::vector<float> inputColumn, outputColumn, reductionColumn;
     juce::Image staticLayer, glassLayer, windowImage;
     juce::RectangleList<int> glassParts; // where the glass layer is not transparent
+    // What the picture is drawn from, as the timer last asked for it to be drawn: a tick that
+    // finds the same asks for no repaint, which would give the same pixels (a host that has not
+    // played a block since, a stopped transport).
+    struct FrameInputs
+    {
+        const LevelHistorySource* history = nullptr;
+        int write = -1; // the live ring's write position; -1 while a snapshot is shown
+        float span = 0.0f, threshold = 0.0f;
+        bool paused = false;
+        const CircuitSkin* skin = nullptr;
+
+        bool operator== (const FrameInputs& other) const noexcept;
+    };
+    FrameInputs frameInputs() const noexcept;
+    std::optional<FrameInputs> lastAsked;
+
     ShowingOnScreen showing;
     float cachedScale = 0.0f;
     const CircuitSkin* cachedSkin = nullptr;

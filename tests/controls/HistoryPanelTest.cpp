@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
+#include <vector>
 
 using namespace brovane;
 
@@ -313,11 +315,36 @@ TEST_F (HistoryFixture, EachTickRepaintsTheGraphAloneAndNothingUnderACover)
     fillRing ({ 0.5f, 0.25f, 6.0f });
     EXPECT_TRUE (metertest::differencesWithin (before, paint(), graph));
 
+    // A tick that finds what the last one drew from (no block played since) asks for nothing;
+    // a new record, a threshold or a span on its way there, or another skin, each ask again.
+    struct Change
+    {
+        const char* what;
+        std::function<void()> change;
+    };
+    const std::vector<Change> changes {
+        { "a record written", [&] { processor.historyWriteIndex = 17; } },
+        { "the threshold", [&] { panel.thresholdLevel = -20.0f; } },
+        { "another skin", [&] { panel.skin = circuitSkin (3); } },
+        { "the span gliding", [&] { panel.spanTarget = 4.0f; } }, // last: it glides on
+    };
+    for (const auto& c : changes)
+    {
+        asked.clear();
+        panel.timerCallback();
+        EXPECT_TRUE (asked.isEmpty()) << "before " << c.what;
+        c.change();
+        panel.timerCallback();
+        EXPECT_EQ (asked.getBounds(), graph) << c.what;
+    }
+    panel.span = panel.spanTarget = 8.0f;
+
     juce::Component cover;
     cover.setOpaque (true);
     cover.setBounds (window.getLocalBounds());
     window.addAndMakeVisible (cover);
     asked.clear();
+    processor.historyWriteIndex = 18; // there is something new to draw, but nothing to see
     panel.timerCallback();
     EXPECT_TRUE (asked.isEmpty());
 

@@ -194,6 +194,8 @@ TEST (PaintCaching, ShowingOnScreenFollowsVisibilityAtOnceAndTheWindowsMinimised
         EXPECT_FALSE (meter.isShowing());
     }
     if (settle (false))
+    {
         EXPECT_TRUE (everyTime (meter));
+    }
     top.removeFromDesktop();
 }
