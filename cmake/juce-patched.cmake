@@ -72,9 +72,37 @@ set (JUCE_MODULES_DIR "${kv5r_juce_copy}" CACHE INTERNAL "The path to JUCE modul
 include ("${KV5R_JUCE_CMAKE_DIR}/JUCEModuleSupport.cmake")
 include ("${KV5R_JUCE_CMAKE_DIR}/JUCEUtils.cmake")
 
+# Which build compiles a module is the project's choice, not each user's: the modules' compile
+# units leave their interface targets (which keep the headers, definitions and system libraries
+# every user needs) and are compiled where kv5r_compile_juce_modules names them
+# (plugin/CMakeLists.txt), so that a module the plug-in module, the tests' library and the host
+# can share compiles once. The plug-in client's targets keep theirs (the format wrappers).
 foreach (module juce_analytics juce_audio_basics juce_audio_devices juce_audio_formats juce_audio_plugin_client
                 juce_audio_processors juce_audio_utils juce_box2d juce_core juce_cryptography
                 juce_data_structures juce_dsp juce_events juce_graphics juce_gui_basics juce_gui_extra
                 juce_opengl juce_osc juce_product_unlocking juce_video)
     juce_add_module ("${kv5r_juce_copy}/${module}" ALIAS_NAMESPACE juce)
+    if (module STREQUAL "juce_audio_plugin_client")
+        continue()
+    endif()
+    get_target_property (kv5r_sources ${module} INTERFACE_SOURCES)
+    set (kv5r_units "")
+    set (kv5r_rest "")
+    foreach (source IN LISTS kv5r_sources)
+        if (source MATCHES "\\.(c|cpp|m|mm)$")
+            list (APPEND kv5r_units "${source}")
+        else()
+            list (APPEND kv5r_rest "${source}")
+        endif()
+    endforeach()
+    set_target_properties (${module} PROPERTIES INTERFACE_SOURCES "${kv5r_rest}" KV5R_JUCE_UNITS "${kv5r_units}")
 endforeach()
+
+# kv5r_compile_juce_modules (TARGET MODULE...) compiles the named modules' units into TARGET.
+function (kv5r_compile_juce_modules target)
+    foreach (module IN LISTS ARGN)
+        get_target_property (units ${module} KV5R_JUCE_UNITS)
+        target_sources (${target} PRIVATE ${units})
+    endforeach()
+endfunction()
+

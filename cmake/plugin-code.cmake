@@ -2,9 +2,10 @@
 # in plugin/). Every JUCE-side test program and most tools used to link the whole plug-in
 # statically, so a build linked it some fifty times; they link this one library instead. It
 # holds the JUCE modules and the objects of every project library its users name (with every
-# project library those link), the very objects the plug-in module links. Only the JUCE modules
-# compile again for it: the module's copy hides its symbols, as a plug-in's must, and keeps
-# modal loops off, which the tests and tools need on.
+# project library those link), the very objects the plug-in module links, and the framework's
+# objects of kv5r_juce_tools: the modules the module compiles without modal loops, compiled with
+# them (and VST3 hosting) for the tests and tools and the host, and the modules all of them
+# share (plugin/CMakeLists.txt).
 #
 #   kv5r_link_plugin_code (TARGET LIBS...)  links TARGET to the library; the project libraries
 #                                           named lend their headers, definitions and options
@@ -37,9 +38,10 @@ function (kv5r_link_plugin_code target)
 endfunction()
 
 # Every static library of the project reachable from the roots becomes a member, except the
-# module's JUCE code, which the library compiles itself. The members are linked as well, so
-# that what they link outside (system libraries, from the scope that found them) comes along;
-# their archives add nothing, since the members' objects define all they hold.
+# module's JUCE code (the library has the framework's objects of kv5r_juce_tools instead). The
+# members are linked as well, so that what they link outside (system libraries, from the scope
+# that found them) comes along; their archives add nothing, since the members' objects define
+# all they hold.
 function (kv5r_finish_plugin_code)
     if (NOT TARGET kv5r_plugin_code)
         return()
