@@ -1,6 +1,7 @@
 #include "SignedPackage.h"
 
 #include "JsonGuard.h"
+#include "Utf8Text.h"
 
 #include <openssl/evp.h>
 
@@ -44,8 +45,12 @@ bool readSignatureBlock (juce::InputStream& in, SignatureBlock& block)
         || in.read (block.signature.data(), packageSignatureSize) != packageSignatureSize)
         return false;
 
-    const auto text = juce::String::fromUTF8 (static_cast<const char*> (block.manifestBytes.getData()), (int) manifestSize);
-    block.manifest = parseGuardedJson (text);
+    // The manifest is outside text: only well-formed UTF-8 becomes a string (the framework's
+    // decoder would read past the block's end behind a lead byte at its end).
+    const auto text = textFromUtf8 (block.manifestBytes.getData(), (size_t) manifestSize);
+    if (! text.has_value())
+        return false;
+    block.manifest = parseGuardedJson (*text);
     return isJsonObject (block.manifest);
 }
 

@@ -76,6 +76,12 @@ TEST (SignedPackage, DamagedOrForeignBlocks)
         std::memcpy (static_cast<char*> (b.getData()) + b.getSize() - 12, &n, 4);
     };
 
+    // The byte that many bytes before the manifest's end (it ends where the signature begins).
+    const auto manifestByte = [] (juce::MemoryBlock& b, int fromEnd) -> char& {
+        const auto trailer = (size_t) (tnl::platform::packageSignatureSize + 4 + tnl::platform::packageMagicSize);
+        return static_cast<char*> (b.getData())[b.getSize() - trailer - (size_t) fromEnd];
+    };
+
     struct Case
     {
         const char* what;
@@ -89,6 +95,9 @@ TEST (SignedPackage, DamagedOrForeignBlocks)
         { "length past the start", variant ([&] (auto& b) { setLength (b, 0x7fffffff); }), tnl::platform::packageNotSigned },
         { "length over 4096", variant ([&] (auto& b) { setLength (b, 5000); }), tnl::platform::packageNotSigned },
         { "length zero", variant ([&] (auto& b) { setLength (b, 0); }), tnl::platform::packageNotSigned },
+        // The manifest's last byte a lead byte, then a byte no UTF-8 text holds.
+        { "manifest ends inside a character", variant ([&] (auto& b) { manifestByte (b, 1) = '\xe2'; }), tnl::platform::packageNotSigned },
+        { "manifest not UTF-8", variant ([&] (auto& b) { manifestByte (b, 2) = '\xff'; }), tnl::platform::packageNotSigned },
         { "signature byte", variant ([] (auto& b) { static_cast<char*> (b.getData())[b.getSize() - 20] ^= 1; }), tnl::platform::packageSignatureUntrusted },
         { "payload byte", variant ([] (auto& b) { static_cast<char*> (b.getData())[10] ^= 1; }), tnl::platform::packagePayloadMismatch },
         { "cut short", variant ([] (auto& b) { b.removeSection (0, 1); }), tnl::platform::packagePayloadMismatch },
