@@ -72,6 +72,13 @@ set (JUCE_MODULES_DIR "${kv5r_juce_copy}" CACHE INTERNAL "The path to JUCE modul
 include ("${KV5R_JUCE_CMAKE_DIR}/JUCEModuleSupport.cmake")
 include ("${KV5R_JUCE_CMAKE_DIR}/JUCEUtils.cmake")
 
+# JUCE's recommended flags add -g to Debug compiles, after the build type's own flags: it would
+# put full debug information back where the build type asks for less (./kv5r debug asks for line
+# tables, which cost a sixth less compile time and half the object size). The build type's flags
+# decide the level of debug information; the optimisation levels stay JUCE's.
+set_property (TARGET juce_recommended_config_flags PROPERTY INTERFACE_COMPILE_OPTIONS
+    $<$<CONFIG:Debug>:-O0> $<$<CONFIG:Release>:-O3>)
+
 # Which build compiles a module is the project's choice, not each user's: the modules' compile
 # units leave their interface targets (which keep the headers, definitions and system libraries
 # every user needs) and are compiled where kv5r_compile_juce_modules names them

@@ -18,6 +18,9 @@
 // - avx2: AVX2's 256-bit integer steps too (table reads, the exponent tricks of fastExp/fastLog);
 // - avx512: the oversampler's block decimation in 512-bit registers.
 
+// The build's form: KV5R_SCALAR_DSP is defined there in the scalar build.
+#include "processor/dsp/DspForm.h"
+
 #if ! defined(KV5R_SCALAR_DSP) && defined(__x86_64__) && defined(__GNUC__)
 #define KV5R_SIMD 1
 #endif

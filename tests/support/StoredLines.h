@@ -9,6 +9,8 @@
 // lines to them within the tolerance renders' 1e-5 instead: every number within 1e-5 of the
 // stored one, the hashes (words of 16 hexadecimal digits, which pin bits) not compared.
 
+#include "processor/dsp/DspForm.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>

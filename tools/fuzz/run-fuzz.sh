@@ -36,6 +36,8 @@ export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/kv5r-ccache}"
 export CCACHE_BASEDIR="$root"
 export CCACHE_SLOPPINESS=time_macros
 export CCACHE_NOHASHDIR=1
+# As ./kv5r does: a compile the cache lacks runs the compiler alone, no preprocessor before it.
+export CCACHE_DEPEND=1
 launcher=()
 command -v ccache >/dev/null 2>&1 && launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 
