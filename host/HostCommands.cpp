@@ -28,14 +28,14 @@ void takePlainArgument (const juce::String& argument, juce::String& bundle, juce
         error = "unexpected argument " + argument;
 }
 
-namespace
-{
 int fail (const juce::String& message)
 {
     std::cerr << "kv5r-host: " << message << std::endl;
     return 1;
 }
 
+namespace
+{
 struct Options
 {
     juce::String bundle, in, out, sidechain, stateIn, stateOut;

@@ -12,6 +12,9 @@ int runBench (const juce::StringArray& args);
 int runLive (const juce::StringArray& args);
 int runSnapshot (const juce::StringArray& args);
 
+// Prints "kv5r-host: MESSAGE" on standard error and returns the failure exit code.
+int fail (const juce::String& message);
+
 // Option parsing shared by the commands: the value after args[i] (i steps past it), or an
 // empty text and the error when the arguments end first.
 juce::String takeOptionValue (const juce::StringArray& args, int& i, juce::String& error);

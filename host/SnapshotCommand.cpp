@@ -21,12 +21,6 @@
 
 namespace
 {
-int fail (const juce::String& message)
-{
-    std::cerr << "kv5r-host: " << message << std::endl;
-    return 1;
-}
-
 struct SnapshotOptions
 {
     juce::String bundle, out, stateIn;
@@ -105,14 +99,6 @@ juce::Image grabPixels (::Display* display, ::Window window, ::Drawable source, 
     return image;
 }
 
-// X errors from windows that went away while a request was under way (the embedded view is
-// created and torn down by the plug-in's own copy of the framework) are not fatal; Xlib's
-// default handler would end the process. This is what the framework installs for applications.
-int ignoreXError (::Display*, XErrorEvent*)
-{
-    return 0;
-}
-
 constexpr int stableReadGapMs = 150, maxStableReads = 60;
 
 // A window not painted yet is all one colour.
@@ -157,7 +143,7 @@ int runSnapshot (const juce::StringArray& args)
     if (display == nullptr)
         return fail ("snapshot needs an X display");
     const std::unique_ptr<::Display, int (*) (::Display*)> displayOwner (display, XCloseDisplay);
-    XSetErrorHandler (ignoreXError);
+    tolerateLostWindowErrors();
 
     PluginSession session (o.bundle, 48000.0, 512);
     if (! session.ok())

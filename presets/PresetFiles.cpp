@@ -8,8 +8,6 @@
 
 namespace
 {
-constexpr int numSlots = ParameterCounts::slots;
-
 // The favourite names in a parsed favourites file; false when the file holds something else.
 bool favouritesFromJson (const juce::var& root, juce::StringArray& names)
 {
@@ -140,9 +138,9 @@ juce::var PresetStore::buildUserPresetObject() const
             params->setProperty (id, (double) p->getValue());
     };
     for (const auto& id : presetSlotIds())
-        for (int slot = 0; slot < numSlots; ++slot)
+        for (int slot = 0; slot < ParameterCounts::slots; ++slot)
             put (slotParameterId (id, slot));
-    for (int slot = 0; slot < numSlots; ++slot)
+    for (int slot = 0; slot < ParameterCounts::slots; ++slot)
     {
         put (slotParameterId ("slotRail", slot));
         put (slotParameterId ("slotBypass", slot));

@@ -11,8 +11,6 @@
 
 namespace
 {
-constexpr int numSlots = ParameterCounts::slots;
-
 // The "params" object of a user file, or a void var when the file is gone, does not parse or
 // holds no such object.
 juce::var readUserParams (const juce::File& file)
@@ -104,7 +102,7 @@ void PresetStore::resetParameter (const juce::String& id)
 
 void PresetStore::resetChainToDefaults()
 {
-    for (int slot = 0; slot < numSlots; ++slot)
+    for (int slot = 0; slot < ParameterCounts::slots; ++slot)
     {
         for (const auto& id : presetSlotIds())
             resetParameter (slotParameterId (id, slot));

@@ -5,24 +5,14 @@
 #include "bridge/ControlCatalog.h"
 #include "bridge/ControlTexts.h"
 #include "processor/TarnelCompressorProcessor.h"
+#include "support/ParameterAccess.h"
 
 using namespace bridgetest;
 
+using namespace paramtest;
+
 namespace
 {
-juce::RangedAudioParameter& parameter (TarnelCompressorProcessor& p, const juce::String& id)
-{
-    auto* found = dynamic_cast<juce::RangedAudioParameter*> (p.parameters.getParameter (id));
-    EXPECT_NE (found, nullptr) << id;
-    return *found;
-}
-
-void setPlain (TarnelCompressorProcessor& p, const juce::String& id, float plain)
-{
-    auto& param = parameter (p, id);
-    param.setValueNotifyingHost (param.convertTo0to1 (plain));
-}
-
 const brovane::ControlEntry& entryOf (const std::vector<brovane::ControlEntry>& catalog, const char* role)
 {
     for (const auto& e : catalog)

@@ -6,29 +6,16 @@
 #include "controls/FaderLaw.h"
 #include "processor/ParameterIds.h"
 #include "processor/TarnelCompressorProcessor.h"
+#include "support/ParameterAccess.h"
 
 #include <limits>
 
 using namespace bridgetest;
 
+using namespace paramtest;
+
 namespace
 {
-juce::RangedAudioParameter& parameter (TarnelCompressorProcessor& p, const juce::String& id)
-{
-    return *dynamic_cast<juce::RangedAudioParameter*> (p.parameters.getParameter (id));
-}
-
-float plainOf (TarnelCompressorProcessor& p, const juce::String& id)
-{
-    return p.parameters.getRawParameterValue (id)->load();
-}
-
-void setPlain (TarnelCompressorProcessor& p, const juce::String& id, float plain)
-{
-    auto& param = parameter (p, id);
-    param.setValueNotifyingHost (param.convertTo0to1 (plain));
-}
-
 juce::var message (std::initializer_list<std::pair<const char*, juce::var>> keys)
 {
     return object (keys);

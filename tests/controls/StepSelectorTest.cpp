@@ -16,7 +16,7 @@ juce::MouseEvent pressAt (juce::Component& target, float x, float y)
              &target, &target, now, p, now, 1, false };
 }
 
-struct GestureCounter : juce::AudioProcessorParameter::Listener
+struct ParameterEvents : juce::AudioProcessorParameter::Listener
 {
     int begins = 0, ends = 0, writes = 0;
     void parameterValueChanged (int, float) override { ++writes; }
@@ -71,7 +71,7 @@ TEST_F (Fixture, ArrowsWrapAndOnlyTheRowActs)
 {
     StepSelector selector (processor.parameters, "arSelect", three, "A/R");
     selector.setBounds (0, 0, 120, 40);
-    GestureCounter counter;
+    ParameterEvents counter;
     auto* p = processor.parameters.getParameter ("arSelect");
     p->addListener (&counter);
 
@@ -100,7 +100,7 @@ TEST_F (Fixture, ArrowsWrapAndOnlyTheRowActs)
 TEST_F (Fixture, MenuResultsAndRebinding)
 {
     StepSelector selector (processor.parameters, "stereoMode", { "Dual Mono", "Linked L/R", "Dual M/S", "Linked M/S" }, "STEREO");
-    GestureCounter counter;
+    ParameterEvents counter;
     auto* p = processor.parameters.getParameter ("stereoMode");
     p->addListener (&counter);
 
@@ -160,7 +160,7 @@ TEST_F (Fixture, PopupChoiceWritesOneGestureAndDismissingNothing)
     window.toFront (true);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
 
-    GestureCounter counter;
+    ParameterEvents counter;
     auto* p = processor.parameters.getParameter ("stereoMode");
     set ("stereoMode", 0.0f);
     p->addListener (&counter);

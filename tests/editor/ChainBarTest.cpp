@@ -5,27 +5,16 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/TarnelCompressorProcessor.h"
+#include "support/ParameterAccess.h"
 
 #include <gtest/gtest.h>
 
 namespace chain = brovane::chain;
 
+using namespace paramtest;
+
 namespace
 {
-void setPlain (TarnelCompressorProcessor& p, const juce::String& id, float plain)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
-
-std::vector<float> slotValues (TarnelCompressorProcessor& p, int slot)
-{
-    std::vector<float> values;
-    for (const auto& base : slotParameterBaseIds())
-        values.push_back (p.parameters.getParameter (slotParameterId (base, slot))->getValue());
-    return values;
-}
-
 struct BarRig : private juce::MouseListener
 {
     TarnelCompressorProcessor p;

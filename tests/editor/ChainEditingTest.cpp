@@ -4,6 +4,7 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/TarnelCompressorProcessor.h"
+#include "support/ParameterAccess.h"
 
 #include <gtest/gtest.h>
 
@@ -11,37 +12,11 @@
 
 namespace chain = brovane::chain;
 
-namespace
-{
-juce::RangedAudioParameter& param (TarnelCompressorProcessor& p, const juce::String& id)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    EXPECT_NE (parameter, nullptr) << id;
-    return *parameter;
-}
-
-void setPlain (TarnelCompressorProcessor& p, const juce::String& id, float plain)
-{
-    auto& parameter = param (p, id);
-    parameter.setValueNotifyingHost (parameter.convertTo0to1 (plain));
-}
-
-float plainOf (TarnelCompressorProcessor& p, const juce::String& id)
-{
-    return p.parameters.getRawParameterValue (id)->load();
-}
-
+using namespace paramtest;
 using SlotValues = std::vector<float>;
 
-// The 35 normalised values of one slot.
-SlotValues slotValues (TarnelCompressorProcessor& p, int slot)
+namespace
 {
-    SlotValues values;
-    for (const auto& base : slotParameterBaseIds())
-        values.push_back (param (p, slotParameterId (base, slot)).getValue());
-    return values;
-}
-
 // Gives every slot its own legal values (every parameter snapped to its range), lanes 0.
 void fillDistinctSlots (TarnelCompressorProcessor& p)
 {
@@ -49,10 +24,10 @@ void fillDistinctSlots (TarnelCompressorProcessor& p)
     for (int slot = 0; slot < 10; ++slot)
         for (const auto& base : slotParameterBaseIds())
         {
-            auto& parameter = param (p, slotParameterId (base, slot));
+            auto& param = parameter (p, slotParameterId (base, slot));
             const float raw = std::fmod (0.1f + 0.618034f * (float) (++k), 1.0f);
-            const float legal = parameter.convertTo0to1 (parameter.convertFrom0to1 (raw));
-            parameter.setValueNotifyingHost (base == "slotLane" ? 0.0f : legal);
+            const float legal = param.convertTo0to1 (param.convertFrom0to1 (raw));
+            param.setValueNotifyingHost (base == "slotLane" ? 0.0f : legal);
         }
 }
 
@@ -142,7 +117,7 @@ TEST (ChainEditing, StartingChainsAndActions)
         EXPECT_EQ (chain::addSlot (rig.p), 3);
         EXPECT_EQ (chain::chainSize (rig.p), 4);
         EXPECT_EQ (rig.lane (3), 2);
-        auto& ratio = param (rig.p, slotParameterId ("ratio", 3));
+        auto& ratio = parameter (rig.p, slotParameterId ("ratio", 3));
         EXPECT_NEAR (ratio.getValue(), ratio.getDefaultValue(), 1.0e-6f);
         EXPECT_EQ (rig.p.getNumUndoSteps(), steps + 1);
         EXPECT_EQ (rig.p.getApplyCounter(), 0);
@@ -196,7 +171,7 @@ TEST (ChainEditing, MoveCarriesEverySlotValueAndIsOneUndoStep)
 TEST (ChainEditing, LongMoveKeepsTheOlderHistory)
 {
     ChainRig rig (10);
-    auto& threshold = param (rig.p, "threshold");
+    auto& threshold = parameter (rig.p, "threshold");
     std::vector<float> written;
     for (float v : { 0.2f, 0.4f, 0.6f })
     {

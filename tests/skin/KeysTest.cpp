@@ -7,13 +7,13 @@
 
 namespace
 {
-const juce::Colour plate (0xff5a5a5a);
+const juce::Colour keysPlate (0xff5a5a5a);
 
 juce::Image hardwareKey (bool on, bool down, bool accent, bool light = false, const juce::String& text = "ATTACK")
 {
     return kittest::render (
         80, 30, [=] (juce::Graphics& g) { brovane::drawHardwareKey (g, { 4.0f, 3.0f, 66.0f, 24.0f }, text, on, down, 11.0f, accent, light); },
-        plate);
+        keysPlate);
 }
 
 // Restores the two process-wide label settings after a test changed them.

@@ -1,5 +1,7 @@
 #include "DialArtPainter.h"
 
+#include "ClearColours.h"
+
 #include "skin/KnobKindTable.h"
 #include "skin/KnobPaintHelpers.h"
 #include "skin/KnobPrimitives.h"
@@ -12,8 +14,6 @@ using namespace brovane::knobpaint;
 
 namespace
 {
-const juce::Colour clear { 0x00000000u };
-const juce::Colour clearWhite { 0x00ffffffu };
 
 // Radii of the dial art, as fractions of the image side (the same for kinds 14 and 15,
 // whose back and top images are shared).

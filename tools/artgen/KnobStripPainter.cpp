@@ -1,5 +1,7 @@
 #include "KnobStripPainter.h"
 
+#include "ClearColours.h"
+
 #include "skin/KnobKindTable.h"
 #include "skin/KnobPaintHelpers.h"
 #include "skin/KnobPrimitives.h"
@@ -10,8 +12,6 @@ using namespace brovane::knobpaint;
 
 namespace
 {
-const juce::Colour clear { 0x00000000u };
-const juce::Colour clearWhite { 0x00ffffffu };
 
 struct Rotated
 {

@@ -104,4 +104,10 @@ inline int largestDifference (const juce::Image& a, const juce::Image& b)
         }
     return largest;
 }
+
+// Frame I of a strip of frames FRAMEHEIGHT tall, as an image of its own.
+inline juce::Image frameOf (const juce::Image& strip, int frameHeight, int i)
+{
+    return strip.getClippedImage ({ 0, i * frameHeight, strip.getWidth(), frameHeight }).createCopy();
+}
 } // namespace arttest

@@ -46,11 +46,6 @@ struct KnobFixture
     }
 };
 
-juce::Image frameOf (const juce::Image& strip, int frameHeight, int i)
-{
-    return strip.getClippedImage ({ 0, i * frameHeight, strip.getWidth(), frameHeight }).createCopy();
-}
-
 juce::Image solidPlate (juce::Colour colour)
 {
     juce::Image plate (juce::Image::RGB, 2240, 1564, true, juce::SoftwareImageType());
@@ -83,7 +78,7 @@ TEST (KnobStripArt, DefaultStrip)
     EXPECT_FALSE (strip.hasAlphaChannel());
     EXPECT_TRUE (dynamic_cast<juce::SoftwareImageType*> (strip.getPixelData()->createType().get()) != nullptr);
     // The knob turns from frame to frame.
-    EXPECT_GT (arttest::largestDifference (frameOf (strip, 112, 0), frameOf (strip, 112, 30)), 40);
+    EXPECT_GT (arttest::largestDifference (arttest::frameOf (strip, 112, 0), arttest::frameOf (strip, 112, 30)), 40);
 }
 
 TEST (KnobStripArt, CapSizeAndCentreInEveryFrameOfEveryCircuit)
@@ -98,7 +93,7 @@ TEST (KnobStripArt, CapSizeAndCentreInEveryFrameOfEveryCircuit)
         const float expectedWidth = brovane::circuitSkin (circuit)->style == 6 ? 86.24f : 77.0f;
         for (int i = 0; i < 7; ++i)
         {
-            const auto cap = findCap (frameOf (strip, 112, i));
+            const auto cap = findCap (arttest::frameOf (strip, 112, i));
             ASSERT_TRUE (cap.found) << "circuit " << circuit << " frame " << i;
             EXPECT_NEAR ((float) cap.width, expectedWidth, 1.0f) << "circuit " << circuit << " frame " << i;
             EXPECT_NEAR (cap.centre.x, 88, 1) << "circuit " << circuit << " frame " << i;
@@ -118,11 +113,11 @@ TEST (KnobStripArt, ExactFrames)
     EXPECT_EQ ((int) reply["frames"], 1);
     EXPECT_TRUE ((bool) reply["exact"]);
     EXPECT_DOUBLE_EQ ((double) reply["pos"], 0.3);
-    EXPECT_LE (arttest::largestDifference (exact, frameOf (full, 112, 3)), 8);
+    EXPECT_LE (arttest::largestDifference (exact, arttest::frameOf (full, 112, 3)), 8);
 
     const auto end = renderKnobStrip (f.knob, f.context (0, R"({"pos": 1.7, "alpha": true})"), beyond);
     EXPECT_DOUBLE_EQ ((double) end["pos"], 1.7);
-    EXPECT_LE (arttest::largestDifference (beyond, frameOf (full, 112, 10)), 8);
+    EXPECT_LE (arttest::largestDifference (beyond, arttest::frameOf (full, 112, 10)), 8);
 }
 
 TEST (KnobStripArt, BackgroundAndLabelRows)

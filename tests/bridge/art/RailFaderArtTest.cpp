@@ -10,14 +10,6 @@
 using namespace brovane::art;
 using arttest::request;
 
-namespace
-{
-juce::Image frameOf (const juce::Image& strip, int frameHeight, int i)
-{
-    return strip.getClippedImage ({ 0, i * frameHeight, strip.getWidth(), frameHeight }).createCopy();
-}
-} // namespace
-
 TEST (RailArt, LevelRail)
 {
     const auto reply = buildRailArt (request (R"({"kind": "level", "h": 176})"));
@@ -80,7 +72,7 @@ TEST (FaderArt, DefaultStrip)
     const auto strip = arttest::decodeImage (reply, "strip");
     ASSERT_EQ (strip.getBounds(), juce::Rectangle<int> (0, 0, 176, 3472));
     EXPECT_EQ (strip.getPixelAt (0, 0).getAlpha(), 0);
-    EXPECT_FALSE (arttest::samePixels (frameOf (strip, 112, 0), frameOf (strip, 112, 30)));
+    EXPECT_FALSE (arttest::samePixels (arttest::frameOf (strip, 112, 0), arttest::frameOf (strip, 112, 30)));
 
     // An exact frame beyond the end is drawn at the end and echoed as asked.
     const auto exact = buildFaderArt (request (R"({"pos": 1.5, "frames": 9})"));
@@ -88,18 +80,18 @@ TEST (FaderArt, DefaultStrip)
     EXPECT_TRUE ((bool) exact["exact"]);
     EXPECT_DOUBLE_EQ ((double) exact["pos"], 1.5);
     EXPECT_EQ ((int) exact["frames"], 1);
-    EXPECT_TRUE (arttest::samePixels (arttest::decodeImage (exact, "strip"), frameOf (strip, 112, 30)));
+    EXPECT_TRUE (arttest::samePixels (arttest::decodeImage (exact, "strip"), arttest::frameOf (strip, 112, 30)));
 
     const auto middle = buildFaderArt (request (R"({"pos": 0.5})"));
     // (Anti-aliased edges drawn 1680 rows down may differ by a few levels.)
-    EXPECT_LE (arttest::largestDifference (arttest::decodeImage (middle, "strip"), frameOf (strip, 112, 15)), 6);
+    EXPECT_LE (arttest::largestDifference (arttest::decodeImage (middle, "strip"), arttest::frameOf (strip, 112, 15)), 6);
 
     // No frame carries a piece of its neighbour's cap: the first frame's cap sits at the bottom
     // of its travel and stays out of the second frame.
     const auto first = buildFaderArt (request (R"({"pos": 0})"));
-    EXPECT_EQ (arttest::largestDifference (arttest::decodeImage (first, "strip"), frameOf (strip, 112, 0)), 0);
+    EXPECT_EQ (arttest::largestDifference (arttest::decodeImage (first, "strip"), arttest::frameOf (strip, 112, 0)), 0);
     const auto second = buildFaderArt (request (R"({"pos": 0.0333333333})"));
-    EXPECT_LE (arttest::largestDifference (arttest::decodeImage (second, "strip"), frameOf (strip, 112, 1)), 6);
+    EXPECT_LE (arttest::largestDifference (arttest::decodeImage (second, "strip"), arttest::frameOf (strip, 112, 1)), 6);
 }
 
 TEST (FaderArt, FramesPositionsAndBackground)
@@ -108,7 +100,7 @@ TEST (FaderArt, FramesPositionsAndBackground)
     EXPECT_EQ ((int) two["frames"], 2);
     const auto twoStrip = arttest::decodeImage (two, "strip");
     EXPECT_EQ (twoStrip.getHeight(), 224);
-    EXPECT_EQ (arttest::largestDifference (frameOf (twoStrip, 112, 1), arttest::decodeImage (buildFaderArt (request (R"({"pos": 1})")), "strip")), 0);
+    EXPECT_EQ (arttest::largestDifference (arttest::frameOf (twoStrip, 112, 1), arttest::decodeImage (buildFaderArt (request (R"({"pos": 1})")), "strip")), 0);
 
     const auto negative = buildFaderArt (request (R"({"pos": -0.2})"));
     EXPECT_FALSE (negative.hasProperty ("exact"));
