@@ -105,11 +105,20 @@ foreach (module juce_analytics juce_audio_basics juce_audio_devices juce_audio_f
     set_target_properties (${module} PROPERTIES INTERFACE_SOURCES "${kv5r_rest}" KV5R_JUCE_UNITS "${kv5r_units}")
 endforeach()
 
-# kv5r_compile_juce_modules (TARGET MODULE...) compiles the named modules' units into TARGET.
+# kv5r_compile_juce_modules (TARGET MODULE...) compiles the named modules' units into TARGET,
+# with the options of KV5R_JUCE_UNIT_OPTIONS after the build's own. The sanitizer builds give
+# -O1: each module is one large source, the GUI module's the longest of a build and the head of
+# the chain the art generator and every test program wait on; instrumented as before, it compiles
+# in about two thirds of the time it takes at -O2.
+set (KV5R_JUCE_UNIT_OPTIONS "" CACHE STRING "Further compile options of the framework's module sources")
 function (kv5r_compile_juce_modules target)
     foreach (module IN LISTS ARGN)
         get_target_property (units ${module} KV5R_JUCE_UNITS)
         target_sources (${target} PRIVATE ${units})
+        if (KV5R_JUCE_UNIT_OPTIONS)
+            set_source_files_properties (${units} TARGET_DIRECTORY ${target}
+                PROPERTIES COMPILE_OPTIONS "${KV5R_JUCE_UNIT_OPTIONS}")
+        endif()
     endforeach()
 endfunction()
 
