@@ -130,6 +130,11 @@ function (kv5r_combine_sources)
                 set (combined ${binary_folder}/combined/${target}_${group}.cpp)
                 file (CONFIGURE OUTPUT ${combined} CONTENT "// Compiled together (cmake/unity.cmake).\n${content}" @ONLY)
                 target_sources (${target} PRIVATE ${combined})
+                # GCC takes the members for headers, and a test class (external linkage) derived
+                # from a fixture in a header's unnamed namespace draws a warning that only holds
+                # for headers included by several sources.
+                set_source_files_properties (${combined} TARGET_DIRECTORY ${target}
+                    PROPERTIES COMPILE_OPTIONS "$<$<CXX_COMPILER_ID:GNU>:-Wno-subobject-linkage>")
                 math (EXPR group "${group} + 1")
                 set (content "")
                 set (members 0)
