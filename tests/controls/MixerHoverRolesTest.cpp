@@ -5,19 +5,16 @@
 
 #include "processor/ParameterIds.h"
 #include "processor/TarnelCompressorProcessor.h"
+#include "support/ParameterAccess.h"
 
 #include <gtest/gtest.h>
 
 using namespace brovane;
 
+using paramtest::setPlain;
+
 namespace
 {
-void setPlain (TarnelCompressorProcessor& p, const juce::String& id, float plain)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
-
 juce::Point<int> centreOf (juce::Rectangle<float> r)
 {
     return r.getCentre().roundToInt();

@@ -6,8 +6,11 @@
 #include "editor/EditorLayout.h"
 #include "editor/TarnelCompressorEditor.h"
 #include "processor/TarnelCompressorProcessor.h"
+#include "support/ParameterAccess.h"
 
 #include <gtest/gtest.h>
+
+using paramtest::setPlain;
 
 namespace
 {
@@ -29,13 +32,6 @@ struct InjectedDisplay
     ~InjectedDisplay() { TarnelCompressorEditor::displayAreaSource() = saved; }
     brovane::editorlayout::DisplayAreaFunction saved;
 };
-
-void setPlain (TarnelCompressorProcessor& p, const juce::String& id, float plain)
-{
-    auto* parameter = p.parameters.getParameter (id);
-    ASSERT_NE (parameter, nullptr) << id;
-    parameter->setValueNotifyingHost (parameter->convertTo0to1 (plain));
-}
 
 bool haveDisplay()
 {

@@ -8,6 +8,7 @@
 #include "editor/SlotBindings.h"
 #include "processor/ParameterIds.h"
 #include "processor/TarnelCompressorProcessor.h"
+#include "support/ParameterAccess.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -153,16 +154,10 @@ struct Controls
 
 inline juce::RangedAudioParameter& param (TarnelCompressorProcessor& p, const juce::String& id)
 {
-    auto* r = p.parameters.getParameter (id);
-    jassert (r != nullptr);
-    return *r;
+    return paramtest::parameter (p, id);
 }
 
-inline void setPlain (TarnelCompressorProcessor& p, const juce::String& id, float plain)
-{
-    auto& r = param (p, id);
-    r.setValueNotifyingHost (r.convertTo0to1 (plain));
-}
+using paramtest::setPlain;
 
 inline float plain (TarnelCompressorProcessor& p, const juce::String& id)
 {
