@@ -8,7 +8,7 @@
 #include "editor/SlotBindings.h"
 #include "processor/ParameterIds.h"
 #include "processor/TarnelCompressorProcessor.h"
-#include "support/ParameterAccess.h"
+#include "tests/support/ParameterAccess.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
