@@ -12,6 +12,7 @@
 // shared machine: the closed-editor run is measured before the views of each round. Scale 2
 // needs a screen of at least 2240 x 1564 to show the whole window (`./kv5r bench` gives one).
 // Prints figures, asserts nothing.
+#include "controls/VUMeter.h"
 #include "editor/TarnelCompressorEditor.h"
 #include "plugin/PluginServices.h"
 #include "processor/TarnelCompressorProcessor.h"
@@ -277,7 +278,10 @@ int main()
                 editor->setTopLeftPosition (0, 0);
                 editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
                 editor->setVisible (true);
-                settle (1.5);
+                // The GRAPH view's traces cost more the more of them the drums fill: the meter's
+                // history (300 refresh ticks of 33 ms) fills before any view is measured, so that
+                // each view costs the same alone (KV5R_EDITOR_BENCH_VIEW) as after the others.
+                settle (1.5 + brovane::VUMeter::historyLength * 0.033);
 
                 for (size_t v = 0; v < views.size(); ++v)
                 {
