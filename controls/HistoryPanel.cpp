@@ -22,6 +22,11 @@ juce::Rectangle<float> graphOf (juce::Rectangle<float> face) noexcept
     return { face.getX(), face.getY() + 29.0f, face.getWidth(), juce::jmax (face.getHeight() - 29.0f, 0.0f) };
 }
 
+HistoryFade::Area fadeAreaOf (juce::Rectangle<float> face, juce::Rectangle<float> graph) noexcept
+{
+    return { juce::roundToInt (face.getRight() - 13.0f), juce::roundToInt (graph.getY()), juce::roundToInt (graph.getHeight()) };
+}
+
 void drawCaptionPlate (juce::Graphics& g, juce::Rectangle<float> plate)
 {
     g.setColour (juce::Colour (0xff231a0c).withAlpha (0.25f));
@@ -256,6 +261,8 @@ void HistoryPanel::rebuildLayers (const CircuitSkin& s, juce::Rectangle<float> f
         },
         true);
 
+    fade.prepare (staticLayer, scale, fadeAreaOf (face, graph));
+
     glassLayer = renderLayer (w, h, scale, [&] (juce::Graphics& gg) { drawNeedle (gg, face); });
     glassParts = visibleParts (glassLayer, scale);
 }
@@ -334,26 +341,15 @@ void HistoryPanel::paint (juce::Graphics& g)
     drawLevelGraph (g, graph, palette, inputColumn.data(), outputColumn.data(), reductionColumn.data(), n, 0, 0.0f, 0,
                     true, thresholdLevel, {}, graphTraces, false);
 
-    // The traces fade out toward the labels: the background is blitted over them in 2 px
-    // strips of rising opacity, then at full opacity over the last 13 px.
-    const float e = face.getRight() - 13.0f;
-    const int top = juce::roundToInt (graph.getY()), height = juce::roundToInt (graph.getHeight());
-    for (int i = 0; i < 95; ++i)
-    {
-        juce::Graphics::ScopedSaveState strip (g);
-        g.reduceClipRegion (juce::roundToInt (e - 95.0f + (float) i), top, 2, height);
-        g.setOpacity (std::pow ((float) (i + 1) / 95.0f, 4.0f));
-        drawLayer (g, staticLayer, scale);
-    }
-    {
-        juce::Graphics::ScopedSaveState strip (g);
-        g.reduceClipRegion (juce::roundToInt (e), top, 13, height);
-        drawLayer (g, staticLayer, scale);
-    }
+    // The traces fade out toward the labels: the background drawn over them in strips of rising
+    // opacity, then at full opacity over the last 13 px.
+    fade.draw (g, staticLayer, scale, fadeAreaOf (face, graph));
 
     drawLevelGraph (g, graph, palette, nullptr, nullptr, nullptr, 2, 0, 0.0f, 0, true,
                     std::numeric_limits<float>::quiet_NaN(), {}, graphLabels, false);
 
+    // The labels leave their colour in the context, and an image is drawn at its alpha.
+    g.setOpacity (1.0f);
     drawLayer (g, glassLayer, scale, glassParts);
 }
 std::vector<DrawnText> HistoryPanel::drawnTexts() const

@@ -9,6 +9,7 @@
 #pragma once
 
 #include "controls/DrawnText.h"
+#include "controls/HistoryFade.h"
 #include "controls/PaintCaching.h"
 #include "processor/published/ProcessorReadings.h"
 
@@ -85,6 +86,7 @@ private:
     std::vector<float> inputColumn, outputColumn, reductionColumn;
     juce::Image staticLayer, glassLayer, windowImage;
     juce::RectangleList<int> glassParts; // where the glass layer is not transparent
+    HistoryFade fade;                    // the traces' fade toward the labels, from staticLayer
     // What the picture is drawn from, as the timer last asked for it to be drawn: a tick that
     // finds the same asks for no repaint, which would give the same pixels (a host that has not
     // played a block since, a stopped transport).

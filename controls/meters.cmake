@@ -6,6 +6,8 @@ target_sources (kv5r_controls PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/RailMeter.h
     ${CMAKE_CURRENT_LIST_DIR}/LevelGraph.cpp
     ${CMAKE_CURRENT_LIST_DIR}/LevelGraph.h
+    ${CMAKE_CURRENT_LIST_DIR}/HistoryFade.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/HistoryFade.h
     ${CMAKE_CURRENT_LIST_DIR}/HistoryPanel.cpp
     ${CMAKE_CURRENT_LIST_DIR}/HistoryPanel.h
     ${CMAKE_CURRENT_LIST_DIR}/VUMeter.cpp

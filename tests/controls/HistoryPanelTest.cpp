@@ -2,6 +2,8 @@
 // snapshot, the column reduction and the painted threshold and fills.
 #include "controls/HistoryPanel.h"
 
+#include "controls/HistoryFade.h"
+
 #include "controls/LevelGraph.h"
 #include "controls/MeterTestSupport.h"
 #include "processor/TarnelCompressorProcessor.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -45,8 +48,109 @@ struct HistoryFixture : ::testing::Test
     {
         processor.levelHistory[(size_t) index].store (r);
     }
+
+    // The panel painted whole at a pixel scale, as a window of that scale paints it.
+    juce::Image paintAt (float scale)
+    {
+        juce::Image image (juce::Image::ARGB, juce::roundToInt (632 * scale), juce::roundToInt (200 * scale), true);
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::scale (scale));
+        panel.paint (g);
+        return image;
+    }
 };
+
+// Pixels of every colour and opacity, stored as the framework stores them.
+juce::Image noise (juce::Image::PixelFormat format, int w, int h, int seed)
+{
+    juce::Image image (format, w, h, false, juce::SoftwareImageType());
+    juce::Random random (seed);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            image.setPixelAt (x, y, juce::Colour ((juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256), (juce::uint8) random.nextInt (256)));
+    return image;
+}
+
+bool sameBytes (const juce::Image& a, const juce::Image& b)
+{
+    if (a.getFormat() != b.getFormat() || a.getBounds() != b.getBounds())
+        return false;
+    const juce::Image::BitmapData da (a, juce::Image::BitmapData::readOnly), db (b, juce::Image::BitmapData::readOnly);
+    for (int y = 0; y < a.getHeight(); ++y)
+        if (std::memcmp (da.getLinePointer (y), db.getLinePointer (y), (size_t) (da.width * da.pixelStride)) != 0)
+            return false;
+    return true;
+}
 } // namespace
+
+TEST (HistoryFade, TwoBlitsGiveThePixelsOfTheStrips)
+{
+    // The fixture's panel (632 x 200): the last 13 px begin at 603, the graph's rows are 45..183.
+    // A repaint of the graph draws the strips whole: there the blits give their pixels. A clip
+    // whose edge cuts a strip would make the framework blend its first column by a factor one
+    // step apart; the blits give such a repaint the whole paint's pixels instead.
+    const HistoryFade::Area area { 603, 45, 139 };
+    for (const float scale : { 1.0f, 2.0f, 4.0f })
+        for (const auto format : { juce::Image::RGB, juce::Image::ARGB })
+        {
+            const int w = juce::roundToInt (632 * scale), h = juce::roundToInt (200 * scale);
+            const auto background = noise (format, w, h, 1);
+            HistoryFade fade;
+            fade.prepare (background, scale, area);
+            ASSERT_TRUE (fade.hasLayers()) << scale;
+
+            const auto canvas = noise (juce::Image::ARGB, w, h, 2);
+            const auto render = [&] (juce::Rectangle<int> clip, const std::function<void (juce::Graphics&)>& draw) {
+                auto image = canvas.createCopy();
+                juce::Graphics g (image);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                g.reduceClipRegion (clip);
+                g.setColour (juce::Colours::black.withAlpha (0.3f)); // an image takes the colour's alpha
+                draw (g);
+                return image;
+            };
+            const auto strips = [&] (juce::Graphics& g) { HistoryFade::drawStrips (g, background, scale, area); };
+            const auto blits = [&] (juce::Graphics& g) { fade.draw (g, background, scale, area); };
+
+            const juce::Rectangle<int> whole (0, 0, 632, 200);
+            const auto byStrips = render (whole, strips);
+            const auto byBlits = render (whole, blits);
+            EXPECT_FALSE (sameBytes (byStrips, canvas));
+            EXPECT_TRUE (sameBytes (byStrips, byBlits)) << "scale " << scale << ", format " << (int) format;
+
+            const juce::Rectangle<int> part (530, 70, 61, 33);
+            auto expected = canvas.createCopy();
+            {
+                juce::Graphics g (expected);
+                const auto device = (part.toFloat() * scale).toNearestInt();
+                expected.clear (device); // so that drawing the piece copies it
+                g.drawImageAt (byBlits.getClippedImage (device), device.getX(), device.getY());
+            }
+            EXPECT_TRUE (sameBytes (render (part, blits), expected)) << "scale " << scale << ", format " << (int) format;
+        }
+
+    // Where a device pixel is not a whole part of the panel's, the strips are drawn one by one.
+    HistoryFade fade;
+    fade.prepare (noise (juce::Image::RGB, 948, 300, 1), 1.5f, area);
+    EXPECT_FALSE (fade.hasLayers());
+}
+
+TEST_F (HistoryFixture, TheBackgroundCoversTheTracesOverTheLast13Pixels)
+{
+    // With the threshold line drawn, loud traces and silent ones leave the same pixels there.
+    panel.thresholdLevel = -18.0f;
+    for (const float scale : { 1.0f, 2.0f })
+    {
+        fillRing ({ 1.0f, 0.7f, 14.0f });
+        const auto loud = paintAt (scale);
+        fillRing ({ 0.0f, 0.0f, 0.0f });
+        const auto silent = paintAt (scale);
+
+        const auto cover = (juce::Rectangle<int> (603, 45, 13, 139).toFloat() * scale).toNearestInt();
+        EXPECT_FALSE (kittest::sameImage (loud, silent)) << scale;
+        EXPECT_TRUE (kittest::sameImage (loud.getClippedImage (cover), silent.getClippedImage (cover))) << scale;
+    }
+}
 
 TEST (HistoryPanelZoom, TargetStaysInRangeAndSpanGlidesOntoIt)
 {
