@@ -348,8 +348,6 @@ void HistoryPanel::paint (juce::Graphics& g)
     drawLevelGraph (g, graph, palette, nullptr, nullptr, nullptr, 2, 0, 0.0f, 0, true,
                     std::numeric_limits<float>::quiet_NaN(), {}, graphLabels, false);
 
-    // The labels leave their colour in the context, and an image is drawn at its alpha.
-    g.setOpacity (1.0f);
     drawLayer (g, glassLayer, scale, glassParts);
 }
 std::vector<DrawnText> HistoryPanel::drawnTexts() const

@@ -165,6 +165,7 @@ void drawLevelGraph (juce::Graphics& g, juce::Rectangle<float> area, const Graph
                      float current, int timeLineStep, bool largeScale, float marker,
                      const BrightnessProbe& probe, int layers, bool readout)
 {
+    const juce::Graphics::ScopedSaveState callersState (g);
     const auto ink = palette.graphInk;
     const float range = largeScale ? 48.0f : 30.0f;
     const auto plot = largeScale ? area : area.withWidth (juce::jmax (area.getWidth() - 28.0f, 0.0f));

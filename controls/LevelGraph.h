@@ -42,7 +42,8 @@ using BrightnessProbe = std::function<float (float, float)>;
 // from start on (wrapping), oldest at the left. largeScale: a 48 dB range with labels at the
 // right inside the area and a dashed line at marker (NaN for none); otherwise a 30 dB range
 // with labels in a 28 px margin and time lines every timeLineStep values. readout adds
-// "GR x dB" of current at the top right.
+// "GR x dB" of current at the top right. The context's colour, font and clip are left as they
+// were (an image drawn after it would take the alpha of a colour left behind).
 void drawLevelGraph (juce::Graphics& g, juce::Rectangle<float> area, const GraphPalette& palette,
                      const float* input, const float* output, const float* reduction, int count, int start,
                      float current, int timeLineStep, bool largeScale, float marker,

@@ -347,6 +347,24 @@ TEST (LevelGraphMarker, DashedLineOnlyWithinTheRange)
     EXPECT_EQ (top.getX(), 10);
 }
 
+TEST (LevelGraphMarker, TheCallersColourStaysAsItWas)
+{
+    // The marker and the labels set colours of their own; what the caller draws next (an image
+    // takes the colour's alpha) must not take theirs.
+    const juce::Rectangle<float> area (10.0f, 10.0f, 200.0f, 114.0f);
+    const auto palette = graphPaletteFor (*circuitSkin (0));
+    for (const int layers : { (int) graphTraces, (int) graphLabels, graphGrid | graphTraces | graphLabels })
+        for (const bool largeScale : { true, false })
+        {
+            const auto image = kittest::render (220, 140, [&] (juce::Graphics& g) {
+                g.setColour (juce::Colours::red);
+                drawLevelGraph (g, area, palette, nullptr, nullptr, nullptr, 2, 0, -3.0f, 4, largeScale, -12.0f, {}, layers, true);
+                g.fillRect (0, 130, 10, 10);
+            });
+            EXPECT_EQ (image.getPixelAt (5, 135), juce::Colours::red) << layers << " " << largeScale;
+        }
+}
+
 TEST_F (HistoryFixture, PanelDrawsTheThresholdLineOnlyWhenFinite)
 {
     const auto plain = paint();
