@@ -37,18 +37,6 @@ juce::uint8 scaled (juce::uint32 factor, juce::uint32 component) noexcept
     return (juce::uint8) ((factor * component) >> 8);
 }
 
-// Blits a layer whose pixel (0, 0) lies at the panel's `origin` (device pixels per panel pixel:
-// `whole`), only the piece under the clip.
-void drawAt (juce::Graphics& g, const juce::Image& layer, juce::Point<int> origin, int whole)
-{
-    const auto piece = ((g.getClipBounds() - origin) * whole).getIntersection (layer.getBounds());
-    if (piece.isEmpty())
-        return;
-    const auto at = origin * whole + piece.getPosition();
-    g.drawImageTransformed (layer.getClippedImage (piece),
-                            juce::AffineTransform::translation ((float) at.x, (float) at.y).scaled (1.0f / (float) whole));
-}
-
 // The device pixels per panel pixel when they are 1, 2 or 4 (exact in floating point, so the
 // framework's blits land on whole device pixels), else 0.
 int wholeScaleOf (float scale) noexcept
@@ -133,8 +121,8 @@ void HistoryFade::draw (juce::Graphics& g, const juce::Image& background, float 
         juce::Graphics::ScopedSaveState saved (g);
         g.reduceClipRegion (origin.x, origin.y, fadeWidth, area.height);
         g.setOpacity (1.0f);
-        drawAt (g, firstBlends, origin, k);
-        drawAt (g, secondBlends, origin, k);
+        drawLayer (g, firstBlends, (float) k, origin);
+        drawLayer (g, secondBlends, (float) k, origin);
     }
     drawCover (g, background, scale, area);
 }

@@ -24,20 +24,20 @@ juce::Image renderLayer (int w, int h, float scale, const std::function<void (ju
     return layer;
 }
 
-void drawLayer (juce::Graphics& g, const juce::Image& layer, float scale)
+void drawLayer (juce::Graphics& g, const juce::Image& layer, float scale, juce::Point<int> origin)
 {
     // Only the piece under the clip: the framework works through the whole of an image it is
     // given, clip or not. Where the layer is resampled (a scale that is not a whole number) the
     // piece is a little wider, so that its edge pixels read the same neighbours.
     const bool resampled = std::abs (scale - std::round (scale)) > 0.001f;
-    const auto piece = (g.getClipBounds().toFloat() * scale)
+    const auto piece = ((g.getClipBounds() - origin).toFloat() * scale)
                            .getSmallestIntegerContainer()
                            .expanded (resampled ? 2 : 0)
                            .getIntersection (layer.getBounds());
     if (piece.isEmpty())
         return;
-    g.drawImageTransformed (layer.getClippedImage (piece),
-                            juce::AffineTransform::translation ((float) piece.getX(), (float) piece.getY()).scaled (1.0f / scale));
+    const auto at = origin.toFloat() * scale + piece.getPosition().toFloat();
+    g.drawImageTransformed (layer.getClippedImage (piece), juce::AffineTransform::translation (at.x, at.y).scaled (1.0f / scale));
 }
 
 juce::RectangleList<int> visibleParts (const juce::Image& layer, float scale)

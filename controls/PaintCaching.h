@@ -22,9 +22,10 @@ float pixelScaleOf (juce::Graphics& g);
 // at other scales, the image is ARGB.
 juce::Image renderLayer (int w, int h, float scale, const std::function<void (juce::Graphics&)>& draw, bool opaque = false);
 
-// Draws a layer made by renderLayer at the origin of the context, through a scale of 1 / scale:
-// the same pixels as drawing the whole image, at a cost that follows the clip, not the layer.
-void drawLayer (juce::Graphics& g, const juce::Image& layer, float scale);
+// Draws a layer made by renderLayer at the origin of the context (or with its first pixel at
+// origin), through a scale of 1 / scale: the same pixels as drawing the whole image, at a cost
+// that follows the clip, not the layer.
+void drawLayer (juce::Graphics& g, const juce::Image& layer, float scale, juce::Point<int> origin = {});
 
 // The parts of a layer that are not fully transparent, in the logical coordinates of the layer's
 // drawing: per band of rows, the spans of columns holding any visible pixel (spans closer than

@@ -3,7 +3,6 @@
 #include "controls/HistoryPanel.h"
 
 #include "controls/HistoryFade.h"
-
 #include "controls/LevelGraph.h"
 #include "controls/MeterTestSupport.h"
 #include "processor/TarnelCompressorProcessor.h"
